@@ -1,0 +1,5 @@
+#include "admin/NoticeAdminPage.h"
+
+NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent) {}
+
+void NoticeAdminPage::load() {}

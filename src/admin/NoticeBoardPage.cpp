@@ -1,0 +1,5 @@
+#include "admin/NoticeBoardPage.h"
+
+NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent) {}
+
+void NoticeBoardPage::load() {}

@@ -1,0 +1,5 @@
+#include "admin/UnitAccountsPage.h"
+
+UnitAccountsPage::UnitAccountsPage(QWidget* parent) : QWidget(parent) {}
+
+void UnitAccountsPage::load() {}

@@ -1,0 +1,5 @@
+#include "admin/WebSitePage.h"
+
+WebSitePage::WebSitePage(QWidget* parent) : QWidget(parent) {}
+
+void WebSitePage::load() {}

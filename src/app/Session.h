@@ -1,0 +1,53 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+#include "db/Database.h"
+
+// Who is logged in, for the rest of the run.
+struct LoginState {
+    db::ConnectionPtr dbConnection;  // the login connection; none when connecting failed
+    QDateTime serverNow;             // the server clock as last read
+    QString programVersion = QStringLiteral("1.0");
+    QString currentUserRole;         // db::UserRole
+    QString currentUserName;         // empty until a login succeeds
+    // The password hash read at login (never the typed password); only the
+    // clean-up confirmation checks a typed password against it.
+    QString currentUserPasswordHash;
+    QString currentUserUnit;         // gzdw of the account
+    QString hostUnitName;            // host unit run by the account; empty when none
+};
+
+// The settings row, read once when the login dialog opens.
+struct SystemSettings {
+    QString titlePrefix;             // ckbt
+    QDateTime registrationOpensAt;   // bmkqsj
+    QDateTime registrationClosesAt;  // bmgbsj
+    QString selfRegistrationOpen;    // yhsq
+    QString unitLoginOpen;           // yhdl
+    int maxEntrantsPerCategory = 0;  // mxbmrs
+    int maxEntriesPerPerson = 0;     // bmrcx (kept, not enforced)
+    QString publicationAddress;      // bz
+};
+
+// The version row.
+struct VersionInfo {
+    QString latestVersion;    // bbh
+    QString downloadAddress;  // xzdz
+};
+
+LoginState& loginState();
+SystemSettings& systemSettings();
+VersionInfo& versionInfo();
+
+// The login connection of the user-interface thread (none when not connected).
+inline db::Connection* loginConnection() { return loginState().dbConnection.get(); }
+
+// A new connection with the installation's settings, followed by
+// "set names 'GBK' ". Workers call this for a connection of their own.
+db::ConnectionPtr openDatabaseConnection();
+// "select now()" into serverNow; unchanged when the statement fails.
+void readServerClock(db::Connection* connection);
+
+// Empties the records of the run (tests start each case from here).
+void resetSessionState();

@@ -1,0 +1,5 @@
+#include "checkin/CheckInPage.h"
+
+CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent) {}
+
+void CheckInPage::load() {}

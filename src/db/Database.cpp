@@ -1,0 +1,642 @@
+#include "db/Database.h"
+
+#include "db/DateText.h"
+#include "db/GbkText.h"
+
+#include <QLoggingCategory>
+#include <mysql.h>
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <cstring>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcDb, "tarvix.db", QtWarningMsg)
+
+namespace db {
+
+namespace {
+
+constexpr const char* kSessionSqlMode =
+    "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+
+void initLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+bool isConnectionLoss(unsigned code)
+{
+    switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case 1927:  // ER_CONNECTION_KILLED
+    case ER_SERVER_SHUTDOWN:
+    case 4031:  // idle timeout
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool looksLikeRead(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toLower();
+    return head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("show")) ||
+           head.startsWith(QLatin1String("set names"));
+}
+
+DbError makeError(ErrorKind kind, unsigned code, const QString& message, const QString& sql)
+{
+    DbError e;
+    e.kind = kind;
+    e.code = code;
+    e.message = message;
+    e.statement = sql;
+    return e;
+}
+
+DbError notGbkError(const QString& text, const QString& sql)
+{
+    DbError e = makeError(ErrorKind::NotGbk, 0, QStringLiteral("text not representable in GBK"), sql);
+    e.offendingText = firstNonGbkCharacter(text);
+    return e;
+}
+
+// Storage that keeps bound values alive until the statement has run.
+struct BoundParams {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<QByteArray> texts;
+    std::vector<long long> ints;
+    std::vector<double> reals;
+    std::vector<MYSQL_TIME> times;
+    std::vector<unsigned long> lengths;
+    std::vector<char> nulls;
+
+    explicit BoundParams(size_t n)
+    {
+        binds.resize(n);
+        texts.resize(n);
+        ints.resize(n);
+        reals.resize(n);
+        times.resize(n);
+        lengths.resize(n);
+        nulls.resize(n);
+        std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * n);
+        std::memset(times.data(), 0, sizeof(MYSQL_TIME) * n);
+    }
+};
+
+// Fills one bind; false when a text cannot be held by GBK.
+bool bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText)
+{
+    MYSQL_BIND& b = p.binds[i];
+    if (value.isNull() || !value.isValid()) {
+        b.buffer_type = MYSQL_TYPE_NULL;
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        p.ints[i] = value.toLongLong();
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = &p.ints[i];
+        return true;
+    case QMetaType::ULongLong:
+        p.ints[i] = static_cast<long long>(value.toULongLong());
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.is_unsigned = 1;
+        b.buffer = &p.ints[i];
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.reals[i] = value.toDouble();
+        b.buffer_type = MYSQL_TYPE_DOUBLE;
+        b.buffer = &p.reals[i];
+        return true;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = value.typeId() == QMetaType::QDate
+                                 ? QDateTime(value.toDate(), QTime(0, 0))
+                                 : value.toDateTime();
+        if (!dt.isValid()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return true;
+        }
+        MYSQL_TIME& t = p.times[i];
+        t.year = dt.date().year();
+        t.month = dt.date().month();
+        t.day = dt.date().day();
+        t.hour = dt.time().hour();
+        t.minute = dt.time().minute();
+        t.second = dt.time().second();
+        t.time_type = value.typeId() == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+        b.buffer_type = value.typeId() == QMetaType::QDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+        b.buffer = &t;
+        return true;
+    }
+    default: {
+        const QString text = value.toString();
+        auto bytes = toGbk(text);
+        if (!bytes) {
+            *badText = text;
+            return false;
+        }
+        p.texts[i] = *bytes;
+        p.lengths[i] = static_cast<unsigned long>(p.texts[i].size());
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = p.texts[i].data();
+        b.buffer_length = p.lengths[i];
+        b.length = &p.lengths[i];
+        return true;
+    }
+    }
+}
+
+struct StmtCloser {
+    void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
+};
+using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtCloser>;
+
+}  // namespace
+
+// ---------------------------------------------------------------- DbError
+
+QString DbError::userMessage() const
+{
+    switch (kind) {
+    case ErrorKind::None:
+        return {};
+    case ErrorKind::NotGbk:
+        return QStringLiteral("输入的内容含有无法保存的字符“%1”，请删除或改写后再试。").arg(offendingText);
+    case ErrorKind::NotConnected:
+    case ErrorKind::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
+    case ErrorKind::Statement:
+        break;
+    }
+    return QStringLiteral("操作失败！");
+}
+
+// ---------------------------------------------------------------- ResultSet
+
+int ResultSet::rowCount() const { return data_ ? static_cast<int>(data_->rows.size()) : 0; }
+
+int ResultSet::columnCount() const { return data_ ? static_cast<int>(data_->names.size()) : 0; }
+
+QStringList ResultSet::columnNames() const { return data_ ? data_->names : QStringList(); }
+
+int ResultSet::columnIndex(const QString& column) const
+{
+    if (!data_)
+        return -1;
+    int exact = static_cast<int>(data_->names.indexOf(column));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < data_->names.size(); ++i)
+        if (data_->names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const std::optional<QByteArray>* ResultSet::cell(int column) const
+{
+    if (!data_ || column < 0 || current_ < 0 || current_ >= rowCount())
+        return nullptr;
+    const auto& row = data_->rows[static_cast<size_t>(current_)];
+    if (column >= static_cast<int>(row.size()))
+        return nullptr;
+    return &row[static_cast<size_t>(column)];
+}
+
+bool ResultSet::isNull(const QString& column) const
+{
+    const auto* c = cell(columnIndex(column));
+    return !c || !c->has_value();
+}
+
+QString ResultSet::readText(int column) const
+{
+    const auto* c = cell(column);
+    if (!c || !c->has_value())
+        return {};
+    return fromGbk(**c);
+}
+
+QString ResultSet::readText(const QString& column) const { return readText(columnIndex(column)); }
+
+qint64 ResultSet::readInt(const QString& column) const
+{
+    const QString text = readText(column).trimmed();
+    bool ok = false;
+    qint64 v = text.toLongLong(&ok);
+    if (ok)
+        return v;
+    double d = text.toDouble(&ok);
+    return ok ? static_cast<qint64>(d) : 0;
+}
+
+double ResultSet::readReal(const QString& column) const
+{
+    bool ok = false;
+    double v = readText(column).trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QDateTime ResultSet::readDateTime(const QString& column) const
+{
+    return parseSqlDateTime(readText(column));
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(const ConnectionParams& params) : params_(params) {}
+
+Connection::~Connection() { disconnect(); }
+
+std::unique_ptr<Connection> Connection::open(const ConnectionParams& params, DbError* error)
+{
+    initLibraryOnce();
+    std::unique_ptr<Connection> c(new Connection(params));
+    if (!c->connectNow(error))
+        return nullptr;
+    return c;
+}
+
+bool Connection::connectNow(DbError* error)
+{
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) {
+        if (error)
+            *error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("out of memory"), {});
+        return false;
+    }
+    // The charset goes through the API so that the library itself knows GBK.
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "gbk");
+    unsigned timeout = static_cast<unsigned>(params_.connectTimeoutSeconds);
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    const QByteArray host = params_.host.toUtf8();
+    const QByteArray user = params_.user.toUtf8();
+    const QByteArray password = params_.password.toUtf8();
+    const QByteArray database = params_.database.toUtf8();
+    const QByteArray socket = params_.socket.toUtf8();
+    if (!mysql_real_connect(m, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                            password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                            params_.port, socket.isEmpty() ? nullptr : socket.constData(),
+                            CLIENT_FOUND_ROWS)) {
+        DbError e = makeError(ErrorKind::NotConnected, mysql_errno(m),
+                              QString::fromUtf8(mysql_error(m)), {});
+        qCDebug(lcDb) << "connect failed:" << e.code << e.message;
+        mysql_close(m);
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
+    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0)
+        qCDebug(lcDb) << "sql_mode not set:" << mysql_error(m);
+    mysql_ = m;
+    return true;
+}
+
+void Connection::disconnect()
+{
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+bool Connection::reopenAfterLoss()
+{
+    disconnect();
+    if (inTransaction_)
+        transactionBroken_ = true;
+    return connectNow(nullptr);
+}
+
+unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
+
+SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
+{
+    return run(sql, params, nullptr, false);
+}
+
+ResultSet Connection::query(const QString& sql, const QVariantList& params)
+{
+    ResultSet result;
+    SqlStatus status = run(sql, params, &result, looksLikeRead(sql));
+    if (!status.ok) {
+        result = ResultSet();
+        result.error_ = status.error;
+    }
+    return result;
+}
+
+SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
+{
+    SqlStatus status;
+    if (transactionBroken_) {
+        status.error = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
+                                 QStringLiteral("transaction lost with its connection"), sql);
+        lastError_ = status.error;
+        return status;
+    }
+    if (!mysql_ && !reopenAfterLoss()) {
+        status.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
+        lastError_ = status.error;
+        return status;
+    }
+    status = execOnce(sql, params, result);
+    if (!status.ok && isConnectionLoss(status.error.code)) {
+        const bool wasInTransaction = inTransaction_;
+        const bool reopened = reopenAfterLoss();
+        if (reopened && retryRead && !wasInTransaction)
+            status = execOnce(sql, params, result);
+    }
+    lastError_ = status.error;
+    if (!status.ok)
+        qCDebug(lcDb) << "statement failed:" << status.error.code << status.error.message << "in" << sql;
+    return status;
+}
+
+SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result)
+{
+    SqlStatus status;
+    auto sqlBytes = toGbk(sql);
+    if (!sqlBytes) {
+        status.error = notGbkError(sql, sql);
+        return status;
+    }
+
+    BoundParams bound(static_cast<size_t>(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        QString bad;
+        if (!bindValue(bound, static_cast<size_t>(i), params.at(i), &bad)) {
+            status.error = notGbkError(bad, sql);
+            return status;
+        }
+    }
+
+    auto stmtError = [&](MYSQL_STMT* s) {
+        unsigned code = mysql_stmt_errno(s);
+        return makeError(isConnectionLoss(code) ? ErrorKind::ConnectionLost : ErrorKind::Statement, code,
+                         fromGbk(QByteArray(mysql_stmt_error(s))), sql);
+    };
+
+    StmtPtr stmt(mysql_stmt_init(mysql_));
+    if (!stmt) {
+        status.error = makeError(ErrorKind::ConnectionLost, mysql_errno(mysql_),
+                                 QString::fromUtf8(mysql_error(mysql_)), sql);
+        return status;
+    }
+    if (mysql_stmt_prepare(stmt.get(), sqlBytes->constData(), static_cast<unsigned long>(sqlBytes->size())) != 0) {
+        if (mysql_stmt_errno(stmt.get()) == ER_UNSUPPORTED_PS && params.isEmpty())
+            return execText(*sqlBytes, sql, result);
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    if (mysql_stmt_param_count(stmt.get()) != static_cast<unsigned long>(params.size())) {
+        status.error = makeError(ErrorKind::Statement, ER_WRONG_ARGUMENTS,
+                                 QStringLiteral("%1 placeholders, %2 values")
+                                     .arg(mysql_stmt_param_count(stmt.get()))
+                                     .arg(params.size()),
+                                 sql);
+        return status;
+    }
+    if (!params.isEmpty() && mysql_stmt_bind_param(stmt.get(), bound.binds.data()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    my_bool updateMax = 1;
+    mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    if (mysql_stmt_execute(stmt.get()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+
+    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt.get());
+    if (!meta) {
+        status.ok = true;
+        status.rows = static_cast<qint64>(mysql_stmt_affected_rows(stmt.get()));
+        status.insertId = mysql_stmt_insert_id(stmt.get());
+        if (result) {
+            auto data = std::make_shared<ResultSet::Data>();
+            result->data_ = data;
+            result->current_ = 0;
+        }
+        return status;
+    }
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
+
+    if (mysql_stmt_store_result(stmt.get()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    const unsigned columns = mysql_num_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+
+    auto data = std::make_shared<ResultSet::Data>();
+    std::vector<QByteArray> buffers(columns);
+    std::vector<unsigned long> lengths(columns);
+    std::vector<my_bool> nulls(columns), errors(columns);
+    std::vector<MYSQL_BIND> binds(columns);
+    std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
+        const unsigned long size = std::max<unsigned long>(fields[c].max_length, 64) + 1;
+        buffers[c].resize(static_cast<qsizetype>(size));
+        binds[c].buffer_type = MYSQL_TYPE_STRING;
+        binds[c].buffer = buffers[c].data();
+        binds[c].buffer_length = size;
+        binds[c].length = &lengths[c];
+        binds[c].is_null = &nulls[c];
+        binds[c].error = &errors[c];
+    }
+    if (columns > 0 && mysql_stmt_bind_result(stmt.get(), binds.data()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    data->rows.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())));
+    for (;;) {
+        int rc = mysql_stmt_fetch(stmt.get());
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1) {
+            status.error = stmtError(stmt.get());
+            return status;
+        }
+        std::vector<std::optional<QByteArray>> row(columns);
+        for (unsigned c = 0; c < columns; ++c) {
+            if (nulls[c])
+                continue;
+            if (rc == MYSQL_DATA_TRUNCATED && lengths[c] > binds[c].buffer_length) {
+                QByteArray whole(static_cast<qsizetype>(lengths[c]), '\0');
+                MYSQL_BIND one;
+                std::memset(&one, 0, sizeof one);
+                unsigned long len = 0;
+                one.buffer_type = MYSQL_TYPE_STRING;
+                one.buffer = whole.data();
+                one.buffer_length = lengths[c];
+                one.length = &len;
+                mysql_stmt_fetch_column(stmt.get(), &one, c, 0);
+                row[c] = whole.left(static_cast<qsizetype>(len));
+            } else {
+                row[c] = QByteArray(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
+            }
+        }
+        data->rows.push_back(std::move(row));
+    }
+    status.ok = true;
+    status.rows = static_cast<qint64>(data->rows.size());
+    if (result) {
+        result->data_ = data;
+        result->current_ = 0;
+    }
+    return status;
+}
+
+// Statements the server will not prepare (they carry no values) run as text.
+SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result)
+{
+    SqlStatus status;
+    if (mysql_real_query(mysql_, sqlBytes.constData(), static_cast<unsigned long>(sqlBytes.size())) != 0) {
+        unsigned code = mysql_errno(mysql_);
+        status.error = makeError(isConnectionLoss(code) ? ErrorKind::ConnectionLost : ErrorKind::Statement,
+                                 code, fromGbk(QByteArray(mysql_error(mysql_))), sql);
+        return status;
+    }
+    auto data = std::make_shared<ResultSet::Data>();
+    if (MYSQL_RES* res = mysql_store_result(mysql_)) {
+        const unsigned columns = mysql_num_fields(res);
+        MYSQL_FIELD* fields = mysql_fetch_fields(res);
+        for (unsigned c = 0; c < columns; ++c)
+            data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
+        while (MYSQL_ROW r = mysql_fetch_row(res)) {
+            unsigned long* lengths = mysql_fetch_lengths(res);
+            std::vector<std::optional<QByteArray>> row(columns);
+            for (unsigned c = 0; c < columns; ++c)
+                if (r[c])
+                    row[c] = QByteArray(r[c], static_cast<qsizetype>(lengths[c]));
+            data->rows.push_back(std::move(row));
+        }
+        mysql_free_result(res);
+        status.rows = static_cast<qint64>(data->rows.size());
+    } else {
+        status.rows = static_cast<qint64>(mysql_affected_rows(mysql_));
+        status.insertId = mysql_insert_id(mysql_);
+    }
+    status.ok = true;
+    if (result) {
+        result->data_ = data;
+        result->current_ = 0;
+    }
+    return status;
+}
+
+bool Connection::beginTransaction()
+{
+    if (inTransaction_)
+        return false;
+    SqlStatus s = run(QStringLiteral("START TRANSACTION"), {}, nullptr, false);
+    inTransaction_ = s.ok;
+    transactionBroken_ = false;
+    return s.ok;
+}
+
+bool Connection::commit()
+{
+    if (!inTransaction_)
+        return false;
+    bool ok = false;
+    if (!transactionBroken_)
+        ok = run(QStringLiteral("COMMIT"), {}, nullptr, false).ok;
+    if (!ok && mysql_)
+        mysql_real_query(mysql_, "ROLLBACK", 8);
+    inTransaction_ = false;
+    transactionBroken_ = false;
+    return ok;
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_)
+        return;
+    if (!transactionBroken_ && mysql_)
+        mysql_real_query(mysql_, "ROLLBACK", 8);
+    inTransaction_ = false;
+    transactionBroken_ = false;
+}
+
+// ---------------------------------------------------------------- free operations
+
+ConnectionPtr connectDatabase(const ConnectionParams& params, DbError* error)
+{
+    return Connection::open(params, error);
+}
+
+void closeDatabase(ConnectionPtr& connection) { connection.reset(); }
+
+SqlStatus runSql(Connection* connection, const QString& sql, const QVariantList& params)
+{
+    if (!connection) {
+        SqlStatus s;
+        s.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
+        return s;
+    }
+    return connection->exec(sql, params);
+}
+
+ResultSet runQuery(Connection* connection, const QString& sql, const QVariantList& params)
+{
+    if (!connection) {
+        ResultSet none;
+        return none;
+    }
+    return connection->query(sql, params);
+}
+
+Transaction::Transaction(Connection* connection) : connection_(connection)
+{
+    active_ = connection_ && connection_->beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        connection_->rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    active_ = false;
+    return connection_->commit();
+}
+
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString likeContaining(const QString& text)
+{
+    return QLatin1Char('%') + escapeLike(text) + QLatin1Char('%');
+}
+
+}  // namespace db

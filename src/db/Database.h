@@ -1,0 +1,173 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct st_mysql;
+
+// Access to the shared MariaDB/MySQL database. Every statement is sent as a
+// server-side prepared statement with its values bound; texts travel as GBK.
+namespace db {
+
+struct ConnectionParams {
+    QString host;
+    unsigned port = 0;  // 0: the client library's default
+    QString socket;     // a Unix socket instead of host and port
+    QString user;
+    QString password;
+    QString database;
+    int connectTimeoutSeconds = 5;
+};
+
+enum class ErrorKind {
+    None,
+    NotConnected,    // no connection (connecting failed, or the server went away)
+    NotGbk,          // a text GBK cannot hold; nothing was sent
+    ConnectionLost,  // the server dropped the connection during the statement
+    Statement,       // the server refused the statement
+};
+
+struct DbError {
+    ErrorKind kind = ErrorKind::None;
+    unsigned code = 0;       // server or client error number
+    QString message;         // server's text (never holds bound values)
+    QString statement;       // the statement text, without values
+    QString offendingText;   // for NotGbk: the character GBK cannot hold
+
+    bool isSet() const { return kind != ErrorKind::None; }
+    // A message for the user where no fixed text of the page fits better.
+    QString userMessage() const;
+};
+
+// Outcome of a statement that returns no rows. With CLIENT_FOUND_ROWS an
+// UPDATE counts the rows it matched, changed or not.
+struct SqlStatus {
+    bool ok = false;
+    qint64 rows = 0;
+    quint64 insertId = 0;
+    DbError error;
+    explicit operator bool() const { return ok; }
+};
+
+// The complete result of one query, held on the client. Fields are read by
+// the name the server gives the column (its name, its alias or the exact text
+// of an unaliased expression). NULL, a result without rows, a row past the
+// last and a failed query all read as the empty value: "", 0, 0.0, invalid.
+class ResultSet {
+public:
+    ResultSet() = default;
+
+    bool isValid() const { return data_ != nullptr; }  // false: the query failed
+    int rowCount() const;
+    void seekRow(int index) { current_ = index; }
+    void nextRow() { ++current_; }
+    int currentRow() const { return current_; }
+    bool atEnd() const { return current_ >= rowCount(); }
+
+    QStringList columnNames() const;
+    bool hasColumn(const QString& column) const { return columnIndex(column) >= 0; }
+    bool isNull(const QString& column) const;
+
+    QString readText(const QString& column) const;
+    QString readField(const QString& column) const { return readText(column); }
+    qint64 readInt(const QString& column) const;
+    double readReal(const QString& column) const;
+    QDateTime readDateTime(const QString& column) const;
+
+    // By position, for callers that walk every column.
+    QString readText(int columnIndex) const;
+    int columnCount() const;
+
+    const DbError& error() const { return error_; }
+
+private:
+    friend class Connection;
+    struct Data {
+        QStringList names;
+        std::vector<std::vector<std::optional<QByteArray>>> rows;
+    };
+    int columnIndex(const QString& column) const;
+    const std::optional<QByteArray>* cell(int column) const;
+
+    std::shared_ptr<const Data> data_;
+    int current_ = 0;
+    DbError error_;
+};
+
+class Connection {
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // None (and the reason in error) when the server cannot be reached.
+    static std::unique_ptr<Connection> open(const ConnectionParams& params, DbError* error = nullptr);
+
+    // A statement that returns no rows. A write is never retried.
+    SqlStatus exec(const QString& sql, const QVariantList& params = {});
+    // A query. When the server had dropped the connection, it is opened again
+    // and the query is retried once (not inside a transaction).
+    ResultSet query(const QString& sql, const QVariantList& params = {});
+
+    const DbError& lastError() const { return lastError_; }
+    bool isConnected() const { return mysql_ != nullptr; }
+    // The server's id of this session, for tests that kill it.
+    unsigned long threadId() const;
+
+    bool beginTransaction();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+private:
+    explicit Connection(const ConnectionParams& params);
+    bool connectNow(DbError* error);
+    void disconnect();
+    bool reopenAfterLoss();
+    SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result);
+    SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result);
+    SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead);
+
+    ConnectionParams params_;
+    st_mysql* mysql_ = nullptr;
+    DbError lastError_;
+    bool inTransaction_ = false;
+    bool transactionBroken_ = false;
+};
+
+using ConnectionPtr = std::unique_ptr<Connection>;
+
+// The operations under the names the pages use. Each accepts "no connection"
+// (nullptr) and then fails the way a refused statement does.
+ConnectionPtr connectDatabase(const ConnectionParams& params, DbError* error = nullptr);
+void closeDatabase(ConnectionPtr& connection);
+SqlStatus runSql(Connection* connection, const QString& sql, const QVariantList& params = {});
+ResultSet runQuery(Connection* connection, const QString& sql, const QVariantList& params = {});
+
+// Commits on commit(), rolls back when it goes out of scope otherwise.
+class Transaction {
+public:
+    explicit Transaction(Connection* connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isActive() const { return active_; }
+    bool commit();
+
+private:
+    Connection* connection_;
+    bool active_ = false;
+};
+
+// A user's text made safe as a LIKE pattern that finds it anywhere: "%", "_"
+// and "\" match themselves. Bind the result; never splice it.
+QString likeContaining(const QString& text);
+QString escapeLike(const QString& text);
+
+}  // namespace db

@@ -1,0 +1,167 @@
+#include "db/DatabaseInstaller.h"
+
+#include "app/PasswordHash.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <sodium.h>
+
+namespace db {
+
+namespace {
+QString readResource(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool runAll(Connection* c, const QStringList& statements, QString* error)
+{
+    for (const QString& s : statements) {
+        SqlStatus st = c->exec(s);
+        if (!st.ok) {
+            if (error)
+                *error = st.error.message + QStringLiteral(" in: ") + s.left(120);
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+QStringList splitSqlScript(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || (trimmed.isEmpty() && current.isEmpty()))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            current = current.trimmed();
+            current.chop(1);
+            statements << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_\\%.]{1,64}$)"));
+    return plain.match(name).hasMatch();
+}
+
+bool databaseExists(Connection* admin, const QString& name)
+{
+    ResultSet r = admin->query(
+        QStringLiteral("select SCHEMA_NAME from information_schema.SCHEMATA where SCHEMA_NAME=?"), {name});
+    return r.rowCount() > 0;
+}
+
+bool createDatabase(Connection* admin, const QString& name, QString* error)
+{
+    if (!isPlainName(name)) {
+        if (error)
+            *error = QStringLiteral("not a plain database name");
+        return false;
+    }
+    return runAll(admin,
+                  {QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET gbk COLLATE gbk_chinese_ci").arg(name)},
+                  error);
+}
+
+bool installSchema(Connection* connection, QString* error)
+{
+    const QString schema = readResource(QStringLiteral(":/db/schema.sql"));
+    const QString seed = readResource(QStringLiteral(":/db/seed.sql"));
+    if (schema.isEmpty() || seed.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("schema resources missing");
+        return false;
+    }
+    return runAll(connection, splitSqlScript(schema), error) && runAll(connection, splitSqlScript(seed), error);
+}
+
+QStringList readRegionList(const QString& path)
+{
+    QStringList names;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return names;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+bool addRegions(Connection* connection, const QStringList& names, QString* error)
+{
+    for (const QString& name : names) {
+        SqlStatus st = connection->exec(QStringLiteral("insert into zvk_qyb (qymc) values (?)"), {name});
+        if (!st.ok) {
+            if (error)
+                *error = st.error.kind == ErrorKind::NotGbk ? st.error.userMessage() : st.error.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
+                             const QString& password, QString* error)
+{
+    static const QRegularExpression safePassword(QStringLiteral("^[A-Za-z0-9]{8,64}$"));
+    if (!isPlainName(databasePattern) || !isPlainName(user) || !safePassword.match(password).hasMatch()) {
+        if (error)
+            *error = QStringLiteral("account, database or password not plain");
+        return false;
+    }
+    QStringList statements;
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        const QString account = QStringLiteral("'%1'@'%2'").arg(user, QLatin1String(host));
+        statements << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, password)
+                   << QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, password)
+                   << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                          .arg(databasePattern, account);
+    }
+    return runAll(admin, statements, error);
+}
+
+bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error)
+{
+    const QString hash = passwords::hashPassword(password);
+    if (hash.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("password hashing failed");
+        return false;
+    }
+    SqlStatus st = connection->exec(
+        QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, sfsh, sqrq) values (?, ?, '3', ?, 'Y', now())"),
+        {userName, hash, QStringLiteral("管理员")});
+    if (!st.ok && error)
+        *error = st.error.message;
+    return st.ok;
+}
+
+QString randomPassword(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    constexpr uint32_t n = sizeof(alphabet) - 1;
+    if (sodium_init() < 0)
+        return {};
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[randombytes_uniform(n)]);
+    return out;
+}
+
+}  // namespace db

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "db/Database.h"
+
+// Lays down a new database: the tables, the rows every installation starts
+// with, the region names, and an application account that may only read and
+// write rows. Used by the local set-up tool and by the tests.
+namespace db {
+
+// The statements of a script, split at the ";" that ends a line.
+QStringList splitSqlScript(const QString& script);
+
+// Database, account and host names are spliced into statements that take no
+// bound values, so only plain names are accepted.
+bool isPlainName(const QString& name);
+
+// admin must be a connection with the right to create databases and users.
+bool createDatabase(Connection* admin, const QString& name, QString* error);
+bool databaseExists(Connection* admin, const QString& name);
+// Runs the schema and the seed rows on a connection whose default database is
+// the new one.
+bool installSchema(Connection* connection, QString* error);
+bool addRegions(Connection* connection, const QStringList& names, QString* error);
+// Region names from a text file: one per line, "#" starts a comment line.
+QStringList readRegionList(const QString& path);
+// Creates (or gives a new password to) an account with SELECT, INSERT,
+// UPDATE and DELETE on databasePattern (a name, or a pattern such as t\_%).
+bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
+                             const QString& password, QString* error);
+// Adds a super user with a hashed password.
+bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
+// A random password of letters and digits.
+QString randomPassword(int length = 16);
+
+}  // namespace db

@@ -1,0 +1,319 @@
+-- Tables of the competition database. Character set GBK throughout; text
+-- widths are characters and at least as wide as any input box that fills them.
+
+CREATE TABLE zvk_bbb (
+  id INT NOT NULL AUTO_INCREMENT,
+  bbh VARCHAR(50) NULL,
+  xzdz VARCHAR(255) NULL,
+  sfqz VARCHAR(10) NULL,
+  bz VARCHAR(255) NULL,
+  PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_qxsz (
+  ID VARCHAR(10) NOT NULL,
+  ckbt VARCHAR(100) NULL,
+  bmkqsj DATETIME NULL,
+  bmgbsj DATETIME NULL,
+  yhsq VARCHAR(2) NULL,
+  yhdl VARCHAR(2) NULL,
+  mxbmrs INT NULL,
+  bmrcx INT NULL,
+  bz VARCHAR(255) NULL,
+  PRIMARY KEY (ID)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_xxb (
+  xh INT NOT NULL,
+  bt VARCHAR(255) NULL,
+  nr TEXT NULL,
+  sq VARCHAR(100) NULL,
+  zt VARCHAR(2) NULL,
+  PRIMARY KEY (xh)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_yhb (
+  yhm VARCHAR(50) NOT NULL,
+  mm VARCHAR(255) NULL,
+  yhlx VARCHAR(2) NULL,
+  xm VARCHAR(50) NULL,
+  xb VARCHAR(4) NULL,
+  gzdw VARCHAR(100) NULL,
+  dwdz VARCHAR(200) NULL,
+  dwdh VARCHAR(50) NULL,
+  lxdh VARCHAR(50) NULL,
+  dzyj VARCHAR(100) NULL,
+  qq VARCHAR(50) NULL,
+  bz TEXT NULL,
+  sfsh VARCHAR(2) NULL,
+  sqrq DATETIME NULL,
+  dlrq DATETIME NULL,
+  PRIMARY KEY (yhm)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_mxlb (
+  lbdm VARCHAR(10) NOT NULL,
+  lbmc VARCHAR(100) NULL,
+  sfqy VARCHAR(2) NULL,
+  qsrq DATETIME NULL,
+  jsrq DATETIME NULL,
+  zdxzxm INT NULL,
+  hyz VARCHAR(2) NULL,
+  scrq DATETIME NULL,
+  PRIMARY KEY (lbdm)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE cms_mxlb (
+  mxlb VARCHAR(10) NOT NULL,
+  lbsm VARCHAR(100) NULL,
+  sfxs VARCHAR(2) NULL,
+  zcsxx INT NULL DEFAULT 0,
+  zcsrs INT NULL DEFAULT 0,
+  zcsxs INT NULL DEFAULT 0,
+  PRIMARY KEY (mxlb)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_mxjsdw (
+  mxlb VARCHAR(10) NOT NULL,
+  dddw VARCHAR(100) NOT NULL,
+  qzcs VARCHAR(2) NULL,
+  sfcy VARCHAR(2) NULL DEFAULT '',
+  jsgg TEXT NULL,
+  jsrq DATETIME NULL,
+  jsbmjz DATETIME NULL,
+  xxcjlr VARCHAR(255) NULL,
+  PRIMARY KEY (mxlb, dddw)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_mxxm (
+  lbdm VARCHAR(10) NOT NULL,
+  lbmc VARCHAR(100) NULL,
+  mxxm VARCHAR(20) NOT NULL,
+  xmmc VARCHAR(100) NULL,
+  xmpl VARCHAR(2) NULL,
+  plqz VARCHAR(2) NULL,
+  plqzts VARCHAR(255) NULL,
+  tzbz VARCHAR(2) NULL,
+  tzqz VARCHAR(2) NULL,
+  tzqzts VARCHAR(255) NULL,
+  xmdyzb INT NULL,
+  bz TEXT NULL,
+  cjs INT NULL,
+  lc INT NULL,
+  lrfs INT NULL,
+  cjbt VARCHAR(500) NULL,
+  cjgs VARCHAR(1000) NULL,
+  pmfs VARCHAR(255) NULL,
+  pmfs1 INT NULL,
+  pmfs2 INT NULL,
+  jjbl1 FLOAT NULL,
+  jjbl2 FLOAT NULL,
+  jjbl3 FLOAT NULL,
+  sftt VARCHAR(2) NULL,
+  hhtt INT NULL,
+  boytt INT NULL,
+  girltt INT NULL,
+  ljxzxm VARCHAR(2) NULL,
+  user1 VARCHAR(2) NULL,
+  user2 VARCHAR(50) NULL,
+  PRIMARY KEY (lbdm, mxxm)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_dddw (
+  dwmc VARCHAR(100) NOT NULL,
+  dwdz VARCHAR(200) NULL,
+  szqy VARCHAR(50) NULL,
+  xxfz VARCHAR(50) NULL,
+  xxdh VARCHAR(50) NULL,
+  jsfz VARCHAR(50) NULL,
+  jsdh VARCHAR(50) NULL,
+  xxjj TEXT NULL,
+  user2 VARCHAR(200) NULL,
+  PRIMARY KEY (dwmc)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_qyb (
+  qymc VARCHAR(50) NOT NULL,
+  PRIMARY KEY (qymc)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_cpzc (
+  yhm VARCHAR(50) NOT NULL,
+  xm VARCHAR(50) NULL,
+  zclb VARCHAR(10) NOT NULL,
+  zcdw VARCHAR(100) NOT NULL,
+  zcfw VARCHAR(100) NULL,
+  hzcp1 VARCHAR(50) NULL,
+  hzcp2 VARCHAR(50) NULL,
+  hzcp3 VARCHAR(50) NULL,
+  zcqsrq DATETIME NULL,
+  zcjsrq DATETIME NULL,
+  qyf VARCHAR(2) NULL,
+  PRIMARY KEY (yhm, zclb, zcdw)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_bmxxb (
+  yhm VARCHAR(50) NOT NULL,
+  mxlb VARCHAR(10) NOT NULL,
+  xx VARCHAR(100) NULL,
+  xxdz VARCHAR(200) NULL,
+  yb VARCHAR(20) NULL,
+  lxdh VARCHAR(50) NULL,
+  zb INT NULL,
+  yjcsrs INT NULL,
+  csrs INT NULL DEFAULT 0,
+  ldxm VARCHAR(100) NULL,
+  lddh VARCHAR(50) NULL,
+  jlxm VARCHAR(100) NULL,
+  jldh VARCHAR(50) NULL,
+  ldbzsrs INT NULL,
+  ldbzsts INT NULL,
+  ldgzsrs INT NULL,
+  ldgzsts INT NULL,
+  xsbzsrs INT NULL,
+  xsbzsts INT NULL,
+  xsgzsrs INT NULL,
+  xsgzsts INT NULL,
+  dddw VARCHAR(100) NULL,
+  user1 VARCHAR(50) NULL,
+  user2 VARCHAR(50) NULL,
+  user3 INT NULL,
+  user4 VARCHAR(50) NULL,
+  user5 VARCHAR(2) NOT NULL DEFAULT '',
+  user6 INT NULL DEFAULT 0,
+  PRIMARY KEY (yhm, mxlb),
+  KEY bmxxb_mxlb (mxlb, dddw)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_xsbm (
+  yhm VARCHAR(50) NOT NULL,
+  lbdm VARCHAR(10) NOT NULL,
+  sfzh VARCHAR(30) NOT NULL,
+  xsxm VARCHAR(50) NULL,
+  xb VARCHAR(4) NULL,
+  hyh VARCHAR(30) NULL,
+  zb INT NULL,
+  mxxm VARCHAR(20) NOT NULL,
+  xmpl VARCHAR(255) NULL,
+  tzbz VARCHAR(255) NULL,
+  fdy VARCHAR(50) NULL,
+  user1 VARCHAR(50) NULL,
+  user2 VARCHAR(50) NULL,
+  user3 INT NULL,
+  user4 INT NULL DEFAULT 0,
+  PRIMARY KEY (yhm, lbdm, sfzh, mxxm),
+  KEY xsbm_entry (lbdm, sfzh)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_cjb (
+  yhm VARCHAR(50) NOT NULL,
+  xsxm VARCHAR(50) NULL,
+  xb VARCHAR(4) NULL,
+  sfzh VARCHAR(30) NOT NULL,
+  zb INT NULL,
+  lbdm VARCHAR(10) NOT NULL,
+  mxxm VARCHAR(20) NOT NULL,
+  cj1 FLOAT NULL, cj2 FLOAT NULL, cj3 FLOAT NULL, cj4 FLOAT NULL, cj5 FLOAT NULL,
+  cj6 FLOAT NULL, cj7 FLOAT NULL, cj8 FLOAT NULL, cj9 FLOAT NULL, cj10 FLOAT NULL,
+  cj11 FLOAT NULL, cj12 FLOAT NULL, cj13 FLOAT NULL, cj14 FLOAT NULL, cj15 FLOAT NULL,
+  cj16 FLOAT NULL,
+  pm INT NULL DEFAULT 0,
+  jjh INT NULL DEFAULT 0,
+  jjm VARCHAR(20) NULL,
+  ttpm INT NULL DEFAULT 0,
+  ttcj1 FLOAT NULL, ttcj2 FLOAT NULL, ttcj3 FLOAT NULL,
+  ttcj4 FLOAT NULL, ttcj5 FLOAT NULL, ttcj6 FLOAT NULL,
+  ttmch INT NULL DEFAULT 0,
+  ttmc INT NULL DEFAULT 0,
+  ttjj VARCHAR(20) NULL,
+  ttjjh INT NULL DEFAULT 0,
+  scrq DATETIME NULL,
+  scyh VARCHAR(50) NULL,
+  sfyx VARCHAR(2) NULL,
+  PRIMARY KEY (yhm, sfzh, lbdm, mxxm),
+  KEY cjb_item (lbdm, mxxm)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_zbb (
+  zbdm INT NOT NULL,
+  syzb INT NOT NULL,
+  PRIMARY KEY (zbdm, syzb)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_hyb (
+  hyh VARCHAR(30) NOT NULL,
+  hyxz VARCHAR(20) NULL,
+  sfzh VARCHAR(30) NULL,
+  xm VARCHAR(50) NULL,
+  xb VARCHAR(4) NULL,
+  jg VARCHAR(100) NULL,
+  dw VARCHAR(100) NULL,
+  lxdh VARCHAR(50) NULL,
+  dzyj VARCHAR(100) NULL,
+  qq VARCHAR(50) NULL,
+  zfb VARCHAR(100) NULL,
+  rhrq DATETIME NULL,
+  jfnd INT NULL,
+  jfbz DECIMAL(10,2) NULL,
+  jfcs INT NULL DEFAULT 0,
+  jfje DECIMAL(10,2) NULL DEFAULT 0,
+  user1 VARCHAR(50) NULL,
+  user2 VARCHAR(50) NULL,
+  user3 VARCHAR(50) NULL,
+  PRIMARY KEY (hyh),
+  KEY hyb_owner (user3)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_hysfbz (
+  hyxz VARCHAR(20) NOT NULL,
+  hylx VARCHAR(20) NOT NULL DEFAULT '',
+  hfbz DECIMAL(10,2) NULL,
+  bztj VARCHAR(255) NULL,
+  PRIMARY KEY (hyxz, hylx)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_hyxmsf (
+  sflb VARCHAR(10) NOT NULL,
+  sffs INT NULL,
+  sfxm VARCHAR(20) NOT NULL DEFAULT '',
+  sfje DECIMAL(10,2) NULL,
+  PRIMARY KEY (sflb, sfxm)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_mxcglb (
+  nocp VARCHAR(50) NOT NULL,
+  cptp VARCHAR(255) NULL,
+  cplj VARCHAR(255) NULL,
+  cpmc VARCHAR(100) NULL,
+  cpcs VARCHAR(100) NULL,
+  cpgg VARCHAR(255) NULL,
+  cpsm VARCHAR(255) NULL,
+  cpdj DECIMAL(10,2) NULL,
+  sxf VARCHAR(2) NULL,
+  sxrq DATETIME NULL,
+  PRIMARY KEY (nocp)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_hyjf (
+  hyh VARCHAR(30) NOT NULL,
+  jfnd INT NOT NULL,
+  jfbz DECIMAL(10,2) NULL,
+  jfcs INT NOT NULL DEFAULT 0,
+  jfje DECIMAL(10,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (hyh, jfnd)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+
+CREATE TABLE zvk_hyjfmx (
+  id INT NOT NULL AUTO_INCREMENT,
+  hyh VARCHAR(30) NULL,
+  jfnd INT NULL,
+  jfrq DATETIME NULL,
+  jfje DECIMAL(10,2) NULL,
+  jfyhm VARCHAR(50) NULL,
+  jflb VARCHAR(10) NULL,
+  jfxm VARCHAR(255) NULL,
+  jfbz VARCHAR(20) NULL,
+  user1 VARCHAR(100) NULL,
+  PRIMARY KEY (id),
+  KEY hyjfmx_member (hyh, jfnd)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;

@@ -1,0 +1,5 @@
+#include "members/MembersPage.h"
+
+MembersPage::MembersPage(QWidget* parent) : QWidget(parent) {}
+
+void MembersPage::load() {}

@@ -1,0 +1,5 @@
+#include "members/ShopPage.h"
+
+ShopPage::ShopPage(QWidget* parent) : QWidget(parent) {}
+
+void ShopPage::load() {}

@@ -1,0 +1,5 @@
+#include "registration/RegistrationPage.h"
+
+RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent) {}
+
+void RegistrationPage::load() {}

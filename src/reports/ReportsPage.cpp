@@ -1,0 +1,5 @@
+#include "reports/ReportsPage.h"
+
+ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {}
+
+void ReportsPage::load() {}

@@ -1,0 +1,5 @@
+#include "results/PublicationPage.h"
+
+PublicationPage::PublicationPage(QWidget* parent) : QWidget(parent) {}
+
+void PublicationPage::load() {}

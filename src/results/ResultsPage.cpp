@@ -1,0 +1,5 @@
+#include "results/ResultsPage.h"
+
+ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent) {}
+
+void ResultsPage::load() {}

@@ -1,0 +1,5 @@
+#include "scoring/ScoreEntryPage.h"
+
+ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent) {}
+
+void ScoreEntryPage::load() {}

@@ -1,0 +1,71 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+namespace db {
+struct DbError;
+}
+
+// Every message box, confirmation, password question, file dialog and
+// browser launch of the program goes through here, so that tests can answer
+// them (see DialogScript) and no test ever waits for a person.
+namespace ui {
+
+// A message box with one OK button.
+void showMessage(QWidget* parent, const QString& text);
+// OK/Cancel; true when OK was pressed.
+bool confirm(QWidget* parent, const QString& text);
+// A masked input box; nothing when cancelled.
+std::optional<QString> askPassword(QWidget* parent, const QString& prompt);
+// File dialogs; empty when cancelled. filter as Qt writes it ("表格 (*.xls)").
+QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggestedName = {});
+// Opens an http or https address in the default browser; anything else is
+// ignored. True when the address was handed to the browser.
+bool openWebAddress(const QString& address);
+bool isWebAddress(const QString& address);
+
+// After a failed write: the clearer text when a typed value could not be
+// stored as GBK or the connection is gone, else the page's own failure text.
+void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText);
+
+// Test seam: while a script is installed, no real dialog opens. Answers are
+// taken from the queues in order; a question without a queued answer is
+// recorded in unexpected() and answered "cancel".
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void answerConfirm(bool ok);
+    void answerPassword(std::optional<QString> password);
+    void answerOpenFile(const QString& path);
+    void answerSaveFile(const QString& path);
+
+    QStringList messages() const { return messages_; }      // every text shown, in order
+    QString lastMessage() const { return messages_.isEmpty() ? QString() : messages_.last(); }
+    QStringList questions() const { return questions_; }    // confirmation and password prompts
+    QStringList openedAddresses() const { return opened_; } // addresses handed to the browser
+    QStringList unexpected() const { return unexpected_; }
+    void clear();
+
+private:
+    friend void showMessage(QWidget*, const QString&);
+    friend bool confirm(QWidget*, const QString&);
+    friend std::optional<QString> askPassword(QWidget*, const QString&);
+    friend QString chooseOpenFile(QWidget*, const QString&, const QString&);
+    friend QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&);
+    friend bool openWebAddress(const QString&);
+
+    QStringList messages_, questions_, opened_, unexpected_;
+    QList<bool> confirms_;
+    QList<std::optional<QString>> passwords_;
+    QStringList openFiles_, saveFiles_;
+};
+
+}  // namespace ui

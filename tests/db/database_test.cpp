@@ -1,0 +1,258 @@
+// The database layer against the real server: GBK texts, bound values, empty
+// reads, dates, dropped connections and transactions.
+#include "app/Session.h"
+#include "db/Database.h"
+#include "db/DateText.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+    ClientConfiguration config_;
+    db::ConnectionPtr conn_;
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        conn_ = db::connectDatabase(config_.connectionParams());
+        QVERIFY(conn_);
+    }
+    void init() { testdb::resetTables(config_); }
+
+    void chineseTextRoundTrips()
+    {
+        const QString name = QStringLiteral("第一中学·科技");
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_dddw (dwmc, dwdz) values (?, ?)"),
+                            {name, QStringLiteral("路 1 号")}).ok);
+        db::ResultSet r = conn_->query(QStringLiteral("select dwmc, dwdz from zvk_dddw where dwmc=?"), {name});
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.readText("dwmc"), name);
+        QCOMPARE(r.readText("dwdz"), QStringLiteral("路 1 号"));
+        // The server really holds GBK bytes: two per Chinese character.
+        r = conn_->query(QStringLiteral("select length(dwmc) n from zvk_dddw"));
+        QCOMPARE(r.readInt("n"), 14);
+    }
+
+    void quoteSmugglingBytesAreStoredLiterally()
+    {
+        // "縗" is 0xBF 0x5C in GBK: a client that escaped with the wrong
+        // charset would see a backslash there and let the quote through. Bound
+        // values carry it as plain data that matches nothing else.
+        const QString tricky = QStringLiteral("縗' or 1=1 -- ");
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx) values ('u1', 'p', '1')")).ok);
+        db::ResultSet r = conn_->query(QStringLiteral("select count(*) from zvk_yhb where yhm=?"), {tricky});
+        QCOMPARE(r.readInt("count(*)"), 0);
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm, mm) values (?, 'x')"), {tricky}).ok);
+        r = conn_->query(QStringLiteral("select yhm from zvk_yhb where yhm=?"), {tricky});
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.readText("yhm"), tricky);
+        r = conn_->query(QStringLiteral("select hex(yhm) h from zvk_yhb where yhm=?"), {tricky});
+        QVERIFY(r.readText("h").startsWith(QStringLiteral("BF5C27")));
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_yhb")).readInt("count(*)"), 2);
+    }
+
+    void textOutsideGbkIsRefusedBeforeSending()
+    {
+        const QString withEmoji = QStringLiteral("实验小学") + QString::fromUtf8("\xF0\x9F\x98\x80");
+        db::SqlStatus st = conn_->exec(QStringLiteral("insert into zvk_dddw (dwmc) values (?)"), {withEmoji});
+        QVERIFY(!st.ok);
+        QCOMPARE(st.error.kind, db::ErrorKind::NotGbk);
+        QCOMPARE(st.error.offendingText, QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QVERIFY(st.error.userMessage().contains(QString::fromUtf8("\xF0\x9F\x98\x80")));
+        // The euro sign maps to a byte the server refuses: also refused here.
+        st = conn_->exec(QStringLiteral("insert into zvk_dddw (dwmc) values (?)"), {QStringLiteral("€")});
+        QCOMPARE(st.error.kind, db::ErrorKind::NotGbk);
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_dddw")).readInt("count(*)"), 0);
+    }
+
+    void emptyReadsGiveEmptyValues()
+    {
+        db::ResultSet r = conn_->query(QStringLiteral("select max(xh) aa from zvk_xxb "));
+        QVERIFY(r.isValid());
+        QCOMPARE(r.rowCount(), 1);
+        QVERIFY(r.isNull("aa"));
+        QCOMPARE(r.readInt("aa"), 0);
+
+        r = conn_->query(QStringLiteral("select count(*),sum(csrs),sum(user6) from zvk_bmxxb where mxlb=?"),
+                         {QStringLiteral("A1")});
+        QCOMPARE(r.readInt("count(*)"), 0);
+        QCOMPARE(r.readInt("sum(csrs)"), 0);
+        QCOMPARE(r.readInt("sum(user6)"), 0);
+        QCOMPARE(r.readText("no such column"), QString());
+
+        r = conn_->query(QStringLiteral("select yhm, dlrq, sqrq from zvk_yhb where yhm=?"), {QStringLiteral("nobody")});
+        QVERIFY(r.isValid());
+        QCOMPARE(r.rowCount(), 0);
+        QCOMPARE(r.readText("yhm"), QString());
+        QCOMPARE(r.readInt("yhm"), 0);
+        QCOMPARE(r.readReal("yhm"), 0.0);
+        QVERIFY(!r.readDateTime("dlrq").isValid());
+
+        // A failed query reads the same way.
+        r = conn_->query(QStringLiteral("select nonsense from no_such_table"));
+        QVERIFY(!r.isValid());
+        QCOMPARE(r.rowCount(), 0);
+        QCOMPARE(r.readText("nonsense"), QString());
+        QCOMPARE(r.error().kind, db::ErrorKind::Statement);
+    }
+
+    void valuesReadBackAsTheServerShowsThem()
+    {
+        const QDateTime moment(QDate(2026, 3, 7), QTime(8, 5, 9));
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_hyjf (hyh, jfnd, jfbz, jfje) values (?, ?, ?, ?)"),
+                            {QStringLiteral("110101201001011234"), 2026, QStringLiteral("120.50"),
+                             QStringLiteral("0.10")}).ok);
+        QVERIFY(conn_->exec(QStringLiteral("update zvk_hyjf set jfje = jfje + ? where hyh=?"),
+                            {QStringLiteral("0.20"), QStringLiteral("110101201001011234")}).ok);
+        db::ResultSet r = conn_->query(QStringLiteral("select jfbz, jfje, jfnd from zvk_hyjf"));
+        QCOMPARE(r.readText("jfbz"), QStringLiteral("120.50"));
+        QCOMPARE(r.readText("jfje"), QStringLiteral("0.30"));  // exact, not 0.30000001
+        QCOMPARE(r.readInt("jfnd"), 2026);
+
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm, sqrq, dlrq) values ('d', ?, ?)"),
+                            {moment, db::formatSqlDateTime(moment, db::SqlDateTimeForm::DateAndTime)}).ok);
+        r = conn_->query(QStringLiteral("select sqrq, dlrq from zvk_yhb where yhm='d'"));
+        QCOMPARE(r.readText("sqrq"), QStringLiteral("2026-03-07 08:05:09"));
+        QCOMPARE(r.readText("dlrq"), QStringLiteral("2026-03-07 08:05:09"));
+        QCOMPARE(r.readDateTime("dlrq"), moment);
+
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_cjb (yhm, sfzh, lbdm, mxxm, cj1, cj2) values "
+                                           "('u', '1', 'A', '01', ?, ?)"),
+                            {12.3, 0.5}).ok);
+        r = conn_->query(QStringLiteral("select cj1, cj2, cj3 from zvk_cjb"));
+        QCOMPARE(r.readText("cj1"), QStringLiteral("12.3"));
+        QCOMPARE(r.readReal("cj2"), 0.5);
+        QVERIFY(r.isNull("cj3"));
+    }
+
+    void strictModeRefusesBadNumbers()
+    {
+        db::SqlStatus st = conn_->exec(QStringLiteral("insert into zvk_mxlb (lbdm, zdxzxm) values ('A', ?)"),
+                                       {QStringLiteral("abc")});
+        QVERIFY(!st.ok);
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_mxlb")).readInt("count(*)"), 0);
+    }
+
+    void updateCountsMatchedRows()
+    {
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm, sfsh) values ('a', 'Y')")).ok);
+        db::SqlStatus st = conn_->exec(QStringLiteral("update zvk_yhb set sfsh='Y' where yhm=?"), {QStringLiteral("a")});
+        QVERIFY(st.ok);
+        QCOMPARE(st.rows, 1);  // matched although unchanged
+        st = conn_->exec(QStringLiteral("update zvk_yhb set sfsh='Y' where yhm=?"), {QStringLiteral("zz")});
+        QVERIFY(st.ok);
+        QCOMPARE(st.rows, 0);
+    }
+
+    void rowsAreWalkedBySeekAndNext()
+    {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(conn_->exec(QStringLiteral("insert into zvk_xxb (xh, bt) values (?, ?)"),
+                                {i, QStringLiteral("通知%1").arg(i)}).ok);
+        db::ResultSet r = conn_->query(QStringLiteral("select xh, bt from zvk_xxb order by xh desc"));
+        QCOMPARE(r.rowCount(), 3);
+        QStringList seen;
+        for (; !r.atEnd(); r.nextRow())
+            seen << r.readText("bt");
+        QCOMPARE(seen, QStringList({QStringLiteral("通知3"), QStringLiteral("通知2"), QStringLiteral("通知1")}));
+        r.seekRow(1);
+        QCOMPARE(r.readInt("xh"), 2);
+        r.seekRow(7);
+        QCOMPARE(r.readText("bt"), QString());
+    }
+
+    void likePatternTreatsWildcardsAsText()
+    {
+        for (const char* name : {"100%中学", "1000中学", "a_b", "axb", "c\\d"})
+            QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm) values (?)"), {QString::fromUtf8(name)}).ok);
+        auto count = [&](const QString& typed) {
+            return conn_->query(QStringLiteral("select count(*) n from zvk_yhb where yhm like ?"),
+                                {db::likeContaining(typed)}).readInt("n");
+        };
+        QCOMPARE(count(QStringLiteral("%")), 1);
+        QCOMPARE(count(QStringLiteral("_")), 1);
+        QCOMPARE(count(QStringLiteral("\\")), 1);
+        QCOMPARE(count(QStringLiteral("中学")), 2);
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        {
+            db::Transaction tx(conn_.get());
+            QVERIFY(tx.isActive());
+            QVERIFY(conn_->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('东区')")).ok);
+        }
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 0);
+        {
+            db::Transaction tx(conn_.get());
+            QVERIFY(conn_->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('西区')")).ok);
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 1);
+    }
+
+    void droppedConnectionIsReopenedForTheNextRead()
+    {
+        db::ConnectionPtr victim = db::connectDatabase(config_.connectionParams());
+        QVERIFY(victim);
+        const unsigned long id = victim->threadId();
+        db::ConnectionPtr root = testdb::rootConnection();
+        QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
+
+        db::ResultSet r = victim->query(QStringLiteral("select count(*) from zvk_zbb"));
+        QVERIFY(r.isValid());
+        QVERIFY(r.readInt("count(*)") > 0);
+        QVERIFY(victim->threadId() != id);
+        // Texts still travel as GBK on the new connection.
+        QVERIFY(victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values (?)"), {QStringLiteral("北区")}).ok);
+        QCOMPARE(victim->query(QStringLiteral("select qymc from zvk_qyb")).readText("qymc"), QStringLiteral("北区"));
+
+        // A write on a dropped connection is reported as failed, not retried.
+        const unsigned long id2 = victim->threadId();
+        QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(id2)).ok);
+        db::SqlStatus st = victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('南区')"));
+        QVERIFY(!st.ok);
+        QCOMPARE(victim->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 1);
+    }
+
+    void connectionLostInsideTransactionFailsTheRest()
+    {
+        db::ConnectionPtr c = db::connectDatabase(config_.connectionParams());
+        db::ConnectionPtr root = testdb::rootConnection();
+        db::Transaction tx(c.get());
+        QVERIFY(c->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('一')")).ok);
+        QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(c->threadId())).ok);
+        QVERIFY(!c->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('二')")).ok);
+        QVERIFY(!c->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('三')")).ok);
+        QVERIFY(!tx.commit());
+        QCOMPARE(root->query(QStringLiteral("select count(*) from `%1`.zvk_qyb").arg(config_.databaseName))
+                     .readInt("count(*)"), 0);
+    }
+
+    void unreachableServerGivesNoConnection()
+    {
+        ClientConfiguration bad = config_;
+        bad.databasePort = 1;  // nothing listens there
+        db::DbError err;
+        db::ConnectionPtr none = db::connectDatabase(bad.connectionParams(), &err);
+        QVERIFY(!none);
+        QCOMPARE(err.kind, db::ErrorKind::NotConnected);
+        QVERIFY(!db::runSql(none.get(), QStringLiteral("set names 'GBK' ")).ok);
+        QVERIFY(!db::runQuery(none.get(), QStringLiteral("select now()")).isValid());
+    }
+
+    void serverClockAndKeepAlive()
+    {
+        resetSessionState();
+        testdb::openLoginConnection(config_);
+        QVERIFY(loginState().serverNow.isValid());
+        QVERIFY(qAbs(loginState().serverNow.secsTo(QDateTime::currentDateTime())) < 24 * 3600);
+        QVERIFY(db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")).ok);
+        resetSessionState();
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseTest)
+#include "database_test.moc"

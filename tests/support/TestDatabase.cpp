@@ -1,0 +1,92 @@
+#include "support/TestDatabase.h"
+
+#include "app/Session.h"
+#include "db/DatabaseInstaller.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace testdb {
+
+namespace {
+QString env(const char* name)
+{
+    const QString v = QString::fromLocal8Bit(qgetenv(name));
+    if (v.isEmpty())
+        qFatal("%s is not set: run the tests through ./test", name);
+    return v;
+}
+
+QString databaseNameFor(QString name)
+{
+    if (name.isEmpty())
+        name = QString::fromLocal8Bit(qgetenv("TARVIX_TEST_NAME"));
+    if (name.isEmpty())
+        name = QCoreApplication::applicationName();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    return (QStringLiteral("t_") + name).left(64);
+}
+}  // namespace
+
+db::ConnectionPtr rootConnection(const QString& database)
+{
+    db::ConnectionParams p;
+    p.socket = env("TARVIX_TEST_SOCKET");
+    p.user = QStringLiteral("root");
+    p.database = database;
+    db::DbError err;
+    db::ConnectionPtr c = db::connectDatabase(p, &err);
+    if (!c)
+        qFatal("cannot reach the test server: %s", qPrintable(err.message));
+    return c;
+}
+
+ClientConfiguration freshDatabase(const QString& name)
+{
+    const QString dbName = databaseNameFor(name);
+    {
+        db::ConnectionPtr root = rootConnection();
+        root->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(dbName));
+        QString error;
+        if (!db::createDatabase(root.get(), dbName, &error))
+            qFatal("create database: %s", qPrintable(error));
+    }
+    db::ConnectionPtr onDb = rootConnection(dbName);
+    QString error;
+    if (!db::installSchema(onDb.get(), &error))
+        qFatal("schema: %s", qPrintable(error));
+
+    ClientConfiguration c;
+    c.databaseServer = QStringLiteral("127.0.0.1");
+    c.databasePort = env("TARVIX_TEST_PORT").toUInt();
+    c.databaseAccount = env("TARVIX_TEST_APP_USER");
+    c.databasePassword = env("TARVIX_TEST_APP_PASSWORD");
+    c.databaseName = dbName;
+    c.associationWebAddress = QStringLiteral("http://www.example.org/");
+    return c;
+}
+
+void openLoginConnection(const ClientConfiguration& config)
+{
+    clientConfiguration() = config;
+    loginState().dbConnection = openDatabaseConnection();
+    QVERIFY2(loginState().dbConnection, "login connection");
+    readServerClock(loginState().dbConnection.get());
+}
+
+void resetTables(const ClientConfiguration& config)
+{
+    db::ConnectionPtr root = rootConnection(config.databaseName);
+    db::ResultSet tables = root->query(QStringLiteral("show tables"));
+    for (int i = 0; i < tables.rowCount(); ++i) {
+        tables.seekRow(i);
+        root->exec(QStringLiteral("DELETE FROM `%1`").arg(tables.readText(0)));
+    }
+    QFile seed(QStringLiteral(":/db/seed.sql"));
+    QVERIFY(seed.open(QIODevice::ReadOnly));
+    for (const QString& s : db::splitSqlScript(QString::fromUtf8(seed.readAll())))
+        QVERIFY2(root->exec(s).ok, qPrintable(s));
+}
+
+}  // namespace testdb

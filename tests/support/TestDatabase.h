@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+#include "app/ClientConfiguration.h"
+#include "db/Database.h"
+
+// The throwaway server that ./test starts. Each test program works in a
+// database of its own, so programs can run side by side.
+namespace testdb {
+
+// Drops and recreates the database t_<name> with every table and the seed
+// rows; returns settings with which the application account reaches it.
+// name defaults to the test program's own name.
+ClientConfiguration freshDatabase(const QString& name = {});
+
+// A connection with every right (root), on the given database or none.
+db::ConnectionPtr rootConnection(const QString& database = {});
+
+// Sets the run's configuration to config, opens the login connection with
+// it and reads the server clock: what the login dialog does at start-up.
+void openLoginConnection(const ClientConfiguration& config);
+
+// Empties every table and puts the seed rows back (faster than a new database).
+void resetTables(const ClientConfiguration& config);
+
+}  // namespace testdb
