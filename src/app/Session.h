@@ -49,5 +49,11 @@ db::ConnectionPtr openDatabaseConnection();
 // "select now()" into serverNow; unchanged when the statement fails.
 void readServerClock(db::Connection* connection);
 
+// The settings row ("select * from zvk_qxsz where ID='347188'") into
+// systemSettings(); false (members unchanged) when the query fails.
+bool loadSystemSettings(db::Connection* connection);
+// The version row into versionInfo(); false when the query fails.
+bool loadVersionInfo(db::Connection* connection);
+
 // Empties the records of the run (tests start each case from here).
 void resetSessionState();

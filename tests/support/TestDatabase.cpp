@@ -90,3 +90,32 @@ void resetTables(const ClientConfiguration& config)
 }
 
 }  // namespace testdb
+
+#include "app/PasswordHash.h"
+
+namespace testdb {
+
+void addAccount(db::Connection* connection, const QString& userName, const QString& password,
+                const QString& role, bool approved, const QString& unit, bool clearPassword)
+{
+    const QString stored = clearPassword ? password : passwords::hashPassword(password);
+    db::SqlStatus st = connection->exec(
+        QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, sfsh, sqrq, dlrq) "
+                       "values (?, ?, ?, ?, ?, ?, now(), '0100-01-01 00:00:00')"),
+        {userName, stored, role, userName, unit, approved ? QStringLiteral("Y") : QStringLiteral("N")});
+    QVERIFY2(st.ok, qPrintable(st.error.message));
+}
+
+void setLoggedIn(const QString& userName, const QString& role, const QString& unit, const QString& hostUnit)
+{
+    LoginState& s = loginState();
+    s.currentUserName = userName;
+    s.currentUserRole = role;
+    s.currentUserUnit = unit;
+    s.hostUnitName = hostUnit;
+    db::ResultSet r = db::runQuery(s.dbConnection.get(), QStringLiteral("select mm from zvk_yhb where yhm=?"),
+                                   {userName});
+    s.currentUserPasswordHash = r.readText(QStringLiteral("mm"));
+}
+
+}  // namespace testdb

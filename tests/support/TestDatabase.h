@@ -24,3 +24,17 @@ void openLoginConnection(const ClientConfiguration& config);
 void resetTables(const ClientConfiguration& config);
 
 }  // namespace testdb
+
+namespace testdb {
+
+// Adds an account with a hashed password (or the clear text when clearPassword,
+// as an older database holds it).
+void addAccount(db::Connection* connection, const QString& userName, const QString& password,
+                const QString& role, bool approved, const QString& unit = {}, bool clearPassword = false);
+
+// Fills LoginState as a successful login of that account would (the login
+// connection must be open).
+void setLoggedIn(const QString& userName, const QString& role, const QString& unit = {},
+                 const QString& hostUnit = {});
+
+}  // namespace testdb
