@@ -1,7 +1,19 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 
-// Assigns one judge to categories at their venues.
+class QPushButton;
+namespace ui {
+class CellGrid;
+class GbkLineEdit;
+class ReportList;
+}  // namespace ui
+namespace judging {
+struct AssignmentRow;
+}
+
+// Assigns one judge to categories at their venues ("裁判执裁维护") and
+// corrects the judge's name, work unit and telephone.
 class JudgeAssignmentDialog : public QDialog {
     Q_OBJECT
 public:
@@ -11,5 +23,24 @@ public:
     QString judgeUserName() const { return judgeUserName_; }
 
 private:
+    void onJudgeAssignmentDialogCreated();
+    void setupJudgeAssignmentGrid();
+    void onJudgeAssignmentCategorySelected();
+    void onJudgeAssignmentGridCellChanged(int row, int column, bool checked);
+    void onJudgeAssignmentExecuteClicked();
+    void onJudgeAssignmentCloseClicked();
+
+    void setRowEditable(int row, bool editable);
+    QList<judging::AssignmentRow> gridRows() const;
+
     QString judgeUserName_;
+    ui::GbkLineEdit* nameBox_;
+    ui::GbkLineEdit* unitBox_;
+    ui::GbkLineEdit* phoneBox_;
+    ui::GbkLineEdit* levelBox_;
+    ui::GbkLineEdit* certificateBox_;
+    ui::ReportList* categoryList_;
+    ui::CellGrid* grid_;
+    QPushButton* executeButton_;
+    QPushButton* closeButton_;
 };

@@ -1,0 +1,168 @@
+#include "setup/HostUnitRecords.h"
+
+#include "db/Codes.h"
+#include "setup/HostUnitLink.h"
+
+namespace hostunits {
+
+namespace {
+bool filled(const QString& text) { return !text.trimmed().isEmpty(); }
+
+SaveOutcome failed(const db::DbError& error)
+{
+    SaveOutcome o;
+    o.result = SaveResult::Failed;
+    o.error = error;
+    if (!o.error.isSet()) {
+        o.error.kind = db::ErrorKind::Statement;
+        o.error.message = QStringLiteral("no matching row");
+    }
+    return o;
+}
+
+db::DbError notConnected()
+{
+    db::DbError e;
+    e.kind = db::ErrorKind::NotConnected;
+    e.message = QStringLiteral("not connected");
+    return e;
+}
+
+SaveOutcome outcome(SaveResult result)
+{
+    SaveOutcome o;
+    o.result = result;
+    return o;
+}
+
+// Number of units other than unitName holding link; locks what it reads so
+// that two clients cannot hand out the same link at once.
+std::optional<qint64> otherLinkHolders(db::Connection* c, const QString& link, const QString& unitName,
+                                       db::DbError* error)
+{
+    db::ResultSet r = c->query(QStringLiteral("select count(*) as n from zvk_dddw where user2=? and dwmc<>? for update"),
+                               {link, unitName});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    return r.readInt(QStringLiteral("n"));
+}
+}  // namespace
+
+bool completeForAdd(const HostUnitRecord& r)
+{
+    return filled(r.name) && filled(r.address) && filled(r.unitHead) && filled(r.unitPhone) &&
+           filled(r.competitionHead) && filled(r.competitionPhone) && filled(r.region);
+}
+
+bool completeForModify(const HostUnitRecord& r)
+{
+    return completeForAdd(r) && filled(r.profile);
+}
+
+SaveOutcome addHostUnit(db::Connection* c, const HostUnitRecord& record)
+{
+    if (!c)
+        return failed(notConnected());
+    db::Transaction transaction(c);
+    if (!transaction.isActive())
+        return failed(c->lastError());
+
+    db::ResultSet names = c->query(QStringLiteral("select count(*) as n from zvk_dddw where dwmc=?"), {record.name});
+    if (!names.isValid())
+        return failed(names.error());
+    if (names.readInt(QStringLiteral("n")) != 0)
+        return outcome(SaveResult::NameTaken);
+
+    const QString link = linksNoAccount(record.accountLink.value_or(QString())) ? kNoAccountLink
+                                                                                : *record.accountLink;
+    if (!linksNoAccount(link)) {
+        db::DbError error;
+        const auto holders = otherLinkHolders(c, link, record.name, &error);
+        if (!holders)
+            return failed(error);
+        if (!linkAllowed(link, QString(), *holders))
+            return outcome(SaveResult::LinkTaken);
+    }
+
+    db::SqlStatus st = c->exec(
+        QStringLiteral("insert into zvk_dddw (dwmc, dwdz, szqy, xxfz, xxdh, jsfz, jsdh, xxjj, user2) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {record.name, record.address, record.region, record.unitHead, record.unitPhone, record.competitionHead,
+         record.competitionPhone, record.profile, link});
+    if (!st.ok)
+        return failed(st.error);
+    if (!transaction.commit())
+        return failed(c->lastError());
+    return outcome(SaveResult::Saved);
+}
+
+SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& record)
+{
+    if (!c)
+        return failed(notConnected());
+    db::Transaction transaction(c);
+    if (!transaction.isActive())
+        return failed(c->lastError());
+
+    db::ResultSet current = c->query(QStringLiteral("select user2 from zvk_dddw where dwmc=? for update"), {record.name});
+    if (!current.isValid())
+        return failed(current.error());
+    if (current.rowCount() == 0)
+        return failed(db::DbError());
+    const QString currentLink = current.readText(QStringLiteral("user2"));
+    const QString link = record.accountLink.value_or(currentLink);
+
+    if (!linksNoAccount(link) && link != currentLink) {
+        db::DbError error;
+        const auto holders = otherLinkHolders(c, link, record.name, &error);
+        if (!holders)
+            return failed(error);
+        if (!linkAllowed(link, currentLink, *holders))
+            return outcome(SaveResult::LinkTaken);
+    }
+
+    db::SqlStatus st = c->exec(
+        QStringLiteral("update zvk_dddw set dwdz=?, szqy=?, xxfz=?, xxdh=?, jsfz=?, jsdh=?, xxjj=?, user2=? "
+                       "where dwmc=?"),
+        {record.address, record.region, record.unitHead, record.unitPhone, record.competitionHead,
+         record.competitionPhone, record.profile, link, record.name});
+    if (!st.ok || st.rows == 0)
+        return failed(st.error);
+    if (!transaction.commit())
+        return failed(c->lastError());
+    return outcome(SaveResult::Saved);
+}
+
+std::optional<HostUnitRecord> readHostUnit(db::Connection* c, const QString& name)
+{
+    db::ResultSet r = db::runQuery(
+        c, QStringLiteral("select dwmc, dwdz, szqy, xxfz, xxdh, jsfz, jsdh, xxjj, user2 from zvk_dddw where dwmc=?"),
+        {name});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    HostUnitRecord u;
+    u.name = r.readText(QStringLiteral("dwmc"));
+    u.address = r.readText(QStringLiteral("dwdz"));
+    u.region = r.readText(QStringLiteral("szqy"));
+    u.unitHead = r.readText(QStringLiteral("xxfz"));
+    u.unitPhone = r.readText(QStringLiteral("xxdh"));
+    u.competitionHead = r.readText(QStringLiteral("jsfz"));
+    u.competitionPhone = r.readText(QStringLiteral("jsdh"));
+    u.profile = r.readText(QStringLiteral("xxjj"));
+    u.accountLink = r.readText(QStringLiteral("user2"));
+    return u;
+}
+
+QStringList offeredAccountLinks(db::Connection* c)
+{
+    QStringList links{kNoAccountLink};
+    db::ResultSet r = db::runQuery(c, QStringLiteral("select gzdw, yhm from zvk_yhb where yhlx=? and sfsh=?"),
+                                   {db::UserRole::Unit, db::YesNoFlag::Yes});
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        links << accountLinkText(r.readText(QStringLiteral("gzdw")), r.readText(QStringLiteral("yhm")));
+    return links;
+}
+
+}  // namespace hostunits

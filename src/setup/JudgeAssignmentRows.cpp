@@ -1,0 +1,138 @@
+#include "setup/JudgeAssignmentRows.h"
+
+#include "db/Codes.h"
+#include "db/DateText.h"
+#include "db/GbkText.h"
+
+namespace judging {
+
+namespace {
+db::SqlStatus failedWith(const db::DbError& error)
+{
+    db::SqlStatus st;
+    st.error = error;
+    if (!st.error.isSet()) {
+        st.error.kind = db::ErrorKind::Statement;
+        st.error.message = QStringLiteral("no matching row");
+    }
+    return st;
+}
+}  // namespace
+
+const QList<AssignmentColumn>& assignmentColumns()
+{
+    static const QList<AssignmentColumn> columns = {
+        {QStringLiteral("选择"), 36},       {QStringLiteral("执裁定点单位"), 200}, {QStringLiteral("执裁范围"), 60},
+        {QStringLiteral("合作裁判一"), 65}, {QStringLiteral("合作裁判二"), 65},   {QStringLiteral("合作裁判三"), 65},
+        {QStringLiteral("启用日期"), 100},  {QStringLiteral("结束日期"), 100},
+    };
+    return columns;
+}
+
+QVariant storedDate(const QDate& date)
+{
+    if (!date.isValid() || db::isEmptyDate(date))
+        return QVariant();
+    return date;
+}
+
+QDate shownDate(const QDateTime& stored)
+{
+    if (!stored.isValid() || db::isEmptyDate(stored.date()))
+        return QDate();
+    return stored.date();
+}
+
+QString overlongText(const QList<AssignmentRow>& rows)
+{
+    // Byte limits of zcfw and hzcp1..3.
+    for (int i = 0; i < rows.size(); ++i) {
+        const AssignmentRow& r = rows.at(i);
+        if (!r.chosen)
+            continue;
+        const QList<std::pair<int, const QString*>> cells = {
+            {2, &r.scope}, {3, &r.coJudge1}, {4, &r.coJudge2}, {5, &r.coJudge3}};
+        for (const auto& [column, text] : cells) {
+            const int limit = column == 2 ? 100 : 50;
+            if (db::gbkByteLength(*text) > limit)
+                return QStringLiteral("第%1行“%2”的内容过长，最多%3个字节（一个汉字占两个）！")
+                    .arg(i + 1)
+                    .arg(assignmentColumns().at(column).title)
+                    .arg(limit);
+        }
+    }
+    return {};
+}
+
+std::optional<JudgeDetails> readJudgeDetails(db::Connection* connection, const QString& judge)
+{
+    db::ResultSet r =
+        db::runQuery(connection, QStringLiteral("select yhm, xm, lxdh, gzdw from zvk_yhb where yhm=?"), {judge});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return JudgeDetails{r.readText(QStringLiteral("xm")), r.readText(QStringLiteral("gzdw")),
+                        r.readText(QStringLiteral("lxdh"))};
+}
+
+std::optional<QList<AssignmentRow>> readVenueRows(db::Connection* connection, const QString& judge,
+                                                  const QString& category)
+{
+    db::ResultSet r = db::runQuery(
+        connection,
+        QStringLiteral("select j.qyf, v.dddw, j.zcfw, j.hzcp1, j.hzcp2, j.hzcp3, j.zcqsrq, j.zcjsrq "
+                       "from zvk_mxjsdw v left join zvk_cpzc j on j.yhm=? and j.zclb=v.mxlb and j.zcdw=v.dddw "
+                       "where v.mxlb=? and (v.qzcs='Y' or (v.qzcs='N' and v.sfcy='Y')) order by v.dddw"),
+        {judge, category});
+    if (!r.isValid())
+        return std::nullopt;
+    QList<AssignmentRow> rows;
+    for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
+        AssignmentRow row;
+        row.chosen = r.readText(QStringLiteral("qyf")) == db::YesNoFlag::Yes;
+        row.hostUnit = r.readText(QStringLiteral("dddw"));
+        row.scope = r.readText(QStringLiteral("zcfw"));
+        row.coJudge1 = r.readText(QStringLiteral("hzcp1"));
+        row.coJudge2 = r.readText(QStringLiteral("hzcp2"));
+        row.coJudge3 = r.readText(QStringLiteral("hzcp3"));
+        row.startDate = shownDate(r.readDateTime(QStringLiteral("zcqsrq")));
+        row.endDate = shownDate(r.readDateTime(QStringLiteral("zcjsrq")));
+        rows << row;
+    }
+    return rows;
+}
+
+db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge, const JudgeDetails& details,
+                               const QString& category, const QList<AssignmentRow>& rows)
+{
+    if (!connection)
+        return db::runSql(nullptr, QStringLiteral("start transaction"));
+    db::Transaction transaction(connection);
+    if (!transaction.isActive())
+        return failedWith(connection->lastError());
+
+    db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
+                                        {details.name, details.workUnit, details.phone, judge});
+    if (!st.ok || st.rows == 0)
+        return failedWith(st.error);
+    st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
+    if (!st.ok)
+        return failedWith(st.error);
+    for (const AssignmentRow& row : rows) {
+        if (!row.chosen)
+            continue;
+        st = connection->exec(
+            QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, zcjsrq, qyf) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2, row.coJudge3,
+             storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
+        if (!st.ok)
+            return failedWith(st.error);
+    }
+    if (!transaction.commit())
+        return failedWith(connection->lastError());
+    db::SqlStatus done;
+    done.ok = true;
+    return done;
+}
+
+}  // namespace judging
