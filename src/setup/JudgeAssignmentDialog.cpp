@@ -36,7 +36,7 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
     : QDialog(parent), judgeUserName_(judgeUserName)
 {
     setWindowTitle(QStringLiteral("裁判执裁维护"));
-    resize(820, 500);
+    resize(960, 520);
 
     // Limits follow zvk_yhb.xm, gzdw and lxdh.
     nameBox_ = box(QStringLiteral("编辑框1"), 50);
