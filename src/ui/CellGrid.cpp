@@ -110,7 +110,9 @@ void CellGrid::setColumnKind(int column, CellKind kind)
     if (column >= columnCount())
         setGridColumns(column + 1);
     kinds_[column] = kind;
-    setItemDelegateForColumn(column, kind == CellKind::Date ? new DateCellDelegate(this) : nullptr);
+    if (kind == CellKind::Date && !dateDelegate_)
+        dateDelegate_ = new DateCellDelegate(this);
+    setItemDelegateForColumn(column, kind == CellKind::Date ? dateDelegate_ : nullptr);
     updating_ = true;
     for (int r = 0; r < rowCount(); ++r)
         if (auto* it = item(r, column))

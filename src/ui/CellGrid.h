@@ -75,6 +75,7 @@ private:
     int fixedColumns_ = 0;
     bool updating_ = false;
     QList<CellKind> kinds_;
+    QAbstractItemDelegate* dateDelegate_ = nullptr;  // shared by every date column
 };
 
 }  // namespace ui
