@@ -20,7 +20,7 @@ AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("用户申请"));
     setFixedSize(568, 485);
 
-    struct BoxSpec {
+    struct BoxLine {
         const char16_t* label;
         const char16_t* name;
         int maxBytes;
@@ -28,7 +28,7 @@ AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(pa
         ui::GbkLineEdit** box;
         bool masked;
     };
-    const BoxSpec specs[] = {
+    const BoxLine lines[] = {
         {u"用户名：", u"用户名_编辑框1", 30, u"* 任意字符，不得超过30位", &userNameBox_, false},
         {u"密  码：", u"密码_编辑框2", 20, u"* 不得超过20位", &passwordBox_, true},
         {u"确认密码：", u"确认密码_编辑框3", 20, u"* 同上", &confirmationBox_, true},
@@ -41,15 +41,15 @@ AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(pa
         {u"QQ号码：", u"QQ号码_编辑框10", 12, u"*", &qqBox_, false},
     };
     int y = kTop;
-    for (const BoxSpec& spec : specs) {
-        (new QLabel(QString::fromUtf16(spec.label), this))->setGeometry(kLabelX, y, 86, kRowHeight);
-        auto* box = new ui::GbkLineEdit(spec.maxBytes, this);
-        box->setObjectName(QString::fromUtf16(spec.name));
+    for (const BoxLine& line : lines) {
+        (new QLabel(QString::fromUtf16(line.label), this))->setGeometry(kLabelX, y, 86, kRowHeight);
+        auto* box = new ui::GbkLineEdit(line.maxBytes, this);
+        box->setObjectName(QString::fromUtf16(line.name));
         box->setGeometry(kBoxX, y, 200, kRowHeight);
-        if (spec.masked)
+        if (line.masked)
             box->setEchoMode(QLineEdit::Password);
-        (new QLabel(QString::fromUtf16(spec.hint), this))->setGeometry(kHintX, y, 200, kRowHeight);
-        *spec.box = box;
+        (new QLabel(QString::fromUtf16(line.hint), this))->setGeometry(kHintX, y, 200, kRowHeight);
+        *line.box = box;
         lineBoxes_ << box;
         y += kRowStep;
     }
@@ -63,24 +63,24 @@ AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(pa
     note->setGeometry(kLabelX, y, 500, kRowHeight);
     y += 36;
 
-    struct ButtonSpec {
+    struct ButtonLine {
         const char16_t* name;
         const char16_t* text;
         void (AccountApplicationDialog::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonLine buttons[] = {
         {u"超级按钮1", u"申请", &AccountApplicationDialog::onAccountApplicationSubmitClicked},
         {u"超级按钮2", u"重写", &AccountApplicationDialog::onAccountApplicationResetClicked},
         {u"超级按钮4", u"审核情况", &AccountApplicationDialog::onAccountApplicationStatusClicked},
         {u"超级按钮3", u"取消", &AccountApplicationDialog::onAccountApplicationCancelClicked},
     };
     int x = 84;
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromUtf16(spec.text), this);
-        button->setObjectName(QString::fromUtf16(spec.name));
+    for (const ButtonLine& line : buttons) {
+        auto* button = new QPushButton(QString::fromUtf16(line.text), this);
+        button->setObjectName(QString::fromUtf16(line.name));
         button->setGeometry(x, y, 90, 30);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, spec.handler);
+        connect(button, &QPushButton::clicked, this, line.handler);
         x += 104;
     }
 }

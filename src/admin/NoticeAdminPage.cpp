@@ -24,19 +24,19 @@ NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent)
     textBox_ = notices::makeNoticeTextBox(this, QStringLiteral("编辑框2"), false);
     textBox_->setGeometry(192, 51, 824, 549);
 
-    struct ButtonSpec {
+    struct ButtonLine {
         const char16_t* name;
         void (NoticeAdminPage::*handler)();
         int x;
     };
-    for (const ButtonSpec& spec : {ButtonSpec{u"发布新通知", &NoticeAdminPage::onNewNoticeClicked, 692},
-                                   ButtonSpec{u"修改通知", &NoticeAdminPage::onModifyNoticeClicked, 800},
-                                   ButtonSpec{u"删除通知", &NoticeAdminPage::onDeleteNoticeClicked, 908}}) {
-        const QString name = QString::fromUtf16(spec.name);
+    for (const ButtonLine& line : {ButtonLine{u"发布新通知", &NoticeAdminPage::onNewNoticeClicked, 692},
+                                   ButtonLine{u"修改通知", &NoticeAdminPage::onModifyNoticeClicked, 800},
+                                   ButtonLine{u"删除通知", &NoticeAdminPage::onDeleteNoticeClicked, 908}}) {
+        const QString name = QString::fromUtf16(line.name);
         auto* button = new QPushButton(name, this);
         button->setObjectName(name);
-        button->setGeometry(spec.x, 610, 100, 30);
-        connect(button, &QPushButton::clicked, this, spec.handler);
+        button->setGeometry(line.x, 610, 100, 30);
+        connect(button, &QPushButton::clicked, this, line.handler);
     }
     connect(list_, &QListWidget::itemSelectionChanged, this, &NoticeAdminPage::onNoticeAdminListSelected);
 }
@@ -107,8 +107,16 @@ void NoticeAdminPage::onDeleteNoticeClicked()
     if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))
         return;
     const db::SqlStatus st = notices::deleteNotice(loginConnection(), selectedNoticeNumber_.toInt());
-    if (!st.ok || st.rows == 0) {
+    if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
+        return;
+    }
+    if (st.rows == 0) {
+        // Another client deleted it first: say so and show the list as it is.
+        ui::showMessage(this, QStringLiteral("操作失败！"));
+        selectedNoticeNumber_.clear();
+        fillNoticeAdminList();
+        textBox_->clear();
         return;
     }
     selectedNoticeNumber_.clear();

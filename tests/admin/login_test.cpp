@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -397,6 +399,53 @@ private slots:
         MainWindow window;
         QVERIFY(window.onMainWindowCreated());
         QCOMPARE(loginState().currentUserName, QStringLiteral("boss"));
+        QVERIFY(script.messages().isEmpty());
+    }
+
+    void wholeRunFromTheSettingsFileToTheMainWindowAndOut()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        QVERIFY(saveClientConfiguration(config_, clientConfigurationPath()));
+        clientConfiguration() = ClientConfiguration();
+        testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
+        ui::DialogScript script;
+
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            fillIn(*dialog, db::UserRole::Super, QStringLiteral("boss"), QStringLiteral("pw"));
+            pressLogin(*dialog);
+        });
+        int shownPages = -1;
+        int polls = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<MainWindow*>(w);
+                if (window && window->isVisible()) {
+                    poll.stop();
+                    shownPages = 0;
+                    for (int i = 0; i < window->tabs()->count(); ++i)
+                        shownPages += window->tabs()->isTabVisible(i) ? 1 : 0;
+                    window->close();  // the last window: the message loop ends
+                    return;
+                }
+            }
+            if (++polls > 500) {
+                poll.stop();
+                QCoreApplication::exit(1);
+            }
+        });
+        poll.start();
+        const int exitCode = app::runProgram(*qApp);
+        qputenv("XDG_CONFIG_HOME", oldHome);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(shownPages, 16);
+        QCOMPARE(loginState().currentUserName, QStringLiteral("boss"));
+        QVERIFY(!loginState().dbConnection);  // closed with the main window
         QVERIFY(script.messages().isEmpty());
     }
 

@@ -338,6 +338,7 @@ private slots:
         page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
         QCOMPARE(script.messages(), (QStringList{"操作失败！", "操作失败！"}));
         QVERIFY(storedNotices().isEmpty());
+        QCOMPARE(page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"))->count(), 0);
     }
 
     void onlySuperUsersWrite()
