@@ -1,15 +1,9 @@
-#include "app/AppSetup.h"
-#include "app/ClientConfiguration.h"
-#include "app/MainWindow.h"
+#include "app/StartUp.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    setUpApplication(app);
-    clientConfiguration() = loadClientConfiguration(clientConfigurationPath());
-    MainWindow window;
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    return app::runProgram(application);
 }

@@ -1,5 +1,125 @@
 #include "admin/NoticeAdminPage.h"
 
-NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent) {}
+#include "admin/NoticeEditDialog.h"
+#include "admin/NoticeLayout.h"
+#include "admin/NoticeStore.h"
+#include "admin/NoticeTextBox.h"
+#include "app/Session.h"
+#include "db/Codes.h"
+#include "ui/Dialogs.h"
 
-void NoticeAdminPage::load() {}
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent)
+{
+    (new QLabel(QStringLiteral("通知:"), this))->setGeometry(8, 29, 176, 20);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("通知管理_列表框2"));
+    list_->setGeometry(8, 51, 176, 549);
+    (new QLabel(QStringLiteral("正文:"), this))->setGeometry(192, 29, 176, 20);
+    // What is typed here is not saved: the dialog edits notices.
+    textBox_ = notices::makeNoticeTextBox(this, QStringLiteral("编辑框2"), false);
+    textBox_->setGeometry(192, 51, 824, 549);
+
+    struct ButtonLine {
+        const char16_t* name;
+        void (NoticeAdminPage::*handler)();
+        int x;
+    };
+    for (const ButtonLine& line : {ButtonLine{u"发布新通知", &NoticeAdminPage::onNewNoticeClicked, 692},
+                                   ButtonLine{u"修改通知", &NoticeAdminPage::onModifyNoticeClicked, 800},
+                                   ButtonLine{u"删除通知", &NoticeAdminPage::onDeleteNoticeClicked, 908}}) {
+        const QString name = QString::fromUtf16(line.name);
+        auto* button = new QPushButton(name, this);
+        button->setObjectName(name);
+        button->setGeometry(line.x, 610, 100, 30);
+        connect(button, &QPushButton::clicked, this, line.handler);
+    }
+    connect(list_, &QListWidget::itemSelectionChanged, this, &NoticeAdminPage::onNoticeAdminListSelected);
+}
+
+void NoticeAdminPage::load() { fillNoticeAdminList(); }
+
+void NoticeAdminPage::fillNoticeAdminList()
+{
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    const auto headings = notices::listNotices(loginConnection());
+    if (!headings)
+        return;
+    for (const notices::NoticeHeading& heading : *headings)
+        list_->addItem(notices::listEntryText(heading.number, heading.title));
+}
+
+void NoticeAdminPage::onNoticeAdminListSelected()
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    textBox_->clear();
+    selectedNoticeNumber_ = notices::numberOfListEntry(selected.first()->text());
+    bool isNumber = false;
+    const int number = selectedNoticeNumber_.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    const auto notice = notices::readNotice(loginConnection(), number);
+    if (!notice)
+        return;
+    notices::showNoticeText(textBox_, notices::layOutForPage(*notice, textBox_->width()));
+}
+
+void NoticeAdminPage::onNewNoticeClicked() { openEditDialog(NoticeEditDialog::Publish); }
+
+void NoticeAdminPage::onModifyNoticeClicked()
+{
+    if (selectedNoticeNumber_.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择需要修改的通知！"));
+        return;
+    }
+    openEditDialog(NoticeEditDialog::Modify);
+}
+
+void NoticeAdminPage::openEditDialog(int mode)
+{
+    NoticeEditDialog dialog(mode, selectedNoticeNumber_, this);
+    connect(&dialog, &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
+    dialog.exec();
+}
+
+void NoticeAdminPage::onDeleteNoticeClicked()
+{
+    // The entry of the selected notice names it in the question.
+    QString entryText;
+    for (int i = 0; i < list_->count(); ++i)
+        if (notices::numberOfListEntry(list_->item(i)->text()) == selectedNoticeNumber_)
+            entryText = list_->item(i)->text();
+    if (selectedNoticeNumber_.isEmpty() || entryText.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择需要删除的通知！"));
+        return;
+    }
+    if (loginState().currentUserRole != db::UserRole::Super) {
+        ui::showMessage(this, QStringLiteral("操作失败！"));
+        return;
+    }
+    if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))
+        return;
+    const db::SqlStatus st = notices::deleteNotice(loginConnection(), selectedNoticeNumber_.toInt());
+    if (!st.ok) {
+        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
+        return;
+    }
+    if (st.rows == 0) {
+        // Another client deleted it first: say so and show the list as it is.
+        ui::showMessage(this, QStringLiteral("操作失败！"));
+        selectedNoticeNumber_.clear();
+        fillNoticeAdminList();
+        textBox_->clear();
+        return;
+    }
+    selectedNoticeNumber_.clear();
+    fillNoticeAdminList();
+    textBox_->clear();
+}

@@ -1,7 +1,11 @@
 #pragma once
 #include <QWidget>
 
-// Page "通知管理" of the main window.
+class QListWidget;
+class QPlainTextEdit;
+
+// Page "通知管理" of the main window: super users publish, modify and delete
+// notices.
 class NoticeAdminPage : public QWidget {
     Q_OBJECT
 public:
@@ -9,4 +13,20 @@ public:
 
     // Called by the page dispatcher each time the page is shown.
     void load();
+
+    void fillNoticeAdminList();
+    void onNoticeAdminListSelected();
+    void onNewNoticeClicked();
+    void onModifyNoticeClicked();
+    void onDeleteNoticeClicked();
+
+    // xh of the notice last selected in the list; kept across page changes.
+    QString selectedNoticeNumber() const { return selectedNoticeNumber_; }
+
+private:
+    void openEditDialog(int mode);
+
+    QListWidget* list_ = nullptr;
+    QPlainTextEdit* textBox_ = nullptr;
+    QString selectedNoticeNumber_;
 };

@@ -1,5 +1,57 @@
 #include "admin/NoticeBoardPage.h"
 
-NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent) {}
+#include "admin/NoticeLayout.h"
+#include "admin/NoticeStore.h"
+#include "admin/NoticeTextBox.h"
+#include "app/Session.h"
 
-void NoticeBoardPage::load() {}
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent)
+{
+    (new QLabel(QStringLiteral("通知"), this))->setGeometry(8, 28, 160, 20);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("通知_列表框1"));
+    list_->setGeometry(8, 50, 160, 598);
+    (new QLabel(QStringLiteral("正文"), this))->setGeometry(176, 26, 160, 20);
+    textBox_ = notices::makeNoticeTextBox(this, QStringLiteral("通知_编辑框1"), true);
+    textBox_->setGeometry(176, 48, 840, 599);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &NoticeBoardPage::onNoticeBoardListSelected);
+}
+
+void NoticeBoardPage::load() { fillNoticeBoardList(); }
+
+void NoticeBoardPage::fillNoticeBoardList()
+{
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    const auto headings = notices::listNotices(loginConnection());
+    if (!headings)
+        return;
+    for (const notices::NoticeHeading& heading : *headings)
+        list_->addItem(notices::listEntryText(heading.number, heading.title));
+}
+
+void NoticeBoardPage::onNoticeBoardListSelected()
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    textBox_->clear();
+    bool isNumber = false;
+    const int number = notices::numberOfListEntry(selected.first()->text()).toInt(&isNumber);
+    if (!isNumber)
+        return;
+    const auto notice = notices::readNotice(loginConnection(), number);
+    if (!notice)
+        return;
+    notices::showNoticeText(textBox_, notices::layOutForPage(*notice, textBox_->width()));
+}
+
+void NoticeBoardPage::selectFirstNotice()
+{
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
+}

@@ -6,6 +6,13 @@
 #include "admin/PersonalInfoPage.h"
 #include "admin/UnitAccountsPage.h"
 #include "admin/WebSitePage.h"
+#include "app/Captions.h"
+#include "app/ClientConfiguration.h"
+#include "app/HostUnitLookup.h"
+#include "app/PageAccess.h"
+#include "app/Session.h"
+#include "app/StartUp.h"
+#include "app/WebCategoryStats.h"
 #include "checkin/CheckInPage.h"
 #include "members/MembersPage.h"
 #include "members/ShopPage.h"
@@ -16,63 +23,180 @@
 #include "scoring/ScoreEntryPage.h"
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
+#include "ui/Dialogs.h"
 
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
-template <typename P>
-void loadAs(QWidget* w)
-{
-    if (auto* p = qobject_cast<P*>(w))
-        p->load();
+constexpr int kKeepAliveMs = 120000;
 }
-}  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app::runLoginDialog)
 {
-    setWindowTitle(QStringLiteral("Tarvix"));
-    resize(1024, 720);
-    tabs_ = new QTabWidget(this);
+    setWindowTitle(app::programCaption(QString(), loginState().programVersion));
+    resize(1040, 770);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    QFont welcomeFont(QStringLiteral("黑体"));
+    welcomeFont.setPixelSize(20);
+    welcomeFont.setBold(true);
+    welcomeLabel_ = new QLabel(central);
+    welcomeLabel_->setObjectName(QStringLiteral("透明标签33"));
+    welcomeLabel_->setGeometry(10, 6, 700, 40);
+    welcomeLabel_->setFont(welcomeFont);
+    accountLabel_ = new QLabel(central);
+    accountLabel_->setObjectName(QStringLiteral("透明标签34"));
+    accountLabel_->setGeometry(760, 4, 270, 44);
+
+    tabs_ = new QTabWidget(central);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-    tabs_->addTab(new NoticeBoardPage, QStringLiteral("通知"));
-    tabs_->addTab(new PersonalInfoPage, QStringLiteral("个人信息"));
-    tabs_->addTab(new RegistrationPage, QStringLiteral("参赛报名"));
-    tabs_->addTab(new CheckInPage, QStringLiteral("报到审核"));
-    tabs_->addTab(new HostUnitsPage, QStringLiteral("定点单位"));
-    tabs_->addTab(new ReportsPage, QStringLiteral("打印报表"));
-    tabs_->addTab(new ScoreEntryPage, QStringLiteral("成绩录入"));
-    tabs_->addTab(new ResultsPage, QStringLiteral("成绩统计"));
-    tabs_->addTab(new PublicationPage, QStringLiteral("成绩公布"));
-    tabs_->addTab(new NoticeAdminPage, QStringLiteral("通知管理"));
-    tabs_->addTab(new UnitAccountsPage, QStringLiteral("帐户管理"));
-    tabs_->addTab(new MembersPage, QStringLiteral("会员管理"));
-    tabs_->addTab(new ItemManagementPage, QStringLiteral("项目管理"));
-    tabs_->addTab(new PermissionsPage, QStringLiteral("权根管理"));
-    tabs_->addTab(new ShopPage, QStringLiteral("器材采购"));
-    tabs_->addTab(new WebSitePage, QStringLiteral("官方网站"));
-    setCentralWidget(tabs_);
+    tabs_->setGeometry(4, 50, 1032, 692);
+    noticeBoard_ = new NoticeBoardPage;
+    personalInfo_ = new PersonalInfoPage;
+    registration_ = new RegistrationPage;
+    checkIn_ = new CheckInPage;
+    hostUnits_ = new HostUnitsPage;
+    reports_ = new ReportsPage;
+    scoreEntry_ = new ScoreEntryPage;
+    results_ = new ResultsPage;
+    publication_ = new PublicationPage;
+    noticeAdmin_ = new NoticeAdminPage;
+    unitAccounts_ = new UnitAccountsPage;
+    members_ = new MembersPage;
+    itemManagement_ = new ItemManagementPage;
+    permissions_ = new PermissionsPage;
+    shop_ = new ShopPage;
+    webSite_ = new WebSitePage;
+    const QList<QWidget*> pages = {noticeBoard_, personalInfo_, registration_, checkIn_,     hostUnits_, reports_,
+                                   scoreEntry_,  results_,      publication_,  noticeAdmin_, unitAccounts_,
+                                   members_,     itemManagement_, permissions_, shop_,       webSite_};
+    for (int i = 0; i < pages.size(); ++i)
+        tabs_->addTab(pages.at(i), app::mainPageTitle(i));
+
+    footerLabel_ = new QLabel(central);
+    footerLabel_->setObjectName(QStringLiteral("地址电话_标签"));
+    footerLabel_->setGeometry(10, 746, 620, 20);
+    webAddressLabel_ = new QLabel(central);
+    webAddressLabel_->setObjectName(QStringLiteral("透明标签103"));
+    webAddressLabel_->setGeometry(640, 746, 390, 20);
+    webAddressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    webAddressLabel_->setCursor(Qt::PointingHandCursor);
+    webAddressLabel_->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    webAddressLabel_->installEventFilter(this);
+
+    keepAlive_ = new QTimer(this);
+    keepAlive_->setObjectName(QStringLiteral("时钟1"));
+    connect(keepAlive_, &QTimer::timeout, this, &MainWindow::onMainKeepAliveTick);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onMainTabPageChanged);
+}
+
+MainWindow::~MainWindow()
+{
+    keepAlive_->stop();
+    db::closeDatabase(loginState().dbConnection);
 }
 
 QWidget* MainWindow::page(int index) const { return tabs_->widget(index); }
 
+bool MainWindow::onMainWindowCreated()
+{
+    if (!loginRunner_ || !loginRunner_(this) || loginState().currentUserName.isEmpty())
+        return false;
+    setUpAfterLogin();
+    return true;
+}
+
+void MainWindow::setUpAfterLogin()
+{
+    LoginState& state = loginState();
+    db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
+    keepAlive_->start(kKeepAliveMs);
+    if (state.currentUserName == QLatin1String("admin"))
+        app::refreshWebCategoryStats(loginConnection());
+    state.hostUnitName = app::findHostUnitName(loginConnection(), state.currentUserUnit, state.currentUserName);
+
+    const QList<int> visible = app::visibleMainPages(state.currentUserRole, state.hostUnitName);
+    for (int i = 0; i < tabs_->count(); ++i)
+        tabs_->setTabVisible(i, visible.contains(i));
+
+    const SystemSettings& settings = systemSettings();
+    setWindowTitle(app::programCaption(settings.titlePrefix, state.programVersion));
+    welcomeLabel_->setText(app::welcomeText(state.currentUserUnit, settings.titlePrefix));
+    accountLabel_->setText(app::accountText(state.currentUserRole, state.hostUnitName));
+    const ClientConfiguration& config = clientConfiguration();
+    footerLabel_->setText(app::footerText(config.associationPostalAddress, config.associationTelephone));
+    webAddressLabel_->setText(config.associationWebAddress);
+
+    // The notice list is filled here whether or not the page change below
+    // runs the dispatcher.
+    {
+        const QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(app::NoticeBoard);
+    }
+    noticeBoard_->fillNoticeBoardList();
+    noticeBoard_->selectFirstNotice();
+}
+
 void MainWindow::onMainTabPageChanged(int index)
 {
-    QWidget* w = page(index);
-    loadAs<NoticeBoardPage>(w);
-    loadAs<PersonalInfoPage>(w);
-    loadAs<RegistrationPage>(w);
-    loadAs<CheckInPage>(w);
-    loadAs<HostUnitsPage>(w);
-    loadAs<ReportsPage>(w);
-    loadAs<ScoreEntryPage>(w);
-    loadAs<ResultsPage>(w);
-    loadAs<PublicationPage>(w);
-    loadAs<NoticeAdminPage>(w);
-    loadAs<UnitAccountsPage>(w);
-    loadAs<MembersPage>(w);
-    loadAs<ItemManagementPage>(w);
-    loadAs<PermissionsPage>(w);
-    loadAs<ShopPage>(w);
-    loadAs<WebSitePage>(w);
+    switch (index) {
+    case app::NoticeBoard: noticeBoard_->load(); break;
+    case app::PersonalInfo: personalInfo_->load(); break;
+    case app::Registration: registration_->load(); break;
+    case app::CheckIn: checkIn_->load(); break;
+    case app::HostUnits: hostUnits_->load(); break;
+    case app::Reports: showReportsPage(); break;
+    case app::ScoreEntry: scoreEntry_->load(); break;
+    case app::Results: results_->load(); break;
+    case app::Publication: showPublicationPage(); break;
+    case app::NoticeAdmin: noticeAdmin_->load(); break;
+    case app::UnitAccounts: unitAccounts_->load(); break;
+    case app::Members: members_->load(); break;
+    case app::ItemManagement: itemManagement_->load(); break;
+    case app::Permissions: permissions_->load(); break;
+    case app::Shop: shop_->load(); break;
+    case app::WebSite: webSite_->load(); break;
+    default: break;
+    }
+}
+
+void MainWindow::showReportsPage()
+{
+    // The reports page opens on its first sub-page ("打印秩序册").
+    if (auto* sub = reports_->findChild<QTabWidget*>(QStringLiteral("高级选择夹2")))
+        sub->setCurrentIndex(0);
+    reports_->load();
+}
+
+void MainWindow::showPublicationPage()
+{
+    // With a publication address only the link to the published results is
+    // shown; without one, the sub-pages from their first.
+    const bool linkOnly = !systemSettings().publicationAddress.isEmpty();
+    if (auto* sub = publication_->findChild<QTabWidget*>(QStringLiteral("高级选择夹4"))) {
+        sub->setVisible(!linkOnly);
+        if (!linkOnly)
+            sub->setCurrentIndex(0);
+    }
+    if (auto* link = publication_->findChild<QWidget*>(QStringLiteral("透明标签117")))
+        link->setVisible(linkOnly);
+    publication_->load();
+}
+
+void MainWindow::onMainKeepAliveTick() { db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")); }
+
+void MainWindow::onWebAddressLinkClicked() { ui::openWebAddress(clientConfiguration().associationWebAddress); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == webAddressLabel_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        onWebAddressLinkClicked();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -1,20 +1,86 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
+class QLabel;
 class QTabWidget;
+class QTimer;
+class NoticeBoardPage;
+class PersonalInfoPage;
+class RegistrationPage;
+class CheckInPage;
+class HostUnitsPage;
+class ReportsPage;
+class ScoreEntryPage;
+class ResultsPage;
+class PublicationPage;
+class NoticeAdminPage;
+class UnitAccountsPage;
+class MembersPage;
+class ItemManagementPage;
+class PermissionsPage;
+class ShopPage;
+class WebSitePage;
 
-// The program's window after login: sixteen pages on one tab control.
+// The program's window after login: sixteen pages on one tab control, of
+// which the logged-in role sees its own. Destroying it closes the login
+// connection.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Runs the login; true when a user logged in.
+    using LoginRunner = std::function<bool(QWidget* parent)>;
+
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the login dialog (tests log in without one).
+    void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
+
+    // Start-up: the login first; false when nobody logged in, and the
+    // program must end. Otherwise the window is set up for the account.
+    bool onMainWindowCreated();
+    // What follows a successful login: keep-alive, web statistics for
+    // "admin", the host unit, the role's pages, captions and the notices.
+    void setUpAfterLogin();
 
     QTabWidget* tabs() const { return tabs_; }
     QWidget* page(int index) const;
 
     // The page dispatcher: loads the page being shown.
     void onMainTabPageChanged(int index);
+    void onMainKeepAliveTick();
+    void onWebAddressLinkClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showPublicationPage();
+    void showReportsPage();
+
+    LoginRunner loginRunner_;
     QTabWidget* tabs_ = nullptr;
+    QLabel* welcomeLabel_ = nullptr;
+    QLabel* accountLabel_ = nullptr;
+    QLabel* footerLabel_ = nullptr;
+    QLabel* webAddressLabel_ = nullptr;
+    QTimer* keepAlive_ = nullptr;
+
+    NoticeBoardPage* noticeBoard_ = nullptr;
+    PersonalInfoPage* personalInfo_ = nullptr;
+    RegistrationPage* registration_ = nullptr;
+    CheckInPage* checkIn_ = nullptr;
+    HostUnitsPage* hostUnits_ = nullptr;
+    ReportsPage* reports_ = nullptr;
+    ScoreEntryPage* scoreEntry_ = nullptr;
+    ResultsPage* results_ = nullptr;
+    PublicationPage* publication_ = nullptr;
+    NoticeAdminPage* noticeAdmin_ = nullptr;
+    UnitAccountsPage* unitAccounts_ = nullptr;
+    MembersPage* members_ = nullptr;
+    ItemManagementPage* itemManagement_ = nullptr;
+    PermissionsPage* permissions_ = nullptr;
+    ShopPage* shop_ = nullptr;
+    WebSitePage* webSite_ = nullptr;
 };

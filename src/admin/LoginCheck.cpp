@@ -1,0 +1,69 @@
+#include "admin/LoginCheck.h"
+
+#include "app/PasswordHash.h"
+#include "db/Codes.h"
+
+namespace login {
+
+namespace {
+LoginOutcome refused(const QString& message)
+{
+    LoginOutcome o;
+    o.message = message;
+    return o;
+}
+}  // namespace
+
+LoginOutcome checkLogin(db::Connection* connection, const QString& role, const QString& userName,
+                        const QString& password, const QString& unitLoginOpen)
+{
+    if (role == db::UserRole::Unit && unitLoginOpen == db::YesNoFlag::No)
+        return refused(kUnitLoginClosed);
+    if (userName.isEmpty() || password.isEmpty())
+        return refused(kFillInNameAndPassword);
+
+    db::ResultSet r = db::runQuery(connection,
+                                   QStringLiteral("select yhm,mm,gzdw,sfsh from zvk_yhb where yhm=? and yhlx=?"),
+                                   {userName, role});
+    if (!r.isValid() || r.rowCount() != 1)
+        return refused(kWrongNameOrPassword);
+
+    LoginOutcome o;
+    o.userName = r.readText(QStringLiteral("yhm"));
+    o.passwordHash = r.readText(QStringLiteral("mm"));
+    o.unit = r.readText(QStringLiteral("gzdw"));
+    const QString approved = r.readText(QStringLiteral("sfsh"));
+
+    switch (passwords::verifyPassword(o.passwordHash, password)) {
+    case passwords::Check::Mismatch:
+        return refused(kWrongNameOrPassword);
+    case passwords::Check::Match:
+        break;
+    case passwords::Check::LegacyMatch: {
+        // Only the clear text just matched is replaced, so a password changed
+        // meanwhile by another client stays as it is.
+        const QString hash = passwords::hashPassword(password);
+        if (!hash.isEmpty()) {
+            db::SqlStatus st = db::runSql(connection, QStringLiteral("update zvk_yhb set mm=? where yhm=? and mm=? collate gbk_bin"),
+                                          {hash, o.userName, o.passwordHash});
+            if (st.ok && st.rows > 0)
+                o.passwordHash = hash;
+        }
+        break;
+    }
+    }
+
+    if (approved != db::YesNoFlag::Yes)
+        return refused(kNotApproved);
+    o.ok = true;
+    return o;
+}
+
+void recordLoginDate(db::Connection* connection, const QString& userName, const QDateTime& serverNow)
+{
+    if (!serverNow.isValid())
+        return;
+    db::runSql(connection, QStringLiteral("update zvk_yhb set dlrq=? where yhm=?"), {serverNow, userName});
+}
+
+}  // namespace login

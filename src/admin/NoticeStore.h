@@ -1,0 +1,30 @@
+#pragma once
+#include <QList>
+#include <optional>
+
+#include "admin/NoticeLayout.h"
+#include "db/Database.h"
+
+// The notice table zvk_xxb: what the pages, the dialog and the login dialog
+// read and write.
+namespace notices {
+
+struct NoticeHeading {
+    int number = 0;  // xh
+    QString title;   // bt
+};
+
+// Every notice, highest number first; nothing when the query failed.
+std::optional<QList<NoticeHeading>> listNotices(db::Connection* connection);
+
+// The notice with that number; nothing when the query failed or found none.
+std::optional<NoticeText> readNotice(db::Connection* connection, int number);
+
+// A new notice numbered one above the highest (1 for the first). The number
+// query failing counts as a failed write.
+db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice);
+// rows is 0 when no notice has that number.
+db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice);
+db::SqlStatus deleteNotice(db::Connection* connection, int number);
+
+}  // namespace notices

@@ -1,0 +1,14 @@
+#pragma once
+#include <QPlainTextEdit>
+
+// A text box for a laid-out notice. Its font gives a blank about 8 pixels
+// and a Chinese character exactly two blanks, which the notice layout's cell
+// counting assumes.
+namespace notices {
+
+QPlainTextEdit* makeNoticeTextBox(QWidget* parent, const QString& objectName, bool readOnly);
+
+// Shows text with the caret at the start, so the title is in view.
+void showNoticeText(QPlainTextEdit* box, const QString& text);
+
+}  // namespace notices

@@ -1,0 +1,32 @@
+#include "app/StartUp.h"
+
+#include "admin/LoginDialog.h"
+#include "app/AppSetup.h"
+#include "app/ClientConfiguration.h"
+#include "app/MainWindow.h"
+#include "app/Session.h"
+
+#include <QApplication>
+
+namespace app {
+
+bool runLoginDialog(QWidget* parent)
+{
+    LoginDialog dialog(parent);
+    if (!dialog.onLoginDialogCreated())
+        return false;
+    return dialog.exec() == QDialog::Accepted && !loginState().currentUserName.isEmpty();
+}
+
+int runProgram(QApplication& application)
+{
+    setUpApplication(application);
+    clientConfiguration() = loadClientConfiguration(clientConfigurationPath());
+    MainWindow window;
+    if (!window.onMainWindowCreated())
+        return 0;
+    window.show();
+    return application.exec();
+}
+
+}  // namespace app

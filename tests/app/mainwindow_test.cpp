@@ -1,0 +1,364 @@
+// The main window after login: the role's pages, captions, the host unit,
+// the web statistics refresh for "admin" and the page dispatcher.
+#include "admin/NoticeLayout.h"
+#include "app/MainWindow.h"
+#include "app/PageAccess.h"
+#include "app/Session.h"
+#include "db/Codes.h"
+#include "support/TestDatabase.h"
+#include "ui/Dialogs.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+using PageList = QList<int>;
+
+// A main window whose login is the given account (already in the database).
+std::unique_ptr<MainWindow> loggedInWindow(const QString& user, const QString& role, const QString& unit)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->setLoginRunner([=](QWidget*) {
+        testdb::setLoggedIn(user, role, unit);
+        return true;
+    });
+    if (!window->onMainWindowCreated())
+        return nullptr;
+    return window;
+}
+
+PageList visiblePages(const MainWindow& window)
+{
+    PageList shown;
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        if (window.tabs()->isTabVisible(i))
+            shown << i;
+    return shown;
+}
+
+// The child of page named name, created for the test when the page has none.
+template <typename T>
+T* childOrNew(QWidget* page, const QString& name)
+{
+    if (T* existing = page->findChild<T*>(name))
+        return existing;
+    auto* made = new T(page);
+    made->setObjectName(name);
+    return made;
+}
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    ClientConfiguration config_;
+    db::ConnectionPtr root_;
+
+    void addHostUnit(const QString& name, const QString& link)
+    {
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_dddw (dwmc, user2) values (?, ?)"), {name, link}).ok);
+    }
+    void addForm(const QString& user, const QString& category, int athletes, int entries)
+    {
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, csrs, user6) values (?,?,?,?)"),
+                            {user, category, athletes, entries})
+                    .ok);
+    }
+    void addWebCategory(const QString& category, const QString& shown, int units, int athletes, int entries)
+    {
+        QVERIFY(root_->exec(QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs, zcsxx, zcsrs, zcsxs) "
+                                           "values (?,?,?,?,?,?)"),
+                            {category, category, shown, units, athletes, entries})
+                    .ok);
+    }
+    QList<qint64> webTotals(const QString& category)
+    {
+        db::ResultSet r = root_->query(QStringLiteral("select zcsxx, zcsrs, zcsxs from cms_mxlb where mxlb=?"), {category});
+        return {r.readInt("zcsxx"), r.readInt("zcsrs"), r.readInt("zcsxs")};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        config_.associationPostalAddress = QStringLiteral("滨海路1号");
+        config_.associationTelephone = QStringLiteral("0411-1234567");
+        root_ = testdb::rootConnection(config_.databaseName);
+    }
+    void init()
+    {
+        resetSessionState();
+        testdb::resetTables(config_);
+        testdb::openLoginConnection(config_);
+        loadSystemSettings(loginConnection());
+    }
+
+    void sixteenPagesInOrder()
+    {
+        MainWindow window;
+        QCOMPARE(window.tabs()->objectName(), QStringLiteral("高级选择夹1"));
+        QCOMPARE(window.tabs()->count(), 16);
+        const QStringList titles = {"通知",     "个人信息", "参赛报名", "报到审核", "定点单位", "打印报表",
+                                    "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
+                                    "项目管理", "权根管理", "器材采购", "官方网站"};
+        const QStringList classes = {"NoticeBoardPage",  "PersonalInfoPage", "RegistrationPage", "CheckInPage",
+                                     "HostUnitsPage",    "ReportsPage",      "ScoreEntryPage",   "ResultsPage",
+                                     "PublicationPage",  "NoticeAdminPage",  "UnitAccountsPage", "MembersPage",
+                                     "ItemManagementPage", "PermissionsPage", "ShopPage",         "WebSitePage"};
+        for (int i = 0; i < 16; ++i) {
+            QCOMPARE(window.tabs()->tabText(i), titles.at(i));
+            QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
+        }
+    }
+
+    void pagesByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("runsHostUnit");
+        QTest::addColumn<PageList>("pages");
+        QTest::addColumn<QString>("accountText");
+        const QString twoLines = QStringLiteral("\n") + QString(10, ' ') + QStringLiteral("定点单位");
+        QTest::newRow("unit running a host unit") << db::UserRole::Unit << true << PageList{0, 1, 2, 3, 5, 6, 8, 11, 15}
+                                                   << QStringLiteral("帐户信息：单位用户") + twoLines;
+        QTest::newRow("unit without host unit") << db::UserRole::Unit << false << PageList{0, 1, 2, 8, 11, 15}
+                                                 << QStringLiteral("帐户信息：单位用户");
+        QTest::newRow("judge") << db::UserRole::Judge << false << PageList{0, 1, 6, 8, 15}
+                               << QStringLiteral("帐户信息：裁判用户");
+        QTest::newRow("judge running a host unit") << db::UserRole::Judge << true << PageList{0, 1, 6, 8, 15}
+                                                    << QStringLiteral("帐户信息：裁判用户") + twoLines;
+        PageList all;
+        for (int i = 0; i < 16; ++i)
+            all << i;
+        QTest::newRow("super user") << db::UserRole::Super << false << all << QStringLiteral("帐户信息：超级用户");
+        QTest::newRow("super user running a host unit")
+            << db::UserRole::Super << true << all << QStringLiteral("帐户信息：超级用户") + twoLines;
+    }
+    void pagesByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, runsHostUnit);
+        QFETCH(PageList, pages);
+        QFETCH(QString, accountText);
+        testdb::addAccount(root_.get(), QStringLiteral("u1"), QStringLiteral("pw"), role, true, QStringLiteral("一中"));
+        addHostUnit(QStringLiteral("东区中心"), runsHostUnit ? QStringLiteral("一中|u1") : QStringLiteral("二中|u2"));
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("u1"), role, QStringLiteral("一中"));
+        QVERIFY(window);
+        QCOMPARE(visiblePages(*window), pages);
+        QCOMPARE(window->tabs()->count(), 16);
+        QCOMPARE(loginState().hostUnitName, runsHostUnit ? QStringLiteral("东区中心") : QString());
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签34"))->text(), accountText);
+        QCOMPARE(window->tabs()->currentIndex(), 0);
+        QCOMPARE(app::visibleMainPages(role, loginState().hostUnitName), pages);
+    }
+
+    void unknownRoleSeesTheNoticesOnly() { QCOMPARE(app::visibleMainPages(QStringLiteral("9"), {}), PageList{0}); }
+
+    void captionsFooterAndKeepAlive()
+    {
+        QVERIFY(root_->exec(QStringLiteral("update zvk_qxsz set ckbt=?"), {QStringLiteral("滨海市")}).ok);
+        loadSystemSettings(loginConnection());
+        testdb::addAccount(root_.get(), QStringLiteral("u1"), QStringLiteral("pw"), db::UserRole::Unit, true,
+                           QStringLiteral("第一中学"));
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("u1"), db::UserRole::Unit, QStringLiteral("第一中学"));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("滨海市Tarvix1.0"));
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签33"))->text(),
+                 QStringLiteral("第一中学 欢迎登录滨海市Tarvix！"));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("地址电话_标签"))->text().contains(QStringLiteral("滨海路1号")));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("地址电话_标签"))->text().contains(QStringLiteral("0411-1234567")));
+        auto* link = window->findChild<QLabel*>(QStringLiteral("透明标签103"));
+        QCOMPARE(link->text(), config_.associationWebAddress);
+        auto* timer = window->findChild<QTimer*>(QStringLiteral("时钟1"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 120000);
+
+        QTest::mousePress(link, Qt::LeftButton);
+        QCOMPARE(script.openedAddresses(), QStringList{config_.associationWebAddress});
+        QTest::mousePress(link, Qt::RightButton);
+        QCOMPARE(script.openedAddresses().size(), 1);
+
+        // A tick after the server dropped the connection says nothing.
+        root_->exec(QStringLiteral("kill %1").arg(loginState().dbConnection->threadId()));
+        window->onMainKeepAliveTick();
+        QVERIFY(script.messages().isEmpty());
+    }
+
+    void adminRefreshesTheWebStatistics()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("admin"), QStringLiteral("pw"), db::UserRole::Super, true);
+        addWebCategory(QStringLiteral("A"), QStringLiteral("Y"), 0, 0, 0);
+        addWebCategory(QStringLiteral("B"), QStringLiteral("Y"), 9, 9, 9);  // no forms: back to 0
+        addWebCategory(QStringLiteral("C"), QStringLiteral("N"), 7, 7, 7);  // not shown: kept
+        addForm(QStringLiteral("u1"), QStringLiteral("A"), 3, 5);
+        addForm(QStringLiteral("u2"), QStringLiteral("A"), 4, 6);
+        addForm(QStringLiteral("u1"), QStringLiteral("C"), 2, 2);
+        addForm(QStringLiteral("u1"), QStringLiteral("Z"), 8, 8);  // a category the site does not list
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("admin"), db::UserRole::Super, {});
+        QVERIFY(window);
+        QCOMPARE(webTotals(QStringLiteral("A")), (QList<qint64>{2, 7, 11}));
+        QCOMPARE(webTotals(QStringLiteral("B")), (QList<qint64>{0, 0, 0}));
+        QCOMPARE(webTotals(QStringLiteral("C")), (QList<qint64>{7, 7, 7}));
+        QVERIFY(script.messages().isEmpty());
+    }
+
+    void otherSuperUsersLeaveTheStatisticsAlone_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("capitalised") << "Admin";
+        QTest::newRow("another name") << "boss";
+    }
+    void otherSuperUsersLeaveTheStatisticsAlone()
+    {
+        QFETCH(QString, user);
+        testdb::addAccount(root_.get(), user, QStringLiteral("pw"), db::UserRole::Super, true);
+        addWebCategory(QStringLiteral("A"), QStringLiteral("Y"), 9, 9, 9);
+        addForm(QStringLiteral("u1"), QStringLiteral("A"), 3, 5);
+        ui::DialogScript script;
+        auto window = loggedInWindow(user, db::UserRole::Super, {});
+        QVERIFY(window);
+        QCOMPARE(visiblePages(*window).size(), 16);
+        QCOMPARE(webTotals(QStringLiteral("A")), (QList<qint64>{9, 9, 9}));
+    }
+
+    void hostUnitLookupTakesTheFirstByName()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("u1"), QStringLiteral("pw"), db::UserRole::Unit, true,
+                           QStringLiteral("一中"));
+        // Inserted in the other order, so the server's own order would differ.
+        for (const QString& name : {QStringLiteral("C中心"), QStringLiteral("B中心"), QStringLiteral("D中心")})
+            addHostUnit(name, QStringLiteral("一中|u1"));
+        addHostUnit(QStringLiteral("A中心"), QStringLiteral("二中|u1"));
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("u1"), db::UserRole::Unit, QStringLiteral("一中"));
+        QVERIFY(window);
+        QCOMPARE(loginState().hostUnitName, QStringLiteral("B中心"));
+    }
+
+    void noticesAreShownAfterLogin()
+    {
+        for (int xh : {1, 3})
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (?,?,?,?,'Y')"),
+                                {xh, QStringLiteral("标题%1").arg(xh), QStringLiteral("正文%1").arg(xh),
+                                 QStringLiteral("协会")})
+                        .ok);
+        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
+        QVERIFY(window);
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("通知_列表框1"));
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("通知_编辑框1"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("3.标题3"));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(box->toPlainText(),
+                 notices::layOutForPage({QStringLiteral("标题3"), QStringLiteral("正文3"), QStringLiteral("协会")}, 840));
+
+        // Showing the page again reads the table again.
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (4,'新','n','s','Y')")).ok);
+        window->tabs()->setCurrentIndex(app::Publication);
+        window->tabs()->setCurrentIndex(app::NoticeBoard);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("4.新"));
+    }
+
+    void noNoticesLeaveTheBoardEmpty()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
+        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("通知_列表框1"))->count(), 0);
+        QVERIFY(window->findChild<QPlainTextEdit*>(QStringLiteral("通知_编辑框1"))->toPlainText().isEmpty());
+    }
+
+    void webSitePageOpensTheAddressEachTimeItIsShown()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
+        QVERIFY(window);
+        window->tabs()->setCurrentIndex(app::WebSite);
+        window->tabs()->setCurrentIndex(app::NoticeBoard);
+        window->tabs()->setCurrentIndex(app::WebSite);
+        QCOMPARE(script.openedAddresses(), (QStringList{config_.associationWebAddress, config_.associationWebAddress}));
+        QCOMPARE(window->page(app::WebSite)->findChild<QLabel*>(QStringLiteral("超文本浏览框1"))->text(),
+                 config_.associationWebAddress);
+    }
+
+    void publicationPageShowsTheLinkOrItsSubPages_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("publication address set") << "http://results.example.org/";
+        QTest::newRow("no publication address") << "";
+    }
+    void publicationPageShowsTheLinkOrItsSubPages()
+    {
+        QFETCH(QString, address);
+        testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
+        QVERIFY(window);
+        systemSettings().publicationAddress = address;
+        QWidget* page = window->page(app::Publication);
+        auto* sub = childOrNew<QTabWidget>(page, QStringLiteral("高级选择夹4"));
+        if (sub->count() < 2) {
+            sub->addTab(new QWidget, QStringLiteral("个人成绩公布"));
+            sub->addTab(new QWidget, QStringLiteral("团体成绩公布"));
+        }
+        sub->setCurrentIndex(1);
+        auto* link = childOrNew<QLabel>(page, QStringLiteral("透明标签117"));
+        window->tabs()->setCurrentIndex(app::Publication);
+        QCOMPARE(sub->isHidden(), !address.isEmpty());
+        QCOMPARE(link->isHidden(), address.isEmpty());
+        if (address.isEmpty())
+            QCOMPARE(sub->currentIndex(), 0);
+    }
+
+    void reportsPageOpensOnItsFirstSubPage()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
+        QVERIFY(window);
+        QWidget* page = window->page(app::Reports);
+        auto* sub = childOrNew<QTabWidget>(page, QStringLiteral("高级选择夹2"));
+        while (sub->count() < 3)
+            sub->addTab(new QWidget, QString::number(sub->count()));
+        sub->setCurrentIndex(2);
+        window->tabs()->setCurrentIndex(app::Reports);
+        QCOMPARE(sub->currentIndex(), 0);
+    }
+
+    void noLoginLeavesTheWindowUnused()
+    {
+        MainWindow window;
+        int runs = 0;
+        window.setLoginRunner([&runs](QWidget*) {
+            ++runs;
+            return false;
+        });
+        QVERIFY(!window.onMainWindowCreated());
+        QCOMPARE(runs, 1);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.findChild<QTimer*>(QStringLiteral("时钟1"))->isActive());
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("透明标签33"))->text().isEmpty());
+    }
+
+    void closingTheWindowClosesTheLoginConnection()
+    {
+        QVERIFY(loginState().dbConnection);
+        {
+            MainWindow window;
+        }
+        QVERIFY(!loginState().dbConnection);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
