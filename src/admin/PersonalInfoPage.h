@@ -1,7 +1,15 @@
 #pragma once
 #include <QWidget>
 
-// Page "个人信息" of the main window.
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+namespace ui {
+class GbkLineEdit;
+}
+
+// Page "个人信息" of the main window. Its group "我的个人信息" shows and
+// changes the logged-in account's own details and password.
 class PersonalInfoPage : public QWidget {
     Q_OBJECT
 public:
@@ -9,4 +17,23 @@ public:
 
     // Called by the page dispatcher each time the page is shown.
     void load();
+
+    void loadPersonalInfo();
+    void onSavePersonalInfoClicked();
+
+private:
+    QVBoxLayout* layout_ = nullptr;
+    QLineEdit* userName_ = nullptr;
+    ui::GbkLineEdit* password_ = nullptr;
+    ui::GbkLineEdit* confirmation_ = nullptr;
+    QLineEdit* appliedDate_ = nullptr;
+    QLineEdit* lastLoginDate_ = nullptr;
+    QPlainTextEdit* remark_ = nullptr;
+    ui::GbkLineEdit* name_ = nullptr;
+    ui::GbkLineEdit* unit_ = nullptr;
+    ui::GbkLineEdit* unitAddress_ = nullptr;
+    ui::GbkLineEdit* unitPhone_ = nullptr;
+    ui::GbkLineEdit* phone_ = nullptr;
+    ui::GbkLineEdit* email_ = nullptr;
+    ui::GbkLineEdit* qq_ = nullptr;
 };

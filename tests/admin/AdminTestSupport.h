@@ -1,0 +1,70 @@
+#pragma once
+// Helpers shared by the account, settings and clean-up tests.
+#include "app/Session.h"
+#include "db/Database.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace admintest {
+
+// Runs body on the next modal dialog of type T once it is open (the caller
+// then triggers what opens it). opened is set when it ran.
+template <typename T>
+void whenModalOpens(std::function<void(T*)> body, bool* opened)
+{
+    *opened = false;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, body, opened] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            *opened = true;
+            body(dialog);
+        }
+    });
+    timer->start();
+    // Stops looking when nothing opened within a second.
+    QTimer::singleShot(1000, timer, [timer] {
+        timer->stop();
+        timer->deleteLater();
+    });
+}
+
+struct UnitAccount {
+    QString userName;
+    QString name;
+    QString unit;
+    QString audit = QStringLiteral("N");
+    QDateTime appliedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0));
+    QVariant lastLoginAt = QStringLiteral("0100-01-01 00:00:00");  // never logged in
+    QString role = QStringLiteral("1");
+};
+
+// An account row with every listed column filled; the password is a clear
+// text nobody checks (hashing is slow and not what these tests look at).
+inline void insertAccount(db::Connection* conn, const UnitAccount& a)
+{
+    const db::SqlStatus st = conn->exec(
+        QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, dwdz, dwdh, lxdh, dzyj, qq, bz, sfsh, sqrq, "
+                       "dlrq) values (?, 'x', ?, ?, ?, ?, '0571-1', '13900000000', 'a@b.cn', '10001', '备注', ?, ?, ?)"),
+        {a.userName, a.role, a.name, a.unit, a.unit + QStringLiteral("路1号"), a.audit, a.appliedAt, a.lastLoginAt});
+    QVERIFY2(st.ok, qPrintable(st.error.message));
+}
+
+inline qint64 countRows(db::Connection* conn, const QString& table, const QString& condition = {})
+{
+    return conn->query(QStringLiteral("select count(*) from ") + table + condition).readInt("count(*)");
+}
+
+inline QString accountColumn(db::Connection* conn, const QString& userName, const QString& column)
+{
+    return conn->query(QStringLiteral("select ") + column + QStringLiteral(" from zvk_yhb where yhm=?"), {userName})
+        .readText(column);
+}
+
+}  // namespace admintest
