@@ -11,29 +11,30 @@
 
 namespace admintest {
 
-// Runs body on the next modal dialog of type T once it is open (the caller
-// then triggers what opens it). opened is set when it ran.
+// Runs body on the next modal dialog of type T that opens while the watcher
+// lives (the test then triggers what opens it).
 template <typename T>
-void whenModalOpens(std::function<void(T*)> body, bool* opened)
-{
-    *opened = false;
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, body, opened] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            *opened = true;
-            body(dialog);
-        }
-    });
-    timer->start();
-    // Stops looking when nothing opened within a second.
-    QTimer::singleShot(1000, timer, [timer] {
-        timer->stop();
-        timer->deleteLater();
-    });
-}
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(T*)> body) : body_(std::move(body))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer_.stop();
+                opened_ = true;
+                body_(dialog);
+            }
+        });
+        timer_.start();
+    }
+    bool opened() const { return opened_; }
+
+private:
+    std::function<void(T*)> body_;
+    QTimer timer_;
+    bool opened_ = false;
+};
 
 struct UnitAccount {
     QString userName;
