@@ -33,6 +33,7 @@ DataCleanupGroup::DataCleanupGroup(QWidget* parent) : QGroupBox(QStringLiteral("
     warning->setObjectName(QStringLiteral("标签47"));
     warning->setStyleSheet(QStringLiteral("color: red"));
     grid->addWidget(warning, index / 4 + 1, 0, 1, 4);
+    grid->setRowStretch(index / 4 + 2, 1);
 }
 
 void DataCleanupGroup::clearTable(cleanup::Target target)

@@ -24,10 +24,11 @@ struct FormGrid {
 
     // Places label, field and (for required fields) the "*" mark in the
     // given row and column pair.
-    void place(int row, int column, const QString& label, QWidget* field, bool required)
+    void place(int row, int column, const QString& label, QWidget* field, bool required, int rowSpan = 1)
     {
-        grid->addWidget(new QLabel(label, owner), row, column * 3, Qt::AlignRight);
-        grid->addWidget(field, row, column * 3 + 1);
+        grid->addWidget(new QLabel(label, owner), row, column * 3,
+                        Qt::AlignRight | (rowSpan > 1 ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(field, row, column * 3 + 1, rowSpan, 1);
         if (required) {
             auto* star = new QLabel(QStringLiteral("*"), owner);
             star->setStyleSheet(QStringLiteral("color: red"));
@@ -72,7 +73,7 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     lastLoginDate_ = makeReadOnly(group, QStringLiteral("登录日期_编辑框1"));
     remark_ = new QPlainTextEdit(group);
     remark_->setObjectName(QStringLiteral("备注_编辑框11"));
-    remark_->setFixedSize(kEditWidth, 80);
+    remark_->setFixedSize(kEditWidth, 56);
     name_ = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
     unit_ = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
     unitAddress_ = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
@@ -86,7 +87,7 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     form.place(2, 0, QStringLiteral("确认密码："), confirmation_, true);
     form.place(3, 0, QStringLiteral("申请日期："), appliedDate_, false);
     form.place(4, 0, QStringLiteral("上次登录："), lastLoginDate_, false);
-    form.place(5, 0, QStringLiteral("备注信息："), remark_, false);
+    form.place(5, 0, QStringLiteral("备注信息："), remark_, false, 2);
     form.place(0, 1, QStringLiteral("姓  名："), name_, true);
     form.place(1, 1, QStringLiteral("任职单位："), unit_, true);
     form.place(2, 1, QStringLiteral("单位地址："), unitAddress_, true);
@@ -94,7 +95,8 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     form.place(4, 1, QStringLiteral("个人电话："), phone_, true);
     form.place(5, 1, QStringLiteral("电子邮件："), email_, false);
     form.place(6, 1, QStringLiteral("QQ号码："), qq_, false);
-    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->setColumnMinimumWidth(2, 40);
+    grid->setColumnStretch(6, 1);
 
     auto* save = new QPushButton(QStringLiteral("修改"), group);
     save->setObjectName(QStringLiteral("修改个人信息_按钮8"));
