@@ -71,30 +71,30 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     confirmation_->setEchoMode(QLineEdit::Password);
     appliedDate_ = makeReadOnly(group, QStringLiteral("申请日期_编辑框2"));
     lastLoginDate_ = makeReadOnly(group, QStringLiteral("登录日期_编辑框1"));
-    remark_ = new QPlainTextEdit(group);
-    remark_->setObjectName(QStringLiteral("备注_编辑框11"));
-    remark_->setFixedSize(kEditWidth, 56);
-    name_ = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
-    unit_ = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
-    unitAddress_ = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
-    unitPhone_ = makeEdit(group, QStringLiteral("学校电话_编辑框7"), 12);
-    phone_ = makeEdit(group, QStringLiteral("个人电话_编辑框8"), 12);
-    email_ = makeEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
-    qq_ = makeEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
+    details_.remark = new QPlainTextEdit(group);
+    details_.remark->setObjectName(QStringLiteral("备注_编辑框11"));
+    details_.remark->setFixedSize(kEditWidth, 56);
+    details_.name = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
+    details_.unit = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
+    details_.unitAddress = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
+    details_.unitPhone = makeEdit(group, QStringLiteral("学校电话_编辑框7"), 12);
+    details_.phone = makeEdit(group, QStringLiteral("个人电话_编辑框8"), 12);
+    details_.email = makeEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
+    details_.qq = makeEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
 
     form.place(0, 0, QStringLiteral("用户名："), userName_, true);
     form.place(1, 0, QStringLiteral("密  码："), password_, true);
     form.place(2, 0, QStringLiteral("确认密码："), confirmation_, true);
     form.place(3, 0, QStringLiteral("申请日期："), appliedDate_, false);
     form.place(4, 0, QStringLiteral("上次登录："), lastLoginDate_, false);
-    form.place(5, 0, QStringLiteral("备注信息："), remark_, false, 2);
-    form.place(0, 1, QStringLiteral("姓  名："), name_, true);
-    form.place(1, 1, QStringLiteral("任职单位："), unit_, true);
-    form.place(2, 1, QStringLiteral("单位地址："), unitAddress_, true);
-    form.place(3, 1, QStringLiteral("单位电话："), unitPhone_, true);
-    form.place(4, 1, QStringLiteral("个人电话："), phone_, true);
-    form.place(5, 1, QStringLiteral("电子邮件："), email_, false);
-    form.place(6, 1, QStringLiteral("QQ号码："), qq_, false);
+    form.place(5, 0, QStringLiteral("备注信息："), details_.remark, false, 2);
+    form.place(0, 1, QStringLiteral("姓  名："), details_.name, true);
+    form.place(1, 1, QStringLiteral("任职单位："), details_.unit, true);
+    form.place(2, 1, QStringLiteral("单位地址："), details_.unitAddress, true);
+    form.place(3, 1, QStringLiteral("单位电话："), details_.unitPhone, true);
+    form.place(4, 1, QStringLiteral("个人电话："), details_.phone, true);
+    form.place(5, 1, QStringLiteral("电子邮件："), details_.email, false);
+    form.place(6, 1, QStringLiteral("QQ号码："), details_.qq, false);
     grid->setColumnMinimumWidth(2, 40);
     grid->setColumnStretch(6, 1);
 
@@ -128,14 +128,7 @@ void PersonalInfoPage::loadPersonalInfo()
     if (!account)
         return;
     userName_->setText(account->userName);
-    name_->setText(account->name);
-    unit_->setText(account->unit);
-    unitAddress_->setText(account->unitAddress);
-    unitPhone_->setText(account->unitPhone);
-    phone_->setText(account->phone);
-    email_->setText(account->email);
-    qq_->setText(account->qq);
-    remark_->setPlainText(account->remark);
+    details_.show(*account);
     appliedDate_->setText(db::dateText(account->appliedAt.date()));
     lastLoginDate_->setText(db::dateText(account->lastLoginAt.date()));
     password_->clear();
@@ -148,11 +141,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     in.userName = userName_->text();
     in.password = password_->text();
     in.confirmation = confirmation_->text();
-    in.name = name_->text();
-    in.unit = unit_->text();
-    in.unitAddress = unitAddress_->text();
-    in.unitPhone = unitPhone_->text();
-    in.phone = phone_->text();
+    details_.readInto(in);
     switch (accounts::checkAccountForm(in, {.userNameRequired = true, .typeRequired = false,
                                             .passwordRequired = true})) {
     case accounts::FormCheck::MissingRequired:
@@ -175,14 +164,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     accounts::AccountDetails a;
     // Always the logged-in account's own row, whatever the box shows.
     a.userName = loginState().currentUserName;
-    a.name = in.name;
-    a.unit = in.unit;
-    a.unitAddress = in.unitAddress;
-    a.unitPhone = in.unitPhone;
-    a.phone = in.phone;
-    a.email = email_->text();
-    a.qq = qq_->text();
-    a.remark = remark_->toPlainText();
+    details_.readInto(a);
     const db::SqlStatus st = accounts::updateOwnAccount(loginConnection(), a, hash);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, failure);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "admin/AccountBoxes.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -28,12 +30,5 @@ private:
     ui::GbkLineEdit* confirmation_ = nullptr;
     QLineEdit* appliedDate_ = nullptr;
     QLineEdit* lastLoginDate_ = nullptr;
-    QPlainTextEdit* remark_ = nullptr;
-    ui::GbkLineEdit* name_ = nullptr;
-    ui::GbkLineEdit* unit_ = nullptr;
-    ui::GbkLineEdit* unitAddress_ = nullptr;
-    ui::GbkLineEdit* unitPhone_ = nullptr;
-    ui::GbkLineEdit* phone_ = nullptr;
-    ui::GbkLineEdit* email_ = nullptr;
-    ui::GbkLineEdit* qq_ = nullptr;
+    accounts::AccountBoxes details_;
 };

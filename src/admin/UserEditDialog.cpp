@@ -93,29 +93,29 @@ void UserEditDialog::buildControls()
     appliedDate_->setReadOnly(true);
     appliedDate_->setGeometry(kLeftEditX, rowY(4), kEditWidth, kRowHeight);
     addLabel(this, QStringLiteral("备注信息："), kLeftLabelX, 5);
-    remark_ = new QPlainTextEdit(this);
-    remark_->setObjectName(QStringLiteral("备注_编辑框11"));
-    remark_->setGeometry(kLeftEditX, rowY(5), kEditWidth, rowY(8) - rowY(5) + kRowHeight);
+    details_.remark = new QPlainTextEdit(this);
+    details_.remark->setObjectName(QStringLiteral("备注_编辑框11"));
+    details_.remark->setGeometry(kLeftEditX, rowY(5), kEditWidth, rowY(8) - rowY(5) + kRowHeight);
 
     addLabel(this, QStringLiteral("姓  名："), kRightLabelX, 0);
-    name_ = addEdit(this, QStringLiteral("姓名_编辑框4"), 8, kRightEditX, 0);
+    details_.name = addEdit(this, QStringLiteral("姓名_编辑框4"), 8, kRightEditX, 0);
     addRequiredMark(this, kRightEditX, 0);
     addLabel(this, QStringLiteral("任职单位："), kRightLabelX, 1);
-    unit_ = addEdit(this, QStringLiteral("学校_编辑框5"), 30, kRightEditX, 1);
+    details_.unit = addEdit(this, QStringLiteral("学校_编辑框5"), 30, kRightEditX, 1);
     addRequiredMark(this, kRightEditX, 1);
     addLabel(this, QStringLiteral("单位地址："), kRightLabelX, 2);
-    unitAddress_ = addEdit(this, QStringLiteral("学校地址_编辑框6"), 40, kRightEditX, 2);
+    details_.unitAddress = addEdit(this, QStringLiteral("学校地址_编辑框6"), 40, kRightEditX, 2);
     addRequiredMark(this, kRightEditX, 2);
     addLabel(this, QStringLiteral("单位电话："), kRightLabelX, 3);
-    unitPhone_ = addEdit(this, QStringLiteral("学校电话_编辑框7"), 15, kRightEditX, 3);
+    details_.unitPhone = addEdit(this, QStringLiteral("学校电话_编辑框7"), 15, kRightEditX, 3);
     addRequiredMark(this, kRightEditX, 3);
     addLabel(this, QStringLiteral("个人电话："), kRightLabelX, 4);
-    phone_ = addEdit(this, QStringLiteral("个人电话_编辑框8"), 11, kRightEditX, 4);
+    details_.phone = addEdit(this, QStringLiteral("个人电话_编辑框8"), 11, kRightEditX, 4);
     addRequiredMark(this, kRightEditX, 4);
     addLabel(this, QStringLiteral("电子邮件："), kRightLabelX, 5);
-    email_ = addEdit(this, QStringLiteral("电子邮件_编辑框9"), 40, kRightEditX, 5);
+    details_.email = addEdit(this, QStringLiteral("电子邮件_编辑框9"), 40, kRightEditX, 5);
     addLabel(this, QStringLiteral("QQ号码："), kRightLabelX, 6);
-    qq_ = addEdit(this, QStringLiteral("QQ号码_编辑框10"), 15, kRightEditX, 6);
+    details_.qq = addEdit(this, QStringLiteral("QQ号码_编辑框10"), 15, kRightEditX, 6);
 
     addLabel(this, QStringLiteral("是否审核："), kRightLabelX, 7);
     audited_ = new QRadioButton(QStringLiteral("已审核"), this);
@@ -136,7 +136,8 @@ void UserEditDialog::buildControls()
     cancel_->setObjectName(QStringLiteral("取消"));
     cancel_->setGeometry(300, 315, 90, 28);
 
-    connect(type_, &QComboBox::activated, this, &UserEditDialog::onUserEditTypeSelected);
+    // Any change of the entry counts as a choice (click, keys or wheel).
+    connect(type_, &QComboBox::currentIndexChanged, this, &UserEditDialog::onUserEditTypeSelected);
     connect(audited_, &QRadioButton::clicked, this, &UserEditDialog::onUserEditAuditedClicked);
     connect(unaudited_, &QRadioButton::clicked, this, &UserEditDialog::onUserEditUnauditedClicked);
     connect(save_, &QPushButton::clicked, this, &UserEditDialog::onUserEditSaveClicked);
@@ -187,16 +188,8 @@ void UserEditDialog::prepareForModify(int listKind, const QString& userName)
     if (!account)
         return;
     userName_->setText(account->userName);
-    name_->setText(account->name);
-    unit_->setText(account->unit);
-    unitAddress_->setText(account->unitAddress);
-    unitPhone_->setText(account->unitPhone);
-    phone_->setText(account->phone);
-    email_->setText(account->email);
-    qq_->setText(account->qq);
-    remark_->setPlainText(account->remark);
+    details_.show(*account);
     type_->setCurrentIndex(accounts::typeIndexForRole(account->role));
-    userEditRole_ = accounts::roleForTypeIndex(type_->currentIndex());
     appliedDate_->setText(db::dateText(account->appliedAt.date()));
     userEditAuditFlag_ = account->auditFlag;
     if (account->auditFlag == QLatin1String("Y"))
@@ -246,11 +239,7 @@ accounts::AccountFormInput UserEditDialog::formInput() const
     in.password = password_->text();
     in.confirmation = confirmation_->text();
     in.typeIndex = type_->currentIndex();
-    in.name = name_->text();
-    in.unit = unit_->text();
-    in.unitAddress = unitAddress_->text();
-    in.unitPhone = unitPhone_->text();
-    in.phone = phone_->text();
+    details_.readInto(in);
     return in;
 }
 
@@ -271,27 +260,15 @@ bool UserEditDialog::checkForm(const accounts::AccountFormRules& rules)
     return false;
 }
 
-namespace {
-accounts::AccountDetails detailsFromBoxes(const QString& userName, const QString& role, const QString& auditFlag,
-                                          const QString& name, const QString& unit, const QString& unitAddress,
-                                          const QString& unitPhone, const QString& phone, const QString& email,
-                                          const QString& qq, const QString& remark)
+accounts::AccountDetails UserEditDialog::detailsToStore(const QString& userName) const
 {
     accounts::AccountDetails a;
     a.userName = userName;
-    a.role = role;
-    a.auditFlag = auditFlag;
-    a.name = name;
-    a.unit = unit;
-    a.unitAddress = unitAddress;
-    a.unitPhone = unitPhone;
-    a.phone = phone;
-    a.email = email;
-    a.qq = qq;
-    a.remark = remark;
+    a.role = userEditRole_;
+    a.auditFlag = userEditAuditFlag_;
+    details_.readInto(a);
     return a;
 }
-}  // namespace
 
 void UserEditDialog::saveNewAccount()
 {
@@ -316,9 +293,7 @@ void UserEditDialog::saveNewAccount()
     }
     // The application date is the server's moment of this insert.
     readServerClock(conn);
-    const auto account = detailsFromBoxes(userName_->text(), userEditRole_, userEditAuditFlag_, name_->text(),
-                                          unit_->text(), unitAddress_->text(), unitPhone_->text(), phone_->text(),
-                                          email_->text(), qq_->text(), remark_->toPlainText());
+    const accounts::AccountDetails account = detailsToStore(userName_->text());
     const db::SqlStatus st = accounts::insertAccount(conn, account, hash, loginState().serverNow);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, failure);
@@ -341,10 +316,7 @@ void UserEditDialog::saveChangedAccount()
             return;
         }
     }
-    const auto account = detailsFromBoxes(modifiedUserName_,
-                                          accounts::roleForTypeIndex(type_->currentIndex()), userEditAuditFlag_,
-                                          name_->text(), unit_->text(), unitAddress_->text(), unitPhone_->text(),
-                                          phone_->text(), email_->text(), qq_->text(), remark_->toPlainText());
+    const accounts::AccountDetails account = detailsToStore(modifiedUserName_);
     const db::SqlStatus st = accounts::updateAccount(loginConnection(), account, newHash);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, failure);

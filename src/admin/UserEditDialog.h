@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "admin/AccountBoxes.h"
 #include "admin/AccountForm.h"
 
 class QComboBox;
@@ -36,6 +37,7 @@ private:
     void prepareForAdd(int listKind);
     void prepareForModify(int listKind, const QString& userName);
     accounts::AccountFormInput formInput() const;
+    accounts::AccountDetails detailsToStore(const QString& userName) const;
     // false when a check failed (its message shown)
     bool checkForm(const accounts::AccountFormRules& rules);
     void saveNewAccount();
@@ -51,14 +53,7 @@ private:
     ui::GbkLineEdit* confirmation_ = nullptr;
     QComboBox* type_ = nullptr;
     QLineEdit* appliedDate_ = nullptr;
-    QPlainTextEdit* remark_ = nullptr;
-    ui::GbkLineEdit* name_ = nullptr;
-    ui::GbkLineEdit* unit_ = nullptr;
-    ui::GbkLineEdit* unitAddress_ = nullptr;
-    ui::GbkLineEdit* unitPhone_ = nullptr;
-    ui::GbkLineEdit* phone_ = nullptr;
-    ui::GbkLineEdit* email_ = nullptr;
-    ui::GbkLineEdit* qq_ = nullptr;
+    accounts::AccountBoxes details_;
     QRadioButton* audited_ = nullptr;
     QRadioButton* unaudited_ = nullptr;
     QPushButton* save_ = nullptr;

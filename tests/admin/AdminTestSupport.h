@@ -2,6 +2,7 @@
 // Helpers shared by the account, settings and clean-up tests.
 #include "app/Session.h"
 #include "db/Database.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -10,6 +11,25 @@
 #include <functional>
 
 namespace admintest {
+
+// The named control below root; the test program stops when it is missing.
+template <typename T>
+T* child(QObject* root, const char* name)
+{
+    T* c = root->findChild<T*>(QString::fromUtf8(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+// Fresh tables with the super user "admin" (password "adminpw") logged in.
+inline void startAsAdmin(const ClientConfiguration& config)
+{
+    testdb::resetTables(config);
+    testdb::addAccount(loginConnection(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"),
+                       true);
+    testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
+}
 
 // Runs body on the next modal dialog of type T that opens while the watcher
 // lives (the test then triggers what opens it).

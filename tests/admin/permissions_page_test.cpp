@@ -46,10 +46,7 @@ class PermissionsPageTest : public QObject {
     template <typename T = QPushButton>
     T* control(const char* name)
     {
-        T* c = page_->findChild<T*>(QString::fromUtf8(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
+        return admintest::child<T>(page_.get(), name);
     }
     ui::ReportList* list() { return control<ui::ReportList>("用户管理_超级列表框2"); }
     int rowOf(const QString& userName) { return userNames(list()).indexOf(userName); }
@@ -103,9 +100,7 @@ private slots:
 
     void init()
     {
-        testdb::resetTables(config_);
-        testdb::addAccount(conn(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"), true);
-        testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
+        admintest::startAsAdmin(config_);
         addOfficials();
         page_ = std::make_unique<PermissionsPage>();
         page_->show();
@@ -236,7 +231,6 @@ private slots:
             auto* type = d->findChild<QComboBox*>(QStringLiteral("组合框1"));
             QVERIFY(type->isEnabled());
             type->setCurrentIndex(0);
-            emit type->activated(0);
             d->findChild<QPushButton*>(QStringLiteral("增加修改按钮"))->click();
         });
         control("按钮28")->click();

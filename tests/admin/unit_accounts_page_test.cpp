@@ -55,9 +55,7 @@ private slots:
 
     void init()
     {
-        testdb::resetTables(config_);
-        testdb::addAccount(conn(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"), true);
-        testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
+        admintest::startAsAdmin(config_);
         // Four unit accounts with distinct names, units and dates; one judge.
         UnitAccount a{QStringLiteral("u_a"), QStringLiteral("甲"), QStringLiteral("第一中学")};
         a.audit = QStringLiteral("Y");

@@ -18,16 +18,9 @@
 
 using admintest::accountColumn;
 
-namespace {
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
+using admintest::child;
 
+namespace {
 void openAs(int mode, int listKind, const QString& userName = {})
 {
     userEditDialogParams().userEditMode = mode;
@@ -69,9 +62,7 @@ private slots:
 
     void init()
     {
-        testdb::resetTables(config_);
-        testdb::addAccount(conn(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"), true);
-        testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
+        admintest::startAsAdmin(config_);
         userEditDialogParams() = UserEditDialogParams();
     }
 
@@ -233,7 +224,6 @@ private slots:
         fillComplete(d, QStringLiteral("boss"), QStringLiteral("pw"));
         auto* type = child<QComboBox>(&d, "组合框1");
         type->setCurrentIndex(2);
-        emit type->activated(2);  // as a choice in the list does
         QCOMPARE(d.userEditRole(), QStringLiteral("3"));
         child<QRadioButton>(&d, "单选框1")->click();
         QCOMPARE(d.userEditAuditFlag(), QStringLiteral("Y"));
@@ -346,7 +336,6 @@ private slots:
         clickSave(d);
         QCOMPARE(script.lastMessage(), QStringLiteral("带*必须填写!"));
         type->setCurrentIndex(1);
-        emit type->activated(1);
         clickSave(d);
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功！"));
         QCOMPARE(accountColumn(conn(), "odd", "yhlx"), QStringLiteral("2"));
