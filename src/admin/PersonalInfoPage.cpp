@@ -1,5 +1,174 @@
 #include "admin/PersonalInfoPage.h"
 
-PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent) {}
+#include "admin/AccountForm.h"
+#include "admin/AccountStore.h"
+#include "admin/AdminAccess.h"
+#include "app/PasswordHash.h"
+#include "app/Session.h"
+#include "db/DateText.h"
+#include "ui/Dialogs.h"
+#include "ui/GbkLineEdit.h"
 
-void PersonalInfoPage::load() {}
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kEditWidth = 200;
+
+struct FormGrid {
+    QWidget* owner;
+    QGridLayout* grid;
+
+    // Places label, field and (for required fields) the "*" mark in the
+    // given row and column pair.
+    void place(int row, int column, const QString& label, QWidget* field, bool required, int rowSpan = 1)
+    {
+        grid->addWidget(new QLabel(label, owner), row, column * 3,
+                        Qt::AlignRight | (rowSpan > 1 ? Qt::AlignTop : Qt::AlignVCenter));
+        grid->addWidget(field, row, column * 3 + 1, rowSpan, 1);
+        if (required) {
+            auto* star = new QLabel(QStringLiteral("*"), owner);
+            star->setStyleSheet(QStringLiteral("color: red"));
+            grid->addWidget(star, row, column * 3 + 2);
+        }
+    }
+};
+
+ui::GbkLineEdit* makeEdit(QWidget* owner, const QString& name, int maxBytes)
+{
+    auto* e = new ui::GbkLineEdit(maxBytes, owner);
+    e->setObjectName(name);
+    e->setFixedWidth(kEditWidth);
+    return e;
+}
+
+QLineEdit* makeReadOnly(QWidget* owner, const QString& name)
+{
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFixedWidth(kEditWidth);
+    return e;
+}
+}  // namespace
+
+PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("我的个人信息"), this);
+    auto* grid = new QGridLayout;
+    FormGrid form{group, grid};
+
+    auto* userName = makeEdit(group, QStringLiteral("用户名_编辑框1"), 30);
+    userName->setReadOnly(true);
+    userName->setStyleSheet(QStringLiteral("background-color: rgb(209, 209, 209)"));
+    userName_ = userName;
+    password_ = makeEdit(group, QStringLiteral("密码_编辑框2"), accounts::kPasswordMaxBytes);
+    password_->setEchoMode(QLineEdit::Password);
+    confirmation_ = makeEdit(group, QStringLiteral("确认密码_编辑框3"), accounts::kPasswordMaxBytes);
+    confirmation_->setEchoMode(QLineEdit::Password);
+    appliedDate_ = makeReadOnly(group, QStringLiteral("申请日期_编辑框2"));
+    lastLoginDate_ = makeReadOnly(group, QStringLiteral("登录日期_编辑框1"));
+    details_.remark = new QPlainTextEdit(group);
+    details_.remark->setObjectName(QStringLiteral("备注_编辑框11"));
+    details_.remark->setFixedSize(kEditWidth, 56);
+    details_.name = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
+    details_.unit = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
+    details_.unitAddress = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
+    details_.unitPhone = makeEdit(group, QStringLiteral("学校电话_编辑框7"), 12);
+    details_.phone = makeEdit(group, QStringLiteral("个人电话_编辑框8"), 12);
+    details_.email = makeEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
+    details_.qq = makeEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
+
+    form.place(0, 0, QStringLiteral("用户名："), userName_, true);
+    form.place(1, 0, QStringLiteral("密  码："), password_, true);
+    form.place(2, 0, QStringLiteral("确认密码："), confirmation_, true);
+    form.place(3, 0, QStringLiteral("申请日期："), appliedDate_, false);
+    form.place(4, 0, QStringLiteral("上次登录："), lastLoginDate_, false);
+    form.place(5, 0, QStringLiteral("备注信息："), details_.remark, false, 2);
+    form.place(0, 1, QStringLiteral("姓  名："), details_.name, true);
+    form.place(1, 1, QStringLiteral("任职单位："), details_.unit, true);
+    form.place(2, 1, QStringLiteral("单位地址："), details_.unitAddress, true);
+    form.place(3, 1, QStringLiteral("单位电话："), details_.unitPhone, true);
+    form.place(4, 1, QStringLiteral("个人电话："), details_.phone, true);
+    form.place(5, 1, QStringLiteral("电子邮件："), details_.email, false);
+    form.place(6, 1, QStringLiteral("QQ号码："), details_.qq, false);
+    grid->setColumnMinimumWidth(2, 40);
+    grid->setColumnStretch(6, 1);
+
+    auto* save = new QPushButton(QStringLiteral("修改"), group);
+    save->setObjectName(QStringLiteral("修改个人信息_按钮8"));
+    // "取消" has no action.
+    auto* cancel = new QPushButton(QStringLiteral("取消"), group);
+    cancel->setObjectName(QStringLiteral("按钮9"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(grid);
+    groupLayout->addLayout(buttons);
+
+    layout_ = new QVBoxLayout(this);
+    layout_->addWidget(group);
+    layout_->addStretch();
+
+    connect(save, &QPushButton::clicked, this, &PersonalInfoPage::onSavePersonalInfoClicked);
+}
+
+void PersonalInfoPage::load() { loadPersonalInfo(); }
+
+void PersonalInfoPage::loadPersonalInfo()
+{
+    const auto account = accounts::readAccount(loginConnection(), loginState().currentUserName);
+    if (!account)
+        return;
+    userName_->setText(account->userName);
+    details_.show(*account);
+    appliedDate_->setText(db::dateText(account->appliedAt.date()));
+    lastLoginDate_->setText(db::dateText(account->lastLoginAt.date()));
+    password_->clear();
+    confirmation_->clear();
+}
+
+void PersonalInfoPage::onSavePersonalInfoClicked()
+{
+    accounts::AccountFormInput in;
+    in.userName = userName_->text();
+    in.password = password_->text();
+    in.confirmation = confirmation_->text();
+    details_.readInto(in);
+    switch (accounts::checkAccountForm(in, {.userNameRequired = true, .typeRequired = false,
+                                            .passwordRequired = true})) {
+    case accounts::FormCheck::MissingRequired:
+        ui::showMessage(this, QStringLiteral("带*项必须填写!"));
+        return;
+    case accounts::FormCheck::PasswordMismatch:
+        ui::showMessage(this, QStringLiteral("确认密码不正确!"));
+        return;
+    case accounts::FormCheck::Ok:
+        break;
+    }
+    if (!admin::requireLoggedIn(this))
+        return;
+    const QString failure = QStringLiteral("修改失败!");
+    const QString hash = passwords::hashPassword(in.password);
+    if (hash.isEmpty()) {
+        ui::showMessage(this, failure);
+        return;
+    }
+    accounts::AccountDetails a;
+    // Always the logged-in account's own row, whatever the box shows.
+    a.userName = loginState().currentUserName;
+    details_.readInto(a);
+    const db::SqlStatus st = accounts::updateOwnAccount(loginConnection(), a, hash);
+    if (!st.ok || st.rows == 0) {
+        ui::showWriteFailure(this, st.error, failure);
+        return;
+    }
+    ui::showMessage(this, QStringLiteral("修改成功!"));
+}

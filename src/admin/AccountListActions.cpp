@@ -1,0 +1,57 @@
+#include "admin/AccountListActions.h"
+
+#include "admin/AccountLists.h"
+#include "admin/AdminAccess.h"
+#include "app/Session.h"
+#include "ui/Dialogs.h"
+#include "ui/ReportList.h"
+
+namespace accounts {
+
+QString selectedUserName(const ui::ReportList* list)
+{
+    const int row = list->selectedRow();
+    return row < 0 ? QString() : list->text(row, kUserNameColumn);
+}
+
+void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve)
+{
+    const QString userName = selectedUserName(list);
+    if (userName.isEmpty()) {
+        ui::showMessage(parent, approve ? QStringLiteral("请先选择需要审核的用户!")
+                                        : QStringLiteral("请先选择需要取消审核的用户!"));
+        return;
+    }
+    if (!admin::requireSuperUser(parent))
+        return;
+    const QString flag = approve ? QStringLiteral("Y") : QStringLiteral("N");
+    const db::SqlStatus st = setAuditFlag(loginConnection(), userName, flag);
+    if (!st.ok || st.rows == 0) {
+        ui::showWriteFailure(parent, st.error, QStringLiteral("操作失败！"));
+        return;
+    }
+    list->setText(list->selectedRow(), kAuditColumn, flag);
+    ui::showMessage(parent, userName + (approve ? QStringLiteral("，已审额。") : QStringLiteral("，已取消审额。")));
+}
+
+bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
+{
+    const QString userName = selectedUserName(list);
+    if (userName.isEmpty()) {
+        ui::showMessage(parent, QStringLiteral("请先选择一个用户！"));
+        return false;
+    }
+    if (!admin::requireSuperUser(parent))
+        return false;
+    if (!ui::confirm(parent, QStringLiteral("是否真的要删除‘") + userName + QStringLiteral("’吗？")))
+        return false;
+    const db::SqlStatus st = deleteAccount(loginConnection(), userName);
+    if (!st.ok || st.rows == 0) {
+        ui::showWriteFailure(parent, st.error, QStringLiteral("删除失败！"));
+        return false;
+    }
+    ui::showMessage(parent, QStringLiteral("删除成功！"));
+    return true;
+}
+
+}  // namespace accounts

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+namespace ui {
+class ReportList;
+}
+
+// What the audit, cancel-audit and delete buttons of both account lists do
+// with the list's selected row.
+namespace accounts {
+
+// The user name of the selected row; empty when no row (or a row without a
+// user name) is selected.
+QString selectedUserName(const ui::ReportList* list);
+
+// Sets the selected account's audit flag; on success the row shows it at once.
+void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve);
+
+// Deletes the selected account after its confirmation; true when a row was
+// deleted (the caller refills its list).
+bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list);
+
+}  // namespace accounts

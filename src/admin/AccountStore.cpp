@@ -1,0 +1,74 @@
+#include "admin/AccountStore.h"
+
+namespace accounts {
+
+std::optional<AccountDetails> readAccount(db::Connection* connection, const QString& userName)
+{
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_yhb where yhm=?"), {userName});
+    if (!r.isValid())
+        return std::nullopt;
+    AccountDetails a;
+    a.userName = r.readText("yhm");
+    a.role = r.readText("yhlx");
+    a.name = r.readText("xm");
+    a.unit = r.readText("gzdw");
+    a.unitAddress = r.readText("dwdz");
+    a.unitPhone = r.readText("dwdh");
+    a.phone = r.readText("lxdh");
+    a.email = r.readText("dzyj");
+    a.qq = r.readText("qq");
+    a.remark = r.readText("bz");
+    a.auditFlag = r.readText("sfsh");
+    a.appliedAt = r.readDateTime("sqrq");
+    a.lastLoginAt = r.readDateTime("dlrq");
+    return a;
+}
+
+std::optional<qint64> countAccountsNamed(db::Connection* connection, const QString& userName, db::DbError* error)
+{
+    db::ResultSet r =
+        db::runQuery(connection, QStringLiteral("select count(*) from zvk_yhb where yhm=?"), {userName});
+    if (!r.isValid()) {
+        if (error)
+            *error = r.error();
+        return std::nullopt;
+    }
+    return r.readInt("count(*)");
+}
+
+db::SqlStatus insertAccount(db::Connection* connection, const AccountDetails& a, const QString& passwordHash,
+                            const QDateTime& appliedAt)
+{
+    return db::runSql(connection,
+                      QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, dwdz, dwdh, lxdh, dzyj, qq, bz, "
+                                     "sfsh, sqrq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {a.userName, passwordHash, a.role, a.name, a.unit, a.unitAddress, a.unitPhone, a.phone,
+                       a.email, a.qq, a.remark, a.auditFlag, appliedAt});
+}
+
+db::SqlStatus updateAccount(db::Connection* connection, const AccountDetails& a,
+                            const std::optional<QString>& newPasswordHash)
+{
+    QString sql = QStringLiteral("update zvk_yhb set yhlx=?, xm=?, gzdw=?, dwdz=?, dwdh=?, lxdh=?, dzyj=?, qq=?, "
+                                 "bz=?, sfsh=?");
+    QVariantList values{a.role, a.name,  a.unit, a.unitAddress, a.unitPhone,
+                        a.phone, a.email, a.qq,   a.remark,      a.auditFlag};
+    if (newPasswordHash) {
+        sql += QStringLiteral(", mm=?");
+        values << *newPasswordHash;
+    }
+    sql += QStringLiteral(" where yhm=?");
+    values << a.userName;
+    return db::runSql(connection, sql, values);
+}
+
+db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails& a, const QString& passwordHash)
+{
+    return db::runSql(connection,
+                      QStringLiteral("update zvk_yhb set mm=?, xm=?, gzdw=?, dwdz=?, dwdh=?, lxdh=?, dzyj=?, qq=?, "
+                                     "bz=? where yhm=?"),
+                      {passwordHash, a.name, a.unit, a.unitAddress, a.unitPhone, a.phone, a.email, a.qq, a.remark,
+                       a.userName});
+}
+
+}  // namespace accounts

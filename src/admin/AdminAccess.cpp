@@ -1,0 +1,25 @@
+#include "admin/AdminAccess.h"
+
+#include "app/Session.h"
+#include "db/Codes.h"
+#include "ui/Dialogs.h"
+
+namespace admin {
+
+bool requireSuperUser(QWidget* parent)
+{
+    if (!loginState().currentUserName.isEmpty() && loginState().currentUserRole == db::UserRole::Super)
+        return true;
+    ui::showMessage(parent, QStringLiteral("只有超级用户可以进行此操作！"));
+    return false;
+}
+
+bool requireLoggedIn(QWidget* parent)
+{
+    if (!loginState().currentUserName.isEmpty())
+        return true;
+    ui::showMessage(parent, QStringLiteral("请先登录！"));
+    return false;
+}
+
+}  // namespace admin

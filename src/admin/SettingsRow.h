@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "app/Session.h"
+#include "db/Database.h"
+
+// The settings row (zvk_qxsz) as the settings group edits it. The running
+// program keeps its own copy (systemSettings()) until the next start.
+namespace settingsrow {
+
+// The row, or none when the query fails.
+std::optional<SystemSettings> readSettingsRow(db::Connection* connection);
+// One statement; rows is 0 when the row does not exist.
+db::SqlStatus writeSettingsRow(db::Connection* connection, const SystemSettings& settings);
+
+// A typed number cut to a whole number: "12.8" gives 12, a text that is no
+// number gives 0; values beyond the column's range stop at its limits.
+int wholeNumberFromText(const QString& text);
+
+}  // namespace settingsrow

@@ -1,0 +1,152 @@
+#include "admin/SystemSettingsGroup.h"
+
+#include "admin/AdminAccess.h"
+#include "admin/SettingsRow.h"
+#include "app/Session.h"
+#include "db/DateText.h"
+#include "ui/Dialogs.h"
+#include "ui/GbkLineEdit.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+namespace {
+QRadioButton* addRadio(QWidget* parent, QHBoxLayout* row, QButtonGroup* group, const QString& name,
+                       const QString& caption)
+{
+    auto* r = new QRadioButton(caption, parent);
+    r->setObjectName(name);
+    group->addButton(r);
+    row->addWidget(r);
+    return r;
+}
+
+QDateEdit* makeDateBox(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    return d;
+}
+
+ui::GbkLineEdit* makeEdit(QWidget* parent, const QString& name, int maxBytes)
+{
+    auto* e = new ui::GbkLineEdit(maxBytes, parent);
+    e->setObjectName(name);
+    return e;
+}
+}  // namespace
+
+SystemSettingsGroup::SystemSettingsGroup(QWidget* parent) : QGroupBox(QStringLiteral("系统设置"), parent)
+{
+    title_ = makeEdit(this, QStringLiteral("编辑框54"), 100);
+    opensAt_ = makeDateBox(this, QStringLiteral("日期框1"));
+    closesAt_ = makeDateBox(this, QStringLiteral("日期框2"));
+    maxEntrants_ = makeEdit(this, QStringLiteral("编辑框50"), 12);
+    maxEntries_ = makeEdit(this, QStringLiteral("编辑框53"), 12);
+    publicationAddress_ = makeEdit(this, QStringLiteral("编辑框48"), 255);
+
+    auto* period = new QHBoxLayout;
+    period->addWidget(opensAt_);
+    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    period->addWidget(closesAt_);
+    period->addStretch();
+
+    auto* selfRegistration = new QHBoxLayout;
+    auto* selfRegistrationGroup = new QButtonGroup(this);
+    selfRegistrationOn_ = addRadio(this, selfRegistration, selfRegistrationGroup, QStringLiteral("单选框16"),
+                                   QStringLiteral("开"));
+    selfRegistrationOff_ = addRadio(this, selfRegistration, selfRegistrationGroup, QStringLiteral("单选框17"),
+                                    QStringLiteral("关"));
+    selfRegistration->addStretch();
+
+    auto* unitLogin = new QHBoxLayout;
+    auto* unitLoginGroup = new QButtonGroup(this);
+    unitLoginOn_ = addRadio(this, unitLogin, unitLoginGroup, QStringLiteral("单选框14"), QStringLiteral("开"));
+    unitLoginOff_ = addRadio(this, unitLogin, unitLoginGroup, QStringLiteral("单选框15"), QStringLiteral("关"));
+    unitLogin->addStretch();
+
+    auto* save = new QPushButton(QStringLiteral("修改"), this);
+    save->setObjectName(QStringLiteral("按钮24"));
+    // "还原" has no action.
+    auto* restore = new QPushButton(QStringLiteral("还原"), this);
+    restore->setObjectName(QStringLiteral("按钮25"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(restore);
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto addLabel = [&](const QString& label) {
+        grid->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
+    };
+    auto addWidgetRow = [&](const QString& label, QWidget* field) {
+        addLabel(label);
+        grid->addWidget(field, row++, 1);
+    };
+    auto addLayoutRow = [&](const QString& label, QLayout* field) {
+        addLabel(label);
+        grid->addLayout(field, row++, 1);
+    };
+    addWidgetRow(QStringLiteral("登录窗口标题："), title_);
+    addLayoutRow(QStringLiteral("报名开启时间："), period);
+    addLayoutRow(QStringLiteral("用户名申请开启："), selfRegistration);
+    addLayoutRow(QStringLiteral("用户名登录开启："), unitLogin);
+    addWidgetRow(QStringLiteral("模型单个类别最大报名人数："), maxEntrants_);
+    addWidgetRow(QStringLiteral("模型单个类别个人最多报名人次项："), maxEntries_);
+    addWidgetRow(QStringLiteral("成绩公布网址："), publicationAddress_);
+    grid->addLayout(buttons, row, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(save, &QPushButton::clicked, this, &SystemSettingsGroup::onSaveSettingsClicked);
+}
+
+void SystemSettingsGroup::loadSettings()
+{
+    const auto row = settingsrow::readSettingsRow(loginConnection());
+    if (!row)
+        return;
+    title_->setText(row->titlePrefix);
+    // A missing or empty date leaves the box as it is.
+    if (!db::isEmptyDate(row->registrationOpensAt.date()))
+        opensAt_->setDate(row->registrationOpensAt.date());
+    if (!db::isEmptyDate(row->registrationClosesAt.date()))
+        closesAt_->setDate(row->registrationClosesAt.date());
+    const bool selfRegistrationOpen = row->selfRegistrationOpen == QLatin1String("Y");
+    selfRegistrationOn_->setChecked(selfRegistrationOpen);
+    selfRegistrationOff_->setChecked(!selfRegistrationOpen);
+    const bool unitLoginOpen = row->unitLoginOpen == QLatin1String("Y");
+    unitLoginOn_->setChecked(unitLoginOpen);
+    unitLoginOff_->setChecked(!unitLoginOpen);
+    maxEntrants_->setText(QString::number(row->maxEntrantsPerCategory));
+    maxEntries_->setText(QString::number(row->maxEntriesPerPerson));
+    publicationAddress_->setText(row->publicationAddress);
+}
+
+void SystemSettingsGroup::onSaveSettingsClicked()
+{
+    if (!admin::requireSuperUser(this))
+        return;
+    SystemSettings s;
+    s.titlePrefix = title_->text();
+    // Both bounds at midnight: the period check compares today's midnight
+    // with them, so the first and the last day both count.
+    s.registrationOpensAt = QDateTime(opensAt_->date(), QTime(0, 0));
+    s.registrationClosesAt = QDateTime(closesAt_->date(), QTime(0, 0));
+    s.selfRegistrationOpen = selfRegistrationOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
+    s.unitLoginOpen = unitLoginOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
+    s.maxEntrantsPerCategory = settingsrow::wholeNumberFromText(maxEntrants_->text());
+    s.maxEntriesPerPerson = settingsrow::wholeNumberFromText(maxEntries_->text());
+    s.publicationAddress = publicationAddress_->text();
+    const db::SqlStatus st = settingsrow::writeSettingsRow(loginConnection(), s);
+    if (!st.ok || st.rows == 0) {
+        ui::showWriteFailure(this, st.error, QStringLiteral("修改失败！"));
+        return;
+    }
+    ui::showMessage(this, QStringLiteral("修改成功"));
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <QGroupBox>
+
+class QDateEdit;
+class QRadioButton;
+namespace ui {
+class GbkLineEdit;
+}
+
+// The group "系统设置" of the permissions page: edits the settings row. A
+// saved change takes effect at the next start of the program.
+class SystemSettingsGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit SystemSettingsGroup(QWidget* parent = nullptr);
+
+    // The settings part of the page's loader; a failed read keeps the controls.
+    void loadSettings();
+
+    void onSaveSettingsClicked();
+
+private:
+    ui::GbkLineEdit* title_ = nullptr;
+    QDateEdit* opensAt_ = nullptr;
+    QDateEdit* closesAt_ = nullptr;
+    QRadioButton* selfRegistrationOn_ = nullptr;
+    QRadioButton* selfRegistrationOff_ = nullptr;
+    QRadioButton* unitLoginOn_ = nullptr;
+    QRadioButton* unitLoginOff_ = nullptr;
+    ui::GbkLineEdit* maxEntrants_ = nullptr;
+    ui::GbkLineEdit* maxEntries_ = nullptr;
+    ui::GbkLineEdit* publicationAddress_ = nullptr;
+};
