@@ -1,6 +1,8 @@
 #include "ui/PrintRenderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -70,13 +72,35 @@ std::vector<bool> breakableAfter(const PrintDataSource& source)
     return breakable;
 }
 
+}  // namespace
+
+// A font size is the height of the font's character cell (ascent plus
+// descent), not its em size: the font is sized so that a line of it is as
+// tall as asked.
+QFont printFont(const PrintCellFormat& format)
+{
+    static QHash<QString, double> cellPerEm;  // user-interface thread only
+    QFont font(format.fontName);
+    font.setBold(format.bold);
+    const QString key = format.fontName + (format.bold ? QStringLiteral("|b") : QStringLiteral("|r"));
+    auto known = cellPerEm.constFind(key);
+    if (known == cellPerEm.constEnd()) {
+        QFont probe = font;
+        probe.setPixelSize(1000);
+        const double ratio = QFontMetricsF(probe).height() / 1000.0;
+        known = cellPerEm.insert(key, ratio > 0.5 && ratio < 3.0 ? ratio : 1.0);
+    }
+    font.setPixelSize(std::max(1, qRound(format.fontSize * kFine / *known)));
+    return font;
+}
+
+namespace {
+
 void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, const PrintCellFormat& format)
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    QFont font(format.fontName);
-    font.setPixelSize(std::max(1, int(format.fontSize * kFine)));
-    font.setBold(format.bold);
+    const QFont font = printFont(format);
     Qt::Alignment flags = alignmentFlags(format.alignment);
     QRectF inner = rect;
     const double padding = kPadding * kFine;

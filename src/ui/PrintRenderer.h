@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/PrintTable.h"
 
+#include <QFont>
 #include <QList>
 #include <QPageLayout>
 #include <QSizeF>
@@ -40,6 +41,10 @@ PrintPagePlan planPrintPages(const PrintDataSource& source, const QSizeF& printa
 // with the origin at the top left of the printable area.
 void paintPrintPage(QPainter& painter, const PrintDataSource& source, const PrintPagePlan& plan,
                     int pageIndex);
+
+// The font a cell prints with, sized in hundredths of a millimetre: a line
+// of it (ascent plus descent) is as high as the cell's font size asks.
+QFont printFont(const PrintCellFormat& format);
 
 // Paints every page on the printer with its current page layout. False when
 // the printer cannot be painted on (no printer installed, a PDF path that

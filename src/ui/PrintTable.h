@@ -24,8 +24,9 @@ class QWidget;
 // of rows, number of columns); a block that reaches past the last row or
 // column ends there, and a block that starts before row or column 1, has no
 // rows or columns or lies wholly outside the table is ignored. Widths,
-// heights and font sizes are in 0.1 mm; a font size is the height of the
-// font. Cells without settings use the table's defaults below.
+// heights and font sizes are in 0.1 mm; a font size is the height of a line
+// of the font (ascent plus descent). Cells without settings use the table's
+// defaults below.
 namespace ui {
 
 // Alignment codes: the low two bits place the text across the cell (0 left,
@@ -80,8 +81,8 @@ struct PrintCellFormat {
 class PrintDataSource {
 public:
     static constexpr int kDefaultColumnWidth = 200;
-    static constexpr int kDefaultRowHeight = 60;
-    static constexpr int kDefaultFontSize = 35;
+    static constexpr int kDefaultRowHeight = 50;
+    static constexpr int kDefaultFontSize = 40;
     static constexpr int kDefaultAlignment = print_align::Left;
     static QString defaultFontName() { return QStringLiteral("宋体"); }
 
@@ -186,7 +187,7 @@ void mergePrintCells(PrintDataSource& source, int row, int column, int rows, int
 
 void setPrintFontName(PrintDataSource& source, int row, int column, int rows, int columns,
                       const QString& fontName);
-// Size in 0.1 mm (the font's height); 0 or less is ignored.
+// Size in 0.1 mm (the height of a line of the font); 0 or less is ignored.
 void setPrintFontSize(PrintDataSource& source, int row, int column, int rows, int columns, int size);
 // 1 bold, 0 regular.
 void setPrintBold(PrintDataSource& source, int row, int column, int rows, int columns, int bold);

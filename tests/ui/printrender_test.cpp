@@ -408,12 +408,13 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("horizontal");  // 0 left, 1 centred, 2 right
-        QTest::addColumn<int>("vertical");    // 0 top, 1 middle
+        QTest::addColumn<int>("vertical");    // 0 top, 1 middle, 2 bottom
         QTest::newRow("4 left") << 4 << 0 << 1;
         QTest::newRow("5 centred") << 5 << 1 << 1;
         QTest::newRow("6 right") << 6 << 2 << 1;
         QTest::newRow("2 top right") << 2 << 2 << 0;
         QTest::newRow("0 top left") << 0 << 0 << 0;
+        QTest::newRow("9 bottom centred") << 9 << 1 << 2;
     }
     void alignmentCodes()
     {
@@ -437,8 +438,33 @@ private slots:
         }
         if (vertical == 0)
             QVERIFY2(box.top() < 30, qPrintable(QString::number(box.top())));
-        else
+        else if (vertical == 1)
             QVERIFY(qAbs(box.center().y() - 150) < 15);
+        else
+            QVERIFY2(box.bottom() > 270 && box.bottom() < 300, qPrintable(QString::number(box.bottom())));
+    }
+
+    void fontSizeIsTheHeightOfALine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("table default") << PrintDataSource::defaultFontName() << 40 << false;
+        QTest::newRow("title") << QStringLiteral("黑体") << 90 << false;
+        QTest::newRow("card role") << QStringLiteral("黑体") << 120 << true;
+        QTest::newRow("small bold") << QStringLiteral("宋体") << 30 << true;
+    }
+    void fontSizeIsTheHeightOfALine()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(bool, bold);
+        const QFont font = printFont(PrintCellFormat{name, size, bold, print_align::Left});
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("WenQuanYi Zen Hei"));
+        QCOMPARE(font.bold(), bold);
+        // In hundredths of a millimetre: size 90 (9 mm) gives lines 900 high.
+        QVERIFY2(qAbs(QFontMetricsF(font).height() - size * 10.0) <= size * 0.2,
+                 qPrintable(QString::number(QFontMetricsF(font).height())));
     }
 
     void textsAndLinesInsideACell()
@@ -587,6 +613,28 @@ private slots:
         QCOMPARE(previewPages, 2);
         QVERIFY(title.contains(QStringLiteral("检录单")));
         QVERIFY(script.messages().isEmpty());
+    }
+
+    void failedPrintIsReported()
+    {
+        // The user prints from the preview on a printer that cannot be painted
+        // on: the preview closes and the user is told.
+        ui::DialogScript script;
+        QPrinter broken(QPrinter::HighResolution);
+        broken.setOutputFormat(QPrinter::PdfFormat);
+        broken.setOutputFileName(path(QStringLiteral("no/such/folder/y.pdf")));
+        std::function<void()> printOnBrokenPrinter = [&]() {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, printOnBrokenPrinter);
+                return;
+            }
+            emit dialog->paintRequested(&broken);
+            dialog->accept();
+        };
+        QTimer::singleShot(0, printOnBrokenPrinter);
+        printTable(sampleForm(), nullptr);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("打印失败！请检查打印机是否可用。")});
     }
 };
 
