@@ -3,6 +3,7 @@
 // athlete sheet of 35 rows a page, and staff cards two by two.
 #include "app/AppSetup.h"
 #include "support/PdfText.h"
+#include "support/PrintSamples.h"
 #include "ui/PrintCapture.h"
 #include "ui/PrintTable.h"
 
@@ -141,14 +142,6 @@ void printStaffCards(PrintDataSource& source, const QString& category, const QLi
     printTable(source, nullptr, QStringLiteral("证件"));
 }
 
-QStringList golden(const QString& name)
-{
-    QFile file(qEnvironmentVariable("TARVIX_SOURCE_DIR") + QStringLiteral("/tests/ui/print_golden/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {QStringLiteral("missing golden file ") + name};
-    return testpdf::foldLines(QString::fromUtf8(file.readAll()));
-}
-
 }  // namespace
 
 class PrintSampleTest : public QObject {
@@ -211,7 +204,7 @@ private slots:
         capture.setPdfFolder(dir_.filePath(QStringLiteral("sheet")));
         PrintDataSource source;
         printAthleteSheet(source, QStringLiteral("2026年青少年航空航天模型锦标赛"), athletes(3));
-        QCOMPARE(testpdf::foldedLines(capture.pdfFiles().value(0)), golden(QStringLiteral("athlete_sheet.txt")));
+        QCOMPARE(testpdf::foldedLines(capture.pdfFiles().value(0)), testprint::goldenLines(QStringLiteral("athlete_sheet.txt")));
     }
 
     void staffCards()
@@ -235,8 +228,8 @@ private slots:
 
         const QString pdf = capture.pdfFiles().value(0);
         QCOMPARE(testpdf::pageCount(pdf), 2);  // four cards, then one
-        QCOMPARE(testpdf::foldedLines(pdf, 1), golden(QStringLiteral("staff_cards_page1.txt")));
-        QCOMPARE(testpdf::foldedLines(pdf, 2), golden(QStringLiteral("staff_cards_page2.txt")));
+        QCOMPARE(testpdf::foldedLines(pdf, 1), testprint::goldenLines(QStringLiteral("staff_cards_page1.txt")));
+        QCOMPARE(testpdf::foldedLines(pdf, 2), testprint::goldenLines(QStringLiteral("staff_cards_page2.txt")));
 
         // The date line sits at the right of its card.
         for (const testpdf::Word& w : testpdf::words(pdf)) {
