@@ -2,6 +2,7 @@
 // deleting categories with their venues, and the web site's copy.
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "setup/CategoryStore.h"
 #include "setup/ItemManagementPage.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
@@ -141,6 +142,29 @@ private slots:
         QCOMPARE(count(root_.get(), "zvk_mxjsdw"), 0);
         QCOMPARE(count(root_.get(), "cms_mxlb"), 0);
         QCOMPARE(categoryList()->rowCount(), 1);
+    }
+
+    void aFailedVenueWriteUndoesTheCategory()
+    {
+        setup::CategoryRecord c;
+        c.code = QStringLiteral("CD");
+        c.name = QStringLiteral("车辆模型");
+        c.opensAt = c.closesAt = QDate(2026, 5, 1);
+        // The second unit's name is too long for the venue table.
+        const QList<setup::VenueChoice> venues{{QStringLiteral("一中"), true}, {QString(150, QLatin1Char('x')), false}};
+        setup::CategoryResult r = setup::addCategory(loginConnection(), c, venues, QDate(2026, 1, 1), true);
+        QCOMPARE(r.outcome, setup::CategoryOutcome::Failed);
+        QVERIFY(r.error.isSet());
+        QCOMPARE(count(root_.get(), "zvk_mxlb"), 0);
+        QCOMPARE(count(root_.get(), "zvk_mxjsdw"), 0);
+        QCOMPARE(count(root_.get(), "cms_mxlb"), 0);
+
+        seedCategory(QStringLiteral("CD"));
+        seedVenue(QStringLiteral("CD"), QStringLiteral("二中"), QStringLiteral("N"));
+        r = setup::modifyCategory(loginConnection(), QStringLiteral("CD"), c, venues, true);
+        QCOMPARE(r.outcome, setup::CategoryOutcome::Failed);
+        QCOMPARE(rows(root_.get(), QStringLiteral("select lbmc from zvk_mxlb")), QStringList{"航空模型"});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select mxlb, dddw from zvk_mxjsdw")), QStringList{"CD|二中"});
     }
 
     void choosingACategoryFillsTheEditors()

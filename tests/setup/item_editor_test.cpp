@@ -361,6 +361,21 @@ private slots:
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
     }
 
+    void textOutsideGbkLosesNothing()
+    {
+        fillItem(QStringLiteral("A1"), QStringLiteral("弹射模型"));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        named<QPlainTextEdit>(page(), "竞赛规则_编辑框11")->setPlainText(QStringLiteral("规则") + emoji);
+        ui::DialogScript script;
+        click("项目增加_按钮8");
+        QCOMPARE(script.messages().size(), 1);
+        QVERIFY(script.lastMessage().contains(emoji));
+        QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
+        QCOMPARE(items()->rowCount(), 0);
+        QCOMPARE(edit("编辑框29")->text(), QStringLiteral("A1"));
+        QCOMPARE(named<QPlainTextEdit>(page(), "竞赛规则_编辑框11")->toPlainText(), QStringLiteral("规则") + emoji);
+    }
+
     void loadingAnItem()
     {
         seedItem(QStringLiteral("AB"), QStringLiteral("B1"), 3);
