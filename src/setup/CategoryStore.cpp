@@ -1,0 +1,219 @@
+#include "setup/CategoryStore.h"
+
+#include "db/Codes.h"
+
+namespace setup {
+
+namespace {
+
+constexpr unsigned kDuplicateKey = 1062;
+
+QString flag(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
+
+CategoryResult outcome(CategoryOutcome o, const db::DbError& error = {})
+{
+    return CategoryResult{o, error};
+}
+
+CategoryResult failed(db::Connection* connection, const db::DbError& error = {})
+{
+    if (error.isSet())
+        return outcome(CategoryOutcome::Failed, error);
+    if (connection)
+        return outcome(CategoryOutcome::Failed, connection->lastError());
+    db::DbError none;
+    none.kind = db::ErrorKind::NotConnected;
+    return outcome(CategoryOutcome::Failed, none);
+}
+
+// nullopt when the query fails.
+std::optional<bool> codeExists(db::Connection* connection, const QString& code, db::DbError* error)
+{
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxlb where lbdm=?"), {code});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    return r.readInt(QStringLiteral("count(*)")) > 0;
+}
+
+// The web site's copy is kept on a best-effort basis: a failure there does
+// not undo the category.
+void mirror(db::Connection* connection, const QString& sql, const QVariantList& values)
+{
+    db::runSql(connection, sql, values);
+}
+
+// Brings the venue rows of code in line with the list: new units are
+// inserted, kept units get only their qzcs, units no longer listed go.
+bool writeVenues(db::Connection* connection, const QString& code, const QList<VenueChoice>& venues, db::DbError* error)
+{
+    for (const VenueChoice& v : venues) {
+        db::SqlStatus st = db::runSql(connection,
+                                      QStringLiteral("insert into zvk_mxjsdw (mxlb, dddw, qzcs) values (?, ?, ?) "
+                                                     "on duplicate key update qzcs=values(qzcs)"),
+                                      {code, v.unit, flag(v.forced)});
+        if (!st.ok) {
+            *error = st.error;
+            return false;
+        }
+    }
+    QString sql = QStringLiteral("delete from zvk_mxjsdw where mxlb=?");
+    QVariantList values{code};
+    if (!venues.isEmpty()) {
+        QStringList marks;
+        for (const VenueChoice& v : venues) {
+            marks << QStringLiteral("?");
+            values << v.unit;
+        }
+        sql += QStringLiteral(" and dddw not in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db::SqlStatus st = db::runSql(connection, sql, values);
+    if (!st.ok) {
+        *error = st.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString& code)
+{
+    static const char* const kUses[] = {
+        "zvk_mxxm where lbdm=?",  "zvk_mxjsdw where mxlb=?", "zvk_bmxxb where mxlb=?",  "zvk_xsbm where lbdm=?",
+        "zvk_cjb where lbdm=?",   "zvk_hyxmsf where sflb=?", "zvk_hyjfmx where jflb=?", "zvk_cpzc where zclb=?",
+    };
+    QStringList tests;
+    QVariantList values;
+    for (const char* use : kUses) {
+        tests << QStringLiteral("exists(select 1 from %1)").arg(QLatin1String(use));
+        values << code;
+    }
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select (%1) as used").arg(tests.join(QStringLiteral(" or "))),
+                                   values);
+    if (!r.isValid() || r.rowCount() == 0)
+        return std::nullopt;
+    return r.readInt(QStringLiteral("used")) != 0;
+}
+
+CategoryResult addCategory(db::Connection* connection, const CategoryRecord& c, const QList<VenueChoice>& venues,
+                           const QDate& createdOn, bool mirrorToWeb)
+{
+    db::DbError error;
+    const std::optional<bool> exists = codeExists(connection, c.code, &error);
+    if (!exists)
+        return failed(connection, error);
+    if (*exists)
+        return outcome(CategoryOutcome::DuplicateCode);
+
+    db::Transaction tx(connection);
+    if (!tx.isActive())
+        return failed(connection);
+    db::SqlStatus st = db::runSql(
+        connection,
+        QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership), createdOn});
+    if (!st.ok)
+        return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode) : failed(connection, st.error);
+    if (mirrorToWeb)
+        mirror(connection,
+               QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs) values (?, ?, ?) "
+                              "on duplicate key update lbsm=values(lbsm), sfxs=values(sfxs)"),
+               {c.code, c.name, flag(c.enabled)});
+    if (!writeVenues(connection, c.code, venues, &error))
+        return failed(connection, error);
+    if (!tx.commit())
+        return failed(connection);
+    return outcome(CategoryOutcome::Done);
+}
+
+CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode, const CategoryRecord& c,
+                              const QList<VenueChoice>& venues, bool mirrorToWeb)
+{
+    db::DbError error;
+    // The collation ignores letter case, so "ab" and "AB" are one code.
+    const bool codeChanges = oldCode.compare(c.code, Qt::CaseInsensitive) != 0;
+    if (codeChanges) {
+        const std::optional<bool> exists = codeExists(connection, c.code, &error);
+        if (!exists)
+            return failed(connection, error);
+        if (*exists)
+            return outcome(CategoryOutcome::DuplicateCode);
+    }
+
+    db::Transaction tx(connection);
+    if (!tx.isActive())
+        return failed(connection);
+    if (codeChanges) {
+        const std::optional<bool> used = categoryCodeInUse(connection, oldCode);
+        if (!used)
+            return failed(connection);
+        if (*used)
+            return outcome(CategoryOutcome::CodeInUse);
+    }
+    db::SqlStatus st = db::runSql(
+        connection,
+        QStringLiteral("update zvk_mxlb set lbdm=?, lbmc=?, sfqy=?, qsrq=?, jsrq=?, zdxzxm=?, hyz=? where lbdm=?"),
+        {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership), oldCode});
+    if (!st.ok)
+        return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode) : failed(connection, st.error);
+    if (st.rows == 0)
+        return outcome(CategoryOutcome::Failed);
+    if (mirrorToWeb)
+        mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),
+               {c.code, c.name, flag(c.enabled), oldCode});
+    if (!writeVenues(connection, c.code, venues, &error))
+        return failed(connection, error);
+    if (!tx.commit())
+        return failed(connection);
+    return outcome(CategoryOutcome::Done);
+}
+
+CategoryResult deleteCategory(db::Connection* connection, const QString& code, bool mirrorToWeb)
+{
+    db::Transaction tx(connection);
+    if (!tx.isActive())
+        return failed(connection);
+    db::ResultSet items =
+        db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=?"), {code});
+    if (!items.isValid())
+        return failed(connection, items.error());
+    if (items.readInt(QStringLiteral("count(*)")) > 0)
+        return outcome(CategoryOutcome::HasItems);
+    db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxjsdw where mxlb=?"), {code});
+    if (!st.ok)
+        return failed(connection, st.error);
+    st = db::runSql(connection, QStringLiteral("delete from zvk_mxlb where lbdm=?"), {code});
+    if (!st.ok)
+        return failed(connection, st.error);
+    if (st.rows == 0)
+        return outcome(CategoryOutcome::Failed);
+    if (mirrorToWeb)
+        mirror(connection, QStringLiteral("delete from cms_mxlb where mxlb=?"), {code});
+    if (!tx.commit())
+        return failed(connection);
+    return outcome(CategoryOutcome::Done);
+}
+
+QList<VenueChoice> readCategoryVenues(db::Connection* connection, const QString& code)
+{
+    QList<VenueChoice> out;
+    db::ResultSet r = db::runQuery(connection,
+                                   QStringLiteral("select dddw, qzcs from zvk_mxjsdw where mxlb=? order by dddw"), {code});
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        out << VenueChoice{r.readText(QStringLiteral("dddw")), r.readText(QStringLiteral("qzcs")) == db::YesNoFlag::Yes};
+    return out;
+}
+
+}  // namespace setup
+
+namespace setup {
+
+bool isVenueTakenUp(const QString& qzcs, const QString& sfcy)
+{
+    return qzcs == db::YesNoFlag::Yes || sfcy == db::YesNoFlag::Yes;
+}
+
+}  // namespace setup

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "setup/ScoreRuleTexts.h"
+
+// The rules of one item as typed in the item editor, checked before a save.
+namespace setup {
+
+struct ItemRuleTexts {
+    QString scoreCount;    // cjs
+    QString rounds;        // lc
+    QString titles;        // cjbt
+    QString formula;       // cjgs
+    QString rankingOrder;  // pmfs; empty: no ranking order yet
+    QString ratio1, ratio2, ratio3;  // jjbl1..jjbl3, per cent
+    bool teamEvent = false;          // sftt "Y"
+    QString mixedTeam, boysTeam, girlsTeam;  // hhtt, boytt, girltt
+};
+
+// The numbers a save writes.
+struct ItemRuleValues {
+    int scoreCount = 0;
+    int rounds = 0;
+    double ratio1 = 0, ratio2 = 0, ratio3 = 0;
+    int mixedTeam = 0, boysTeam = 0, girlsTeam = 0;
+};
+
+enum class ItemRuleVerdict {
+    Valid,
+    WrongRules,              // "项目规则不正确！"
+    WrongFormulaOrRanking,   // "成绩公式或排名方式不正确！"
+};
+
+struct ItemRuleCheck {
+    ItemRuleVerdict verdict = ItemRuleVerdict::Valid;
+    RuleTextError detail;  // what is wrong, when not Valid
+    ItemRuleValues values; // meaningful when Valid
+};
+
+// cjs 1..10; lc at least 1 and dividing cjs; award ratios numbers from 0 to
+// 100; team sizes whole numbers >= 0 (an empty size of an item that is no
+// team event counts as 0, since its boxes cannot be edited then); cjgs and
+// pmfs within their grammar; the titles naming cjs raw scores and one
+// composite score per formula.
+ItemRuleCheck checkItemRules(const ItemRuleTexts& texts);
+
+// The message the editor shows for a verdict; empty for Valid.
+QString itemRuleMessage(ItemRuleVerdict verdict);
+
+// A whole number written with ASCII digits only ("007" is 7); nothing for
+// anything else, including the empty text and values past 9999.
+std::optional<int> parseWholeNumber(const QString& text);
+
+}  // namespace setup

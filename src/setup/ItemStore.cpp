@@ -1,0 +1,149 @@
+#include "setup/ItemStore.h"
+
+namespace setup {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "lbdm, lbmc, mxxm, xmmc, xmpl, plqz, plqzts, tzbz, tzqz, tzqzts, xmdyzb, bz, cjs, lc, lrfs, cjbt, cjgs, pmfs, "
+    "pmfs1, pmfs2, jjbl1, jjbl2, jjbl3, sftt, hhtt, boytt, girltt, ljxzxm, user1");
+
+ModelItemRecord readRecord(const db::ResultSet& r)
+{
+    ModelItemRecord m;
+    const auto text = [&](const char* c) { return r.readText(QLatin1String(c)); };
+    const auto number = [&](const char* c) { return static_cast<int>(r.readInt(QLatin1String(c))); };
+    m.categoryCode = text("lbdm");
+    m.categoryName = text("lbmc");
+    m.code = text("mxxm");
+    m.name = text("xmmc");
+    m.hasFrequency = text("xmpl");
+    m.frequencyRequired = text("plqz");
+    m.frequencyPrompt = text("plqzts");
+    m.hasTeammates = text("tzbz");
+    m.teammatesRequired = text("tzqz");
+    m.teammatesPrompt = text("tzqzts");
+    m.groupSet = number("xmdyzb");
+    m.rules = text("bz");
+    m.scoreCount = number("cjs");
+    m.rounds = number("lc");
+    m.entryMode = number("lrfs");
+    m.titles = text("cjbt");
+    m.formula = text("cjgs");
+    m.rankingOrder = text("pmfs");
+    m.rankScope = number("pmfs1");
+    m.rankPartition = number("pmfs2");
+    m.ratio1 = r.readReal(QStringLiteral("jjbl1"));
+    m.ratio2 = r.readReal(QStringLiteral("jjbl2"));
+    m.ratio3 = r.readReal(QStringLiteral("jjbl3"));
+    m.teamEvent = text("sftt");
+    m.mixedTeam = number("hhtt");
+    m.boysTeam = number("boytt");
+    m.girlsTeam = number("girltt");
+    m.countsTowardLimit = text("ljxzxm");
+    m.maskEntryNumber = text("user1");
+    return m;
+}
+
+// Every rule column of the item, in the order of kRuleAssignments.
+QVariantList ruleValues(const ModelItemRecord& m)
+{
+    return {m.name,        m.hasFrequency, m.frequencyRequired, m.frequencyPrompt, m.hasTeammates,
+            m.teammatesRequired, m.teammatesPrompt, m.groupSet, m.scoreCount, m.rounds,
+            m.entryMode,   m.titles,       m.formula,           m.rankingOrder,    m.rankScope,
+            m.rankPartition, m.ratio1,     m.ratio2,            m.ratio3,          m.teamEvent,
+            m.mixedTeam,   m.boysTeam,     m.girlsTeam,         m.rules,           m.countsTowardLimit,
+            m.maskEntryNumber};
+}
+
+const QString kRuleColumns = QStringLiteral(
+    "xmmc, xmpl, plqz, plqzts, tzbz, tzqz, tzqzts, xmdyzb, cjs, lc, lrfs, cjbt, cjgs, pmfs, pmfs1, pmfs2, "
+    "jjbl1, jjbl2, jjbl3, sftt, hhtt, boytt, girltt, bz, ljxzxm, user1");
+
+ItemResult failedWith(const db::DbError& error) { return ItemResult{ItemOutcome::Failed, error}; }
+
+}  // namespace
+
+QList<ModelItemRecord> readCategoryItems(db::Connection* connection, const QString& categoryCode)
+{
+    QList<ModelItemRecord> out;
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select %1 from zvk_mxxm where lbdm=? order by mxxm").arg(kColumns), {categoryCode});
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        out << readRecord(r);
+    return out;
+}
+
+std::optional<ModelItemRecord> readModelItem(db::Connection* connection, const QString& categoryCode,
+                                             const QString& itemCode)
+{
+    db::ResultSet r = db::runQuery(connection,
+                                   QStringLiteral("select %1 from zvk_mxxm where lbdm=? and mxxm=?").arg(kColumns),
+                                   {categoryCode, itemCode});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    r.seekRow(0);
+    return readRecord(r);
+}
+
+ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& m)
+{
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? and mxxm=?"),
+                                   {m.categoryCode, m.code});
+    if (!r.isValid())
+        return failedWith(r.error());
+    if (r.readInt(QStringLiteral("count(*)")) > 0)
+        return ItemResult{ItemOutcome::DuplicateCode, {}};
+    QStringList marks;
+    const qsizetype columnCount = 3 + kRuleColumns.split(QStringLiteral(", ")).size();
+    for (qsizetype i = 0; i < columnCount; ++i)
+        marks << QStringLiteral("?");
+    QVariantList values{m.categoryCode, m.categoryName, m.code};
+    values += ruleValues(m);
+    db::SqlStatus st = db::runSql(connection,
+                                  QStringLiteral("insert into zvk_mxxm (lbdm, lbmc, mxxm, %1) values (%2)")
+                                      .arg(kRuleColumns, marks.join(QLatin1Char(','))),
+                                  values);
+    if (!st.ok)
+        return st.error.code == 1062 ? ItemResult{ItemOutcome::DuplicateCode, {}} : failedWith(st.error);
+    return ItemResult{ItemOutcome::Done, {}};
+}
+
+ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
+                           const ModelItemRecord& m)
+{
+    QStringList assignments;
+    for (const QString& column : kRuleColumns.split(QStringLiteral(", ")))
+        assignments << column + QStringLiteral("=?");
+    QVariantList values = ruleValues(m);
+    values << categoryCode << itemCode;
+    db::SqlStatus st = db::runSql(
+        connection,
+        QStringLiteral("update zvk_mxxm set %1 where lbdm=? and mxxm=?").arg(assignments.join(QStringLiteral(", "))),
+        values);
+    if (!st.ok)
+        return failedWith(st.error);
+    if (st.rows == 0)
+        return failedWith({});
+    return ItemResult{ItemOutcome::Done, {}};
+}
+
+ItemResult deleteModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode)
+{
+    db::SqlStatus st =
+        db::runSql(connection, QStringLiteral("delete from zvk_mxxm where lbdm=? and mxxm=?"), {categoryCode, itemCode});
+    if (!st.ok)
+        return failedWith(st.error);
+    if (st.rows == 0)
+        return failedWith({});
+    return ItemResult{ItemOutcome::Done, {}};
+}
+
+QString ratioText(double value)
+{
+    // FLOAT keeps about seven digits; more would show its binary noise.
+    return QString::number(value, 'g', 7);
+}
+
+}  // namespace setup
+

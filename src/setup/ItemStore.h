@@ -1,0 +1,63 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "db/Database.h"
+
+// Reading and writing the items of a category (zvk_mxxm).
+namespace setup {
+
+struct ModelItemRecord {
+    QString categoryCode;       // lbdm
+    QString categoryName;       // lbmc
+    QString code;               // mxxm
+    QString name;               // xmmc
+    QString hasFrequency;       // xmpl
+    QString frequencyRequired;  // plqz
+    QString frequencyPrompt;    // plqzts
+    QString hasTeammates;       // tzbz
+    QString teammatesRequired;  // tzqz
+    QString teammatesPrompt;    // tzqzts
+    int groupSet = 0;           // xmdyzb
+    QString rules;              // bz
+    int scoreCount = 0;         // cjs
+    int rounds = 0;             // lc
+    int entryMode = 0;          // lrfs
+    QString titles;             // cjbt
+    QString formula;            // cjgs
+    QString rankingOrder;       // pmfs
+    int rankScope = 0;          // pmfs1
+    int rankPartition = 0;      // pmfs2
+    double ratio1 = 0, ratio2 = 0, ratio3 = 0;  // jjbl1..jjbl3
+    QString teamEvent;          // sftt
+    int mixedTeam = 0;          // hhtt
+    int boysTeam = 0;           // boytt
+    int girlsTeam = 0;          // girltt
+    QString countsTowardLimit;  // ljxzxm
+    QString maskEntryNumber;    // user1
+};
+
+enum class ItemOutcome { Done, DuplicateCode, Failed };
+
+struct ItemResult {
+    ItemOutcome outcome = ItemOutcome::Failed;
+    db::DbError error;  // for Failed; unset when no row matched
+};
+
+// The items of a category ordered by code; empty when the query fails.
+QList<ModelItemRecord> readCategoryItems(db::Connection* connection, const QString& categoryCode);
+std::optional<ModelItemRecord> readModelItem(db::Connection* connection, const QString& categoryCode,
+                                             const QString& itemCode);
+
+// Refused as DuplicateCode when the category already has the code.
+ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& item);
+// Rewrites every rule of the item; its category, category name and code stay.
+ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
+                           const ModelItemRecord& item);
+ItemResult deleteModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode);
+
+// A FLOAT column's value as the lists show it ("12.5", "30").
+QString ratioText(double value);
+
+}  // namespace setup

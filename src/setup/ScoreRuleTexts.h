@@ -1,0 +1,112 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The three small languages of an item's score rules: the score titles
+// (zvk_mxxm.cjbt), the composite formulas (cjgs) and the ranking order (pmfs).
+// The item editor checks them before it stores a text; the result
+// computations read them through the same functions and build their
+// statements from the parse, never from the stored text.
+namespace setup {
+
+// What is wrong with a text. part is the 1-based expression, term or title
+// concerned (0: the text as a whole); position the 0-based character offset
+// in the whole text (-1 when no single place is to blame).
+struct RuleTextError {
+    int part = 0;
+    int position = -1;
+    QString message;
+
+    bool isSet() const { return !message.isEmpty(); }
+};
+
+// ---------------------------------------------------------------- score titles
+
+// "成绩1,时间1,成绩2,时间2|综合成绩,综合时间": the text before the first ASCII
+// "|" split at every ASCII "," gives the raw-score titles, the text after it
+// split the same way the composite titles. Without a bar every title is a raw
+// title. Full-width "｜" and "，" are ordinary title characters.
+struct ScoreTitles {
+    QStringList rawTitles;        // title i names cj<i>
+    QStringList compositeTitles;  // title j names cj<10+j>
+    bool hasSeparator = false;    // the text holds an ASCII "|"
+};
+
+ScoreTitles splitScoreTitles(const QString& text);
+
+// The titles must name exactly scoreCount raw scores and formulaCount
+// composite scores, and no title may be empty or hold a second "|".
+RuleTextError checkScoreTitles(const QString& text, int scoreCount, int formulaCount);
+
+// ---------------------------------------------------------------- composite formulas
+
+enum class FormulaFunction { Abs, Round, Greatest, Least };
+
+// One node of a formula's syntax tree.
+struct FormulaNode {
+    enum class Kind {
+        Number,    // number: the digits as typed ("2", "0.5", ".5")
+        Column,    // column: 1..10 for cj1..cj10
+        Negate,    // unary "-", one operand
+        Plus,      // unary "+", one operand
+        Add,       // two operands
+        Subtract,
+        Multiply,
+        Divide,
+        Call,      // function with its arguments as operands
+    };
+    Kind kind = Kind::Number;
+    QString number;
+    int column = 0;
+    FormulaFunction function = FormulaFunction::Abs;
+    std::vector<FormulaNode> operands;
+};
+
+// "cj1+cj3|cj2+cj4": one to six expressions separated by the ASCII "|";
+// expression j gives the composite score cj<10+j>. An expression uses only
+// cj1..cj10 (any letter case), numbers, + - * /, a unary sign, parentheses
+// and ABS(x), ROUND(x[,d]), GREATEST(a,b,...), LEAST(a,b,...) (any letter
+// case); blanks and tabs may stand between tokens.
+struct CompositeFormula {
+    std::vector<FormulaNode> expressions;  // empty when error is set
+    RuleTextError error;
+
+    bool isValid() const { return !error.isSet(); }
+};
+
+inline constexpr int kMaxCompositeScores = 6;
+
+CompositeFormula parseCompositeFormula(const QString& text);
+
+// The expression written out from its tree: every operation in parentheses,
+// columns as "cj1", functions in capitals. It holds nothing but tokens of the
+// grammar, whatever the stored text looked like.
+QString formulaText(const FormulaNode& node);
+
+// ---------------------------------------------------------------- ranking order
+
+// One ORDER BY term: a composite-score column cj11..cj16.
+struct RankTerm {
+    int column = 11;
+    bool ascending = true;
+};
+
+// "cj11 ASC,cj12 DESC": one to six terms separated by ASCII ","; each is
+// cj11..cj16 (any letter case), optionally followed by blanks and ASC or DESC
+// (any letter case; no direction means ASC).
+struct RankingOrder {
+    std::vector<RankTerm> terms;  // empty when error is set
+    RuleTextError error;
+
+    bool isValid() const { return !error.isSet(); }
+};
+
+inline constexpr int kMaxRankTerms = 6;
+
+RankingOrder parseRankingOrder(const QString& text);
+
+// "cj11 ASC,cj12 DESC" built from the terms.
+QString rankingText(const RankingOrder& order);
+
+}  // namespace setup

@@ -1,0 +1,337 @@
+// Score titles, composite formulas and ranking orders of an item, and the
+// item rules checked before a save.
+#include "setup/ItemRules.h"
+#include "setup/ScoreRuleTexts.h"
+
+#include <QtTest>
+
+using setup::FormulaNode;
+
+class ScoreRuleTextsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void validFormulas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expressions");  // as written out from the tree
+        QTest::newRow("two sums") << "cj1+cj3|cj2+cj4" << QStringList{"(cj1 + cj3)", "(cj2 + cj4)"};
+        QTest::newRow("one column") << "cj1" << QStringList{"cj1"};
+        QTest::newRow("capitals") << "CJ10*2" << QStringList{"(cj10 * 2)"};
+        QTest::newRow("precedence") << "cj1+cj2*cj3" << QStringList{"(cj1 + (cj2 * cj3))"};
+        QTest::newRow("left to right") << "cj1-cj2-cj3" << QStringList{"((cj1 - cj2) - cj3)"};
+        QTest::newRow("parentheses") << "(cj1+cj2)*cj3" << QStringList{"((cj1 + cj2) * cj3)"};
+        QTest::newRow("unary minus") << "-cj1+3" << QStringList{"((-cj1) + 3)"};
+        QTest::newRow("minus a negative") << "cj1 - -cj2" << QStringList{"(cj1 - (-cj2))"};
+        QTest::newRow("nested sign") << "-(-cj1)" << QStringList{"(-(-cj1))"};
+        QTest::newRow("unary plus") << "+cj1" << QStringList{"(+cj1)"};
+        QTest::newRow("decimals") << "0.5*cj1+.5*cj2+2." << QStringList{"(((0.5 * cj1) + (.5 * cj2)) + 2.)"};
+        QTest::newRow("abs") << "abs(cj1-cj2)" << QStringList{"ABS((cj1 - cj2))"};
+        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / 3), 2)"};
+        QTest::newRow("round alone") << "ROUND(cj1)" << QStringList{"ROUND(cj1)"};
+        QTest::newRow("greatest and least")
+            << "greatest(cj1,cj2,cj3)-LEAST(cj1,cj2)" << QStringList{"(GREATEST(cj1, cj2, cj3) - LEAST(cj1, cj2))"};
+        QTest::newRow("blank before parenthesis") << "abs (cj1)" << QStringList{"ABS(cj1)"};
+        QTest::newRow("blanks and tabs") << " cj1 +\tcj2 | cj3 " << QStringList{"(cj1 + cj2)", "cj3"};
+        QTest::newRow("six expressions")
+            << "cj1|cj2|cj3|cj4|cj5|cj6" << QStringList{"cj1", "cj2", "cj3", "cj4", "cj5", "cj6"};
+    }
+    void validFormulas()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expressions);
+        const setup::CompositeFormula f = setup::parseCompositeFormula(text);
+        QVERIFY2(f.isValid(), qPrintable(f.error.message));
+        QStringList written;
+        for (const FormulaNode& e : f.expressions)
+            written << setup::formulaText(e);
+        QCOMPARE(written, expressions);
+    }
+
+    void formulaTree()
+    {
+        const setup::CompositeFormula f = setup::parseCompositeFormula(QStringLiteral("cj2*-3"));
+        QVERIFY(f.isValid());
+        const FormulaNode& top = f.expressions.at(0);
+        QCOMPARE(top.kind, FormulaNode::Kind::Multiply);
+        QCOMPARE(top.operands.at(0).kind, FormulaNode::Kind::Column);
+        QCOMPARE(top.operands.at(0).column, 2);
+        QCOMPARE(top.operands.at(1).kind, FormulaNode::Kind::Negate);
+        QCOMPARE(top.operands.at(1).operands.at(0).number, QStringLiteral("3"));
+        const setup::CompositeFormula g = setup::parseCompositeFormula(QStringLiteral("least(cj1,2)"));
+        QCOMPARE(g.expressions.at(0).kind, FormulaNode::Kind::Call);
+        QCOMPARE(g.expressions.at(0).function, setup::FormulaFunction::Least);
+        QCOMPARE(g.expressions.at(0).operands.size(), size_t(2));
+    }
+
+    void invalidFormulas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("part");       // expression blamed; 0: the whole text
+        QTest::addColumn<int>("position");   // -1: no single place
+        QTest::newRow("empty") << "" << 0 << -1;
+        QTest::newRow("trailing bar") << "cj1|" << 2 << 4;
+        QTest::newRow("leading bar") << "|cj1" << 1 << 0;
+        QTest::newRow("two bars") << "cj1||cj2" << 2 << 4;
+        QTest::newRow("blank expression") << "cj1| |cj2" << 2 << 4;
+        QTest::newRow("seven expressions") << "cj1|cj2|cj3|cj4|cj5|cj6|cj7" << 0 << -1;
+        QTest::newRow("cj0") << "cj0+1" << 1 << 0;
+        QTest::newRow("composite column") << "cj11" << 1 << 0;
+        QTest::newRow("leading zero") << "cj01" << 1 << 0;
+        QTest::newRow("glued letters") << "cj1x" << 1 << 0;
+        QTest::newRow("other column") << "pm+1" << 1 << 0;
+        QTest::newRow("incomplete") << "cj1+" << 1 << 4;
+        QTest::newRow("missing operator") << "cj1 cj2" << 1 << 4;
+        QTest::newRow("open parenthesis") << "(cj1" << 1 << 4;
+        QTest::newRow("close parenthesis") << "cj1)" << 1 << 3;
+        QTest::newRow("two signs") << "- -cj1" << 1 << 2;
+        QTest::newRow("exponent") << "1e3" << 1 << 1;
+        QTest::newRow("assignment injection") << "0,pm=1" << 1 << 4;
+        QTest::newRow("second assignment") << "cj1,cj12=cj2" << 1 << 8;
+        QTest::newRow("sub-select") << "(select max(cj1) from zvk_cjb)" << 1 << 1;
+        QTest::newRow("statement end") << "cj1;drop table zvk_cjb" << 1 << 3;
+        QTest::newRow("line comment") << "cj1 -- x" << 1 << 4;
+        QTest::newRow("glued minus") << "cj1--cj2" << 1 << 3;
+        QTest::newRow("block comment") << "cj1/*x*/" << 1 << 4;
+        QTest::newRow("hash comment") << "cj1#" << 1 << 3;
+        QTest::newRow("quote") << "'1'" << 1 << 0;
+        QTest::newRow("variable") << "cj1+@@version" << 1 << 4;
+        QTest::newRow("full-width plus") << "cj1＋cj2" << 1 << 3;
+        QTest::newRow("full-width bar") << "cj1｜cj2" << 1 << 3;
+        QTest::newRow("full-width digit") << "cj１" << 1 << 2;
+        QTest::newRow("other function") << "sqrt(cj1)" << 1 << 0;
+        QTest::newRow("sleep") << "sleep(5)" << 1 << 0;
+        QTest::newRow("function without parenthesis") << "abs cj1" << 1 << 4;
+        QTest::newRow("abs of two") << "abs(cj1,cj2)" << 1 << 0;
+        QTest::newRow("greatest of one") << "greatest(cj1)" << 1 << 0;
+        QTest::newRow("round of three") << "round(cj1,2,3)" << 1 << 0;
+        QTest::newRow("empty argument") << "least(cj1,)" << 1 << 10;
+        QTest::newRow("second expression") << "cj1+cj2|cj3;" << 2 << 11;
+        QTest::newRow("too deep") << QString(40, QLatin1Char('(')) + "cj1" + QString(40, QLatin1Char(')')) << 1 << -2;
+    }
+    void invalidFormulas()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, part);
+        QFETCH(int, position);
+        const setup::CompositeFormula f = setup::parseCompositeFormula(text);
+        QVERIFY(!f.isValid());
+        QVERIFY(f.expressions.empty());
+        QVERIFY(!f.error.message.isEmpty());
+        QCOMPARE(f.error.part, part);
+        if (position != -2)
+            QCOMPARE(f.error.position, position);
+    }
+
+    void validRankingOrders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("two terms") << "cj11 ASC,cj12 DESC" << "cj11 ASC,cj12 DESC";
+        QTest::newRow("no direction") << "cj11" << "cj11 ASC";
+        QTest::newRow("letter case") << "CJ16 desc,Cj13 Asc" << "cj16 DESC,cj13 ASC";
+        QTest::newRow("blanks") << " cj11  asc , cj12\tdesc " << "cj11 ASC,cj12 DESC";
+        QTest::newRow("six terms") << "cj11,cj12,cj13,cj14,cj15,cj16 desc"
+                                   << "cj11 ASC,cj12 ASC,cj13 ASC,cj14 ASC,cj15 ASC,cj16 DESC";
+    }
+    void validRankingOrders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const setup::RankingOrder order = setup::parseRankingOrder(text);
+        QVERIFY2(order.isValid(), qPrintable(order.error.message));
+        QCOMPARE(setup::rankingText(order), written);
+    }
+
+    void rankingTerms()
+    {
+        const setup::RankingOrder order = setup::parseRankingOrder(QStringLiteral("cj12 DESC,cj11"));
+        QCOMPARE(order.terms.size(), size_t(2));
+        QCOMPARE(order.terms.at(0).column, 12);
+        QVERIFY(!order.terms.at(0).ascending);
+        QCOMPARE(order.terms.at(1).column, 11);
+        QVERIFY(order.terms.at(1).ascending);
+    }
+
+    void invalidRankingOrders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("part");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("trailing comma") << "cj11 ASC," << 2;
+        QTest::newRow("raw score") << "cj10 ASC" << 1;
+        QTest::newRow("past cj16") << "cj17" << 1;
+        QTest::newRow("glued direction") << "cj11DESC" << 1;
+        QTest::newRow("other word") << "cj11 ASCENDING" << 1;
+        QTest::newRow("seven terms") << "cj11,cj12,cj13,cj14,cj15,cj16,cj11" << 0;
+        QTest::newRow("assignment injection") << "cj11 DESC,pm=1" << 2;
+        QTest::newRow("limit") << "cj11 DESC LIMIT 1" << 1;
+        QTest::newRow("statement end") << "cj11 DESC;delete from zvk_cjb" << 1;
+        QTest::newRow("sub-select") << "(select 1)" << 1;
+        QTest::newRow("function") << "rand()" << 1;
+        QTest::newRow("comment") << "cj11 DESC -- x" << 1;
+        QTest::newRow("expression") << "cj11+cj12 DESC" << 1;
+        QTest::newRow("full-width comma") << "cj11 asc，cj12 desc" << 1;
+    }
+    void invalidRankingOrders()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, part);
+        const setup::RankingOrder order = setup::parseRankingOrder(text);
+        QVERIFY(!order.isValid());
+        QVERIFY(order.terms.empty());
+        QCOMPARE(order.error.part, part);
+    }
+
+    void splitTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("raw");
+        QTest::addColumn<QStringList>("composite");
+        QTest::addColumn<bool>("separated");
+        QTest::newRow("raw and composite") << "成绩1,成绩2|总分" << QStringList{"成绩1", "成绩2"} << QStringList{"总分"} << true;
+        QTest::newRow("tip example") << "成绩1,时间1,成绩2,时间2|综合成绩,综合时间"
+                                     << QStringList{"成绩1", "时间1", "成绩2", "时间2"}
+                                     << QStringList{"综合成绩", "综合时间"} << true;
+        QTest::newRow("full-width bar") << "成绩1,成绩2｜总分" << QStringList{"成绩1", "成绩2｜总分"} << QStringList{}
+                                        << false;
+        QTest::newRow("full-width comma") << "成绩1，成绩2|总分" << QStringList{"成绩1，成绩2"} << QStringList{"总分"}
+                                          << true;
+        QTest::newRow("second bar stays") << "a|b,c|d" << QStringList{"a"} << QStringList{"b", "c|d"} << true;
+        QTest::newRow("raw only") << "成绩1" << QStringList{"成绩1"} << QStringList{} << false;
+    }
+    void splitTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, raw);
+        QFETCH(QStringList, composite);
+        QFETCH(bool, separated);
+        const setup::ScoreTitles t = setup::splitScoreTitles(text);
+        QCOMPARE(t.rawTitles, raw);
+        QCOMPARE(t.compositeTitles, composite);
+        QCOMPARE(t.hasSeparator, separated);
+    }
+
+    void checkTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("scoreCount");
+        QTest::addColumn<int>("formulaCount");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("fits") << "成绩1,成绩2|总分" << 2 << 1 << true;
+        QTest::newRow("tip example") << "成绩1,时间1,成绩2,时间2|综合成绩,综合时间" << 4 << 2 << true;
+        QTest::newRow("full-width bar") << "成绩1,成绩2｜总分" << 2 << 1 << false;
+        QTest::newRow("too few raw") << "成绩1,成绩2|总分" << 3 << 1 << false;
+        QTest::newRow("too many composite") << "成绩1,成绩2|总分,名次" << 2 << 1 << false;
+        QTest::newRow("no composite") << "成绩1,成绩2" << 2 << 1 << false;
+        QTest::newRow("empty title") << "成绩1,,成绩3|总分" << 3 << 1 << false;
+        QTest::newRow("blank title") << "成绩1, |总分" << 2 << 1 << false;
+        QTest::newRow("second bar") << "成绩1|总分|x" << 1 << 1 << false;
+        QTest::newRow("empty text") << "" << 1 << 1 << false;
+    }
+    void checkTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, scoreCount);
+        QFETCH(int, formulaCount);
+        QFETCH(bool, valid);
+        const setup::RuleTextError e = setup::checkScoreTitles(text, scoreCount, formulaCount);
+        QCOMPARE(!e.isSet(), valid);
+    }
+
+    void itemRules_data()
+    {
+        QTest::addColumn<QStringList>("changes");  // field=value over a valid item
+        QTest::addColumn<int>("verdict");
+        using V = setup::ItemRuleVerdict;
+        QTest::newRow("valid") << QStringList{} << int(V::Valid);
+        QTest::newRow("no ranking order yet") << QStringList{"pmfs="} << int(V::Valid);
+        QTest::newRow("rounds dividing") << QStringList{"cjs=4", "lc=2", "cjbt=a,b,c,d|s"} << int(V::Valid);
+        QTest::newRow("ten scores")
+            << QStringList{"cjs=10", "lc=5", "cjbt=1,2,3,4,5,6,7,8,9,10|s"} << int(V::Valid);
+        QTest::newRow("decimal ratio") << QStringList{"jjbl1=12.5", "jjbl3=100"} << int(V::Valid);
+        QTest::newRow("sizes of a team") << QStringList{"team=Y", "hhtt=0", "boytt=2", "girltt=2"} << int(V::Valid);
+        QTest::newRow("no team, empty size") << QStringList{"hhtt="} << int(V::Valid);
+        QTest::newRow("no scores") << QStringList{"cjs=0"} << int(V::WrongRules);
+        QTest::newRow("eleven scores") << QStringList{"cjs=11", "cjbt=1,2,3,4,5,6,7,8,9,10,11|s"} << int(V::WrongRules);
+        QTest::newRow("no rounds") << QStringList{"lc=0"} << int(V::WrongRules);
+        QTest::newRow("rounds not dividing") << QStringList{"lc=3"} << int(V::WrongRules);
+        QTest::newRow("ratio not a number") << QStringList{"jjbl2=abc"} << int(V::WrongRules);
+        QTest::newRow("ratio past 100") << QStringList{"jjbl3=101"} << int(V::WrongRules);
+        QTest::newRow("ratio infinite") << QStringList{"jjbl1=inf"} << int(V::WrongRules);
+        QTest::newRow("half a member") << QStringList{"team=Y", "boytt=1.5"} << int(V::WrongRules);
+        QTest::newRow("negative size") << QStringList{"team=Y", "girltt=-1"} << int(V::WrongRules);
+        QTest::newRow("team without size") << QStringList{"team=Y", "hhtt="} << int(V::WrongRules);
+        QTest::newRow("titles miss a score") << QStringList{"cjbt=成绩1|总分"} << int(V::WrongRules);
+        QTest::newRow("titles miss the composite") << QStringList{"cjgs=cj1+cj2|cj1-cj2"} << int(V::WrongRules);
+        QTest::newRow("formula injection") << QStringList{"cjgs=0,pm=1"} << int(V::WrongFormulaOrRanking);
+        QTest::newRow("formula sub-select")
+            << QStringList{"cjgs=(select max(cj1) from zvk_cjb)"} << int(V::WrongFormulaOrRanking);
+        QTest::newRow("ranking injection") << QStringList{"pmfs=cj11 DESC,pm=1"} << int(V::WrongFormulaOrRanking);
+    }
+    void itemRules()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(int, verdict);
+        setup::ItemRuleTexts t;
+        t.scoreCount = "2";
+        t.rounds = "1";
+        t.titles = "成绩1,成绩2|总分";
+        t.formula = "cj1+cj2";
+        t.rankingOrder = "cj11 DESC";
+        t.ratio1 = "10";
+        t.ratio2 = "30";
+        t.ratio3 = "60";
+        t.mixedTeam = t.boysTeam = t.girlsTeam = "0";
+        for (const QString& change : changes) {
+            const QString field = change.section('=', 0, 0);
+            const QString value = change.section('=', 1);
+            QString* target = field == "cjs"      ? &t.scoreCount
+                              : field == "lc"     ? &t.rounds
+                              : field == "cjbt"   ? &t.titles
+                              : field == "cjgs"   ? &t.formula
+                              : field == "pmfs"   ? &t.rankingOrder
+                              : field == "jjbl1"  ? &t.ratio1
+                              : field == "jjbl2"  ? &t.ratio2
+                              : field == "jjbl3"  ? &t.ratio3
+                              : field == "hhtt"   ? &t.mixedTeam
+                              : field == "boytt"  ? &t.boysTeam
+                              : field == "girltt" ? &t.girlsTeam
+                                                  : nullptr;
+            if (field == "team") {
+                t.teamEvent = value == "Y";
+                continue;
+            }
+            QVERIFY2(target, qPrintable(field));
+            *target = value;
+        }
+        const setup::ItemRuleCheck c = setup::checkItemRules(t);
+        QCOMPARE(int(c.verdict), verdict);
+        if (c.verdict != setup::ItemRuleVerdict::Valid)
+            QVERIFY(c.detail.isSet());
+    }
+
+    void itemRuleValues()
+    {
+        setup::ItemRuleTexts t;
+        t.scoreCount = "04";
+        t.rounds = "2";
+        t.titles = "a,b,c,d|s,t";
+        t.formula = "cj1+cj2|cj3+cj4";
+        t.ratio1 = "12.5";
+        t.ratio2 = "30";
+        t.ratio3 = "60";
+        t.teamEvent = false;  // sizes left empty count as 0
+        const setup::ItemRuleCheck c = setup::checkItemRules(t);
+        QCOMPARE(c.verdict, setup::ItemRuleVerdict::Valid);
+        QCOMPARE(c.values.scoreCount, 4);
+        QCOMPARE(c.values.rounds, 2);
+        QCOMPARE(c.values.ratio1, 12.5);
+        QCOMPARE(c.values.mixedTeam, 0);
+        QCOMPARE(setup::itemRuleMessage(setup::ItemRuleVerdict::WrongRules), QStringLiteral("项目规则不正确！"));
+        QCOMPARE(setup::itemRuleMessage(setup::ItemRuleVerdict::WrongFormulaOrRanking),
+                 QStringLiteral("成绩公式或排名方式不正确！"));
+    }
+};
+
+QTEST_APPLESS_MAIN(ScoreRuleTextsTest)
+#include "score_rule_texts_test.moc"
