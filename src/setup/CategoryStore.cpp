@@ -81,8 +81,8 @@ bool writeVenues(db::Connection* connection, const QString& code, const QList<Ve
 std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString& code)
 {
     static const char* const kUses[] = {
-        "zvk_mxxm where lbdm=?",  "zvk_mxjsdw where mxlb=?", "zvk_bmxxb where mxlb=?",  "zvk_xsbm where lbdm=?",
-        "zvk_cjb where lbdm=?",   "zvk_hyxmsf where sflb=?", "zvk_hyjfmx where jflb=?", "zvk_cpzc where zclb=?",
+        "zvk_mxxm where lbdm=?", "zvk_bmxxb where mxlb=?",  "zvk_xsbm where lbdm=?",  "zvk_cjb where lbdm=?",
+        "zvk_hyxmsf where sflb=?", "zvk_hyjfmx where jflb=?", "zvk_cpzc where zclb=?",
     };
     QStringList tests;
     QVariantList values;
@@ -164,6 +164,13 @@ CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode
     if (mirrorToWeb)
         mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),
                {c.code, c.name, flag(c.enabled), oldCode});
+    // The venues belong to the category: they move with its code and keep
+    // what their units entered for it.
+    if (codeChanges) {
+        st = db::runSql(connection, QStringLiteral("update zvk_mxjsdw set mxlb=? where mxlb=?"), {c.code, oldCode});
+        if (!st.ok)
+            return failed(connection, st.error);
+    }
     if (!writeVenues(connection, c.code, venues, &error))
         return failed(connection, error);
     if (!tx.commit())

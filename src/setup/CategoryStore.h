@@ -54,7 +54,7 @@ CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode
 // refused while it has items.
 CategoryResult deleteCategory(db::Connection* connection, const QString& code, bool mirrorToWeb);
 
-// True when an item, venue, registration form, entry, score record, fee
+// True when an item, registration form, entry, score record, fee
 // setting, fee payment or judge assignment names the code. Nothing when the
 // query fails.
 std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString& code);

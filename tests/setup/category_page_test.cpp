@@ -265,7 +265,6 @@ private slots:
     {
         QTest::addColumn<QString>("use");
         QTest::newRow("item") << "insert into zvk_mxxm (lbdm, mxxm) values ('AB', 'A1')";
-        QTest::newRow("venue") << "insert into zvk_mxjsdw (mxlb, dddw, qzcs) values ('AB', '二中', 'N')";
         QTest::newRow("registration form") << "insert into zvk_bmxxb (yhm, mxlb, xx) values ('u1', 'AB', '一中')";
         QTest::newRow("entry") << "insert into zvk_xsbm (yhm, lbdm, sfzh, mxxm) values ('u1', 'AB', '001', 'A1')";
         QTest::newRow("score") << "insert into zvk_cjb (yhm, sfzh, lbdm, mxxm) values ('u1', '001', 'AB', 'A1')";
@@ -315,6 +314,23 @@ private slots:
         QCOMPARE(categoryList()->text(row, 0), QStringLiteral("CD"));
         // New items go to the category under its new code.
         QCOMPARE(named<QLineEdit>(page(), "编辑框27")->text(), QStringLiteral("CD"));
+    }
+
+    void codeChangeTakesTheVenuesAlong()
+    {
+        seedCategory(QStringLiteral("AB"));
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_mxjsdw (mxlb, dddw, qzcs, sfcy, jsgg) "
+                                           "values ('AB', '一中', 'N', 'Y', '本校公告'), ('AB', '二中', 'Y', '', '')")).ok);
+        selectCategory(QStringLiteral("AB"));
+        QCOMPARE(venueList()->rowCount(), 2);
+        // 二中 is dropped from the list; 一中 stays and becomes forced.
+        chooseVenues(page(), {{QStringLiteral("一中"), true}});
+        codeBox()->setText(QStringLiteral("CD"));
+        ui::DialogScript script;
+        click("模型类别修改_按钮11");
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select mxlb, dddw, qzcs, sfcy, jsgg from zvk_mxjsdw")),
+                 QStringList{QStringLiteral("CD|一中|Y|Y|本校公告")});
     }
 
     void deleteRefusedWhileItemsRemain()
