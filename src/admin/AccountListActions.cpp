@@ -1,7 +1,7 @@
 #include "admin/AccountListActions.h"
 
 #include "admin/AccountLists.h"
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -22,7 +22,7 @@ void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve)
                                         : QStringLiteral("请先选择需要取消审核的用户!"));
         return;
     }
-    if (!admin::requireSuperUser(parent))
+    if (!roles::requireSuperUser(parent))
         return;
     const QString flag = approve ? QStringLiteral("Y") : QStringLiteral("N");
     const db::SqlStatus st = setAuditFlag(loginConnection(), userName, flag);
@@ -41,7 +41,7 @@ bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
         ui::showMessage(parent, QStringLiteral("请先选择一个用户！"));
         return false;
     }
-    if (!admin::requireSuperUser(parent))
+    if (!roles::requireSuperUser(parent))
         return false;
     if (!ui::confirm(parent, QStringLiteral("是否真的要删除‘") + userName + QStringLiteral("’吗？")))
         return false;

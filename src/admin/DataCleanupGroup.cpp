@@ -1,6 +1,6 @@
 #include "admin/DataCleanupGroup.h"
 
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 
@@ -38,7 +38,7 @@ DataCleanupGroup::DataCleanupGroup(QWidget* parent) : QGroupBox(QStringLiteral("
 
 void DataCleanupGroup::clearTable(cleanup::Target target)
 {
-    if (!admin::requireSuperUser(this))
+    if (!roles::requireSuperUser(this))
         return;
     db::Connection* conn = loginConnection();
     const std::optional<qint64> count = cleanup::countRows(conn, target);

@@ -2,7 +2,7 @@
 
 #include "admin/AccountListActions.h"
 #include "admin/AccountLists.h"
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "admin/UserEditDialog.h"
 #include "admin/UserEditDialogParams.h"
 #include "app/Session.h"
@@ -121,7 +121,7 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
         ui::showMessage(this, QStringLiteral("请选择裁判用户！"));
         return;
     }
-    if (!admin::requireSuperUser(this))
+    if (!roles::requireSuperUser(this))
         return;
     JudgeAssignmentDialog dialog(userName, this);
     dialog.exec();

@@ -2,7 +2,7 @@
 
 #include "admin/AccountForm.h"
 #include "admin/AccountStore.h"
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "app/PasswordHash.h"
 #include "app/Session.h"
 #include "db/DateText.h"
@@ -153,7 +153,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     case accounts::FormCheck::Ok:
         break;
     }
-    if (!admin::requireLoggedIn(this))
+    if (!roles::requireLoggedIn(this))
         return;
     const QString failure = QStringLiteral("修改失败!");
     const QString hash = passwords::hashPassword(in.password);

@@ -1,6 +1,6 @@
 #include "admin/SystemSettingsGroup.h"
 
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "admin/SettingsRow.h"
 #include "app/Session.h"
 #include "db/DateText.h"
@@ -130,7 +130,7 @@ void SystemSettingsGroup::loadSettings()
 
 void SystemSettingsGroup::onSaveSettingsClicked()
 {
-    if (!admin::requireSuperUser(this))
+    if (!roles::requireSuperUser(this))
         return;
     SystemSettings s;
     s.titlePrefix = title_->text();

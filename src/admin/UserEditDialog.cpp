@@ -1,7 +1,7 @@
 #include "admin/UserEditDialog.h"
 
 #include "admin/AccountStore.h"
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 #include "admin/UserEditDialogParams.h"
 #include "app/PasswordHash.h"
 #include "app/Session.h"
@@ -224,7 +224,7 @@ void UserEditDialog::onUserEditCancelClicked()
 
 void UserEditDialog::onUserEditSaveClicked()
 {
-    if (!admin::requireSuperUser(this))
+    if (!roles::requireSuperUser(this))
         return;
     if (mode_ == UserEditDialogParams::Modify)
         saveChangedAccount();

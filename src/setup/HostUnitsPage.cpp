@@ -1,5 +1,6 @@
 #include "setup/HostUnitsPage.h"
 
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "setup/HostUnitEntrants.h"
@@ -173,10 +174,7 @@ void HostUnitsPage::setupHostUnitEntrantGrid()
 
 bool HostUnitsPage::mayWrite()
 {
-    if (loginState().currentUserRole == db::UserRole::Super)
-        return true;
-    ui::showMessage(this, QStringLiteral("只有超级用户才能进行此操作！"));
-    return false;
+    return roles::requireSuperUser(this);
 }
 
 void HostUnitsPage::emptyFormBoxes()

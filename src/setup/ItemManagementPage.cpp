@@ -1,5 +1,6 @@
 #include "setup/ItemManagementPage.h"
 
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "setup/CategoryStore.h"
@@ -127,10 +128,7 @@ QGroupBox* ItemManagementPage::buildCategoryHalf()
 
 bool ItemManagementPage::checkSuperUser()
 {
-    if (loginState().currentUserRole == db::UserRole::Super)
-        return true;
-    ui::showMessage(this, QStringLiteral("只有超级用户才能进行此操作！"));
-    return false;
+    return roles::requireSuperUser(this);
 }
 
 // ---------------------------------------------------------------- loading

@@ -1,5 +1,6 @@
 #include "setup/JudgeAssignmentDialog.h"
 
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "setup/JudgeAssignmentRows.h"
@@ -188,10 +189,8 @@ QList<AssignmentRow> JudgeAssignmentDialog::gridRows() const
 
 void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
 {
-    if (loginState().currentUserRole != db::UserRole::Super) {
-        ui::showMessage(this, QStringLiteral("只有超级用户才能进行此操作！"));
+    if (!roles::requireSuperUser(this))
         return;
-    }
     const int selected = categoryList_->selectedRow();
     if (selected < 0) {
         ui::showMessage(this, QStringLiteral("在执行前，请选择竞赛类别！！！"));

@@ -1,16 +1,16 @@
-#include "admin/AdminAccess.h"
+#include "app/Access.h"
 
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "ui/Dialogs.h"
 
-namespace admin {
+namespace roles {
 
 bool requireSuperUser(QWidget* parent)
 {
     if (!loginState().currentUserName.isEmpty() && loginState().currentUserRole == db::UserRole::Super)
         return true;
-    ui::showMessage(parent, QStringLiteral("只有超级用户可以进行此操作！"));
+    ui::showMessage(parent, QStringLiteral("只有超级用户才能进行此操作！"));
     return false;
 }
 
@@ -22,4 +22,4 @@ bool requireLoggedIn(QWidget* parent)
     return false;
 }
 
-}  // namespace admin
+}  // namespace roles
