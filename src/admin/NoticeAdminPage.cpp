@@ -4,6 +4,7 @@
 #include "admin/NoticeLayout.h"
 #include "admin/NoticeStore.h"
 #include "admin/NoticeTextBox.h"
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "ui/Dialogs.h"
@@ -100,10 +101,8 @@ void NoticeAdminPage::onDeleteNoticeClicked()
         ui::showMessage(this, QStringLiteral("请选择需要删除的通知！"));
         return;
     }
-    if (loginState().currentUserRole != db::UserRole::Super) {
-        ui::showMessage(this, QStringLiteral("操作失败！"));
+    if (!roles::requireSuperUser(this))
         return;
-    }
     if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))
         return;
     const db::SqlStatus st = notices::deleteNotice(loginConnection(), selectedNoticeNumber_.toInt());

@@ -1,6 +1,7 @@
 #include "admin/NoticeEditDialog.h"
 
 #include "admin/NoticeStore.h"
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "db/DateText.h"
@@ -81,10 +82,8 @@ void NoticeEditDialog::onNoticeEditSubmitClicked()
         ui::showMessage(this, QStringLiteral("请将各项填写完整！"));
         return;
     }
-    if (loginState().currentUserRole != db::UserRole::Super) {
-        ui::showMessage(this, kOperationFailed);
+    if (!roles::requireSuperUser(this))
         return;
-    }
     if (mode_ == Publish) {
         const db::SqlStatus st = notices::publishNotice(loginConnection(), notice);
         if (!st.ok) {

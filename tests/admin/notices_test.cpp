@@ -356,7 +356,8 @@ private slots:
         page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"))->setCurrentRow(0);
         script.answerConfirm(true);
         page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
-        QCOMPARE(script.messages(), (QStringList{"操作失败！", "操作失败！", "操作失败！"}));
+        const QString refused = QStringLiteral("只有超级用户才能进行此操作！");
+        QCOMPARE(script.messages(), (QStringList{refused, refused, refused}));
         QCOMPARE(storedNotices(), QStringList{"1|一|正文|协会|Y"});
     }
 
