@@ -46,13 +46,7 @@ void NoticeAdminPage::load() { fillNoticeAdminList(); }
 
 void NoticeAdminPage::fillNoticeAdminList()
 {
-    const QSignalBlocker quiet(list_);
-    list_->clear();
-    const auto headings = notices::listNotices(loginConnection());
-    if (!headings)
-        return;
-    for (const notices::NoticeHeading& heading : *headings)
-        list_->addItem(notices::listEntryText(heading.number, heading.title));
+    notices::fillNoticeList(list_);
 }
 
 void NoticeAdminPage::onNoticeAdminListSelected()
@@ -62,14 +56,7 @@ void NoticeAdminPage::onNoticeAdminListSelected()
         return;
     textBox_->clear();
     selectedNoticeNumber_ = notices::numberOfListEntry(selected.first()->text());
-    bool isNumber = false;
-    const int number = selectedNoticeNumber_.toInt(&isNumber);
-    if (!isNumber)
-        return;
-    const auto notice = notices::readNotice(loginConnection(), number);
-    if (!notice)
-        return;
-    notices::showNoticeText(textBox_, notices::layOutForPage(*notice, textBox_->width()));
+    notices::showNoticeOfEntry(textBox_, selected.first()->text());
 }
 
 void NoticeAdminPage::onNewNoticeClicked() { openEditDialog(NoticeEditDialog::Publish); }

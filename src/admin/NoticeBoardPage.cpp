@@ -25,13 +25,7 @@ void NoticeBoardPage::load() { fillNoticeBoardList(); }
 
 void NoticeBoardPage::fillNoticeBoardList()
 {
-    const QSignalBlocker quiet(list_);
-    list_->clear();
-    const auto headings = notices::listNotices(loginConnection());
-    if (!headings)
-        return;
-    for (const notices::NoticeHeading& heading : *headings)
-        list_->addItem(notices::listEntryText(heading.number, heading.title));
+    notices::fillNoticeList(list_);
 }
 
 void NoticeBoardPage::onNoticeBoardListSelected()
@@ -40,14 +34,7 @@ void NoticeBoardPage::onNoticeBoardListSelected()
     if (selected.isEmpty())
         return;
     textBox_->clear();
-    bool isNumber = false;
-    const int number = notices::numberOfListEntry(selected.first()->text()).toInt(&isNumber);
-    if (!isNumber)
-        return;
-    const auto notice = notices::readNotice(loginConnection(), number);
-    if (!notice)
-        return;
-    notices::showNoticeText(textBox_, notices::layOutForPage(*notice, textBox_->width()));
+    notices::showNoticeOfEntry(textBox_, selected.first()->text());
 }
 
 void NoticeBoardPage::selectFirstNotice()

@@ -1,5 +1,10 @@
 #include "admin/NoticeTextBox.h"
 
+#include "admin/NoticeLayout.h"
+#include "admin/NoticeStore.h"
+#include "app/Session.h"
+
+#include <QSignalBlocker>
 #include <QTextCursor>
 
 namespace notices {
@@ -22,6 +27,30 @@ void showNoticeText(QPlainTextEdit* box, const QString& text)
     box->setPlainText(text);
     box->moveCursor(QTextCursor::Start);
     box->ensureCursorVisible();
+}
+
+void fillNoticeList(QListWidget* list)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    const auto headings = listNotices(loginConnection());
+    if (!headings)
+        return;
+    for (const NoticeHeading& heading : *headings)
+        list->addItem(listEntryText(heading.number, heading.title));
+}
+
+bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText)
+{
+    bool isNumber = false;
+    const int number = numberOfListEntry(entryText).toInt(&isNumber);
+    if (!isNumber)
+        return false;
+    const auto notice = readNotice(loginConnection(), number);
+    if (!notice)
+        return false;
+    showNoticeText(box, layOutForPage(*notice, box->width()));
+    return true;
 }
 
 }  // namespace notices

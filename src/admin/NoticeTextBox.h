@@ -1,4 +1,5 @@
 #pragma once
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 // A text box for a laid-out notice. Its font gives a blank about 8 pixels
@@ -10,5 +11,11 @@ QPlainTextEdit* makeNoticeTextBox(QWidget* parent, const QString& objectName, bo
 
 // Shows text with the caret at the start, so the title is in view.
 void showNoticeText(QPlainTextEdit* box, const QString& text);
+
+// Fills list with one entry per notice, the highest number first.
+void fillNoticeList(QListWidget* list);
+// Shows the notice of a list entry laid out for box; false when the entry
+// names no readable notice.
+bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText);
 
 }  // namespace notices

@@ -218,18 +218,12 @@ QList<setup::VenueChoice> listedVenues(const ui::ReportList* list)
 
 }  // namespace
 
-void ItemManagementPage::onAddCategoryClicked()
+std::optional<setup::CategoryRecord> ItemManagementPage::categoryForm()
 {
-    if (!checkSuperUser())
-        return;
-    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
-        ui::showMessage(this, QStringLiteral("类别代码、模型类别、竞赛地点不能为空！！！"));
-        return;
-    }
     const std::optional<int> maxItems = setup::parseWholeNumber(maxItemsBox_->text());
     if (!maxItems) {
         ui::showMessage(this, QStringLiteral("最大选择项数必须填写整数！"));
-        return;
+        return std::nullopt;
     }
     setup::CategoryRecord c;
     c.code = codeBox_->text().toUpper();
@@ -239,6 +233,21 @@ void ItemManagementPage::onAddCategoryClicked()
     c.closesAt = closesAtBox_->date();
     c.maxCountedItems = *maxItems;
     c.usesMembership = membershipBox_->isChecked();
+    return c;
+}
+
+void ItemManagementPage::onAddCategoryClicked()
+{
+    if (!checkSuperUser())
+        return;
+    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
+        ui::showMessage(this, QStringLiteral("类别代码、模型类别、竞赛地点不能为空！！！"));
+        return;
+    }
+    const std::optional<setup::CategoryRecord> form = categoryForm();
+    if (!form)
+        return;
+    const setup::CategoryRecord& c = *form;
 
     const setup::CategoryResult result = setup::addCategory(loginConnection(), c, listedVenues(venueList_),
                                                             loginState().serverNow.date(), keepsWebCopy());
@@ -265,20 +274,11 @@ void ItemManagementPage::onModifyCategoryClicked()
         ui::showMessage(this, QStringLiteral("修改项或竞赛地点不能为空！"));
         return;
     }
-    const std::optional<int> maxItems = setup::parseWholeNumber(maxItemsBox_->text());
-    if (!maxItems) {
-        ui::showMessage(this, QStringLiteral("最大选择项数必须填写整数！"));
+    const std::optional<setup::CategoryRecord> form = categoryForm();
+    if (!form)
         return;
-    }
+    const setup::CategoryRecord& c = *form;
     const QString oldCode = categoryList_->text(row, 0);
-    setup::CategoryRecord c;
-    c.code = codeBox_->text().toUpper();
-    c.name = nameBox_->text();
-    c.enabled = enabledBox_->isChecked();
-    c.opensAt = opensAtBox_->date();
-    c.closesAt = closesAtBox_->date();
-    c.maxCountedItems = *maxItems;
-    c.usesMembership = membershipBox_->isChecked();
 
     const setup::CategoryResult result =
         setup::modifyCategory(loginConnection(), oldCode, c, listedVenues(venueList_), keepsWebCopy());

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+#include "setup/CategoryStore.h"
 #include "setup/ItemStore.h"
 
 class QCheckBox;
@@ -84,6 +85,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The category boxes as a record; nothing (after telling the user) when
+    // the maximum is not a whole number.
+    std::optional<setup::CategoryRecord> categoryForm();
     QGroupBox* buildCategoryHalf();
     QGroupBox* buildItemHalf();
     bool checkSuperUser();
