@@ -43,7 +43,7 @@ class Checker {
 public:
     Checker(const QByteArray& stream, bool mini)
         : data_(reinterpret_cast<const unsigned char*>(stream.constData())), size_(stream.size()),
-          maxRecord_(mini ? kMaxMiniRecord : kMaxRecord) {}
+          mini_(mini), maxRecord_(mini ? kMaxMiniRecord : kMaxRecord) {}
 
     StreamCheck run()
     {
@@ -52,8 +52,10 @@ public:
         while (size_ - pos >= 4) {
             const unsigned type = get16(data_ + pos);
             const unsigned length = get16(data_ + pos + 2);
-            if (type == 0 && length == 0)
-                break;  // the library stops here too
+            // The library ends a regular stream at an empty record of type
+            // 0, but reads on past one in the mini stream.
+            if (type == 0 && length == 0 && !mini_)
+                break;
             if (static_cast<int>(length) > maxRecord_)
                 return damaged("record too long");
             if (pos + 4 + length > size_)
@@ -76,6 +78,12 @@ public:
             return damaged("empty stream");
         if (pendingChars_ > 0)
             return damaged("shared string cut off");
+        // A sheet without DIMENSIONS (a chart sheet, or one whose substream
+        // is not where its BOUNDSHEET says) makes the library size the cells
+        // of another sheet anew and lose what it had read.
+        for (const SheetState& s : sheets_)
+            if (!s.hasDimensions)
+                return damaged("sheet without DIMENSIONS");
         return result_;
     }
 
@@ -412,6 +420,7 @@ private:
 
     const unsigned char* data_;
     qsizetype size_;
+    bool mini_;
     int maxRecord_;
     const unsigned char* rec_ = nullptr;
     unsigned len_ = 0;

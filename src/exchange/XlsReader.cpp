@@ -100,7 +100,8 @@ std::unique_ptr<XlsFile> XlsFile::open(const QString& path, ReadError* error)
         setError(error, ReadError::FileTooLarge);
         return nullptr;
     }
-    const QByteArray bytes = file.read(kMaxImportFileBytes + 1);
+    // One byte more than the size tells whether the file grew meanwhile.
+    const QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > kMaxImportFileBytes) {
         setError(error, ReadError::FileTooLarge);
         return nullptr;
