@@ -182,7 +182,6 @@ std::optional<SheetTable> XlsFile::readSheet(const QString& name, ReadError* err
     table.rows.reserve(rows);
     for (unsigned int r = 0; r < rows; ++r) {
         std::vector<CellValue> row;
-        row.reserve(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(handle_, r, c, &v) != FREEXL_OK) {
@@ -191,6 +190,11 @@ std::optional<SheetTable> XlsFile::readSheet(const QString& name, ReadError* err
             }
             row.push_back(fromLibrary(v));
         }
+        // Empty cells at the end of a row are not kept: a sheet may declare
+        // far more columns than it fills.
+        while (!row.empty() && row.back().kind == CellValue::Kind::Empty)
+            row.pop_back();
+        row.shrink_to_fit();
         table.rows.push_back(std::move(row));
     }
     return table;

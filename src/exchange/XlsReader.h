@@ -41,7 +41,7 @@ enum class ReadError {
 
 struct SheetTable {
     QString name;
-    std::vector<std::vector<CellValue>> rows;  // row 0 holds the titles
+    std::vector<std::vector<CellValue>> rows;  // row 0 holds the titles; a row ends at its last filled cell
 };
 
 // The decimal text of a cell number, rounded to the 15 significant digits

@@ -1,15 +1,18 @@
 // Worker jobs: a thread and a database connection of their own, texts handed
 // to the user-interface thread as queued signals in order, cancel and wait at
 // shutdown.
+#include "app/ExportJob.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "support/TestDatabase.h"
+#include "exchange/ExternalDb.h"
 #include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <stdexcept>
@@ -124,6 +127,40 @@ private slots:
         go.release();
         QVERIFY(finished.wait(30000));
         QCOMPARE(script.messages(), (QStringList{QStringLiteral("恭喜您，导出成功！"), QStringLiteral("导出数据失败！")}));
+    }
+
+    void exportOfCopiedRows()
+    {
+        // What a page does: copy its rows, start the export, return.
+        ui::DialogScript script;
+        QWidget page;
+        auto* label = new QLabel(&page);
+        QTemporaryDir dir;
+        SheetExportJob job;
+        job.path = dir.filePath(QStringLiteral("检录单.xls"));
+        job.templ = exchange::TemplateId::RollCallExport;
+        job.titles = exchange::templateTitles(exchange::TemplateId::RollCallExport);
+        for (int i = 1; i <= 3; ++i)
+            job.rows.push_back({QString::number(i), QStringLiteral("00%1").arg(i), QStringLiteral("选手%1").arg(i),
+                                QStringLiteral("男"), QStringLiteral("第一中学"), QStringLiteral("小学"),
+                                QStringLiteral("101.四驱车"), QString(), i < 3 ? QString::number(i * 10) : QString()});
+        job.rowProgress = true;
+        WorkerJob* worker = startSheetExport(&page, label, job);
+        QSignalSpy finished(worker, &WorkerJob::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(label->text(), QStringLiteral("导出成功，已导出3条!"));
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("恭喜您，导出成功！")});
+
+        exchange::ExternalDbPtr db = exchange::openExternalDb(job.path);
+        QVERIFY(db);
+        exchange::ExternalRecordsPtr r = exchange::queryExternal(db.get(), exchange::selectStatement(), job.titles);
+        QVERIFY(r);
+        QCOMPARE(r->recordCount(), 3);
+        exchange::firstRecord(r.get());
+        QCOMPARE(exchange::readExternalValue(r.get(), QStringLiteral("序号")).kind, exchange::CellValue::Kind::Number);
+        QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("参赛编号")), QStringLiteral("001"));
+        QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("自定义序")), QStringLiteral("10"));
+        QCOMPARE(exchange::readExternalValue(r.get(), QStringLiteral("自定义序")).kind, exchange::CellValue::Kind::Text);
     }
 
     void cancelAndWaitAtShutdown()

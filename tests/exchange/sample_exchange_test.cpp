@@ -292,7 +292,8 @@ private slots:
             f.write(bytes.left(bytes.size() - 700));
         }
         const QString damaged = importEntries(conn(), cut, QStringLiteral("unit1"), QStringLiteral("C1"), 2);
-        QCOMPARE(damaged, QStringLiteral("数据库连接失败！\n该文件已损坏，无法读取。"));
+        QCOMPARE(damaged, texts::withDetail(QStringLiteral("数据库连接失败！"), errorDetail(ExchangeError::Damaged)));
+        QVERIFY(damaged.contains(QStringLiteral("已损坏")));
 
         // A text file renamed .xls.
         const QString text = dir_.filePath(QStringLiteral("text.xls"));

@@ -8,6 +8,7 @@
 #include "IndependentReader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -123,6 +124,45 @@ private slots:
             QCOMPARE(csv->at(i), bigRow(i));
     }
 
+    void fileLargerThanTheHeaderSectorList()
+    {
+        // Past about 7 MB the compound file lists its FAT sectors in DIFAT
+        // sectors of their own.
+        const QString path = dir_.filePath(QStringLiteral("huge.xls"));
+        const QStringList titles = entryTitles();
+        ExternalDbPtr db = openExternalDb(path, TemplateId::EntriesExport);
+        QVERIFY(db);
+        const QString statement = insertStatement(titles);
+        const int rows = 30000;
+        for (int i = 1; i <= rows; ++i) {
+            QVariantList v{i};
+            for (int c = 1; c < titles.size(); ++c)
+                v << QStringLiteral("r%1c%2").arg(i).arg(c);
+            QVERIFY(executeExternalSql(db.get(), statement, v));
+        }
+        QVERIFY(closeExternalDb(db));
+        const QByteArray head = readAll(path).left(512);
+        QVERIFY(QFileInfo(path).size() > 7 * 1024 * 1024);
+        QVERIFY(biff::u16(head, 0x48) > 0);  // DIFAT sectors
+
+        ExternalDbPtr in = openExternalDb(path);
+        QVERIFY(in);
+        ExternalRecordsPtr r = queryExternal(in.get(), selectStatement(), titles);
+        QVERIFY(r);
+        QCOMPARE(r->recordCount(), rows);
+        firstRecord(r.get());
+        for (int i = 1; i <= rows; ++i, nextRecord(r.get())) {
+            if (i % 997 != 1 && i != rows)
+                continue;
+            QCOMPARE(readExternalField(r.get(), QStringLiteral("序号")), QString::number(i));
+            QCOMPARE(readExternalField(r.get(), QStringLiteral("同组")), QStringLiteral("r%1c12").arg(i));
+        }
+        const std::optional<QList<QStringList>> csv = independent::csvRows(path);
+        QVERIFY(csv);
+        QCOMPARE(csv->size(), rows + 1);
+        QCOMPARE(csv->last().last(), QStringLiteral("r%1c12").arg(rows));
+    }
+
     void stringsCutAcrossContinueRecords()
     {
         // Strings sized so that a record boundary falls inside a two-byte
@@ -164,6 +204,33 @@ private slots:
         QVERIFY(book);
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(book->sheets[0].cell(1 + i / 2, i % 2)->text, texts[i]);
+    }
+
+    void streamsAroundTheMiniStreamCutoff()
+    {
+        // The reading library takes a stream of exactly 4096 bytes for a mini
+        // stream, the format a regular one: the writer never makes one.
+        const Workbook base = buildTemplate(TemplateId::ResultsExport);
+        const int baseSize = static_cast<int>(buildWorkbookStream(base).size());
+        QVERIFY(baseSize < 4096 - 100);
+        bool sawBelow = false, sawAbove = false;
+        const QString path = dir_.filePath(QStringLiteral("cutoff.xls"));
+        for (int length = 4096 - baseSize - 40; length < 4096 - baseSize + 20; ++length) {
+            Workbook wb = base;
+            wb.sheets.front().setText(1, 0, QString(length, QLatin1Char('k')));
+            const QByteArray stream = buildWorkbookStream(wb);
+            QVERIFY(stream.size() != 4096);
+            sawBelow = sawBelow || stream.size() < 4096;
+            sawAbove = sawAbove || stream.size() > 4096;
+            QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
+            ExternalDbPtr db = openExternalDb(path);
+            QVERIFY(db);
+            ExternalRecordsPtr r = queryExternal(db.get(), selectStatement());
+            QVERIFY(r);
+            firstRecord(r.get());
+            QCOMPARE(readExternalField(r.get(), QStringLiteral("序号")).size(), length);
+        }
+        QVERIFY(sawBelow && sawAbove);
     }
 
     void numberTexts_data()
