@@ -109,6 +109,8 @@ QByteArray fontRecord(const FontSpec& f)
     return b;
 }
 
+// used: the attributes (number format, font, alignment, border, fill,
+// protection) a cell format sets itself instead of taking from its style.
 QByteArray xfRecord(int font, int format, bool styleXf, unsigned alignment, unsigned used)
 {
     QByteArray b;
@@ -430,7 +432,7 @@ QByteArray buildStream(const Workbook& wb, bool extraRecord)
     for (size_t s = 0; s < wb.styles.size(); ++s) {
         const CellStyle& cs = wb.styles[s];
         record(g, kXf, xfRecord(Styles::recordIndex(styles.fontOfStyle[s]), cs.textFormat ? 49 : 0, false,
-                                alignmentByte(cs), s == 0 ? 0x00 : 0xF8));
+                                alignmentByte(cs), s == 0 ? 0x00 : 0xFC));
     }
     {
         QByteArray d;

@@ -31,6 +31,7 @@ struct Sheet {
     QString name;
     QMap<QPair<int, int>, Cell> cells;  // (row, column)
     QMap<int, double> columnWidthPts;   // explicitly sized columns
+    QMap<int, double> rowHeightPts;     // explicitly sized rows
     double defaultRowPts = 0;
     QList<Style> styles;
 
@@ -191,6 +192,9 @@ inline std::optional<Book> read(const QString& xlsPath)
                 for (int i = 0; i < count; ++i)
                     sheet->columnWidthPts.insert(first + i, a.value(QLatin1String("Unit")).toDouble());
             }
+        } else if (name == u"RowInfo") {
+            if (a.value(QLatin1String("HardSize")) == u"1")
+                sheet->rowHeightPts.insert(a.value(QLatin1String("No")).toInt(), a.value(QLatin1String("Unit")).toDouble());
         } else if (name == u"Rows") {
             sheet->defaultRowPts = a.value(QLatin1String("DefaultSizePts")).toDouble();
         }

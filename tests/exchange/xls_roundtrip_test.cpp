@@ -357,6 +357,31 @@ private slots:
         QCOMPARE(r->sheetRow(), 4);
     }
 
+    void rowHeightsAndStyles()
+    {
+        Workbook wb = buildTemplate(TemplateId::RollCallExport);
+        Sheet& s = wb.sheets.front();
+        s.setRowHeight(0, 600);  // 30 pt
+        s.setRowHeight(5, 400);  // a row with no cell
+        CellStyle right;
+        right.horizontal = HAlign::Right;
+        right.font.italic = true;
+        right.font.heightTwips = 200;
+        s.setText(2, 3, QStringLiteral("右"), wb.style(right));
+        const QString path = dir_.filePath(QStringLiteral("heights.xls"));
+        QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
+        const std::optional<independent::Book> book = independent::read(path);
+        QVERIFY(book);
+        const independent::Sheet& g = book->sheets[0];
+        QCOMPARE(g.rowHeightPts.value(0), 30.0);
+        QCOMPARE(g.rowHeightPts.value(5), 20.0);
+        QVERIFY(!g.rowHeightPts.contains(2));
+        QCOMPARE(g.styleAt(2, 3).hAlign, QStringLiteral("GNM_HALIGN_RIGHT"));
+        QVERIFY(g.styleAt(2, 3).italic);
+        QCOMPARE(g.styleAt(2, 3).fontSize, 10.0);
+        QCOMPARE(g.styleAt(2, 2).hAlign, QStringLiteral("GNM_HALIGN_GENERAL"));
+    }
+
     void lastRowOfTheFormat()
     {
         const QString path = dir_.filePath(QStringLiteral("full.xls"));
