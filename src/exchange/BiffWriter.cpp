@@ -74,7 +74,7 @@ QByteArray bof(unsigned kind)
 }
 
 struct Styles {
-    std::vector<FontSpec> fonts;       // distinct fonts; [0] the default
+    std::vector<FontStyle> fonts;       // distinct fonts; [0] the default
     std::vector<int> fontOfStyle;      // style index -> index into fonts
 
     explicit Styles(const Workbook& wb)
@@ -93,7 +93,7 @@ struct Styles {
     static int recordIndex(int font) { return font == 0 ? 0 : font + 4; }
 };
 
-QByteArray fontRecord(const FontSpec& f)
+QByteArray fontRecord(const FontStyle& f)
 {
     QByteArray b;
     put16(b, static_cast<unsigned>(f.heightTwips));

@@ -11,20 +11,20 @@ namespace exchange {
 inline constexpr int kAutomaticColour = 0x7FFF;
 inline constexpr int kRed = 0x0A;
 
-struct FontSpec {
+struct FontStyle {
     QString name = QStringLiteral("宋体");
     int heightTwips = 240;  // 12 pt
     bool bold = false;
     bool italic = false;
     int colour = kAutomaticColour;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 enum class HAlign { General, Left, Centre, Right };
 enum class VAlign { Top, Centre, Bottom };
 
 struct CellStyle {
-    FontSpec font;
+    FontStyle font;
     HAlign horizontal = HAlign::General;
     VAlign vertical = VAlign::Bottom;
     bool textFormat = false;  // number format "@": what is typed stays text
