@@ -346,6 +346,8 @@ void nextRecord(ExternalRecords* records)
         ++records->current_;
 }
 
+bool writeTemplateFile(TemplateId templ, const QString& path) { return writeWhole(path, templateBytes(templ)); }
+
 QString insertStatement(const QStringList& titles, const QString& sheet)
 {
     QStringList columns, marks;

@@ -134,6 +134,10 @@ private:
     int current_ = 0;
 };
 
+// Saves a blank template for the user to fill in (the entry form download),
+// replacing a file at path in one step. False when it could not be written.
+bool writeTemplateFile(TemplateId templ, const QString& path);
+
 // The insert statement of an export naming these titles, in order.
 QString insertStatement(const QStringList& titles, const QString& sheet = kDataSheet);
 // "select * from [Sheet1$]".

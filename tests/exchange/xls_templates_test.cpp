@@ -231,11 +231,15 @@ private slots:
 
     void entryImportFormContent()
     {
-        const QString path = dir_.filePath(QStringLiteral("import-form.xls"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(templateBytes(TemplateId::EntryImport));
-        f.close();
+        // Saved for the user as it is, replacing an older download.
+        const QString path = dir_.filePath(QStringLiteral("导入模板.xls"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older download");
+        old.close();
+        QVERIFY(writeTemplateFile(TemplateId::EntryImport, path));
+        QCOMPARE(readAll(path), templateBytes(TemplateId::EntryImport));
+        QVERIFY(!writeTemplateFile(TemplateId::EntryImport, dir_.filePath(QStringLiteral("missing/导入模板.xls"))));
         const std::optional<independent::Book> book = independent::read(path);
         QVERIFY(book);
         const independent::Sheet& s = book->sheets[0];
