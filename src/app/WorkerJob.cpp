@@ -1,0 +1,161 @@
+#include "app/WorkerJob.h"
+
+#include "app/Session.h"
+#include "ui/Dialogs.h"
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Jobs that have been started and whose thread has not been collected yet.
+QMutex& registryMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::vector<WorkerJob*>& registry()
+{
+    static std::vector<WorkerJob*> jobs;
+    return jobs;
+}
+
+void unregister(WorkerJob* job)
+{
+    QMutexLocker lock(&registryMutex());
+    auto& jobs = registry();
+    jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+}
+
+}  // namespace
+
+db::Connection* WorkerContext::database()
+{
+    if (!connection_ && !connectionTried_) {
+        connectionTried_ = true;
+        connection_ = openDatabaseConnection();
+    }
+    return connection_.get();
+}
+
+void WorkerContext::releaseDatabase()
+{
+    connection_.reset();
+    connectionTried_ = false;
+}
+
+void WorkerContext::progress(const QString& text) { emit job_->progressReported(text); }
+
+void WorkerContext::message(const QString& text) { emit job_->messageReported(text); }
+
+bool WorkerContext::isCancelled() const { return job_->isCancelled(); }
+
+WorkerJob::WorkerJob(Body body) : body_(std::move(body)) {}
+
+WorkerJob* WorkerJob::start(Body body)
+{
+    auto* job = new WorkerJob(std::move(body));
+    job->thread_ = QThread::create([job] { job->run(); });
+    // The thread object stays on this thread; its finished() arrives here
+    // queued, behind every text the job reported.
+    connect(job->thread_, &QThread::finished, job, &WorkerJob::onThreadFinished, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&registryMutex());
+        registry().push_back(job);
+    }
+    job->thread_->start();
+    return job;
+}
+
+WorkerJob* WorkerJob::startForPage(QWidget* page, QLabel* label, Body body)
+{
+    WorkerJob* job = start(std::move(body));
+    const QPointer<QWidget> pagePointer(page);
+    if (label)
+        connect(job, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
+    connect(
+        job, &WorkerJob::messageReported, job,
+        [pagePointer](const QString& text) { ui::showMessage(pagePointer.data(), text); },
+        Qt::QueuedConnection);
+    return job;
+}
+
+WorkerJob::~WorkerJob()
+{
+    if (thread_) {
+        cancel();
+        thread_->wait();
+        delete thread_;
+    }
+    unregister(this);
+}
+
+void WorkerJob::run()
+{
+    WorkerContext context(this);
+    try {
+        body_(context);
+    } catch (...) {
+        // A job must not take the program down; what it reported stands.
+    }
+    context.releaseDatabase();
+}
+
+void WorkerJob::onThreadFinished()
+{
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+    unregister(this);
+    emit finished();
+    deleteLater();
+}
+
+void WorkerJob::cancel() { cancelled_.store(true); }
+
+bool WorkerJob::isFinished() const { return !thread_ || thread_->isFinished(); }
+
+bool WorkerJob::wait(int msecs)
+{
+    if (!thread_)
+        return true;
+    return thread_->wait(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+}
+
+void cancelAllWorkerJobs()
+{
+    QMutexLocker lock(&registryMutex());
+    for (WorkerJob* job : registry())
+        job->cancel();
+}
+
+bool waitForAllWorkerJobs(int msecs)
+{
+    const QDeadlineTimer deadline = msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs);
+    std::vector<WorkerJob*> jobs;
+    {
+        QMutexLocker lock(&registryMutex());
+        jobs = registry();
+    }
+    bool all = true;
+    for (WorkerJob* job : jobs) {
+        const qint64 left = deadline.isForever() ? -1 : std::max<qint64>(0, deadline.remainingTime());
+        all = job->wait(static_cast<int>(left)) && all;
+    }
+    return all;
+}
+
+int runningWorkerJobCount()
+{
+    QMutexLocker lock(&registryMutex());
+    return static_cast<int>(std::count_if(registry().begin(), registry().end(),
+                                          [](WorkerJob* j) { return !j->isFinished(); }));
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+#include "db/Database.h"
+
+class QLabel;
+class QThread;
+class QWidget;
+class WorkerJob;
+
+// What a job's body has on its worker thread. It never touches a control or
+// the login connection: it reports through progress() and message(), which
+// reach the user-interface thread as queued signals, in the order given.
+class WorkerContext {
+public:
+    // The job's own database connection, opened with openDatabaseConnection()
+    // on first use and closed when the job ends; nullptr when it cannot be
+    // opened.
+    db::Connection* database();
+    // Closes the connection before the job ends (a later database() opens a new one).
+    void releaseDatabase();
+
+    // A text for the page's progress label.
+    void progress(const QString& text);
+    // A text for a message box.
+    void message(const QString& text);
+    // True once the job was cancelled (at shutdown); a long job stops at the
+    // next row.
+    bool isCancelled() const;
+
+private:
+    friend class WorkerJob;
+    explicit WorkerContext(WorkerJob* job) : job_(job) {}
+    WorkerJob* job_;
+    db::ConnectionPtr connection_;
+    bool connectionTried_ = false;
+};
+
+// A job on a worker thread of its own, started from a button handler that
+// returns at once. The job object lives on the thread that started it and
+// removes itself after finished() has been delivered there.
+class WorkerJob : public QObject {
+    Q_OBJECT
+public:
+    using Body = std::function<void(WorkerContext&)>;
+
+    // Starts body on its own thread. Everything body needs from the page must
+    // be copied into it before (paths, codes, rows).
+    static WorkerJob* start(Body body);
+    // As start(), and shows the job's progress texts on label and its
+    // messages in message boxes over page (ui::showMessage); either may be
+    // gone by the time a text arrives.
+    static WorkerJob* startForPage(QWidget* page, QLabel* label, Body body);
+
+    ~WorkerJob() override;
+
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    bool isFinished() const;
+    // Waits for the job's thread to end; false when msecs ran out first.
+    bool wait(int msecs = -1);
+
+signals:
+    void progressReported(const QString& text);
+    void messageReported(const QString& text);
+    // On the starting thread, after the body has returned and every text it
+    // reported has been delivered.
+    void finished();
+
+private:
+    explicit WorkerJob(Body body);
+    void run();
+    void onThreadFinished();
+
+    friend class WorkerContext;
+    Body body_;
+    QThread* thread_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+};
+
+// Shutdown of the main window: asks every running job to stop, and waits for
+// them (msecs < 0: as long as it takes). False when a job was still running
+// when the time ran out.
+void cancelAllWorkerJobs();
+bool waitForAllWorkerJobs(int msecs = -1);
+int runningWorkerJobCount();

@@ -1,0 +1,235 @@
+// Worker jobs: a thread and a database connection of their own, texts handed
+// to the user-interface thread as queued signals in order, cancel and wait at
+// shutdown.
+#include "app/ExportJob.h"
+#include "app/Session.h"
+#include "app/WorkerJob.h"
+#include "support/TestDatabase.h"
+#include "exchange/ExternalDb.h"
+#include "ui/Dialogs.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+// Records what arrives on the user-interface thread, and where it ran.
+struct Receiver {
+    QStringList texts;
+    bool allOnUiThread = true;
+    bool finished = false;
+    QStringList textsAtFinish;
+
+    void attach(WorkerJob* job)
+    {
+        QObject::connect(job, &WorkerJob::progressReported, job, [this](const QString& t) { take(QStringLiteral("progress:") + t); });
+        QObject::connect(job, &WorkerJob::messageReported, job, [this](const QString& t) { take(QStringLiteral("message:") + t); });
+        QObject::connect(job, &WorkerJob::finished, job, [this] {
+            allOnUiThread = allOnUiThread && QThread::currentThread() == qApp->thread();
+            finished = true;
+            textsAtFinish = texts;
+        });
+    }
+    void take(const QString& t)
+    {
+        allOnUiThread = allOnUiThread && QThread::currentThread() == qApp->thread();
+        texts << t;
+    }
+};
+
+}  // namespace
+
+class WorkerJobTest : public QObject {
+    Q_OBJECT
+    ClientConfiguration config_;
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        resetSessionState();
+        testdb::openLoginConnection(config_);
+    }
+
+    void cleanup()
+    {
+        cancelAllWorkerJobs();
+        QVERIFY(waitForAllWorkerJobs(30000));
+        QCoreApplication::processEvents();
+        clientConfiguration() = config_;
+    }
+
+    void runsOnItsOwnThreadAndConnection()
+    {
+        const qint64 loginSession = static_cast<qint64>(loginConnection()->threadId());
+        QThread* bodyThread = nullptr;
+        db::Connection* bodyConnection = nullptr;
+        qint64 bodySession = 0;
+
+        Receiver rx;
+        WorkerJob* job = WorkerJob::start([&](WorkerContext& ctx) {
+            bodyThread = QThread::currentThread();
+            bodyConnection = ctx.database();
+            bodySession = db::runQuery(bodyConnection, QStringLiteral("select connection_id() id")).readInt(QStringLiteral("id"));
+            for (int i = 1; i <= 3; ++i)
+                ctx.progress(QStringLiteral("正在导入,请等待,已导出%1条!").arg(i));
+            ctx.message(QStringLiteral("恭喜您，导出成功！"));
+        });
+        rx.attach(job);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
+
+        QVERIFY(bodyThread && bodyThread != qApp->thread());
+        QVERIFY(bodyConnection && bodyConnection != loginConnection());
+        QVERIFY(bodySession > 0);
+        QVERIFY(bodySession != loginSession);
+        QVERIFY(rx.allOnUiThread);
+        const QStringList expected{QStringLiteral("progress:正在导入,请等待,已导出1条!"),
+                                   QStringLiteral("progress:正在导入,请等待,已导出2条!"),
+                                   QStringLiteral("progress:正在导入,请等待,已导出3条!"),
+                                   QStringLiteral("message:恭喜您，导出成功！")};
+        QCOMPARE(rx.texts, expected);
+        QCOMPARE(rx.textsAtFinish, expected);  // finished() comes after every text
+
+        // The job's connection is closed when it ends; the login connection stays.
+        db::ConnectionPtr root = testdb::rootConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(root->query(QStringLiteral("select count(*) n from information_schema.processlist where id=?"),
+                                              {bodySession}).readInt(QStringLiteral("n")), qint64(0), 10000);
+        QVERIFY(db::runQuery(loginConnection(), QStringLiteral("select 1 one")).readInt(QStringLiteral("one")) == 1);
+    }
+
+    void textsReachThePage()
+    {
+        ui::DialogScript script;
+        auto* page = new QWidget;
+        auto* label = new QLabel(page);
+        QSemaphore go;
+        WorkerJob* job = WorkerJob::startForPage(page, label, [&go](WorkerContext& ctx) {
+            ctx.progress(QStringLiteral("正在导入,请等待,已导出1条!"));
+            ctx.progress(QStringLiteral("导出成功，已导出1条!"));
+            ctx.message(QStringLiteral("恭喜您，导出成功！"));
+            go.acquire();
+            ctx.progress(QStringLiteral("after the page closed"));
+            ctx.message(QStringLiteral("导出数据失败！"));
+        });
+        QSignalSpy finished(job, &WorkerJob::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(script.messages(), QStringList{QStringLiteral("恭喜您，导出成功！")}, 30000);
+        QCOMPARE(label->text(), QStringLiteral("导出成功，已导出1条!"));
+
+        // The page goes away while the job still runs: later texts find no
+        // label, the message box no parent, and nothing breaks.
+        delete page;
+        go.release();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("恭喜您，导出成功！"), QStringLiteral("导出数据失败！")}));
+    }
+
+    void exportOfCopiedRows()
+    {
+        // What a page does: copy its rows, start the export, return.
+        ui::DialogScript script;
+        QWidget page;
+        auto* label = new QLabel(&page);
+        QTemporaryDir dir;
+        SheetExportJob job;
+        job.path = dir.filePath(QStringLiteral("检录单.xls"));
+        job.templ = exchange::TemplateId::RollCallExport;
+        job.titles = exchange::templateTitles(exchange::TemplateId::RollCallExport);
+        for (int i = 1; i <= 3; ++i)
+            job.rows.push_back({QString::number(i), QStringLiteral("00%1").arg(i), QStringLiteral("选手%1").arg(i),
+                                QStringLiteral("男"), QStringLiteral("第一中学"), QStringLiteral("小学"),
+                                QStringLiteral("101.四驱车"), QString(), i < 3 ? QString::number(i * 10) : QString()});
+        job.rowProgress = true;
+        WorkerJob* worker = startSheetExport(&page, label, job);
+        QSignalSpy finished(worker, &WorkerJob::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(label->text(), QStringLiteral("导出成功，已导出3条!"));
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("恭喜您，导出成功！")});
+
+        exchange::ExternalDbPtr db = exchange::openExternalDb(job.path);
+        QVERIFY(db);
+        exchange::ExternalRecordsPtr r = exchange::queryExternal(db.get(), exchange::selectStatement(), job.titles);
+        QVERIFY(r);
+        QCOMPARE(r->recordCount(), 3);
+        exchange::firstRecord(r.get());
+        QCOMPARE(exchange::readExternalValue(r.get(), QStringLiteral("序号")).kind, exchange::CellValue::Kind::Number);
+        QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("参赛编号")), QStringLiteral("001"));
+        QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("自定义序")), QStringLiteral("10"));
+        QCOMPARE(exchange::readExternalValue(r.get(), QStringLiteral("自定义序")).kind, exchange::CellValue::Kind::Text);
+    }
+
+    void cancelAndWaitAtShutdown()
+    {
+        QSemaphore started;
+        QSemaphore hold;
+        Receiver rx;
+        WorkerJob* blocked = WorkerJob::start([&hold](WorkerContext& ctx) {
+            hold.acquire();
+            ctx.message(QStringLiteral("released"));
+        });
+        WorkerJob* looping = WorkerJob::start([&started](WorkerContext& ctx) {
+            started.release();
+            int rows = 0;
+            while (!ctx.isCancelled() && rows < 200000) {  // bounded, should cancel never arrive
+                ++rows;
+                QThread::msleep(1);
+            }
+            ctx.message(ctx.isCancelled() ? QStringLiteral("cancelled") : QStringLiteral("ran out"));
+        });
+        rx.attach(looping);
+        QVERIFY(started.tryAcquire(1, 30000));
+        QCOMPARE(runningWorkerJobCount(), 2);
+
+        // A job that does not look at the flag keeps the wait from ending.
+        cancelAllWorkerJobs();
+        QVERIFY(looping->isCancelled() && blocked->isCancelled());
+        QVERIFY(looping->wait(30000));
+        QVERIFY(!waitForAllWorkerJobs(50));
+        QCOMPARE(runningWorkerJobCount(), 1);
+        hold.release();
+        QVERIFY(waitForAllWorkerJobs(30000));
+        QCOMPARE(runningWorkerJobCount(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
+        QCOMPARE(rx.texts, QStringList{QStringLiteral("message:cancelled")});
+    }
+
+    void jobWithoutADatabase()
+    {
+        ClientConfiguration bad = config_;
+        bad.databasePort = 1;  // nothing listens there
+        clientConfiguration() = bad;
+        Receiver rx;
+        bool queryFailed = false;
+        WorkerJob* job = WorkerJob::start([&queryFailed](WorkerContext& ctx) {
+            if (!ctx.database())
+                ctx.message(QStringLiteral("no connection"));
+            queryFailed = !db::runQuery(ctx.database(), QStringLiteral("select 1")).isValid();
+        });
+        rx.attach(job);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
+        QCOMPARE(rx.texts, QStringList{QStringLiteral("message:no connection")});
+        QVERIFY(queryFailed);
+    }
+
+    void failingBodyStillFinishes()
+    {
+        Receiver rx;
+        WorkerJob* job = WorkerJob::start([](WorkerContext& ctx) {
+            ctx.progress(QStringLiteral("before"));
+            throw std::runtime_error("broken");
+        });
+        rx.attach(job);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
+        QCOMPARE(rx.texts, QStringList{QStringLiteral("progress:before")});
+        QCOMPARE(runningWorkerJobCount(), 0);
+    }
+};
+
+QTEST_MAIN(WorkerJobTest)
+#include "worker_job_test.moc"
