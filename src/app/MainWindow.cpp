@@ -11,6 +11,7 @@
 #include "app/HostUnitLookup.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
+#include "app/WorkerJob.h"
 #include "app/StartUp.h"
 #include "app/WebCategoryStats.h"
 #include "checkin/CheckInPage.h"
@@ -97,6 +98,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
 MainWindow::~MainWindow()
 {
     keepAlive_->stop();
+    // Exports still running hold their own connections and write into pages
+    // of this window: stop them before anything goes away.
+    cancelAllWorkerJobs();
+    waitForAllWorkerJobs();
     db::closeDatabase(loginState().dbConnection);
 }
 

@@ -13,6 +13,10 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include "app/WorkerJob.h"
+
+#include <QThread>
+#include <atomic>
 #include <QtTest>
 #include <memory>
 
@@ -357,6 +361,22 @@ private slots:
             MainWindow window;
         }
         QVERIFY(!loginState().dbConnection);
+    }
+
+    void closingTheWindowStopsRunningExports()
+    {
+        std::atomic<bool> sawCancel = false;
+        {
+            MainWindow window;
+            WorkerJob::start([&sawCancel](WorkerContext& ctx) {
+                while (!ctx.isCancelled())
+                    QThread::msleep(5);
+                sawCancel = true;
+            });
+            QCOMPARE(runningWorkerJobCount(), 1);
+        }
+        QVERIFY(sawCancel);
+        QCOMPARE(runningWorkerJobCount(), 0);
     }
 };
 
