@@ -1,6 +1,6 @@
 -- Rows every new database starts with.
 INSERT INTO zvk_qxsz (ID, ckbt, bmkqsj, bmgbsj, yhsq, yhdl, mxbmrs, bmrcx, bz)
-  VALUES ('347188', '', NULL, NULL, 'Y', 'Y', 0, 0, '');
+  VALUES ('347188', '科技体育竞赛', NULL, NULL, 'Y', 'Y', 0, 0, '');
 INSERT INTO zvk_bbb (bbh, xzdz, sfqz, bz) VALUES ('1.0', '', 'N', '');
 -- For every group bit, each handled item set that contains it.
 INSERT INTO zvk_zbb (zbdm, syzb) VALUES

@@ -344,7 +344,7 @@ private slots:
         control("按钮25")->click();
         QCOMPARE(control<QLineEdit>("编辑框54")->text(), QStringLiteral("改了没存"));
         QVERIFY(script.messages().isEmpty());
-        QCOMPARE(conn()->query(QStringLiteral("select ckbt from zvk_qxsz")).readText("ckbt"), QString());
+        QCOMPARE(conn()->query(QStringLiteral("select ckbt from zvk_qxsz")).readText("ckbt"), QStringLiteral("科技体育竞赛"));
     }
 
     void onlySuperUsersSaveSettings()
@@ -356,7 +356,7 @@ private slots:
         control("按钮24")->click();
         QCOMPARE(script.messages().size(), 1);
         QVERIFY(script.lastMessage() != QStringLiteral("修改成功"));
-        QCOMPARE(conn()->query(QStringLiteral("select ckbt from zvk_qxsz")).readText("ckbt"), QString());
+        QCOMPARE(conn()->query(QStringLiteral("select ckbt from zvk_qxsz")).readText("ckbt"), QStringLiteral("科技体育竞赛"));
     }
 
     // Data clean-up.
