@@ -25,8 +25,13 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
     db::ResultSet r = db::runQuery(connection,
                                    QStringLiteral("select yhm,mm,gzdw,sfsh from zvk_yhb where yhm=? and yhlx=?"),
                                    {userName, role});
-    if (!r.isValid() || r.rowCount() != 1)
+    if (!r.isValid() || r.rowCount() != 1) {
+        // As slow as a wrong password, so the time taken does not tell
+        // which user names exist.
+        static const QString unusedHash = passwords::hashPassword(QStringLiteral("unused"));
+        passwords::verifyPassword(unusedHash, password);
         return refused(kWrongNameOrPassword);
+    }
 
     LoginOutcome o;
     o.userName = r.readText(QStringLiteral("yhm"));

@@ -1,0 +1,96 @@
+#include "db/Database.h"
+
+#include "db/DateText.h"
+#include "db/GbkText.h"
+
+namespace db {
+
+// ---------------------------------------------------------------- DbError
+
+QString DbError::userMessage() const
+{
+    switch (kind) {
+    case ErrorKind::None:
+        return {};
+    case ErrorKind::NotGbk:
+        return QStringLiteral("输入的内容含有无法保存的字符“%1”，请删除或改写后再试。").arg(offendingText);
+    case ErrorKind::NotConnected:
+    case ErrorKind::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
+    case ErrorKind::Statement:
+        break;
+    }
+    return QStringLiteral("操作失败！");
+}
+
+// ---------------------------------------------------------------- ResultSet
+
+int ResultSet::rowCount() const { return data_ ? static_cast<int>(data_->rows.size()) : 0; }
+
+int ResultSet::columnCount() const { return data_ ? static_cast<int>(data_->names.size()) : 0; }
+
+QStringList ResultSet::columnNames() const { return data_ ? data_->names : QStringList(); }
+
+int ResultSet::columnIndex(const QString& column) const
+{
+    if (!data_)
+        return -1;
+    int exact = static_cast<int>(data_->names.indexOf(column));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < data_->names.size(); ++i)
+        if (data_->names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const std::optional<QByteArray>* ResultSet::cell(int column) const
+{
+    if (!data_ || column < 0 || current_ < 0 || current_ >= rowCount())
+        return nullptr;
+    const auto& row = data_->rows[static_cast<size_t>(current_)];
+    if (column >= static_cast<int>(row.size()))
+        return nullptr;
+    return &row[static_cast<size_t>(column)];
+}
+
+bool ResultSet::isNull(const QString& column) const
+{
+    const auto* c = cell(columnIndex(column));
+    return !c || !c->has_value();
+}
+
+QString ResultSet::readText(int column) const
+{
+    const auto* c = cell(column);
+    if (!c || !c->has_value())
+        return {};
+    return fromGbk(**c);
+}
+
+QString ResultSet::readText(const QString& column) const { return readText(columnIndex(column)); }
+
+qint64 ResultSet::readInt(const QString& column) const
+{
+    const QString text = readText(column).trimmed();
+    bool ok = false;
+    qint64 v = text.toLongLong(&ok);
+    if (ok)
+        return v;
+    double d = text.toDouble(&ok);
+    return ok ? static_cast<qint64>(d) : 0;
+}
+
+double ResultSet::readReal(const QString& column) const
+{
+    bool ok = false;
+    double v = readText(column).trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QDateTime ResultSet::readDateTime(const QString& column) const
+{
+    return parseSqlDateTime(readText(column));
+}
+
+}  // namespace db
