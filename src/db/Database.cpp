@@ -1,6 +1,5 @@
 #include "db/Database.h"
 
-#include "db/DateText.h"
 #include "db/GbkText.h"
 
 #include <QLoggingCategory>
