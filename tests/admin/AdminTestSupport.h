@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTimer>
+#include "support/Typing.h"
+
 #include <QtTest>
 #include <functional>
 
@@ -16,10 +18,7 @@ namespace admintest {
 template <typename T>
 T* child(QObject* root, const char* name)
 {
-    T* c = root->findChild<T*>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
+    return testui::findNamed<T>(root, QString::fromUtf8(name));
 }
 
 // Fresh tables with the super user "admin" (password "adminpw") logged in.

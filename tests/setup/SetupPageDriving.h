@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include "support/Typing.h"
+
 #include <QtTest>
 #include <functional>
 
@@ -15,10 +17,7 @@ namespace setuptest {
 template <typename T>
 T* named(QWidget* root, const char* name)
 {
-    T* w = root->findChild<T*>(QString::fromUtf8(name));
-    if (!w)
-        qFatal("no widget named %s", name);
-    return w;
+    return testui::findNamed<T>(root, QString::fromUtf8(name));
 }
 
 // The host units every setup test starts with: two linked to accounts and

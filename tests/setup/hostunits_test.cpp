@@ -59,10 +59,7 @@ class HostUnitsTest : public QObject {
     template <typename T>
     T* child(const char* name)
     {
-        T* w = testui::findNamed<T>(page_.get(), QString::fromUtf8(name));
-        if (!w)
-            qFatal("missing control %s", name);
-        return w;
+        return testui::findNamed<T>(page_.get(), QString::fromUtf8(name));
     }
     ui::GbkLineEdit* edit(const char* name) { return child<ui::GbkLineEdit>(name); }
     QComboBox* regionCombo() { return child<QComboBox>("区域_组合框1"); }

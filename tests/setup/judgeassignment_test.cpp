@@ -77,10 +77,7 @@ class JudgeAssignmentTest : public QObject {
     template <typename T>
     T* child(const char* name)
     {
-        T* w = testui::findNamed<T>(dialog_.get(), QString::fromUtf8(name));
-        if (!w)
-            qFatal("missing control %s", name);
-        return w;
+        return testui::findNamed<T>(dialog_.get(), QString::fromUtf8(name));
     }
     ui::CellGrid* grid() { return child<ui::CellGrid>("高级表格1"); }
     ui::ReportList* categories() { return child<ui::ReportList>("超级列表框1"); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace testui {
@@ -9,9 +10,10 @@ namespace testui {
 // (QTest::keyClicks only knows ASCII).
 void typeText(QWidget* widget, const QString& text);
 
-// The child of root whose object name is name, or fails the test.
+// The child of root whose object name is name; the test program stops when
+// it is missing (every later step would only fail less clearly).
 template <typename T>
-T* findNamed(QWidget* root, const QString& name);
+T* findNamed(QObject* root, const QString& name);
 
 }  // namespace testui
 
@@ -19,10 +21,10 @@ T* findNamed(QWidget* root, const QString& name);
 #include <QtTest>
 
 template <typename T>
-T* testui::findNamed(QWidget* root, const QString& name)
+T* testui::findNamed(QObject* root, const QString& name)
 {
     T* found = root->findChild<T*>(name);
     if (!found)
-        qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
     return found;
 }
