@@ -7,6 +7,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -531,6 +532,47 @@ bool Transaction::commit()
         return false;
     active_ = false;
     return connection_->commit();
+}
+
+bool isRetryableTransactionError(const DbError& error)
+{
+    return error.kind == ErrorKind::Statement &&
+           (error.code == ER_LOCK_DEADLOCK || error.code == ER_LOCK_WAIT_TIMEOUT);
+}
+
+TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
+                                   int maxAttempts)
+{
+    TransactionResult result;
+    if (!connection) {
+        result.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"),
+                                 QStringLiteral("START TRANSACTION"));
+        return result;
+    }
+    for (int attempt = 1; attempt <= std::max(1, maxAttempts); ++attempt) {
+        result.attempts = attempt;
+        result.error = DbError();
+        Transaction transaction(connection);
+        if (!transaction.isActive()) {
+            result.error = connection->lastError();
+            if (!result.error.isSet())
+                result.error = makeError(ErrorKind::Statement, 0,
+                                         QStringLiteral("a transaction is already open"),
+                                         QStringLiteral("START TRANSACTION"));
+            return result;
+        }
+        const bool done = work();
+        if (done && transaction.commit()) {
+            result.committed = true;
+            return result;
+        }
+        // The work's own refusal leaves no error behind its last statement.
+        result.error = connection->lastError();
+        if (!isRetryableTransactionError(result.error))
+            return result;
+        qCDebug(lcDb) << "transaction retried after" << result.error.code;
+    }
+    return result;
 }
 
 QString escapeLike(const QString& text)

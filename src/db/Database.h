@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -164,6 +165,26 @@ private:
     Connection* connection_;
     bool active_ = false;
 };
+
+// Outcome of runInTransaction.
+struct TransactionResult {
+    bool committed = false;
+    int attempts = 0;  // how many times the work ran
+    DbError error;     // the failing statement's error; kind None when the work gave up by itself
+    explicit operator bool() const { return committed; }
+};
+
+// Runs work inside one transaction and commits when it returns true; when it
+// returns false everything is rolled back. A transaction the server chose as
+// a deadlock victim (1213) or whose lock wait timed out (1205), in a
+// statement or in the commit, is rolled back and the work runs again from
+// the start, up to maxAttempts times in all, so work must read what it
+// needs inside the transaction. Every operation of several writes goes
+// through here.
+TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
+                                   int maxAttempts = 4);
+// True for the errors runInTransaction retries.
+bool isRetryableTransactionError(const DbError& error);
 
 // A user's text made safe as a LIKE pattern that finds it anywhere: "%", "_"
 // and "\" match themselves. Bind the result; never splice it.

@@ -30,7 +30,9 @@ void DialogScript::answerSaveFile(const QString& path) { saveFiles_ << path; }
 void DialogScript::clear()
 {
     messages_.clear();
+    shown_.clear();
     questions_.clear();
+    questionTitles_.clear();
     opened_.clear();
     unexpected_.clear();
     confirms_.clear();
@@ -39,33 +41,56 @@ void DialogScript::clear()
     saveFiles_.clear();
 }
 
-void showMessage(QWidget* parent, const QString& text)
+QString defaultMessageTitle() { return kTitle; }
+
+void showMessage(QWidget* parent, const QString& text, MessageKind kind, const QString& title)
 {
+    const QString caption = title.isEmpty() ? kTitle : title;
     if (activeScript) {
         activeScript->messages_ << text;
+        activeScript->shown_ << ShownMessage{text, kind, caption};
         return;
     }
-    QMessageBox::information(parent, kTitle, text);
+    switch (kind) {
+    case MessageKind::Warning:
+        QMessageBox::warning(parent, caption, text);
+        break;
+    case MessageKind::Error:
+        QMessageBox::critical(parent, caption, text);
+        break;
+    case MessageKind::Question: {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+        break;
+    }
+    case MessageKind::Information:
+        QMessageBox::information(parent, caption, text);
+        break;
+    }
 }
 
-bool confirm(QWidget* parent, const QString& text)
+bool confirm(QWidget* parent, const QString& text, const QString& title)
 {
+    const QString caption = title.isEmpty() ? kTitle : title;
     if (activeScript) {
         activeScript->questions_ << text;
+        activeScript->questionTitles_ << caption;
         if (activeScript->confirms_.isEmpty()) {
             activeScript->unexpected_ << text;
             return false;
         }
         return activeScript->confirms_.takeFirst();
     }
-    return QMessageBox::question(parent, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-std::optional<QString> askPassword(QWidget* parent, const QString& prompt)
+std::optional<QString> askPassword(QWidget* parent, const QString& prompt, const QString& title)
 {
+    const QString caption = title.isEmpty() ? kTitle : title;
     if (activeScript) {
         activeScript->questions_ << prompt;
+        activeScript->questionTitles_ << caption;
         if (activeScript->passwords_.isEmpty()) {
             activeScript->unexpected_ << prompt;
             return std::nullopt;
@@ -73,7 +98,7 @@ std::optional<QString> askPassword(QWidget* parent, const QString& prompt)
         return activeScript->passwords_.takeFirst();
     }
     bool ok = false;
-    QString text = QInputDialog::getText(parent, kTitle, prompt, QLineEdit::Password, QString(), &ok);
+    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -123,17 +148,22 @@ bool openWebAddress(const QString& address)
     return QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
-void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText)
+QString writeFailureText(const db::DbError& error, const QString& failureText)
 {
     switch (error.kind) {
     case db::ErrorKind::NotGbk:
     case db::ErrorKind::NotConnected:
     case db::ErrorKind::ConnectionLost:
-        showMessage(parent, error.userMessage());
-        return;
+        return failureText + QLatin1Char('\n') + error.userMessage();
     default:
-        showMessage(parent, failureText);
+        return failureText;
     }
+}
+
+void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
+                      MessageKind kind)
+{
+    showMessage(parent, writeFailureText(error, failureText), kind);
 }
 
 }  // namespace ui

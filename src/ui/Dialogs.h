@@ -13,12 +13,20 @@ struct DbError;
 // them (see DialogScript) and no test ever waits for a person.
 namespace ui {
 
-// A message box with one OK button.
-void showMessage(QWidget* parent, const QString& text);
+// The icon a message box carries.
+enum class MessageKind { Information, Warning, Error, Question };
+
+// The title of message boxes whose caller names none.
+QString defaultMessageTitle();
+
+// A message box with one OK button, the icon of its kind and a title
+// (defaultMessageTitle() when empty).
+void showMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information,
+                 const QString& title = {});
 // OK/Cancel; true when OK was pressed.
-bool confirm(QWidget* parent, const QString& text);
-// A masked input box; nothing when cancelled.
-std::optional<QString> askPassword(QWidget* parent, const QString& prompt);
+bool confirm(QWidget* parent, const QString& text, const QString& title = {});
+// A masked input box titled by the caller; nothing when cancelled.
+std::optional<QString> askPassword(QWidget* parent, const QString& prompt, const QString& title = {});
 // File dialogs; empty when cancelled. filter as Qt writes it ("表格 (*.xls)").
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
@@ -28,9 +36,20 @@ QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& f
 bool openWebAddress(const QString& address);
 bool isWebAddress(const QString& address);
 
-// After a failed write: the clearer text when a typed value could not be
-// stored as GBK or the connection is gone, else the page's own failure text.
-void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText);
+// After a failed write: the page's own failure text on the first line and,
+// when a typed value could not be stored as GBK or the connection is gone,
+// the reason on a second line.
+void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
+                      MessageKind kind = MessageKind::Information);
+// The text showWriteFailure shows.
+QString writeFailureText(const db::DbError& error, const QString& failureText);
+
+// One message as a test reads it back.
+struct ShownMessage {
+    QString text;
+    MessageKind kind = MessageKind::Information;
+    QString title;
+};
 
 // Test seam: while a script is installed, no real dialog opens. Answers are
 // taken from the queues in order; a question without a queued answer is
@@ -49,20 +68,24 @@ public:
 
     QStringList messages() const { return messages_; }      // every text shown, in order
     QString lastMessage() const { return messages_.isEmpty() ? QString() : messages_.last(); }
+    QList<ShownMessage> shown() const { return shown_; }    // with kind and title
+    ShownMessage lastShown() const { return shown_.isEmpty() ? ShownMessage{} : shown_.last(); }
     QStringList questions() const { return questions_; }    // confirmation and password prompts
+    QStringList questionTitles() const { return questionTitles_; }
     QStringList openedAddresses() const { return opened_; } // addresses handed to the browser
     QStringList unexpected() const { return unexpected_; }
     void clear();
 
 private:
-    friend void showMessage(QWidget*, const QString&);
-    friend bool confirm(QWidget*, const QString&);
-    friend std::optional<QString> askPassword(QWidget*, const QString&);
+    friend void showMessage(QWidget*, const QString&, MessageKind, const QString&);
+    friend bool confirm(QWidget*, const QString&, const QString&);
+    friend std::optional<QString> askPassword(QWidget*, const QString&, const QString&);
     friend QString chooseOpenFile(QWidget*, const QString&, const QString&);
     friend QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&);
     friend bool openWebAddress(const QString&);
 
-    QStringList messages_, questions_, opened_, unexpected_;
+    QStringList messages_, questions_, questionTitles_, opened_, unexpected_;
+    QList<ShownMessage> shown_;
     QList<bool> confirms_;
     QList<std::optional<QString>> passwords_;
     QStringList openFiles_, saveFiles_;
