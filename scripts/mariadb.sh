@@ -51,3 +51,23 @@ tarvix_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null \
     || echo $(( 20000 + RANDOM % 20000 ))
 }
+
+# tarvix_scratch_server SCRATCH: starts a throwaway server in SCRATCH/db on a
+# free port with an application account limited to the t_% databases, and
+# exports what the test and benchmark programs read to reach it.
+tarvix_scratch_server() {
+  local scratch="$1" port app_password
+  port=$(tarvix_free_port)
+  tarvix_db_start "$scratch/db" "$port"
+  # Every program makes its own database named t_<name>; the application
+  # account may only read and write rows in them.
+  app_password=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 20)
+  mariadb --no-defaults --socket="$TARVIX_DB_SOCKET" -uroot <<SQL
+CREATE USER IF NOT EXISTS 'tarvix_app'@'127.0.0.1' IDENTIFIED BY '$app_password';
+CREATE USER IF NOT EXISTS 'tarvix_app'@'localhost' IDENTIFIED BY '$app_password';
+GRANT SELECT, INSERT, UPDATE, DELETE ON \`t\\_%\`.* TO 'tarvix_app'@'127.0.0.1';
+GRANT SELECT, INSERT, UPDATE, DELETE ON \`t\\_%\`.* TO 'tarvix_app'@'localhost';
+SQL
+  export TARVIX_TEST_SOCKET="$TARVIX_DB_SOCKET" TARVIX_TEST_PORT="$port"
+  export TARVIX_TEST_APP_USER=tarvix_app TARVIX_TEST_APP_PASSWORD="$app_password"
+}

@@ -5,7 +5,6 @@
 #include "db/DateText.h"
 #include "db/GbkText.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,11 +75,9 @@ private slots:
 
     void passwordHashes()
     {
-        QElapsedTimer timer;
-        timer.start();
         const QString hash = passwords::hashPassword(QStringLiteral("秘密pw"));
-        QVERIFY(timer.elapsed() < 500);
-        QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
+        // Interactive limits: 64 MiB, two passes, one lane (bench/ times it).
+        QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(hash));
         QVERIFY(hash.size() <= 255);
         QVERIFY(hash != passwords::hashPassword(QStringLiteral("秘密pw")));  // salted
         QCOMPARE(passwords::verifyPassword(hash, QStringLiteral("秘密pw")), passwords::Check::Match);
