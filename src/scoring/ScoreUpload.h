@@ -37,8 +37,8 @@ struct UploadOutcome {
 };
 
 // Runs the upload on connection (the worker's own). afterRow, when given, is
-// called after each row's statement with the row's index (tests break the
-// connection there). A failure other than a refused row rolls everything
+// called with each row's index once the statement that wrote it has run
+// (tests break the connection there). A failure other than a refused row rolls everything
 // back.
 UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job,
                            const std::function<void(int)>& afterRow = {});
