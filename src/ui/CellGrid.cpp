@@ -266,6 +266,28 @@ QColor CellGrid::cellBackground(int row, int column) const
     return it ? it->background().color() : QColor();
 }
 
+void CellGrid::setCellForeground(int row, int column, const QColor& color)
+{
+    updating_ = true;
+    if (auto* it = ensureItem(row, column))
+        it->setForeground(color);
+    updating_ = false;
+}
+
+QColor CellGrid::cellForeground(int row, int column) const
+{
+    const QTableWidgetItem* it = cellItem(row, column);
+    return it ? it->foreground().color() : QColor();
+}
+
+void CellGrid::setCellFont(int row, int column, const QFont& font)
+{
+    updating_ = true;
+    if (auto* it = ensureItem(row, column))
+        it->setFont(font);
+    updating_ = false;
+}
+
 void CellGrid::setCellAlignment(int row, int column, Qt::Alignment alignment)
 {
     updating_ = true;

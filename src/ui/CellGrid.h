@@ -51,6 +51,9 @@ public:
     bool isCellLocked(int row, int column) const;
     void setCellBackground(int row, int column, const QColor& color);
     QColor cellBackground(int row, int column) const;
+    void setCellForeground(int row, int column, const QColor& color);
+    QColor cellForeground(int row, int column) const;
+    void setCellFont(int row, int column, const QFont& font);
     void setCellAlignment(int row, int column, Qt::Alignment alignment);
     void mergeCells(int row, int column, int rows, int columns);
 

@@ -1,0 +1,94 @@
+#include "scoring/RawScoreExport.h"
+
+#include "app/WorkerJob.h"
+#include "exchange/SheetExport.h"
+#include "scoring/ScoreItemRules.h"
+#include "ui/Dialogs.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace scoring {
+
+QStringList rawScoreExportTitles(int scoreCount)
+{
+    QStringList titles = {QStringLiteral("序号"), QStringLiteral("参赛编号"), QStringLiteral("姓名"),
+                          QStringLiteral("性别"), QStringLiteral("学校"),     QStringLiteral("组别"),
+                          QStringLiteral("模型类别"), QStringLiteral("项目"), QStringLiteral("项目名称")};
+    for (int k = 1; k <= scoreCount; ++k)
+        titles << QStringLiteral("成绩%1").arg(k);
+    return titles;
+}
+
+QStringList readExportedItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode)
+{
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select lbdm, mxxm, xmmc from zvk_mxxm where lbdm=? and mxxm=?"),
+                                   {categoryCode, itemCode});
+    if (!r.isValid() || r.rowCount() == 0)
+        return {QString(), QString(), QString()};
+    return {r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("mxxm")), r.readText(QStringLiteral("xmmc"))};
+}
+
+namespace {
+void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
+{
+    const QStringList item = readExportedItem(ctx.database(), job.categoryCode, job.itemCode);
+    ctx.releaseDatabase();
+
+    const bool validCount = job.scoreCount >= 1 && job.scoreCount <= kMaxRawScores;
+    std::vector<QVariantList> rows;
+    rows.reserve(job.rows.size());
+    for (const QStringList& cells : job.rows) {
+        QVariantList values;
+        for (int c = 0; c < 6; ++c)
+            values << cells.value(c);
+        values << item.value(0) << item.value(1) << item.value(2);
+        for (int k = 0; k < job.scoreCount; ++k)
+            values << cells.value(6 + k);
+        rows.push_back(values);
+    }
+    exchange::ExportFeedback feedback;
+    feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
+    feedback.message = [&ctx](const QString& text) { ctx.message(text); };
+    feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
+    feedback.rowProgress = true;
+    if (validCount || rows.empty()) {
+        exchange::exportRows(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(job.scoreCount),
+                             rows, feedback);
+        return;
+    }
+    // A grid without a score layout has no statement for its rows: the
+    // template is written and the first row fails.
+    exchange::SheetExport out(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(0));
+    if (!out.open()) {
+        ctx.message(exchange::texts::withDetail(exchange::texts::kOpenFailed, out.errorText()));
+        return;
+    }
+    ctx.progress(exchange::texts::exportProgress(1));
+    out.finish();
+    ctx.message(exchange::texts::kRowFailed);
+}
+
+bool isFailureText(const QString& text)
+{
+    return text.startsWith(exchange::texts::kOpenFailed) || text.startsWith(exchange::texts::kRowFailed);
+}
+}  // namespace
+
+WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job)
+{
+    WorkerJob* worker = WorkerJob::start([job = std::move(job)](WorkerContext& ctx) { runExport(ctx, job); });
+    if (label)
+        QObject::connect(worker, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
+    const QPointer<QWidget> target(page);
+    QObject::connect(
+        worker, &WorkerJob::messageReported, worker,
+        [target](const QString& text) {
+            ui::showMessage(target.data(), text,
+                            isFailureText(text) ? ui::MessageKind::Error : ui::MessageKind::Information);
+        },
+        Qt::QueuedConnection);
+    return worker;
+}
+
+}  // namespace scoring
