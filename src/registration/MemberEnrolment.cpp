@@ -28,17 +28,23 @@ EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString
 {
     EnrolmentResult result;
     // One row per member number: the entry with the smallest entry number
-    // and item code gives the name and sex.
+    // and, among that athlete's rows, the smallest item code gives the name
+    // and sex. Both lookups run on the key of the entries.
     const QString members =
         QStringLiteral("insert into zvk_hyb (hyh, hyxz, sfzh, xm, xb, dw, rhrq, user3) "
-                       "select e.hyh, ?, e.hyh, e.xsxm, e.xb, b.xx, curdate(), e.yhm ") +
-        kEntrants +
-        QStringLiteral("and not exists (select 1 from zvk_xsbm f where f.yhm=e.yhm and f.lbdm=e.lbdm and f.hyh=e.hyh "
-                       "and (f.sfzh<e.sfzh or (f.sfzh=e.sfzh and f.mxxm<e.mxxm))) "
+                       "select e.hyh, ?, e.hyh, e.xsxm, e.xb, b.xx, curdate(), e.yhm "
+                       "from (select x.hyh, min(x.sfzh) as sfzh from zvk_xsbm x "
+                       "where x.yhm=? and x.lbdm=? and x.hyh<>'' group by x.hyh) k "
+                       "join zvk_xsbm e on e.yhm=? and e.lbdm=? and e.sfzh=k.sfzh and e.hyh=k.hyh "
+                       "join zvk_bmxxb b on b.yhm=e.yhm and b.mxlb=e.lbdm "
+                       "join zvk_mxlb c on c.lbdm=e.lbdm and c.hyz='Y' "
+                       "where e.mxxm=(select min(g.mxxm) from zvk_xsbm g "
+                       "where g.yhm=e.yhm and g.lbdm=e.lbdm and g.sfzh=e.sfzh and g.hyh=e.hyh) "
                        "and not exists (select 1 from zvk_hyb h where h.hyh=e.hyh) "
                        "on duplicate key update hyh=zvk_hyb.hyh");
     result.membersOk =
-        runRetried(connection, members, {QStringLiteral("个人会员"), account, category}, &result.membersAdded);
+        runRetried(connection, members, {QStringLiteral("个人会员"), account, category, account, category},
+                   &result.membersAdded);
 
     // The age is whole years in the fee year; a number whose characters 7
     // to 10 are no year has none and matches no standard.
