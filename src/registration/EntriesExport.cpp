@@ -36,15 +36,23 @@ std::optional<std::vector<QVariantList>> readEntriesExportRows(db::Connection* c
     }
     std::vector<QVariantList> rows;
     rows.reserve(static_cast<size_t>(r.rowCount()));
+    const QStringList names = r.columnNames();
+    auto at = [&](const char* column) { return static_cast<int>(names.indexOf(QLatin1String(column))); };
+    const int texts[] = {at("sfzh"), at("xsxm"), at("xb"), at("xx")};
+    const int group = at("zb");
+    const int rest[] = {at("fdy"), at("dddw"), at("lbdm"), at("mxxm"), at("xmmc"), at("xmpl"), at("tzbz")};
     int number = 0;
-    for (r.seekRow(0); !r.atEnd(); r.nextRow())
-        rows.push_back({++number, r.readText(QStringLiteral("sfzh")), r.readText(QStringLiteral("xsxm")),
-                        r.readText(QStringLiteral("xb")), r.readText(QStringLiteral("xx")),
-                        db::groupName(static_cast<int>(r.readInt(QStringLiteral("zb")))),
-                        r.readText(QStringLiteral("fdy")), r.readText(QStringLiteral("dddw")),
-                        r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("mxxm")),
-                        r.readText(QStringLiteral("xmmc")), r.readText(QStringLiteral("xmpl")),
-                        r.readText(QStringLiteral("tzbz"))});
+    for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
+        QVariantList row;
+        row.reserve(13);
+        row << ++number;
+        for (int c : texts)
+            row << r.readText(c);
+        row << db::groupName(r.readText(group).toInt());
+        for (int c : rest)
+            row << r.readText(c);
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
