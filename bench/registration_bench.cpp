@@ -134,6 +134,12 @@ void measureSave(const bench::RegionalData& data)
                       enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
                   }),
                   50);
+    bench::report(QStringLiteral("  of which: the totals recount"), bench::timeRuns(30, [&] {
+                      recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                  }));
+    bench::report(QStringLiteral("  of which: the enrolment (nothing new to enrol)"), bench::timeRuns(30, [&] {
+                      enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                  }));
     if (!allSaved)
         std::printf("  WARNING: a save did not succeed\n");
 }
@@ -214,10 +220,10 @@ void measureImport(const bench::RegionalData& data)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.xls"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(exchange::buildXlsFile(wb));
-    f.close();
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(exchange::buildXlsFile(wb));
+    file.close();
     size_t read = 0;
     bench::report(QStringLiteral("read a 5,000-row import sheet"),
                   bench::timeRuns(5, [&] { read = readImportSheet(path).rows.size(); }));
@@ -231,8 +237,8 @@ void measureExport(QWidget* page)
     size.units = 1;
     size.categories = 1;
     size.hostUnits = 1;
-    size.athletes = 6000;
-    size.largeFormAthletes = 6000;
+    size.athletes = 7500;
+    size.largeFormAthletes = 7500;
     size.entries = 15000;
     const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench_export"));
     bench::RegionalData data;
@@ -257,6 +263,15 @@ void measureExport(QWidget* page)
     std::printf("  entries exported: %lld, last message: %s\n", static_cast<long long>(entries),
                 qPrintable(script.lastMessage()));
     db::DbError error;
+    bench::report(QStringLiteral("  of which: the query alone"), bench::timeRuns(5, [&] {
+                      db::runQuery(loginConnection(),
+                                   QStringLiteral("select x.sfzh, x.xsxm, x.xb, b.xx, x.zb, x.fdy, b.dddw, x.lbdm, x.mxxm, "
+                                                  "m.xmmc, x.xmpl, x.tzbz from zvk_xsbm x "
+                                                  "join zvk_bmxxb b on b.yhm=x.yhm and b.mxlb=x.lbdm "
+                                                  "join zvk_mxxm m on m.lbdm=x.lbdm and m.mxxm=x.mxxm "
+                                                  "where x.yhm=? and x.lbdm=? order by x.mxxm, x.user3, x.sfzh"),
+                                   {data.largeFormAccount, data.largeFormCategory});
+                  }));
     bench::report(QStringLiteral("  of which: reading the 15,000 rows"),
                   bench::timeRuns(5, [&] {
                       readEntriesExportRows(loginConnection(), data.largeFormAccount, data.largeFormCategory, &error);
