@@ -165,6 +165,7 @@ void RegistrationFormPanel::buildControls()
     grid->addLayout(buttons, 9, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     saveButton_->setEnabled(false);
     deleteButton_->setEnabled(false);

@@ -30,17 +30,24 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     form_ = new RegistrationFormPanel(ctx_, accessor);
     athletes_ = new AthleteListPanel(ctx_, accessor, form_);
 
+    // The lists and the form keep their height; the athlete grid takes the rest.
+    categoryList_->setFixedHeight(140);
+    itemList_->setFixedHeight(110);
+    // A click on a long name must not scroll the code column out of sight.
+    categoryList_->setAutoScroll(false);
+    itemList_->setAutoScroll(false);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("1.选择报名模型类别：")));
-    left->addWidget(categoryList_, 3);
+    left->addWidget(categoryList_);
     left->addWidget(new QLabel(QStringLiteral("当前选择模型类别子项目：")));
-    left->addWidget(itemList_, 2);
+    left->addWidget(itemList_);
+    left->addStretch();
     auto* top = new QHBoxLayout;
     top->addLayout(left, 2);
     top->addWidget(form_, 5);
     auto* frame = new QGroupBox(QStringLiteral("参赛报名"));
     auto* inner = new QVBoxLayout(frame);
-    inner->addLayout(top);
+    inner->addLayout(top, 0);
     inner->addWidget(athletes_, 1);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
