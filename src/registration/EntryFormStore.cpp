@@ -42,8 +42,8 @@ std::optional<QStringList> offeredHostUnits(db::Connection* connection, const QS
     db::ResultSet r = db::runQuery(
         connection,
         QStringLiteral("select d.dwmc from zvk_dddw d join zvk_mxjsdw v on v.dddw=d.dwmc and v.mxlb=? "
-                       "where (d.user2<>'无' and d.user2 is not null) "
-                       "and (v.qzcs='Y' OR (v.qzcs<>'Y' AND v.sfcy='Y')) order by d.dwmc"),
+                       "where (user2<>'无' and user2 is not null) "
+                       "and (qzcs='Y' OR (qzcs<>'Y' AND sfcy='Y')) order by d.dwmc"),
         {category});
     if (!r.isValid())
         return std::nullopt;
@@ -143,12 +143,17 @@ db::SqlStatus insertEntryForm(db::Connection* connection, const QString& account
 }
 
 db::SqlStatus updateEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                              const EntryFormRecord& form)
+                              const EntryFormRecord& form, bool writeHostUnit)
 {
-    QStringList sets;
-    for (const QString& c : editedColumns())
-        sets << c + QStringLiteral("=?");
+    QStringList columns = editedColumns();
     QVariantList values = editedValues(form);
+    if (!writeHostUnit) {  // dddw is the last of them
+        columns.removeLast();
+        values.removeLast();
+    }
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral("=?");
     values << account << category;
     return db::runSql(connection,
                       QStringLiteral("update zvk_bmxxb set %1 where yhm=? and mxlb=?").arg(sets.join(QLatin1Char(','))),

@@ -71,10 +71,11 @@ FormRead readEntryForm(db::Connection* connection, const QString& account, const
 
 db::SqlStatus insertEntryForm(db::Connection* connection, const QString& account, const QString& category,
                               const EntryFormRecord& form);
-// Changes the form's own columns; group, totals and check-in flag stay.
-// A status with rows 0 means the unit has no such form.
+// Changes the form's own columns; group, totals and check-in flag stay, and
+// the host unit too unless writeHostUnit (the check-in page keeps it). A
+// status with rows 0 means the unit has no such form.
 db::SqlStatus updateEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                              const EntryFormRecord& form);
+                              const EntryFormRecord& form, bool writeHostUnit = true);
 
 enum class FormDeleteOutcome { Deleted, HasEntries, Missing, Failed };
 // One conditional statement: the form goes only while the unit has no entry

@@ -8,6 +8,7 @@
 #include "exchange/Templates.h"
 #include "exchange/Workbook.h"
 #include "registration/AthleteEntryDialog.h"
+#include "registration/EntryFormStore.h"
 #include "registration/EntryImport.h"
 #include "registration/EntryImportDialog.h"
 #include "registration/HostUnitAnnouncementWindow.h"
@@ -311,6 +312,20 @@ private slots:
         click("按钮8");
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
         QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), QStringLiteral("六中"));
+    }
+
+    void formUpdateForTheCheckInPageKeepsTheHostUnit()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"), QStringLiteral("二中"));
+        FormRead read = readEntryForm(conn(), kU1, kCat);
+        QVERIFY(read.ok && read.exists);
+        read.form.unitName = QStringLiteral("第一中学（改）");
+        read.form.hostUnit = kHost;
+        QVERIFY(updateEntryForm(conn(), kU1, kCat, read.form, false).ok);
+        QCOMPARE(rows(QStringLiteral("select xx, dddw from zvk_bmxxb")), QStringList{QStringLiteral("第一中学（改）|二中")});
+        QVERIFY(updateEntryForm(conn(), kU1, kCat, read.form).ok);
+        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), kHost);
+        QCOMPARE(updateEntryForm(conn(), QStringLiteral("u2"), kCat, read.form).rows, qint64(0));
     }
 
     void deletingTheForm()
