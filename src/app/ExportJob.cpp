@@ -3,9 +3,34 @@
 #include "app/WorkerJob.h"
 #include "exchange/SheetExport.h"
 
+#include <QLabel>
+#include <QPointer>
+
+ui::MessageKind exportMessageKind(const QString& text)
+{
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    using namespace exchange::texts;
+    if (first == kOpenFailed || first == kRowFailed || first == kQueryFailed)
+        return ui::MessageKind::Error;
+    return ui::MessageKind::Information;
+}
+
+WorkerJob* startExportForPage(QWidget* page, QLabel* label, WorkerJob::Body body)
+{
+    WorkerJob* job = WorkerJob::start(std::move(body));
+    const QPointer<QWidget> pagePointer(page);
+    if (label)
+        QObject::connect(job, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
+    QObject::connect(
+        job, &WorkerJob::messageReported, job,
+        [pagePointer](const QString& text) { ui::showMessage(pagePointer.data(), text, exportMessageKind(text)); },
+        Qt::QueuedConnection);
+    return job;
+}
+
 WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job)
 {
-    return WorkerJob::startForPage(page, label, [job = std::move(job)](WorkerContext& ctx) {
+    return startExportForPage(page, label, [job = std::move(job)](WorkerContext& ctx) {
         exchange::ExportFeedback feedback;
         feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
         feedback.message = [&ctx](const QString& text) { ctx.message(text); };

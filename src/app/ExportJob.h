@@ -4,11 +4,12 @@
 #include <QVariantList>
 #include <vector>
 
+#include "app/WorkerJob.h"
 #include "exchange/Templates.h"
+#include "ui/Dialogs.h"
 
 class QLabel;
 class QWidget;
-class WorkerJob;
 
 // An export of rows the page has copied, run as a worker job: the page names
 // its template, titles and rows, and gets the standard texts on its label and
@@ -23,3 +24,12 @@ struct SheetExportJob {
 };
 
 WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job);
+
+// The icon of an export's message: the error icon for the failure texts
+// ("数据库连接失败！", "导出数据失败！", "查询失败!", with or without a reason
+// below), the information icon for the rest.
+ui::MessageKind exportMessageKind(const QString& text);
+
+// As WorkerJob::startForPage, with each message shown with the icon
+// exportMessageKind gives it.
+WorkerJob* startExportForPage(QWidget* page, QLabel* label, WorkerJob::Body body);

@@ -7,12 +7,33 @@ namespace db {
 
 namespace {
 constexpr char16_t kEuroSign = 0x20AC;
+
+// Most values (codes, numbers, dates) are ASCII, which GBK keeps byte for
+// byte; the decoder, costly to open, is kept per thread for the rest.
+bool isAscii(const QString& text)
+{
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char b : bytes)
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return false;
+    return true;
+}
 }  // namespace
 
 std::optional<QByteArray> toGbk(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     if (text.contains(QChar(kEuroSign)))
         return std::nullopt;
+    // A fresh encoder each time: one that has met an error keeps reporting it.
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
@@ -22,7 +43,9 @@ std::optional<QByteArray> toGbk(const QString& text)
 
 QString fromGbk(const QByteArray& bytes)
 {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    thread_local QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

@@ -107,7 +107,7 @@ int columnOf(const Sheet& sheet, const QString& title)
         return -1;
     const std::vector<Cell>& titles = sheet.rows.front().cells;
     for (int c = 0; c < static_cast<int>(titles.size()); ++c)
-        if (titles[c].kind == Cell::Kind::Text && titles[c].text.trimmed() == title)
+        if (titles[c].kind == Cell::Kind::Text && QStringView(titles[c].text).trimmed() == title)
             return c;
     return -1;
 }
@@ -206,7 +206,14 @@ bool executeExternalSql(ExternalDb* db, const QString& statement, const QVariant
             db->setError(ExchangeError::NotOpen);
         return false;
     }
-    const std::optional<Insert> ins = parseInsert(statement);
+    // An export sends one statement text for all its rows: parse it once.
+    thread_local QString lastStatement;
+    thread_local std::optional<Insert> lastInsert;
+    if (statement != lastStatement || !lastInsert) {
+        lastInsert = parseInsert(statement);
+        lastStatement = statement;
+    }
+    const std::optional<Insert>& ins = lastInsert;
     if (!ins || ins->placeholders != ins->titles.size() || values.size() != ins->titles.size())
         return db->setError(ExchangeError::BadStatement);
     Sheet* sheet = db->workbook_->sheet(ins->sheet);

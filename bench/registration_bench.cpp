@@ -1,0 +1,299 @@
+// Registration on the regional workload: opening the page of a unit with 200
+// athletes and paging through them, saving an athlete, importing 5,000
+// entries and exporting 15,000.
+#include "support/RegionalFixture.h"
+#include "support/TestDatabase.h"
+#include "support/Timing.h"
+
+#include "app/Session.h"
+#include "app/WorkerJob.h"
+#include "db/Codes.h"
+#include "exchange/BiffWriter.h"
+#include "exchange/ExternalDb.h"
+#include "registration/AthleteSave.h"
+#include "registration/EntriesExport.h"
+#include "registration/EntryFormStore.h"
+#include "registration/EntryImport.h"
+#include "registration/MemberEnrolment.h"
+#include "registration/RegistrationPage.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ReportList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace registration;
+
+namespace {
+
+void logIn(const ClientConfiguration& config, const QString& account)
+{
+    testdb::openLoginConnection(config);
+    loadSystemSettings(loginConnection());
+    testdb::setLoggedIn(account, db::UserRole::Unit);
+}
+
+int categoryRow(ui::ReportList* list, const QString& code)
+{
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->text(r, 0) == code)
+            return r;
+    return -1;
+}
+
+void measurePage(const bench::RegionalData& data)
+{
+    RegistrationPage page;
+    page.load();
+    auto* list = page.findChild<ui::ReportList*>(QStringLiteral("模型类别_超级列表框2"));
+    auto* grid = page.findChild<ui::CellGrid*>(QStringLiteral("高级表格1"));
+    auto* next = page.findChild<QPushButton*>(QStringLiteral("下页_按钮17"));
+    auto* pageBox = page.findChild<QLineEdit*>(QStringLiteral("页数_编辑框23"));
+    const int large = categoryRow(list, data.largeFormCategory);
+    const int other = large == 0 ? 1 : 0;
+    std::vector<double> opens;
+    for (int i = 0; i < 15; ++i) {
+        list->selectRow(other);
+        QElapsedTimer t;
+        t.start();
+        list->selectRow(large);
+        opens.push_back(t.nsecsElapsed() / 1e6);
+    }
+    bench::report(QStringLiteral("open the page of a unit with 200 athletes (its category chosen)"), opens, 100);
+    std::vector<double> pages;
+    for (int round = 0; round < 3; ++round) {
+        list->selectRow(other);
+        list->selectRow(large);
+        for (int p = 2; p <= 10; ++p) {
+            QElapsedTimer t;
+            t.start();
+            next->click();
+            pages.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    bench::report(QStringLiteral("next page (20 athletes with their items)"), pages, 100);
+    std::printf("  shown last: page %s, %d rows\n", qPrintable(pageBox->text()), grid->gridRows() - 1);
+}
+
+AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
+{
+    AthleteSaveInput in;
+    in.mode = 1;
+    in.account = data.largeFormAccount;
+    in.category = data.largeFormCategory;
+    const auto form = std::find_if(data.forms.begin(), data.forms.end(), [&](const bench::RegionalForm& f) {
+        return f.account == data.largeFormAccount && f.category == data.largeFormCategory;
+    });
+    in.group = form->group;
+    in.usesMembership = QStringLiteral("Y");
+    in.maxItemsPerAthlete = 3;
+    in.currentYear = QDate::currentDate().year();
+    in.actor = {data.largeFormAccount, db::UserRole::Unit, QString()};
+    in.entryNumber = QStringLiteral("9%1").arg(n, 9, 10, QLatin1Char('0'));
+    in.name = QStringLiteral("测试选手");
+    in.memberNumber = QStringLiteral("32010220120101%1").arg(n % 10000, 4, 10, QLatin1Char('0'));
+    in.unitText = QStringLiteral("单位");
+    in.groupText = db::groupName(form->group);
+    in.sex = QStringLiteral("男");
+    for (const bench::RegionalItem& item : data.items) {
+        if (item.category != in.category || !db::groupSetOffers(item.groupSet, in.group))
+            continue;
+        AthleteItemRow row;
+        row.code = item.code;
+        row.name = item.name;
+        row.ticked = in.rows.isEmpty() || (in.rows.size() == 1 && !item.remark && !item.teammates);
+        row.remark = item.remark ? QStringLiteral("1次") : QString();
+        row.teammates = item.teammates ? QStringLiteral("队友") : QString();
+        in.rows << row;
+    }
+    return in;
+}
+
+void measureSave(const bench::RegionalData& data)
+{
+    int n = 0;
+    bool allSaved = true;
+    bench::report(QStringLiteral("save an athlete (checks and writes in one transaction)"),
+                  bench::timeRuns(30, [&] {
+                      allSaved = saveAthlete(loginConnection(), athleteInput(data, ++n)).status == SaveStatus::Saved && allSaved;
+                  }),
+                  50);
+    bench::report(QStringLiteral("save an athlete as the dialog does (with recount and enrolment)"),
+                  bench::timeRuns(30, [&] {
+                      const AthleteSaveResult r = saveAthlete(loginConnection(), athleteInput(data, ++n));
+                      allSaved = r.status == SaveStatus::Saved && allSaved;
+                      recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                      enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                  }),
+                  50);
+    bench::report(QStringLiteral("  of which: the totals recount"), bench::timeRuns(30, [&] {
+                      recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                  }));
+    bench::report(QStringLiteral("  of which: the enrolment (nothing new to enrol)"), bench::timeRuns(30, [&] {
+                      enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                  }));
+    if (!allSaved)
+        std::printf("  WARNING: a save did not succeed\n");
+}
+
+std::vector<ImportRow> importRows(const bench::RegionalData& data, const QString& account, const QString& category,
+                                  int count)
+{
+    // Items open to the form's group, two or three per athlete.
+    const auto form = std::find_if(data.forms.begin(), data.forms.end(), [&](const bench::RegionalForm& f) {
+        return f.account == account && f.category == category;
+    });
+    QStringList items;
+    for (const bench::RegionalItem& item : data.items)
+        if (item.category == category && db::groupSetOffers(item.groupSet, form->group))
+            items << item.code;
+    std::vector<ImportRow> rows;
+    for (int athlete = 0; static_cast<int>(rows.size()) < count; ++athlete)
+        for (int k = 0; k < std::min<int>(items.size(), 2 + athlete % 2) && static_cast<int>(rows.size()) < count; ++k) {
+            ImportRow r;
+            r.sheetRow = static_cast<int>(rows.size()) + 2;
+            r.entryNumber = QStringLiteral("8%1").arg(athlete, 9, 10, QLatin1Char('0'));
+            r.name = QStringLiteral("导入选手%1").arg(athlete);
+            r.sex = athlete % 2 ? QStringLiteral("男") : QStringLiteral("女");
+            r.idNumber = QStringLiteral("3201022012%1").arg(athlete, 8, 10, QLatin1Char('0'));
+            r.instructor = QStringLiteral("辅导老师");
+            r.item = items.at(k);
+            rows.push_back(r);
+        }
+    return rows;
+}
+
+void measureImport(const bench::RegionalData& data)
+{
+    // The large form takes the rows; they go again after every run.
+    const QString account = data.largeFormAccount, category = data.largeFormCategory;
+    const std::vector<ImportRow> rows = importRows(data, account, category, 5000);
+    auto clear = [&] {
+        db::runSql(loginConnection(), QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? and sfzh like '8%'"),
+                   {account, category});
+    };
+    std::vector<double> fast, slow;
+    bool ok = true;
+    for (int run = 0; run < 5; ++run) {
+        clear();
+        QElapsedTimer t;
+        t.start();
+        ok = importEntries(loginConnection(), account, category, rows).status == ImportStatus::Imported && ok;
+        fast.push_back(t.nsecsElapsed() / 1e6);
+        clear();
+        t.restart();
+        ok = importEntries(loginConnection(), account, category, rows, 1).status == ImportStatus::Imported && ok;
+        slow.push_back(t.nsecsElapsed() / 1e6);
+    }
+    clear();
+    const double f = bench::report(QStringLiteral("import 5,000 entries (one transaction, 200 rows a statement)"), fast, 2000);
+    const double s = bench::report(QStringLiteral("import 5,000 entries (one transaction, a statement per row)"), slow);
+    bench::reportRatio(QStringLiteral("import: a statement per row / 200 rows a statement"), s, f);
+    if (!ok)
+        std::printf("  WARNING: an import did not succeed\n");
+
+    // Reading the sheet file the user picks.
+    exchange::Workbook wb;
+    for (const char* name : {"Sheet1", "Sheet2", "Sheet3"}) {
+        exchange::Sheet sheet;
+        sheet.name = QString::fromLatin1(name);
+        wb.sheets.push_back(sheet);
+    }
+    const QStringList titles = QStringList{QStringLiteral("序号")} + importTitles();
+    for (int c = 0; c < titles.size(); ++c)
+        wb.sheets.front().setText(0, c, titles.at(c));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ImportRow& r = rows[i];
+        const int row = static_cast<int>(i) + 1;
+        wb.sheets.front().setNumber(row, 0, row);
+        const QStringList fields{r.entryNumber, r.name, r.sex, r.idNumber, r.instructor, r.item, r.remark, r.teammates};
+        for (int c = 0; c < fields.size(); ++c)
+            wb.sheets.front().setText(row, c + 1, fields.at(c));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.xls"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(exchange::buildXlsFile(wb));
+    file.close();
+    size_t read = 0;
+    bench::report(QStringLiteral("read a 5,000-row import sheet"),
+                  bench::timeRuns(5, [&] { read = readImportSheet(path).rows.size(); }));
+    std::printf("  rows read: %zu\n", read);
+}
+
+void measureExport(QWidget* page)
+{
+    // A unit with 15,000 entries in one category.
+    bench::RegionalSize size;
+    size.units = 1;
+    size.categories = 1;
+    size.hostUnits = 1;
+    size.athletes = 7500;
+    size.largeFormAthletes = 7500;
+    size.entries = 15000;
+    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench_export"));
+    bench::RegionalData data;
+    {
+        db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
+        data = bench::fillRegionalFixture(root.get(), size);
+    }
+    logIn(config, data.largeFormAccount);
+    const qint64 entries = db::runQuery(loginConnection(), QStringLiteral("select count(*) n from zvk_xsbm"))
+                               .readInt(QStringLiteral("n"));
+    QTemporaryDir dir;
+    int run = 0;
+    ui::DialogScript script;
+    bench::report(QStringLiteral("export 15,000 entries (worker: query and file)"),
+                  bench::timeRuns(5, [&] {
+                      WorkerJob* job = startEntriesExport(page, nullptr, dir.filePath(QStringLiteral("e%1.xls").arg(++run)),
+                                                          data.largeFormAccount, data.largeFormCategory);
+                      QSignalSpy done(job, &WorkerJob::finished);
+                      done.wait(60000);
+                  }),
+                  1000);
+    std::printf("  entries exported: %lld, last message: %s\n", static_cast<long long>(entries),
+                qPrintable(script.lastMessage()));
+    db::DbError error;
+    bench::report(QStringLiteral("  of which: the query alone"), bench::timeRuns(5, [&] {
+                      db::runQuery(loginConnection(),
+                                   QStringLiteral("select x.sfzh, x.xsxm, x.xb, b.xx, x.zb, x.fdy, b.dddw, x.lbdm, x.mxxm, "
+                                                  "m.xmmc, x.xmpl, x.tzbz from zvk_xsbm x "
+                                                  "join zvk_bmxxb b on b.yhm=x.yhm and b.mxlb=x.lbdm "
+                                                  "join zvk_mxxm m on m.lbdm=x.lbdm and m.mxxm=x.mxxm "
+                                                  "where x.yhm=? and x.lbdm=? order by x.mxxm, x.user3, x.sfzh"),
+                                   {data.largeFormAccount, data.largeFormCategory});
+                  }));
+    bench::report(QStringLiteral("  of which: reading the 15,000 rows"),
+                  bench::timeRuns(5, [&] {
+                      readEntriesExportRows(loginConnection(), data.largeFormAccount, data.largeFormCategory, &error);
+                  }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench"));
+    bench::RegionalData data;
+    {
+        db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
+        data = bench::fillRegionalFixture(root.get());
+    }
+    logIn(config, data.largeFormAccount);
+    measurePage(data);
+    measureSave(data);
+    measureImport(data);
+    QWidget page;
+    measureExport(&page);
+    return 0;
+}

@@ -1,0 +1,430 @@
+#include "registration/AthleteListPanel.h"
+
+#include "app/Session.h"
+#include "exchange/SheetExport.h"
+#include "registration/AthleteEntryDialog.h"
+#include "registration/AthleteGrid.h"
+#include "registration/AthleteStore.h"
+#include "registration/EntriesExport.h"
+#include "registration/EntryFormPrint.h"
+#include "registration/EntryImportDialog.h"
+#include "registration/RegistrationChecks.h"
+#include "registration/RegistrationFormPanel.h"
+#include "registration/RegistrationRules.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace registration {
+
+namespace {
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+}  // namespace
+
+AthleteListPanel::AthleteListPanel(EntryFormContext& context, CategoryAccessor chosenCategory,
+                                   RegistrationFormPanel* form, QWidget* parent)
+    : QWidget(parent), ctx_(context), chosenCategory_(std::move(chosenCategory)), form_(form)
+{
+    buildControls();
+}
+
+void AthleteListPanel::buildControls()
+{
+    grid_ = named(new ui::CellGrid, "高级表格1");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    addButton_ = button("按钮11", QStringLiteral("添加"));
+    deleteButton_ = button("按钮12", QStringLiteral("删除"));
+    modifyButton_ = button("按钮13", QStringLiteral("修改"));
+    deleteAllButton_ = button("按钮14", QStringLiteral("删除全部"));
+    exportButton_ = button("按钮19", QStringLiteral("导出"));
+    printButton_ = button("参赛学校_按钮23", QStringLiteral("打印"));
+    importButton_ = button("按钮41", QStringLiteral("导入"));
+    memberButton_ = button("会员信息_超级按钮1", QStringLiteral("会员信息"));
+    memberButton_->hide();
+    prevButton_ = button("上页_按钮7", QStringLiteral("上页"));
+    nextButton_ = button("下页_按钮17", QStringLiteral("下页"));
+    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框23");
+    pageBox_->setMaximumWidth(48);
+    pageCountBox_ = named(new QLineEdit, "总页数_编辑框24");
+    pageCountBox_->setMaximumWidth(48);
+    pageCountBox_->setReadOnly(true);
+    exportLabel_ = named(new QLabel, "导出进度_标签");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("3.录入运动员报名信息：")));
+    top->addStretch();
+    for (QPushButton* b : {addButton_, deleteButton_, modifyButton_, deleteAllButton_, importButton_, exportButton_,
+                           printButton_, memberButton_})
+        top->addWidget(b);
+    auto* pager = new QHBoxLayout;
+    pager->addWidget(exportLabel_, 1);
+    pager->addWidget(named(new QLabel(QStringLiteral("*注意:请分页打印")), "标签36"));
+    pager->addSpacing(20);
+    pager->addWidget(prevButton_);
+    pager->addWidget(pageBox_);
+    pager->addWidget(named(new QLabel(QStringLiteral("/")), "标签35"));
+    pager->addWidget(pageCountBox_);
+    pager->addWidget(nextButton_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top);
+    column->addWidget(grid_, 1);
+    column->addLayout(pager);
+    setListButtonsEnabled(false);
+
+    connect(addButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationAddAthleteClicked);
+    connect(modifyButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationModifyAthleteClicked);
+    connect(deleteButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationDeleteAthleteClicked);
+    connect(deleteAllButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationDeleteAllAthletesClicked);
+    connect(nextButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationNextPageClicked);
+    connect(prevButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationPrevPageClicked);
+    connect(pageBox_, &QLineEdit::returnPressed, this, &AthleteListPanel::onRegistrationPageNumberKeyPressed);
+    connect(grid_, &QTableWidget::currentCellChanged, this, &AthleteListPanel::onRegistrationGridRowSelected);
+    connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &AthleteListPanel::onRegistrationGridDoubleClicked);
+    connect(importButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationImportClicked);
+    connect(exportButton_, &QPushButton::clicked, this, &AthleteListPanel::onExportEntriesClicked);
+    connect(printButton_, &QPushButton::clicked, this, &AthleteListPanel::onPrintEntryFormClicked);
+    // 会员信息 opens the member fee dialog, which comes with the fee pages.
+}
+
+void AthleteListPanel::setListButtonsEnabled(bool enabled)
+{
+    for (QPushButton* b : {addButton_, deleteButton_, modifyButton_, deleteAllButton_, exportButton_, importButton_,
+                           printButton_})
+        b->setEnabled(enabled);
+}
+
+// ------------------------------------------------------------ page's steps
+
+void AthleteListPanel::resetForCategory()
+{
+    ctx_.clearItemColumns();
+    ctx_.registrationGridRow = 0;
+    grid_->setGridRows(1);
+    grid_->setGridColumns(0);
+}
+
+void AthleteListPanel::setMemberButtonVisible(bool visible) { memberButton_->setVisible(visible); }
+
+void AthleteListPanel::openForm(const QString& category, int pageCount)
+{
+    ctx_.athletePageCount = pageCount;
+    ctx_.athletePage = 1;
+    pageBox_->setText(QStringLiteral("1"));
+    pageCountBox_->setText(QString::number(pageCount));
+    setListButtonsEnabled(true);
+    if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
+        loadRegistrationEntriesPage();
+}
+
+void AthleteListPanel::closeForm()
+{
+    setListButtonsEnabled(false);
+    grid_->setGridRows(1);
+    grid_->setGridColumns(0);
+}
+
+void AthleteListPanel::onFormInserted()
+{
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category || !layoutAthleteGrid(loginConnection(), grid_, category->code, ctx_.entryFormGroupCode, ctx_))
+        return;
+    setListButtonsEnabled(true);
+    applyTotals(FormTotals{0, 0});
+}
+
+void AthleteListPanel::onFormDeleted() { setListButtonsEnabled(false); }
+
+void AthleteListPanel::onFormUnitRenamed(const QString& unitName)
+{
+    for (int row = 1; row < grid_->gridRows(); ++row)
+        grid_->setCellText(row, 4, unitName);
+}
+
+void AthleteListPanel::applyTotals(const FormTotals& totals)
+{
+    form_->countBox()->setText(formatEntryFormTotals(totals.athletes, totals.entries));
+    ctx_.athletePageCount = athletePageCountFor(totals.athletes);
+    pageCountBox_->setText(QString::number(ctx_.athletePageCount));
+    ctx_.athletePage = clampPage(ctx_.athletePage, ctx_.athletePageCount);
+    pageBox_->setText(QString::number(ctx_.athletePage));
+}
+
+void AthleteListPanel::loadRegistrationEntriesPage()
+{
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    grid_->setGridRows(1);
+    const std::optional<std::vector<AthleteRow>> rows =
+        readAthletePage(loginConnection(), loginState().currentUserName, category->code, ctx_.athletePage);
+    if (rows)
+        fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
+}
+
+void AthleteListPanel::showPage(int page)
+{
+    ctx_.athletePage = page;
+    pageBox_->setText(QString::number(page));
+    loadRegistrationEntriesPage();
+}
+
+// ------------------------------------------------------------------ pager
+
+void AthleteListPanel::onRegistrationNextPageClicked()
+{
+    if (ctx_.athletePage < ctx_.athletePageCount)
+        showPage(ctx_.athletePage + 1);
+}
+
+void AthleteListPanel::onRegistrationPrevPageClicked()
+{
+    if (ctx_.athletePage > 1)
+        showPage(ctx_.athletePage - 1);
+}
+
+void AthleteListPanel::onRegistrationPageNumberKeyPressed()
+{
+    if (const std::optional<int> page = typedPageNumber(pageBox_->text(), ctx_.athletePageCount))
+        showPage(*page);
+}
+
+void AthleteListPanel::onRegistrationGridRowSelected()
+{
+    const int row = grid_->currentGridRow();
+    ctx_.registrationGridRow = row > 0 ? row : 0;
+}
+
+// --------------------------------------------------------------- athletes
+
+void AthleteListPanel::openAthleteDialog(int mode, const CategoryChoice& category)
+{
+    AthleteDialogParams params;
+    params.athleteDialogMode = mode;
+    params.athleteDialogCategoryName = category.name;
+    params.athleteDialogCategoryCode = category.code;
+    AthleteEntryDialog dialog(ctx_, params, grid_, form_->countBox(), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.savedTotals())
+        applyTotals(*dialog.savedTotals());
+}
+
+void AthleteListPanel::onRegistrationAddAthleteClicked()
+{
+    if (!requireRegistrationRole(this) || !checkSettingsRegistrationPeriod(this))
+        return;
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (!checkCategoryRegistrationPeriod(this, ctx_) ||
+        !checkAthleteLimit(this, loginState().currentUserName, category->code))
+        return;
+    openAthleteDialog(1, *category);
+}
+
+void AthleteListPanel::onRegistrationModifyAthleteClicked()
+{
+    if (!requireRegistrationRole(this) || !checkSettingsRegistrationPeriod(this))
+        return;
+    if (ctx_.registrationGridRow <= 0 || ctx_.registrationGridRow >= grid_->gridRows()) {
+        ui::showMessage(this, QStringLiteral("请选择需要修改的运动员！"));
+        return;
+    }
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (checkCategoryRegistrationPeriod(this, ctx_))
+        openAthleteDialog(2, *category);
+}
+
+void AthleteListPanel::onRegistrationGridDoubleClicked()
+{
+    if (!requireRegistrationRole(this) || !checkSettingsRegistrationPeriod(this))
+        return;
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (!checkCategoryRegistrationPeriod(this, ctx_))
+        return;
+    const int row = grid_->currentGridRow();
+    ctx_.registrationGridRow = row > 0 ? row : 0;
+    if (ctx_.registrationGridRow > 0)
+        openAthleteDialog(2, *category);
+}
+
+void AthleteListPanel::onRegistrationDeleteAthleteClicked()
+{
+    if (!requireRegistrationRole(this) || !checkSettingsRegistrationPeriod(this))
+        return;
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (!checkCategoryRegistrationPeriod(this, ctx_))
+        return;
+    if (ctx_.registrationGridRow <= 0 || ctx_.registrationGridRow >= grid_->gridRows() ||
+        grid_->cellText(ctx_.registrationGridRow, 1).isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择要删除的运动员信息！"));
+        return;
+    }
+    const QString entryNumber = grid_->cellText(ctx_.registrationGridRow, 1);
+    if (!ui::confirm(this, QStringLiteral("是否删除") + category->name + QStringLiteral("中，身份证号为：") + entryNumber +
+                               QStringLiteral("的所有项目报名吗？")))
+        return;
+    const QString account = loginState().currentUserName;
+    const QString hasScores = QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!");
+    const std::optional<qint64> scores = countAthleteScores(loginConnection(), account, category->code, entryNumber);
+    if (!scores)
+        return;
+    if (*scores > 0) {
+        ui::showMessage(this, hasScores);
+        return;
+    }
+    db::DbError error;
+    switch (deleteAthlete(loginConnection(), account, category->code, entryNumber, &error)) {
+    case AthleteDeleteOutcome::HasScores:
+        ui::showMessage(this, hasScores);
+        return;
+    case AthleteDeleteOutcome::Missing:
+    case AthleteDeleteOutcome::Failed:
+        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    case AthleteDeleteOutcome::Deleted:
+        break;
+    }
+    ui::showMessage(this, QStringLiteral("删除成功！"));
+    if (const std::optional<FormTotals> totals = recountEntryFormTotals(loginConnection(), account, category->code))
+        applyTotals(*totals);
+    loadRegistrationEntriesPage();
+}
+
+void AthleteListPanel::onRegistrationDeleteAllAthletesClicked()
+{
+    if (!requireRegistrationRole(this))
+        return;
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (!checkSettingsRegistrationPeriod(this) || !checkCategoryRegistrationPeriod(this, ctx_))
+        return;
+    if (!ui::confirm(this, QStringLiteral("是否删除") + category->name + QStringLiteral("的所有学生报名吗？")))
+        return;
+    const QString account = loginState().currentUserName;
+    const QString hasScores = QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!");
+    const std::optional<qint64> scores = countUnitScores(loginConnection(), account, category->code);
+    if (!scores) {
+        ui::showWriteFailure(this, loginConnection() ? loginConnection()->lastError() : db::DbError{},
+                             QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    }
+    if (*scores > 0) {
+        ui::showMessage(this, hasScores);
+        return;
+    }
+    db::DbError error;
+    switch (deleteAllAthletes(loginConnection(), account, category->code, &error)) {
+    case AthleteDeleteOutcome::HasScores:
+        ui::showMessage(this, hasScores);
+        return;
+    case AthleteDeleteOutcome::Missing:
+        ui::showMessage(this, QStringLiteral("当前没有运动员报名信息！"));
+        return;
+    case AthleteDeleteOutcome::Failed:
+        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    case AthleteDeleteOutcome::Deleted:
+        break;
+    }
+    ui::showMessage(this, QStringLiteral("删除成功！"));
+    grid_->setGridRows(1);
+    if (const std::optional<FormTotals> totals = recountEntryFormTotals(loginConnection(), account, category->code))
+        applyTotals(*totals);
+}
+
+// ------------------------------------------------- import, export, print
+
+void AthleteListPanel::onRegistrationImportClicked()
+{
+    if (!requireRegistrationRole(this))
+        return;
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (ctx_.entryFormState != 2) {
+        ui::showMessage(this, QStringLiteral("当前项目还未进行报名，不能导入！"));
+        return;
+    }
+    EntryImportDialog dialog(loginState().currentUserName, category->code, this);
+    dialog.exec();
+    if (dialog.importedTotals()) {
+        applyTotals(*dialog.importedTotals());
+        loadRegistrationEntriesPage();
+    }
+}
+
+void AthleteListPanel::onExportEntriesClicked()
+{
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    const QString path = ui::chooseSaveFile(this, QStringLiteral("导出"), exchange::texts::kDialogFilter,
+                                            category->name + QStringLiteral("报名.xls"));
+    if (path.isEmpty())
+        return;
+    startEntriesExport(this, exportLabel_, path, loginState().currentUserName, category->code);
+}
+
+void AthleteListPanel::onPrintEntryFormClicked()
+{
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    EntryFormPrintData data;
+    data.categoryName = category->name;
+    data.printDate = loginState().serverNow.date();
+    data.pageText = pageBox_->text();
+    data.pageCountText = pageCountBox_->text();
+    data.group = ctx_.entryFormGroupCode;
+    form_->fillPrintData(data);
+    for (int row = 0; row < grid_->gridRows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid_->gridColumns(); ++column)
+            cells << grid_->cellText(row, column);
+        data.grid << cells;
+    }
+    if (printsItemLegend(data.pageText, data.pageCountText))
+        data.legendItems = readLegendItems(loginConnection(), category->code, ctx_.entryFormGroupCode);
+    layoutEntryFormPrint(printSource_, data);
+    ui::printTable(printSource_, this, category->name + QStringLiteral("报名表"));
+}
+
+}  // namespace registration

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+#include "db/Database.h"
+
+namespace ui {
+class PrintDataSource;
+}
+
+// The printed registration form: the unit's form for a category with the
+// page of athletes the page's grid shows, and on the last page the items
+// open to the form's group with the two stamp fields.
+namespace registration {
+
+// What the print takes from the page, as the page shows it (unsaved edits
+// included).
+struct EntryFormPrintData {
+    QString categoryName;
+    QDate printDate;
+    QString pageText;       // 页数_编辑框23
+    QString pageCountText;  // 总页数_编辑框24
+    QString unitName, address, postcode, phone;
+    int group = 0;  // the form's group
+    QString expectedAthletes;
+    QString totalsText;  // 编辑框52
+    QString leaderNames, leaderPhone, coachNames, coachPhone;
+    // 编辑框58, 61, 63, 65 (leaders and coaches) and 68, 70, 73, 75 (athletes)
+    std::array<QString, 8> lodging;
+    QString hostUnit;
+    // The athlete grid: its title row first, every row as many texts as the
+    // grid has columns (six fixed ones, then the item columns).
+    QList<QStringList> grid;
+    // "code：name" of every item open to the form's group.
+    QStringList legendItems;
+};
+
+// The page printed is the last one (or beyond): the table gets the legend row.
+bool printsLegendRow(const QString& pageText, const QString& pageCountText);
+// The page printed is exactly the last: the legend row holds the items.
+bool printsItemLegend(const QString& pageText, const QString& pageCountText);
+
+// Lays the form out on source (page settings, size, texts, merges, fonts,
+// alignment and lines), ready for ui::printTable.
+void layoutEntryFormPrint(ui::PrintDataSource& source, const EntryFormPrintData& data);
+
+// "code：name" of the category's items whose set the group item table pairs
+// with the group, by code; empty when the read fails.
+QStringList readLegendItems(db::Connection* connection, const QString& category, int group);
+
+}  // namespace registration

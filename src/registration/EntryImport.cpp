@@ -1,0 +1,209 @@
+#include "registration/EntryImport.h"
+
+#include "db/Codes.h"
+#include "db/GbkText.h"
+#include "exchange/ExternalDb.h"
+#include "exchange/SheetExport.h"
+#include "registration/AthleteGrid.h"
+#include "registration/EntryFormStore.h"
+#include "registration/RegistrationRules.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace registration {
+
+namespace {
+const QString kFailed = QStringLiteral("导入失败");
+
+QString rowMessage(int sheetRow, const QString& reason)
+{
+    return kFailed + QLatin1Char('\n') + QStringLiteral("第%1行：").arg(sheetRow) + reason;
+}
+
+// The first reason a text cannot go into a column of that many characters.
+std::optional<QString> textProblem(const QString& title, const QString& text, int maxChars)
+{
+    const QString bad = db::firstNonGbkCharacter(text);
+    if (!bad.isEmpty())
+        return QStringLiteral("“%1”含有无法保存的字符“%2”").arg(title, bad);
+    if (text.size() > maxChars)
+        return QStringLiteral("“%1”超过%2个字").arg(title).arg(maxChars);
+    return std::nullopt;
+}
+
+struct ImportWork {
+    db::Connection* c;
+    const QString& account;
+    const QString& category;
+    const std::vector<ImportRow>& rows;
+    int perStatement;
+    ImportOutcome& out;
+
+    bool refuse(const QString& message)
+    {
+        out.status = ImportStatus::Refused;
+        out.message = message;
+        return false;
+    }
+    bool fail(const db::DbError& error)
+    {
+        out.status = ImportStatus::Failed;
+        out.message = kFailed + QLatin1Char('\n') + error.userMessage();
+        return false;
+    }
+
+    bool run()
+    {
+        out = ImportOutcome{};
+        db::ResultSet cat = c->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {category});
+        if (!cat.isValid())
+            return fail(cat.error());
+        if (cat.rowCount() == 0)
+            return refuse(kFailed + QStringLiteral("\n该模型类别已不存在"));
+        db::ResultSet form = c->query(QStringLiteral("select zb from zvk_bmxxb where yhm=? and mxlb=? lock in share mode"),
+                                      {account, category});
+        if (!form.isValid())
+            return fail(form.error());
+        if (form.rowCount() == 0)
+            return refuse(QStringLiteral("当前项目还未进行报名，不能导入！"));
+        const int group = static_cast<int>(form.readInt(QStringLiteral("zb")));
+
+        QHash<QString, int> itemSets;
+        db::ResultSet items = c->query(QStringLiteral("select mxxm, xmdyzb from zvk_mxxm where lbdm=?"), {category});
+        if (!items.isValid())
+            return fail(items.error());
+        for (items.seekRow(0); !items.atEnd(); items.nextRow())
+            itemSets.insert(items.readText(QStringLiteral("mxxm")), static_cast<int>(items.readInt(QStringLiteral("xmdyzb"))));
+        QSet<QString> used;
+        db::ResultSet numbers = c->query(QStringLiteral("select distinct sfzh from zvk_xsbm where lbdm=?"), {category});
+        if (!numbers.isValid())
+            return fail(numbers.error());
+        for (numbers.seekRow(0); !numbers.atEnd(); numbers.nextRow())
+            used.insert(numbers.readText(QStringLiteral("sfzh")));
+        db::ResultSet last = c->query(
+            QStringLiteral("select coalesce(max(user3), -1) as m from zvk_xsbm where yhm=? and lbdm=?"), {account, category});
+        if (!last.isValid())
+            return fail(last.error());
+        int nextSequence = static_cast<int>(last.readInt(QStringLiteral("m"))) + 1;
+
+        QHash<QString, int> sequences;   // entry number -> sequence given in this sheet
+        QSet<QString> athleteItems;      // entry number + item seen in this sheet
+        for (const ImportRow& row : rows) {
+            if (row.entryNumber.isEmpty())
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("参赛编号未填写")));
+            if (row.name.isEmpty())
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("姓名未填写")));
+            if (row.item.isEmpty())
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("项目未填写")));
+            if (!itemSets.contains(row.item))
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("项目“%1”不是本模型类别的项目").arg(row.item)));
+            if (!itemOfferedToGroup(itemSets.value(row.item), group))
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("项目“%1”不对本单位的参赛组别（%2）开放")
+                                                           .arg(row.item, db::groupNameOrNumber(group))));
+            if (used.contains(row.entryNumber))
+                return refuse(rowMessage(row.sheetRow,
+                                         QStringLiteral("参赛编号“%1”在本模型类别中已被使用").arg(row.entryNumber)));
+            const QString key = row.entryNumber + QLatin1Char('\n') + row.item;
+            if (athleteItems.contains(key))
+                return refuse(rowMessage(row.sheetRow, QStringLiteral("参赛编号“%1”的项目“%2”重复")
+                                                           .arg(row.entryNumber, row.item)));
+            athleteItems.insert(key);
+            for (const auto& [title, text, width] :
+                 {std::tuple{QStringLiteral("参赛编号"), row.entryNumber, 30}, std::tuple{QStringLiteral("姓名"), row.name, 50},
+                  std::tuple{QStringLiteral("性别"), row.sex, 4}, std::tuple{QStringLiteral("身份证号"), row.idNumber, 30},
+                  std::tuple{QStringLiteral("辅导教师"), row.instructor, 50},
+                  std::tuple{QStringLiteral("频率"), row.remark, 255},
+                  std::tuple{QStringLiteral("同组备注"), row.teammates, 255}})
+                if (const std::optional<QString> problem = textProblem(title, text, width))
+                    return refuse(rowMessage(row.sheetRow, *problem));
+            if (!sequences.contains(row.entryNumber))
+                sequences.insert(row.entryNumber, nextSequence++);
+        }
+
+        const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
+        const int chunk = std::max(1, perStatement);
+        for (size_t start = 0; start < rows.size(); start += static_cast<size_t>(chunk)) {
+            const size_t end = std::min(rows.size(), start + static_cast<size_t>(chunk));
+            QStringList tuples;
+            QVariantList values;
+            for (size_t i = start; i < end; ++i) {
+                const ImportRow& row = rows[i];
+                tuples << tuple;
+                values << account << row.name << row.sex << row.entryNumber << row.idNumber << group << category
+                       << row.item << row.remark << row.teammates << row.instructor << sequences.value(row.entryNumber);
+            }
+            db::SqlStatus st = c->exec(QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, "
+                                                      "xmpl, tzbz, fdy, user3) values ") +
+                                           tuples.join(QLatin1Char(',')),
+                                       values);
+            if (!st.ok)
+                return fail(st.error);
+        }
+        const std::optional<FormTotals> totals = recountEntryFormTotals(c, account, category);
+        if (!totals)
+            return fail(c->lastError());
+        out.status = ImportStatus::Imported;
+        out.rows = static_cast<int>(rows.size());
+        out.athletes = totals->athletes;
+        out.entries = totals->entries;
+        return true;
+    }
+};
+}  // namespace
+
+QStringList importTitles()
+{
+    return {QStringLiteral("参赛编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("身份证号"),
+            QStringLiteral("辅导教师"), QStringLiteral("项目"), QStringLiteral("频率"), QStringLiteral("同组备注")};
+}
+
+ImportSheet readImportSheet(const QString& path)
+{
+    using namespace exchange;
+    ImportSheet sheet;
+    ExchangeError error = ExchangeError::None;
+    ExternalDbPtr file = openExternalDb(path, &error);
+    if (!file) {
+        sheet.failure = texts::withDetail(texts::kOpenFailed, errorDetail(error));
+        return sheet;
+    }
+    ExternalRecordsPtr records = queryExternal(file.get(), selectStatement(), importTitles());
+    if (!records) {
+        sheet.failure = texts::withDetail(texts::kQueryFailed, file->lastErrorText());
+        closeExternalDb(file);
+        return sheet;
+    }
+    for (firstRecord(records.get()); !isEndOfRecords(records.get()); nextRecord(records.get())) {
+        auto field = [&](const char16_t* title) { return readExternalField(records.get(), QString::fromUtf16(title)); };
+        ImportRow row;
+        row.sheetRow = records->sheetRow();
+        row.entryNumber = withoutBlanks(field(u"参赛编号"));
+        row.name = field(u"姓名").trimmed();
+        row.sex = field(u"性别").trimmed();
+        row.idNumber = withoutBlanks(field(u"身份证号"));
+        row.instructor = field(u"辅导教师").trimmed();
+        row.item = withoutBlanks(field(u"项目"));
+        row.remark = field(u"频率");
+        row.teammates = field(u"同组备注");
+        sheet.rows.push_back(row);
+    }
+    closeExternalDb(file);
+    sheet.ok = true;
+    return sheet;
+}
+
+ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
+                            const std::vector<ImportRow>& rows, int rowsPerStatement)
+{
+    ImportOutcome out;
+    ImportWork work{connection, account, category, rows, rowsPerStatement, out};
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] { return work.run(); });
+    if (!tx.committed && out.status == ImportStatus::Imported) {
+        out.status = ImportStatus::Failed;
+        out.message = kFailed + QLatin1Char('\n') + tx.error.userMessage();
+    }
+    return out;
+}
+
+}  // namespace registration

@@ -1,0 +1,114 @@
+#include "registration/RegistrationRules.h"
+
+#include "db/DateText.h"
+#include "db/GbkText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace registration {
+
+namespace {
+// NULL bounds read as invalid date-times; they stand for the earliest moment.
+bool before(const QDateTime& a, const QDateTime& b)
+{
+    if (!b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    return a < b;
+}
+}  // namespace
+
+bool periodAdmits(const QDateTime& now, const QDateTime& opens, const QDateTime& closes)
+{
+    const QDateTime today(now.date(), QTime(0, 0));
+    if (!now.isValid())
+        return false;
+    if (before(today, opens))
+        return false;
+    if (!closes.isValid() || before(closes, today))
+        return false;
+    return true;
+}
+
+QString periodBoundText(const QDateTime& bound)
+{
+    if (!bound.isValid())
+        return {};
+    QString text = db::dateText(bound.date());
+    if (bound.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + bound.time().toString(QStringLiteral("H:mm"));
+    return text;
+}
+
+QString settingsPeriodMessage(const QDateTime& opens, const QDateTime& closes)
+{
+    return QStringLiteral("请在") + periodBoundText(opens) + QStringLiteral("至") + periodBoundText(closes) +
+           QStringLiteral("间报名或修改！");
+}
+
+QString categoryPeriodMessage(const QDateTime& opens, const QDateTime& closes)
+{
+    return QStringLiteral("该模型类别报名日期：") + periodBoundText(opens) + QStringLiteral("—") +
+           periodBoundText(closes) + QStringLiteral("，请在该时段报名或修改！");
+}
+
+QString categoryPeriodText(const QDateTime& opens, const QDateTime& closes)
+{
+    return periodBoundText(opens) + QLatin1Char('-') + periodBoundText(closes);
+}
+
+QString formatEntryFormTotals(int athletes, int entries)
+{
+    return QString::number(athletes) + QStringLiteral("人（共") + QString::number(entries) + QStringLiteral("项）");
+}
+
+int athletePageCountFor(int athletes)
+{
+    return athletes <= 0 ? 0 : (athletes + kAthletesPerPage - 1) / kAthletesPerPage;
+}
+
+int clampPage(int page, int pageCount) { return std::max(1, std::min(page, std::max(1, pageCount))); }
+
+std::optional<int> typedPageNumber(const QString& text, int pageCount)
+{
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    const double whole = std::trunc(std::clamp(n, -1e9, 1e9));
+    return clampPage(static_cast<int>(whole), pageCount);
+}
+
+bool athleteLimitReached(int athletes, int maximum) { return athletes >= maximum; }
+
+QString athleteLimitMessage(int maximum)
+{
+    return QStringLiteral("单个类别最多报名人数为") + QString::number(maximum) + QStringLiteral(",不能再继续报名。");
+}
+
+bool memberNumberValid(const QString& text, int currentYear)
+{
+    const std::optional<QByteArray> bytes = db::toGbk(text);
+    if (!bytes || bytes->size() != 18)
+        return false;
+    const QByteArray birth = bytes->mid(6, 4);
+    for (char ch : birth)
+        if (ch < '0' || ch > '9')
+            return false;
+    const int age = currentYear - birth.toInt();
+    return age > 0 && age <= 100;
+}
+
+QString withoutBlanks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text)
+        if (!ch.isSpace())
+            out += ch;
+    return out;
+}
+
+}  // namespace registration

@@ -1,0 +1,789 @@
+// The athlete entry dialog: its opening in the four modes, every check of
+// the add and modify saves, the writes and what they leave in the opener's
+// grid, two clients saving one entry number at once, the enrolment of
+// entrants as members, and the member picker.
+#include "registration/AthleteEntryDialog.h"
+#include "registration/AthleteGrid.h"
+#include "registration/AthleteSave.h"
+#include "registration/MemberEnrolment.h"
+#include "registration/MemberPickerDialog.h"
+#include "support/Typing.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/GbkLineEdit.h"
+
+#include "RegistrationTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace registration;
+using namespace regtest;
+
+namespace {
+const QString kCat = QStringLiteral("C1");        // uses membership, at most 2 counted items
+const QString kPlainCat = QStringLiteral("C2");   // no membership
+const QString kU1 = QStringLiteral("u1");
+const QString kU2 = QStringLiteral("u2");
+const QString kHost = QStringLiteral("一中");
+const QString kKid = QStringLiteral("320102201601011234");    // born 2016
+const QString kKid2 = QStringLiteral("320102201505051111");   // born 2015
+}  // namespace
+
+class AthleteDialogTest : public QObject {
+    Q_OBJECT
+
+    ClientConfiguration config_;
+    EntryFormContext ctx_;
+    std::unique_ptr<ui::CellGrid> pageGrid_;
+    std::unique_ptr<QLineEdit> countBox_;
+
+    template <typename T>
+    static T* child(QWidget* root, const char* name)
+    {
+        return testui::findNamed<T>(root, QString::fromUtf8(name));
+    }
+    static ui::CellGrid* items(QWidget* d) { return child<ui::CellGrid>(d, "高级表格1"); }
+    static int itemRow(QWidget* d, const QString& code)
+    {
+        for (int r = 1; r < items(d)->gridRows(); ++r)
+            if (items(d)->cellText(r, 0) == code)
+                return r;
+        return -1;
+    }
+    // As a user ticks and types in the item grid (the grid's change signals run).
+    static void tick(QWidget* d, const QString& code, bool on = true)
+    {
+        const int r = itemRow(d, code);
+        QVERIFY2(r > 0, qPrintable(code));
+        items(d)->item(r - 1, 4)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    static void typeCell(QWidget* d, const QString& code, int column, const QString& text)
+    {
+        const int r = itemRow(d, code);
+        QVERIFY2(r > 0, qPrintable(code));
+        items(d)->item(r - 1, column)->setText(text);
+    }
+    static void fill(QWidget* d, const QString& number, const QString& name, const QString& member = {})
+    {
+        child<QLineEdit>(d, "参赛者号_编辑框1")->setText(number);
+        child<QLineEdit>(d, "姓名_编辑框2")->setText(name);
+        if (!member.isNull())
+            child<QLineEdit>(d, "会员编号_编辑框1")->setText(member);
+    }
+    static void save(QWidget* d) { child<QPushButton>(d, "按钮1")->click(); }
+
+    void openForm(const QString& category, const QString& membership, int maxItems)
+    {
+        ctx_ = EntryFormContext{};
+        ctx_.entryFormState = 2;
+        ctx_.entryFormGroupCode = 1;
+        ctx_.entryFormUnitName = QStringLiteral("第一中学");
+        ctx_.entryCategoryUsesMembership = membership;
+        ctx_.entryCategoryMaxItemsPerAthlete = maxItems;
+        pageGrid_ = std::make_unique<ui::CellGrid>();
+        QVERIFY(layoutAthleteGrid(conn(), pageGrid_.get(), category, 1, ctx_));
+        countBox_ = std::make_unique<QLineEdit>();
+    }
+
+    std::unique_ptr<AthleteEntryDialog> dialog(int mode, const QString& category = kCat,
+                                               const QString& name = QStringLiteral("航空模型"))
+    {
+        AthleteDialogParams p;
+        p.athleteDialogMode = mode;
+        p.athleteDialogCategoryName = name;
+        p.athleteDialogCategoryCode = category;
+        return std::make_unique<AthleteEntryDialog>(ctx_, p, pageGrid_.get(), countBox_.get());
+    }
+
+    // The page grid shows the athlete in row 1, as the page loader puts him.
+    void showAthleteInPage(const QString& account, const QString& category)
+    {
+        const auto page = readAthletePage(conn(), account, category, 1);
+        QVERIFY(page);
+        fillAthleteGrid(pageGrid_.get(), ctx_, 1, *page);
+        ctx_.registrationGridRow = 1;
+    }
+
+    QStringList entryRows(const QString& category = kCat)
+    {
+        return rows(QStringLiteral("select yhm, sfzh, xsxm, xb, hyh, zb, mxxm, xmpl, tzbz, fdy, user3 from zvk_xsbm "
+                                   "where lbdm=? order by yhm, user3, mxxm"),
+                    {category});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        testdb::openLoginConnection(config_);
+    }
+
+    void init()
+    {
+        testdb::resetTables(config_);
+        addUnit(kU1, QStringLiteral("第一中学"));
+        addUnit(kU2, QStringLiteral("第二中学"));
+        addUnit(QStringLiteral("u3"), QStringLiteral("第三中学"));
+        addHostUnit(kHost, QStringLiteral("第一中学|u1"));
+        addHostUnit(QStringLiteral("二中"), QStringLiteral("第二中学|u2"));
+        addCategory(kCat, QStringLiteral("航空模型"), QStringLiteral("Y"), 2, QStringLiteral("2026-01-01 00:00:00"),
+                    QStringLiteral("2026-12-31 00:00:00"));
+        addCategory(kPlainCat, QStringLiteral("车辆模型"), QStringLiteral("N"), 3);
+        for (const QString& c : {kCat, kPlainCat}) {
+            addItem(c, {QStringLiteral("A01"), QStringLiteral("直线竞速")});
+            Item remark{QStringLiteral("A02"), QStringLiteral("定点着陆")};
+            remark.remark = remark.remarkRequired = QStringLiteral("Y");
+            remark.remarkHint = QStringLiteral("（填写频率）");
+            addItem(c, remark);
+            Item team{QStringLiteral("A03"), QStringLiteral("手掷留空")};
+            team.teammates = team.teammatesRequired = QStringLiteral("Y");
+            team.teammatesHint = QStringLiteral("（填写队友）");
+            addItem(c, team);
+            Item free{QStringLiteral("A04"), QStringLiteral("仿真外观")};
+            free.counted = QStringLiteral("N");
+            free.remark = QStringLiteral("Y");
+            addItem(c, free);
+            addItem(c, {QStringLiteral("A05"), QStringLiteral("遥控绕标"), 3});
+            addItem(c, {QStringLiteral("A06"), QStringLiteral("公开组竞速"), 64});
+            addItem(c, {QStringLiteral("A07"), QStringLiteral("混合组"), 33});
+        }
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"), kHost);
+        addForm(kU2, kCat, 1, QStringLiteral("第二中学"), QStringLiteral("二中"));
+        addForm(kU1, kPlainCat, 1, QStringLiteral("第一中学"), kHost);
+        exec(QStringLiteral("insert into zvk_hysfbz (hyxz, hylx, hfbz, bztj) values "
+                            "('个人会员', '学生会员', 100, '/9/10/11/'), ('个人会员', '成人会员', 80, '/10/12/'), "
+                            "('单位会员', '', 500, '/30/')"));
+        testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"), kHost);
+        openForm(kCat, QStringLiteral("Y"), 2);
+    }
+
+    // ---------------------------------------------------------------- opening
+
+    void openingAddMode()
+    {
+        auto d = dialog(1);
+        QCOMPARE(d->windowTitle(), QStringLiteral("航空模型运动员报名"));
+        QCOMPARE(child<QPushButton>(d.get(), "按钮1")->text(), QStringLiteral("报名"));
+        QCOMPARE(child<QLineEdit>(d.get(), "学校_编辑框4")->text(), QStringLiteral("第一中学"));
+        QCOMPARE(child<QLineEdit>(d.get(), "组别_编辑框5")->text(), QStringLiteral("小学"));
+        QVERIFY(child<QRadioButton>(d.get(), "单选框1")->isChecked());
+        QCOMPARE(d->state().athleteSexText, QStringLiteral("男"));
+        QCOMPARE(d->size(), QSize(538, 585));
+        QVERIFY(!child<QLineEdit>(d.get(), "会员编号_编辑框1")->isHidden());
+        // Items of sets holding 小学, by code; not the set 64 or the unhandled 33.
+        QStringList codes;
+        for (int r = 1; r < items(d.get())->gridRows(); ++r)
+            codes << items(d.get())->cellText(r, 0);
+        QCOMPARE(codes, (QStringList{QStringLiteral("A01"), QStringLiteral("A02"), QStringLiteral("A03"),
+                                     QStringLiteral("A04"), QStringLiteral("A05")}));
+        // 备注 open only where the item asks for one; 同组 likewise.
+        QVERIFY(items(d.get())->isCellLocked(1, 2));
+        QCOMPARE(items(d.get())->cellBackground(1, 2), QColor(240, 240, 240));
+        QVERIFY(!items(d.get())->isCellLocked(2, 2));
+        QVERIFY(items(d.get())->isCellLocked(2, 3));
+        QVERIFY(!items(d.get())->isCellLocked(3, 3));
+        QVERIFY(items(d.get())->isCellLocked(1, 0));
+        QVERIFY(!items(d.get())->isChecked(1, 4));
+        QCOMPARE(d->state().itemRemarkRequired,
+                 (QStringList{QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("N"),
+                              QStringLiteral("N")}));
+        QCOMPARE(d->unitAccount(), kU1);
+    }
+
+    void openingWithoutMembership()
+    {
+        openForm(kPlainCat, QStringLiteral("N"), 3);
+        auto d = dialog(1, kPlainCat, QStringLiteral("车辆模型"));
+        for (const char* hidden : {"会员编号_编辑框1", "透明标签8", "透明标签9", "超级按钮1", "超级按钮2"})
+            QVERIFY2(child<QWidget>(d.get(), hidden)->isHidden(), hidden);
+        QCOMPARE(child<QLineEdit>(d.get(), "参赛者号_编辑框1")->width(), 440);
+        QCOMPARE(d->height(), 585 - 28);
+        ctx_.entryCategoryUsesMembership = QStringLiteral("Y");
+        auto withMembers = dialog(1, kPlainCat);
+        QCOMPARE(items(d.get())->y(), items(withMembers.get())->y() - 28);
+        QCOMPARE(child<QLineEdit>(withMembers.get(), "参赛者号_编辑框1")->width(), 383);
+        ctx_.entryCategoryUsesMembership.clear();  // empty keeps the member row
+        auto empty = dialog(1, kPlainCat);
+        QVERIFY(!child<QLineEdit>(empty.get(), "会员编号_编辑框1")->isHidden());
+    }
+
+    void balloonOnMandatoryCells()
+    {
+        auto d = dialog(1);
+        items(d.get())->setCurrentCell(itemRow(d.get(), QStringLiteral("A02")) - 1, 2);
+        QCOMPARE(d->lastBalloonText(), QStringLiteral("请在备注上填写（填写频率）"));
+        items(d.get())->setCurrentCell(itemRow(d.get(), QStringLiteral("A03")) - 1, 3);
+        QCOMPARE(d->lastBalloonText(), QStringLiteral("请在同组上填写（填写队友）"));
+    }
+
+    // ---------------------------------------------------------------- adding
+
+    void addChecks_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("message");
+        const QString number = QStringLiteral("2026001");
+        const QString name = QStringLiteral("张小明");
+        QTest::newRow("no entry number") << QString() << name << kKid << QStringList{QStringLiteral("A01")}
+                                         << QStringLiteral("请输入完整信息！");
+        QTest::newRow("entry number of blanks") << QStringLiteral("  ") << name << kKid << QStringList{QStringLiteral("A01")}
+                                                << QStringLiteral("请输入完整信息！");
+        QTest::newRow("no name") << number << QString() << kKid << QStringList{QStringLiteral("A01")}
+                                 << QStringLiteral("请输入完整信息！");
+        QTest::newRow("member number too short") << number << name << kKid.left(17) << QStringList{QStringLiteral("A01")}
+                                                 << QStringLiteral("会员编号（身份证号）输入有误，请查看！");
+        QTest::newRow("member number born this year")
+            << number << name << QStringLiteral("320102%101011234").arg(QDate::currentDate().year())
+            << QStringList{QStringLiteral("A01")}
+            << QStringLiteral("会员编号（身份证号）输入有误，请查看！");
+        QTest::newRow("mandatory remark empty") << number << name << kKid << QStringList{QStringLiteral("A02")}
+                                                << QStringLiteral("A02.定点着陆 的备注信息必须填写（填写频率）");
+        QTest::newRow("mandatory teammates empty") << number << name << kKid << QStringList{QStringLiteral("A03")}
+                                                   << QStringLiteral("A03.手掷留空 的同组信息必须填写（填写队友）");
+        QTest::newRow("nothing ticked") << number << name << kKid << QStringList{} << QStringLiteral("请至少选择一个项目！");
+        QTest::newRow("number used by another unit")
+            << QStringLiteral("U2-7") << name << kKid << QStringList{QStringLiteral("A01")}
+            << QStringLiteral("该参赛者编号已存在！");
+        QTest::newRow("three counted items")
+            << number << name << kKid << QStringList{QStringLiteral("A01"), QStringLiteral("A05"), QStringLiteral("A02+")}
+            << QStringLiteral("该模型类别最多可参加2个项目！");
+    }
+    void addChecks()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(QString, member);
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, message);
+        addEntry(kU2, kCat, QStringLiteral("U2-7"), QStringLiteral("他校选手"), QStringLiteral("A01"), 0);
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), number, name, member);
+        for (QString code : ticked) {
+            if (code.endsWith(QLatin1Char('+'))) {  // ticked with its remark filled
+                code.chop(1);
+                typeCell(d.get(), code, 2, QStringLiteral("3次"));
+            }
+            tick(d.get(), code);
+        }
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{message});
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where yhm=?"), {kU1}), qint64(0));
+        QCOMPARE(pageGrid_->gridRows(), 1);
+    }
+
+    void addWithUncountedItemsAndTheLimit()
+    {
+        // Two counted items and an uncounted one pass a limit of 2.
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral(" 2026 001 "), QStringLiteral("张 小明"), QStringLiteral(" ") + kKid);
+        child<QLineEdit>(d.get(), "会员编号_编辑框1")->setText(kKid);
+        child<QLineEdit>(d.get(), "辅导员_编辑框3")->setText(QStringLiteral("王 老师"));
+        child<QRadioButton>(d.get(), "单选框2")->click();
+        tick(d.get(), QStringLiteral("A01"));
+        typeCell(d.get(), QStringLiteral("A02"), 2, QStringLiteral("3 次"));
+        tick(d.get(), QStringLiteral("A02"));
+        typeCell(d.get(), QStringLiteral("A04"), 2, QStringLiteral("红色"));
+        tick(d.get(), QStringLiteral("A04"));
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名成功")});
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        // Blanks gone from number, name, member number and instructor; the
+        // remark kept as typed; the sequence 0 for the unit's first athlete.
+        QCOMPARE(entryRows(), (QStringList{
+                                  QStringLiteral("u1|2026001|张小明|女|%1|1|A01|||王老师|0").arg(kKid),
+                                  QStringLiteral("u1|2026001|张小明|女|%1|1|A02|3 次||王老师|0").arg(kKid),
+                                  QStringLiteral("u1|2026001|张小明|女|%1|1|A04|红色||王老师|0").arg(kKid)}));
+        QCOMPARE(rows(QStringLiteral("select csrs, user6 from zvk_bmxxb where yhm=? and mxlb=?"), {kU1, kCat}),
+                 QStringList{QStringLiteral("1|3")});
+        QCOMPARE(countBox_->text(), QStringLiteral("1人（共3项）"));
+        QCOMPARE(d->savedTotals()->athletes, 1);
+        // The opener's grid got the athlete with his marks.
+        QCOMPARE(pageGrid_->gridRows(), 2);
+        QCOMPARE(pageGrid_->cellText(1, 0), QStringLiteral("1"));
+        QCOMPARE(pageGrid_->cellText(1, 2), QStringLiteral("张 小明"));
+        QCOMPARE(pageGrid_->cellText(1, 3), QStringLiteral("女"));
+        QCOMPARE(pageGrid_->cellText(1, 5), QStringLiteral("小学"));
+        const int a01 = ctx_.itemColumnIndexes.at(ctx_.itemColumnCodes.indexOf(QStringLiteral("A01")));
+        const int a02 = ctx_.itemColumnIndexes.at(ctx_.itemColumnCodes.indexOf(QStringLiteral("A02")));
+        QCOMPARE(pageGrid_->cellText(1, a01), QStringLiteral("√"));
+        QCOMPARE(pageGrid_->cellText(1, a02 + 1), QStringLiteral("3 次"));
+        // Enrolled at once, with a fee account of the category's year.
+        QCOMPARE(rows(QStringLiteral("select hyh, hyxz, xm, xb, dw, user3 from zvk_hyb")),
+                 QStringList{QStringLiteral("%1|个人会员|张小明|女|第一中学|u1").arg(kKid)});
+        QCOMPARE(rows(QStringLiteral("select hyh, jfnd, jfbz, jfcs, jfje from zvk_hyjf")),
+                 QStringList{QStringLiteral("%1|2026|80.00|0|0.00").arg(kKid)});
+
+        // The next athlete of the unit gets the next sequence.
+        auto next = dialog(1);
+        fill(next.get(), QStringLiteral("2026002"), QStringLiteral("李四"), kKid2);
+        tick(next.get(), QStringLiteral("A05"));
+        save(next.get());
+        QCOMPARE(intOf(QStringLiteral("select user3 from zvk_xsbm where sfzh='2026002'")), qint64(1));
+        QCOMPARE(countBox_->text(), QStringLiteral("2人（共4项）"));
+    }
+
+    void numbersAcrossCategories()
+    {
+        // A number another unit uses in another category is free here; one the
+        // unit itself used is a duplicate (a second add never extends an athlete).
+        addEntry(kU2, kPlainCat, QStringLiteral("X1"), QStringLiteral("他人"), QStringLiteral("A01"), 0);
+        addEntry(kU1, kCat, QStringLiteral("X2"), QStringLiteral("本校"), QStringLiteral("A01"), 0, 1, kKid);
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("X1"), QStringLiteral("新人"), kKid2);
+        tick(d.get(), QStringLiteral("A01"));
+        save(d.get());
+        auto again = dialog(1);
+        fill(again.get(), QStringLiteral("X2"), QStringLiteral("本校"), kKid);
+        tick(again.get(), QStringLiteral("A05"));
+        save(again.get());
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("报名成功"), QStringLiteral("该参赛者编号已存在！")}));
+    }
+
+    void memberNumberNotTestedWithoutMembership()
+    {
+        openForm(kPlainCat, QStringLiteral("N"), 3);
+        ui::DialogScript script;
+        auto d = dialog(1, kPlainCat);
+        fill(d.get(), QStringLiteral("P1"), QStringLiteral("赵六"), QStringLiteral("123"));  // hidden box
+        tick(d.get(), QStringLiteral("A01"));
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名成功")});
+        QCOMPARE(scalar(QStringLiteral("select hyh from zvk_xsbm where sfzh='P1'")), QString());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
+    }
+
+    // -------------------------------------------------------------- modifying
+
+    void modifyPrefillAndSave()
+    {
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A02"), 0, 1, kKid);
+        exec(QStringLiteral("update zvk_xsbm set xmpl='2次' where sfzh='M1' and mxxm='A02'"));
+        recount(kU1, kCat);
+        showAthleteInPage(kU1, kCat);
+        ui::DialogScript script;
+        auto d = dialog(2);
+        QCOMPARE(d->windowTitle(), QStringLiteral("航空模型运动员修改"));
+        QCOMPARE(child<QPushButton>(d.get(), "按钮1")->text(), QStringLiteral("修改"));
+        QCOMPARE(child<QLineEdit>(d.get(), "参赛者号_编辑框1")->text(), QStringLiteral("M1"));
+        QCOMPARE(child<QLineEdit>(d.get(), "姓名_编辑框2")->text(), QStringLiteral("王五"));
+        QCOMPARE(child<QLineEdit>(d.get(), "会员编号_编辑框1")->text(), kKid);
+        QCOMPARE(child<QLineEdit>(d.get(), "辅导员_编辑框3")->text(), QStringLiteral("张老师"));
+        QVERIFY(items(d.get())->isChecked(itemRow(d.get(), QStringLiteral("A01")), 4));
+        QCOMPARE(items(d.get())->cellText(itemRow(d.get(), QStringLiteral("A02")), 2), QStringLiteral("2次"));
+        QCOMPARE(d->state().storedItemCodes,
+                 (QStringList{QStringLiteral("A01"), QStringLiteral("A02"), QString(), QString(), QString()}));
+
+        // Rename, untick A01, tick A05, change A02's remark.
+        child<QLineEdit>(d.get(), "姓名_编辑框2")->setText(QStringLiteral("王 五一"));
+        child<QRadioButton>(d.get(), "单选框2")->click();
+        tick(d.get(), QStringLiteral("A01"), false);
+        tick(d.get(), QStringLiteral("A05"));
+        typeCell(d.get(), QStringLiteral("A02"), 2, QStringLiteral("4次"));
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+        QCOMPARE(entryRows(), (QStringList{QStringLiteral("u1|M1|王五一|女|%1|1|A02|4次||张老师|0").arg(kKid),
+                                           QStringLiteral("u1|M1|王五一|女|%1|1|A05|||张老师|0").arg(kKid)}));
+        QCOMPARE(countBox_->text(), QStringLiteral("1人（共2项）"));
+        const auto col = [&](const char* code) {
+            return ctx_.itemColumnIndexes.at(ctx_.itemColumnCodes.indexOf(QString::fromLatin1(code)));
+        };
+        QCOMPARE(pageGrid_->cellText(1, 2), QStringLiteral("王五一"));
+        QCOMPARE(pageGrid_->cellText(1, 3), QStringLiteral("女"));
+        QCOMPARE(pageGrid_->cellText(1, col("A01")), QString());
+        QCOMPARE(pageGrid_->cellText(1, col("A05")), QStringLiteral("√"));
+        QCOMPARE(pageGrid_->cellText(1, col("A02") + 1), QStringLiteral("4次"));
+    }
+
+    void modifyRenumber()
+    {
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 3, 1, kKid);
+        addEntry(kU2, kCat, QStringLiteral("TAKEN"), QStringLiteral("他人"), QStringLiteral("A01"), 0);
+        showAthleteInPage(kU1, kCat);
+        ui::DialogScript script;
+        auto taken = dialog(2);
+        child<QLineEdit>(taken.get(), "参赛者号_编辑框1")->setText(QStringLiteral("TAKEN"));
+        save(taken.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("该参赛者编号已存在！"));
+
+        auto d = dialog(2);
+        child<QLineEdit>(d.get(), "参赛者号_编辑框1")->setText(QStringLiteral("M 9"));
+        tick(d.get(), QStringLiteral("A05"));
+        save(d.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        // Every row carries the new number; the new item has his sequence.
+        QCOMPARE(rows(QStringLiteral("select sfzh, mxxm, user3 from zvk_xsbm where yhm='u1' order by mxxm")),
+                 (QStringList{QStringLiteral("M9|A01|3"), QStringLiteral("M9|A05|3")}));
+        QCOMPARE(pageGrid_->cellText(1, 1), QStringLiteral("M9"));
+        QCOMPARE(d->state().storedEntryNumber, QStringLiteral("M9"));
+    }
+
+    void modifyChecks()
+    {
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        showAthleteInPage(kU1, kCat);
+        ui::DialogScript script;
+        auto noName = dialog(2);
+        child<QLineEdit>(noName.get(), "姓名_编辑框2")->setText(QStringLiteral("  "));
+        save(noName.get());
+        auto none = dialog(2);
+        tick(none.get(), QStringLiteral("A01"), false);
+        save(none.get());
+        auto limit = dialog(2);
+        tick(limit.get(), QStringLiteral("A05"));
+        typeCell(limit.get(), QStringLiteral("A03"), 3, QStringLiteral("李四"));
+        tick(limit.get(), QStringLiteral("A03"));
+        save(limit.get());
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("参赛证号及姓名必须填写！"),
+                                                 QStringLiteral("请至少选择一个项目！"),
+                                                 QStringLiteral("该模型类别最多可参加2个项目！")}));
+        QCOMPARE(entryRows(), QStringList{QStringLiteral("u1|M1|王五|男|%1|1|A01|||张老师|0").arg(kKid)});
+    }
+
+    void scoresKeepNumberAndItems()
+    {
+        addEntry(kU1, kCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A05"), 0, 1, kKid);
+        addScore(kU1, kCat, QStringLiteral("S1"), QStringLiteral("A01"));
+        showAthleteInPage(kU1, kCat);
+        ui::DialogScript script;
+        auto renumber = dialog(2);
+        child<QLineEdit>(renumber.get(), "参赛者号_编辑框1")->setText(QStringLiteral("S2"));
+        save(renumber.get());
+        auto untickScored = dialog(2);
+        tick(untickScored.get(), QStringLiteral("A01"), false);
+        save(untickScored.get());
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("该运动员已有成绩，不能修改参赛编号或取消项目！"),
+                                                 QStringLiteral("该运动员已有成绩，不能修改参赛编号或取消项目！")}));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='S1'")), qint64(2));
+        // An item without scores may go, and the name may change.
+        auto untickOther = dialog(2);
+        tick(untickOther.get(), QStringLiteral("A05"), false);
+        child<QLineEdit>(untickOther.get(), "姓名_编辑框2")->setText(QStringLiteral("钱八"));
+        save(untickOther.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, mxxm from zvk_xsbm where yhm='u1'")),
+                 QStringList{QStringLiteral("S1|钱八|A01")});
+    }
+
+    void failedWriteRollsBackAndStaysOpen()
+    {
+        // A teammates text longer than its column: the insert of the second
+        // row fails, nothing of the athlete stays, the dialog stays open.
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid);
+        tick(d.get(), QStringLiteral("A01"));
+        typeCell(d.get(), QStringLiteral("A03"), 3, QString(300, QLatin1Char('x')));
+        tick(d.get(), QStringLiteral("A03"));
+        save(d.get());
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY(script.lastMessage().startsWith(QStringLiteral("报名失败！")));
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
+        QCOMPARE(pageGrid_->gridRows(), 1);
+    }
+
+    void formGoneRefusesTheSave()
+    {
+        exec(QStringLiteral("delete from zvk_bmxxb where yhm='u1' and mxlb=?"), {kCat});
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("G1"), QStringLiteral("周十"), kKid);
+        tick(d.get(), QStringLiteral("A01"));
+        save(d.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名失败！\n当前项目还未进行报名"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
+    }
+
+    // ------------------------------------------------- the check-in modes
+
+    void mayWriteForUnit_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("actor");
+        QTest::addColumn<QString>("actorHost");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("formHost");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own rows") << QStringLiteral("1") << kU1 << QString() << kU1 << QStringLiteral("二中") << true;
+        QTest::newRow("host unit of the form") << QStringLiteral("1") << kU1 << kHost << kU2 << kHost << true;
+        QTest::newRow("another host unit") << QStringLiteral("1") << kU1 << kHost << kU2 << QStringLiteral("二中") << false;
+        QTest::newRow("unit without host unit") << QStringLiteral("1") << kU1 << QString() << kU2 << QString() << false;
+        QTest::newRow("super user") << QStringLiteral("3") << QStringLiteral("admin") << QString() << kU2 << QString()
+                                    << true;
+        QTest::newRow("judge") << QStringLiteral("2") << QStringLiteral("j1") << kHost << kU2 << kHost << false;
+        QTest::newRow("nobody") << QStringLiteral("3") << QString() << QString() << kU2 << QString() << false;
+    }
+    void mayWriteForUnit()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, actor);
+        QFETCH(QString, actorHost);
+        QFETCH(QString, account);
+        QFETCH(QString, formHost);
+        QFETCH(bool, allowed);
+        QCOMPARE(registration::mayWriteForUnit({actor, role, actorHost}, account, formHost), allowed);
+    }
+
+    void checkInModesWorkOnTheChosenUnit()
+    {
+        // u1 runs 一中; u2's form names 二中, u3's names 一中.
+        addForm(QStringLiteral("u3"), kCat, 1, QStringLiteral("第三中学"), kHost);
+        addEntry(QStringLiteral("u3"), kCat, QStringLiteral("T1"), QStringLiteral("吴一"), QStringLiteral("A01"), 0, 1, kKid);
+        ctx_.checkInUnitAccounts = {kU2, QStringLiteral("u3")};
+        ctx_.entryFormUnitName = QStringLiteral("第三中学");
+        ctx_.checkInChosenUnit = 2;
+        const auto page = readAthletePage(conn(), QStringLiteral("u3"), kCat, 1);
+        fillAthleteGrid(pageGrid_.get(), ctx_, 1, *page);
+        ctx_.checkInGridRow = 1;
+        ui::DialogScript script;
+        auto modify = dialog(4);
+        QCOMPARE(modify->unitAccount(), QStringLiteral("u3"));
+        QCOMPARE(child<QLineEdit>(modify.get(), "姓名_编辑框2")->text(), QStringLiteral("吴一"));
+        child<QLineEdit>(modify.get(), "姓名_编辑框2")->setText(QStringLiteral("吴二"));
+        save(modify.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(scalar(QStringLiteral("select xsxm from zvk_xsbm where sfzh='T1'")), QStringLiteral("吴二"));
+
+        // The unit chosen is held at another host unit: refused, nothing written.
+        ctx_.checkInChosenUnit = 1;
+        auto add = dialog(3);
+        QCOMPARE(add->unitAccount(), kU2);
+        fill(add.get(), QStringLiteral("T2"), QStringLiteral("郑三"), kKid2);
+        tick(add.get(), QStringLiteral("A01"));
+        save(add.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名失败！\n无权修改该单位的报名信息"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='T2'")), qint64(0));
+    }
+
+    // ------------------------------------------------------- two clients
+
+    void twoClientsSaveOneNumber()
+    {
+        // Both clients wait behind a third that holds the category's row,
+        // then race; the lock lets exactly one of them have the number.
+        auto input = [](const QString& account) {
+            AthleteSaveInput in;
+            in.mode = 1;
+            in.account = account;
+            in.category = kCat;
+            in.group = 1;
+            in.usesMembership = QStringLiteral("Y");
+            in.maxItemsPerAthlete = 2;
+            in.currentYear = 2026;
+            in.actor = {account, db::UserRole::Unit, QString()};
+            in.entryNumber = QStringLiteral("RACE1");
+            in.name = account == kU1 ? QStringLiteral("甲") : QStringLiteral("乙");
+            in.memberNumber = kKid;
+            in.unitText = QStringLiteral("校");
+            in.groupText = QStringLiteral("小学");
+            in.sex = QStringLiteral("男");
+            AthleteItemRow row;
+            row.code = QStringLiteral("A01");
+            row.name = QStringLiteral("直线竞速");
+            row.ticked = true;
+            in.rows << row;
+            return in;
+        };
+        for (int round = 0; round < 3; ++round) {
+            exec(QStringLiteral("delete from zvk_xsbm"));
+            db::ConnectionPtr holder = openDatabaseConnection();
+            QVERIFY(holder->beginTransaction());
+            QVERIFY(holder->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {kCat}).isValid());
+            AthleteSaveResult results[2];
+            std::thread clients[2];
+            for (int i = 0; i < 2; ++i)
+                clients[i] = std::thread([&, i] {
+                    db::ConnectionPtr own = openDatabaseConnection();
+                    results[i] = saveAthlete(own.get(), input(i == 0 ? kU1 : kU2));
+                });
+            QThread::msleep(300);
+            holder->commit();
+            for (std::thread& t : clients)
+                t.join();
+            const int saved = (results[0].status == SaveStatus::Saved) + (results[1].status == SaveStatus::Saved);
+            QCOMPARE(saved, 1);
+            const AthleteSaveResult& loser = results[0].status == SaveStatus::Saved ? results[1] : results[0];
+            QCOMPARE(loser.status, SaveStatus::Refused);
+            QCOMPARE(loser.message, QStringLiteral("该参赛者编号已存在！"));
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='RACE1'")), qint64(1));
+        }
+    }
+
+    // ------------------------------------------------------------ enrolment
+
+    void enrolmentCreatesMembersAndAccountsOnce()
+    {
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("甲"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("甲"), QStringLiteral("A05"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E2"), QStringLiteral("乙"), QStringLiteral("A01"), 1, 1, kKid2, QStringLiteral("女"));
+        addEntry(kU1, kCat, QStringLiteral("E3"), QStringLiteral("无号"), QStringLiteral("A01"), 2, 1, QString());
+        addEntry(kU1, kCat, QStringLiteral("E4"), QStringLiteral("坏号"), QStringLiteral("A01"), 3, 1,
+                 QStringLiteral("320102abcd01011234"));
+        addEntry(kU2, kCat, QStringLiteral("E5"), QStringLiteral("他校"), QStringLiteral("A01"), 0, 1,
+                 QStringLiteral("320102201401019999"));
+        addEntry(kU1, kPlainCat, QStringLiteral("E6"), QStringLiteral("非会员类别"), QStringLiteral("A01"), 0, 1,
+                 QStringLiteral("320102201401018888"));
+        const EnrolmentResult first = enrolEntrantsAsMembers(conn(), kU1, kCat);
+        QVERIFY(first.membersOk && first.accountsOk);
+        QCOMPARE(first.membersAdded, qint64(3));
+        // Ages in 2026: 10 (two standards list it: the lower fee), 11, none.
+        QCOMPARE(rows(QStringLiteral("select hyh, sfzh, xm, xb, dw, user3, date(rhrq)=curdate() from zvk_hyb order by hyh")),
+                 (QStringList{QStringLiteral("320102201505051111|320102201505051111|乙|女|第一中学|u1|1"),
+                              QStringLiteral("320102201601011234|320102201601011234|甲|男|第一中学|u1|1"),
+                              QStringLiteral("320102abcd01011234|320102abcd01011234|坏号|男|第一中学|u1|1")}));
+        QCOMPARE(rows(QStringLiteral("select hyh, jfnd, jfbz from zvk_hyjf order by hyh")),
+                 (QStringList{QStringLiteral("320102201505051111|2026|100.00"),
+                              QStringLiteral("320102201601011234|2026|80.00")}));
+        const EnrolmentResult second = enrolEntrantsAsMembers(conn(), kU1, kCat);
+        QVERIFY(second.membersOk && second.accountsOk);
+        QCOMPARE(second.membersAdded + second.accountsAdded, qint64(0));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(3));
+    }
+
+    void enrolmentLeavesExistingMembersAndAccounts()
+    {
+        // A member of another unit keeps his row; an account with payments
+        // keeps its standard whatever the standards say now.
+        exec(QStringLiteral("insert into zvk_hyb (hyh, hyxz, sfzh, xm, xb, dw, user3) values (?, '个人会员', ?, '原名', '女', "
+                            "'第二中学', 'u2')"),
+             {kKid, kKid});
+        exec(QStringLiteral("insert into zvk_hyjf (hyh, jfnd, jfbz, jfcs, jfje) values (?, 2026, 55, 1, 55)"), {kKid});
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("甲"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E2"), QStringLiteral("乙"), QStringLiteral("A01"), 1, 1, kKid2);
+        exec(QStringLiteral("insert into zvk_hyb (hyh, hyxz, sfzh, xm, xb, dw, user3) values (?, '个人会员', ?, '乙', '男', "
+                            "'第二中学', 'u2')"),
+             {kKid2, kKid2});
+        enrolEntrantsAsMembers(conn(), kU1, kCat);
+        QCOMPARE(rows(QStringLiteral("select hyh, xm, dw, user3 from zvk_hyb order by hyh")),
+                 (QStringList{QStringLiteral("%1|乙|第二中学|u2").arg(kKid2), QStringLiteral("%1|原名|第二中学|u2").arg(kKid)}));
+        QCOMPARE(rows(QStringLiteral("select hyh, jfbz, jfcs, jfje from zvk_hyjf order by hyh")),
+                 (QStringList{QStringLiteral("%1|100.00|0|0.00").arg(kKid2), QStringLiteral("%1|55.00|1|55.00").arg(kKid)}));
+    }
+
+    void enrolmentOneMemberPerNumber()
+    {
+        // Two athletes of the unit share a member number: one member, named
+        // after the smallest entry number.
+        addEntry(kU1, kCat, QStringLiteral("B2"), QStringLiteral("后者"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("B1"), QStringLiteral("前者"), QStringLiteral("A05"), 1, 1, kKid,
+                 QStringLiteral("女"));
+        const EnrolmentResult r = enrolEntrantsAsMembers(conn(), kU1, kCat);
+        QVERIFY(r.membersOk);
+        QCOMPARE(rows(QStringLiteral("select xm, xb from zvk_hyb")), QStringList{QStringLiteral("前者|女")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjf")), qint64(1));
+    }
+
+    void enrolmentOnlyForMembershipCategories()
+    {
+        addEntry(kU1, kPlainCat, QStringLiteral("N1"), QStringLiteral("甲"), QStringLiteral("A01"), 0, 1, kKid);
+        enrolEntrantsAsMembers(conn(), kU1, kPlainCat);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
+        // Entries without a form of their unit give nobody.
+        exec(QStringLiteral("delete from zvk_bmxxb where yhm='u2'"));
+        addEntry(kU2, kCat, QStringLiteral("N2"), QStringLiteral("乙"), QStringLiteral("A01"), 0, 1, kKid2);
+        enrolEntrantsAsMembers(conn(), kU2, kCat);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
+    }
+
+    // --------------------------------------------------------- member picker
+
+    void pickerListsSearchesAndChooses()
+    {
+        exec(QStringLiteral("insert into zvk_hyb (hyh, xm, xb, dw, user3) values "
+                            "('M-1', '张三丰', '男', '第一中学', 'u1'), ('M-2', '张无忌', '', '第一中学', 'u1'), "
+                            "('M-3', '50%_\\\\张', '女', '第一中学', 'u1'), ('M-4', '外校', '男', '第二中学', 'u2')"));
+        ui::DialogScript script;
+        MemberPickerDialog picker(kU1);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("会员信息"));
+        auto* grid = child<ui::CellGrid>(&picker, "高级表格1");
+        QCOMPARE(grid->gridRows(), 4);
+        QCOMPARE(grid->cellText(0, 4), QStringLiteral("选择"));
+        child<QLineEdit>(&picker, "编辑框1")->setText(QStringLiteral(" 无忌 "));
+        child<QPushButton>(&picker, "按钮3")->click();
+        QCOMPARE(grid->gridRows(), 2);
+        QCOMPARE(grid->cellText(1, 1), QStringLiteral("张无忌"));
+        child<QLineEdit>(&picker, "编辑框1")->setText(QStringLiteral("%_\\"));  // matched as typed, not as a pattern
+        child<QPushButton>(&picker, "按钮3")->click();
+        QCOMPARE(grid->gridRows(), 2);
+        QCOMPARE(grid->cellText(1, 0), QStringLiteral("M-3"));
+        child<QLineEdit>(&picker, "编辑框1")->clear();
+        child<QPushButton>(&picker, "按钮3")->click();
+        QCOMPARE(grid->gridRows(), 4);
+
+        child<QPushButton>(&picker, "按钮1")->click();
+        grid->item(0, 4)->setCheckState(Qt::Checked);
+        grid->item(1, 4)->setCheckState(Qt::Checked);
+        child<QPushButton>(&picker, "按钮1")->click();
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("未选取人员!"), QStringLiteral("只能选取一人!")}));
+        QVERIFY(!picker.picked());
+        grid->item(0, 4)->setCheckState(Qt::Unchecked);
+        child<QPushButton>(&picker, "按钮1")->click();
+        QVERIFY(picker.picked());
+        QCOMPARE(picker.picked()->name, grid->cellText(2, 1));
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+    }
+
+    void pickerAccountByModeAndRole()
+    {
+        QCOMPARE(MemberPickerDialog::unitAccountFor(1, QStringLiteral("3"), QStringLiteral("me"), QStringLiteral("other")),
+                 QStringLiteral("me"));
+        QCOMPARE(MemberPickerDialog::unitAccountFor(3, QStringLiteral("1"), QStringLiteral("me"), QStringLiteral("other")),
+                 QStringLiteral("me"));
+        QCOMPARE(MemberPickerDialog::unitAccountFor(4, QStringLiteral("3"), QStringLiteral("me"), QStringLiteral("other")),
+                 QStringLiteral("other"));
+        QCOMPARE(MemberPickerDialog::unitAccountFor(4, QStringLiteral("2"), QStringLiteral("me"), QStringLiteral("other")),
+                 QStringLiteral("other"));
+    }
+
+    void pickedMemberFillsTheDialog()
+    {
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        showAthleteInPage(kU1, kCat);
+        auto add = dialog(1);
+        add->takeMember(kKid2, QStringLiteral("李娜"), QString());
+        QCOMPARE(child<QLineEdit>(add.get(), "会员编号_编辑框1")->text(), kKid2);
+        QCOMPARE(child<QLineEdit>(add.get(), "姓名_编辑框2")->text(), QStringLiteral("李娜"));
+        QVERIFY(child<QRadioButton>(add.get(), "单选框2")->isChecked());
+        QCOMPARE(add->state().athleteSexText, QStringLiteral("女"));
+        auto modify = dialog(2);
+        modify->takeMember(kKid2, QStringLiteral("李 刚"), QStringLiteral("男"));
+        QCOMPARE(modify->state().editedMemberNumber, kKid2);
+        QCOMPARE(modify->state().editedAthleteName, QStringLiteral("李刚"));
+        QCOMPARE(modify->state().editedAthleteSex, QStringLiteral("男"));
+        QCOMPARE(child<QLineEdit>(modify.get(), "参赛者号_编辑框1")->text(), QStringLiteral("M1"));
+    }
+
+    void sameNumberButton()
+    {
+        auto d = dialog(1);
+        child<QLineEdit>(d.get(), "参赛者号_编辑框1")->setText(QStringLiteral("N1"));
+        child<QPushButton>(d.get(), "超级按钮1")->click();
+        QCOMPARE(child<QLineEdit>(d.get(), "会员编号_编辑框1")->text(), QStringLiteral("N1"));
+        child<QLineEdit>(d.get(), "参赛者号_编辑框1")->clear();
+        child<QLineEdit>(d.get(), "会员编号_编辑框1")->setText(kKid);
+        child<QPushButton>(d.get(), "超级按钮1")->click();
+        QCOMPARE(child<QLineEdit>(d.get(), "参赛者号_编辑框1")->text(), kKid);
+    }
+};
+
+QTEST_MAIN(AthleteDialogTest)
+#include "athlete_dialog_test.moc"

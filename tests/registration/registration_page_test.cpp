@@ -1,0 +1,920 @@
+// Page 参赛报名 driven as a unit user would: choosing a category, saving,
+// changing and deleting the form, the period checks of every operation, the
+// athlete limit, paging, deleting athletes, and the import, export and print
+// of the unit's entries.
+#include "exchange/BiffWriter.h"
+#include "exchange/ExternalDb.h"
+#include "exchange/IndependentReader.h"
+#include "exchange/Templates.h"
+#include "exchange/Workbook.h"
+#include "registration/AthleteEntryDialog.h"
+#include "registration/EntryFormStore.h"
+#include "registration/EntryImport.h"
+#include "registration/EntryImportDialog.h"
+#include "registration/HostUnitAnnouncementWindow.h"
+#include "registration/RegistrationFormPanel.h"
+#include "registration/RegistrationPage.h"
+#include "app/AppSetup.h"
+#include "app/WorkerJob.h"
+#include "support/PdfText.h"
+#include "support/Typing.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/PrintCapture.h"
+#include "ui/ReportList.h"
+
+#include "RegistrationTestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace registration;
+using namespace regtest;
+
+namespace {
+const QString kCat = QStringLiteral("C1");    // school groups, membership
+const QString kUpper = QStringLiteral("C2");  // upper groups
+const QString kU1 = QStringLiteral("u1");
+const QString kHost = QStringLiteral("一中");
+
+QDateTime day(int month, int d, int hour = 0) { return QDateTime(QDate(2026, month, d), QTime(hour, 0)); }
+
+// An import sheet: the titles, then one row per athlete-item.
+void writeImportSheet(const QString& path, const QList<QStringList>& rows, bool numberedEntries = false)
+{
+    exchange::Workbook wb;
+    for (const char* name : {"Sheet1", "Sheet2", "Sheet3"}) {
+        exchange::Sheet s;
+        s.name = QString::fromLatin1(name);
+        wb.sheets.push_back(s);
+    }
+    exchange::Sheet& sheet = wb.sheets.front();
+    const QStringList titles = QStringList{QStringLiteral("序号")} + importTitles();
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.setText(0, c, titles.at(c));
+    for (int r = 0; r < rows.size(); ++r) {
+        sheet.setNumber(r + 1, 0, r + 1);
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (c == 0 && numberedEntries)
+                sheet.setNumber(r + 1, 1, rows.at(r).at(0).toDouble());
+            else
+                sheet.setText(r + 1, c + 1, rows.at(r).at(c));
+        }
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(exchange::buildXlsFile(wb));
+}
+}  // namespace
+
+class RegistrationPageTest : public QObject {
+    Q_OBJECT
+
+    ClientConfiguration config_;
+    std::unique_ptr<RegistrationPage> page_;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        return testui::findNamed<T>(page_.get(), QString::fromUtf8(name));
+    }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
+    ui::CellGrid* grid() { return child<ui::CellGrid>("高级表格1"); }
+    ui::ReportList* categories() { return child<ui::ReportList>("模型类别_超级列表框2"); }
+    QComboBox* hostUnits() { return child<QComboBox>("组合框1"); }
+    QRadioButton* radio(const char* name) { return child<QRadioButton>(name); }
+
+    void selectCategory(const QString& code)
+    {
+        for (int r = 0; r < categories()->rowCount(); ++r)
+            if (categories()->text(r, 0) == code) {
+                categories()->selectRow(r);
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("category %1 not listed").arg(code)));
+    }
+
+    void fillForm()
+    {
+        box("编辑框8")->setText(QStringLiteral("第一中学"));
+        box("编辑框10")->setText(QStringLiteral("人民路1号"));
+        box("编辑框12")->setText(QStringLiteral("310000"));
+        box("编辑框14")->setText(QStringLiteral("0571-1"));
+        box("预计参赛人数_编辑框")->setText(QStringLiteral("30"));
+        box("编辑框16")->setText(QStringLiteral("王领队"));
+        box("编辑框18")->setText(QStringLiteral("139"));
+        box("编辑框20")->setText(QStringLiteral("李教练"));
+        box("编辑框22")->setText(QStringLiteral("138"));
+        const char* lodging[] = {"编辑框58", "编辑框61", "编辑框63", "编辑框65", "编辑框68", "编辑框70", "编辑框73", "编辑框75"};
+        for (int i = 0; i < 8; ++i)
+            box(lodging[i])->setText(QString::number(i + 1));
+        hostUnits()->setCurrentIndex(hostUnits()->findText(kHost));
+    }
+
+    // n athletes of u1 in C1, one item each, sequences 0..n-1.
+    void addAthletes(int n, int from = 1)
+    {
+        for (int i = from; i < from + n; ++i)
+            addEntry(kU1, kCat, QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("选手%1").arg(i),
+                     i % 2 ? QStringLiteral("A01") : QStringLiteral("A02"), i - 1);
+        recount(kU1, kCat);
+    }
+
+    void openPageOn(const QString& category)
+    {
+        page_ = std::make_unique<RegistrationPage>();
+        page_->load();
+        selectCategory(category);
+    }
+
+    int gridColumn(const QString& item) const
+    {
+        return page_->context().itemColumnIndexes.at(page_->context().itemColumnCodes.indexOf(item));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        config_ = testdb::freshDatabase();
+        testdb::openLoginConnection(config_);
+    }
+
+    void init()
+    {
+        testdb::resetTables(config_);
+        resetServerNow();
+        addUnit(kU1, QStringLiteral("第一中学"));
+        addUnit(QStringLiteral("u2"), QStringLiteral("第二中学"));
+        addHostUnit(kHost, QStringLiteral("第一中学|u1"));
+        addHostUnit(QStringLiteral("二中"), QStringLiteral("第二中学|u2"));
+        addHostUnit(QStringLiteral("三中"), QStringLiteral("无"));
+        addHostUnit(QStringLiteral("四中"), QVariant());
+        addHostUnit(QStringLiteral("五中"), QStringLiteral("x|u5"));
+        addHostUnit(QStringLiteral("六中"), QStringLiteral("x|u6"));
+        addCategory(kCat, QStringLiteral("航空模型"), QStringLiteral("Y"), 3);
+        addCategory(kUpper, QStringLiteral("车辆模型"), QStringLiteral("N"), 3);
+        exec(QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy) values ('C9', '停用类别', 'N')"));
+        Item a02{QStringLiteral("A02"), QStringLiteral("定点着陆"), 3};
+        a02.remark = QStringLiteral("Y");
+        Item a03{QStringLiteral("A03"), QStringLiteral("手掷留空"), 5};
+        a03.remark = a03.teammates = QStringLiteral("Y");
+        addItem(kCat, {QStringLiteral("A01"), QStringLiteral("直线竞速"), 1});
+        addItem(kCat, a02);
+        addItem(kCat, a03);
+        addItem(kCat, {QStringLiteral("A04"), QStringLiteral("仿真外观"), 7});
+        addItem(kUpper, {QStringLiteral("B01"), QStringLiteral("公开组"), 96});
+        addItem(kUpper, {QStringLiteral("B02"), QStringLiteral("少年组"), 128});
+        addItem(kUpper, {QStringLiteral("B03"), QStringLiteral("混合"), 160});
+        addVenue(kCat, kHost, QStringLiteral("Y"), QString(), QStringLiteral("本校体育馆，早八点检录。"));
+        addVenue(kCat, QStringLiteral("二中"), QStringLiteral("N"), QStringLiteral("Y"));
+        addVenue(kCat, QStringLiteral("三中"), QStringLiteral("Y"), QStringLiteral("Y"));   // linked to none
+        addVenue(kCat, QStringLiteral("四中"), QStringLiteral("Y"), QStringLiteral("Y"));   // linked to none
+        addVenue(kCat, QStringLiteral("五中"), QVariant(), QStringLiteral("Y"));           // qzcs NULL
+        addVenue(kCat, QStringLiteral("六中"), QStringLiteral("N"), QStringLiteral("N"));  // declined
+        addVenue(kUpper, kHost, QStringLiteral("Y"), QString());
+        setSettingsPeriod(day(1, 1), day(12, 31), 30);
+        testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"), kHost);
+        loginState().serverNow = day(3, 9, 10);
+        setServerNow(day(3, 9, 10));
+    }
+
+    void cleanup()
+    {
+        page_.reset();
+        resetServerNow();
+        waitForAllWorkerJobs();
+    }
+
+    // ------------------------------------------------------- the category
+
+    void categoryListAndEmptyForm()
+    {
+        openPageOn(kCat);
+        QCOMPARE(categories()->rowCount(), 2);  // the disabled one is not offered
+        QCOMPARE(categories()->text(0, 2), QStringLiteral("2000年1月1日-2099年12月31日"));
+        QCOMPARE(child<ui::ReportList>("模型类别_超级列表框3")->rowCount(), 4);
+        QCOMPARE(page_->context().entryFormState, 1);
+        QCOMPARE(child<QPushButton>("按钮8")->text(), QStringLiteral("报名"));
+        QVERIFY(!child<QPushButton>("按钮10")->isEnabled());
+        QCOMPARE(child<QLabel>("标签22")->text(), QStringLiteral("* 当前项目还未进行报名"));
+        for (const char* b : {"按钮11", "按钮12", "按钮13", "按钮14", "按钮19", "按钮41", "参赛学校_按钮23"})
+            QVERIFY2(!child<QPushButton>(b)->isEnabled(), b);
+        QVERIFY(!child<QPushButton>("会员信息_超级按钮1")->isHidden());
+        // Sets 1, 3, 5, 7: 小学, 初中 and 高中 may be chosen, nothing else.
+        QVERIFY(!radio("单选框1_1")->isHidden());
+        QVERIFY(radio("单选框19_1")->isHidden());
+        QVERIFY(radio("单选框1_1")->isEnabled() && radio("单选框2_2")->isEnabled() && radio("单选框3_4")->isEnabled());
+        QVERIFY(!radio("单选框4_8")->isEnabled() && !radio("单选框19_16")->isEnabled());
+        // Host units: forced or opted in, and linked to an account.
+        QStringList offered;
+        for (int i = 0; i < hostUnits()->count(); ++i)
+            offered << hostUnits()->itemText(i);
+        offered.sort();
+        QStringList expected{kHost, QStringLiteral("二中")};
+        expected.sort();
+        QCOMPARE(offered, expected);
+        QCOMPARE(hostUnits()->currentIndex(), -1);
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("0人（共0项）"));
+        QCOMPARE(box("编辑框58")->text(), QStringLiteral("0"));
+    }
+
+    void upperGroupCategory()
+    {
+        openPageOn(kUpper);
+        QVERIFY(radio("单选框1_1")->isHidden());
+        QVERIFY(!radio("单选框19_2")->isHidden());
+        QVERIFY(radio("单选框19_1")->isEnabled());   // 青少年 by 96
+        QVERIFY(radio("单选框19_2")->isEnabled());   // 公开 by 96
+        QVERIFY(radio("单选框19_3")->isEnabled());   // 少年 by 128
+        QVERIFY(!radio("单选框19_4")->isEnabled());  // 160 is not handled
+        QVERIFY(child<QPushButton>("会员信息_超级按钮1")->isHidden());
+        page_->load();
+        QVERIFY(!radio("单选框1_1")->isHidden());
+        QVERIFY(radio("单选框19_2")->isHidden());
+    }
+
+    // ----------------------------------------------------------- the form
+
+    void insertThenUpdateTheForm()
+    {
+        openPageOn(kCat);
+        ui::DialogScript script;
+        fillForm();
+        click("按钮8");  // no group chosen
+        radio("单选框2_2")->click();
+        box("编辑框18")->clear();
+        click("按钮8");
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("各项目都须填写完整!!!"), QStringLiteral("各项目都须填写完整!!!")}));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(0));
+
+        box("编辑框18")->setText(QStringLiteral("139"));
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名信息添加成功"));
+        QCOMPARE(rows(QStringLiteral("select yhm, mxlb, xx, zb, yjcsrs, csrs, user6, ldbzsrs, xsgzsts, dddw, user5 from zvk_bmxxb")),
+                 QStringList{QStringLiteral("u1|C1|第一中学|2|30|0|0|1|8|一中|")});
+        QCOMPARE(child<QPushButton>("按钮8")->text(), QStringLiteral("修改"));
+        QVERIFY(child<QPushButton>("按钮10")->isEnabled());
+        QVERIFY(child<QPushButton>("按钮11")->isEnabled());
+        QCOMPARE(page_->context().entryFormState, 2);
+        QCOMPARE(page_->context().entryFormGroupCode, 2);
+        // The grid laid out for 初中: A02 (备注), A04; A01 (小学 only) and A03 (小学, 高中) left out.
+        QCOMPARE(page_->context().itemColumnCodes, (QStringList{QStringLiteral("A02"), QStringLiteral("A04")}));
+        QCOMPARE(grid()->gridColumns(), 9);
+        QCOMPARE(grid()->cellText(0, 7), QStringLiteral("备注"));
+
+        // The second save asks first, then updates (the group stays).
+        radio("单选框1_1")->click();
+        box("编辑框8")->setText(QStringLiteral("第一中学（新）"));
+        script.answerConfirm(false);
+        click("按钮8");
+        QCOMPARE(scalar(QStringLiteral("select xx from zvk_bmxxb")), QStringLiteral("第一中学"));
+        box("编辑框10")->clear();
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改中的信息，必须填写完整！"));
+        box("编辑框10")->setText(QStringLiteral("新路2号"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(rows(QStringLiteral("select xx, xxdz, zb from zvk_bmxxb")),
+                 QStringList{QStringLiteral("第一中学（新）|新路2号|2")});
+        QCOMPARE(page_->context().entryFormUnitName, QStringLiteral("第一中学（新）"));
+    }
+
+    void storedFormLoadsAndKeepsAWithdrawnHostUnit()
+    {
+        addForm(kU1, kCat, 4, QStringLiteral("第一中学"), QStringLiteral("六中"));
+        addAthletes(21);
+        openPageOn(kCat);
+        QCOMPARE(page_->context().entryFormState, 2);
+        QVERIFY(radio("单选框3_4")->isChecked());
+        for (const char* r : {"单选框1_1", "单选框2_2", "单选框3_4", "单选框19_2"})
+            QVERIFY2(!radio(r)->isEnabled(), r);
+        QCOMPARE(box("编辑框8")->text(), QStringLiteral("第一中学"));
+        QCOMPARE(box("编辑框58")->text(), QStringLiteral("2"));
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("21人（共21项）"));
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("1"));
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("2"));
+        QCOMPARE(child<QLabel>("标签22")->text(), QString());
+        // 六中 declined the category; the form still names it and keeps it.
+        QCOMPARE(hostUnits()->currentText(), QStringLiteral("六中"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), QStringLiteral("六中"));
+    }
+
+    void formUpdateForTheCheckInPageKeepsTheHostUnit()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"), QStringLiteral("二中"));
+        FormRead read = readEntryForm(conn(), kU1, kCat);
+        QVERIFY(read.ok && read.exists);
+        read.form.unitName = QStringLiteral("第一中学（改）");
+        read.form.hostUnit = kHost;
+        QVERIFY(updateEntryForm(conn(), kU1, kCat, read.form, false).ok);
+        QCOMPARE(rows(QStringLiteral("select xx, dddw from zvk_bmxxb")), QStringList{QStringLiteral("第一中学（改）|二中")});
+        QVERIFY(updateEntryForm(conn(), kU1, kCat, read.form).ok);
+        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), kHost);
+        QCOMPARE(updateEntryForm(conn(), QStringLiteral("u2"), kCat, read.form).rows, qint64(0));
+    }
+
+    void deletingTheForm()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(1);
+        openPageOn(kCat);
+        ui::DialogScript script;
+        click("按钮10");
+        QCOMPARE(script.lastMessage(),
+                 QStringLiteral("当前航空模型报名中，存在学生报名，请删除学生报名后，再删除报名信息表。"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(1));
+        categories()->clearSelection();
+        click("按钮10");
+        QCOMPARE(script.lastMessage(), QStringLiteral("请选择模型类别！"));
+
+        exec(QStringLiteral("delete from zvk_xsbm"));
+        selectCategory(kCat);
+        click("按钮10");
+        QCOMPARE(script.lastMessage(), QStringLiteral("删除报名信息表成功！"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(0));
+        QCOMPARE(page_->context().entryFormState, 1);
+        QCOMPARE(child<QPushButton>("按钮8")->text(), QStringLiteral("报名"));
+        QVERIFY(!child<QPushButton>("按钮10")->isEnabled());
+        QVERIFY(!child<QPushButton>("按钮11")->isEnabled());
+        QCOMPARE(box("编辑框8")->text(), QString());
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("0"));
+        QVERIFY(!radio("单选框1_1")->isChecked());
+        QCOMPARE(page_->context().chosenGroupCode, 0);
+        QCOMPARE(hostUnits()->currentIndex(), -1);
+    }
+
+    void defaultsHintsAndAnnouncement()
+    {
+        openPageOn(kCat);
+        box("编辑框8")->setText(QStringLiteral("乱写"));
+        click("超级按钮1");
+        click("超级按钮2");
+        click("超级按钮4");
+        QCOMPARE(box("编辑框8")->text(), QStringLiteral("第一中学"));
+        QCOMPARE(box("编辑框10")->text(), QStringLiteral("第一中学路1号"));
+        QCOMPARE(box("编辑框14")->text(), QStringLiteral("0571-88"));
+        auto* form = qobject_cast<RegistrationFormPanel*>(box("编辑框16")->parentWidget());
+        QVERIFY(form);
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(box("编辑框20"), &focus);
+        QCOMPARE(form->lastHint(), QStringLiteral("有多人名字时，请用顿号（、）格开"));
+
+        hostUnits()->setCurrentIndex(hostUnits()->findText(kHost));
+        ModalWatcher<HostUnitAnnouncementWindow> watch([](HostUnitAnnouncementWindow* w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("一中--定点单位公告"));
+            QCOMPARE(w->announcementText(), QStringLiteral("本校体育馆，早八点检录。"));
+            testui::findNamed<QPushButton>(w, QStringLiteral("按钮1"))->click();
+        });
+        click("超级按钮3");
+        QVERIFY(watch.opened());
+    }
+
+    void onlyRegisteringRolesWrite()
+    {
+        openPageOn(kCat);
+        testdb::setLoggedIn(QStringLiteral("judge"), db::UserRole::Judge);
+        ui::DialogScript script;
+        fillForm();
+        radio("单选框1_1")->click();
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("只有单位用户和超级用户才能进行此操作！"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(0));
+    }
+
+    // ------------------------------------------------------------ periods
+
+    void periodMatrix_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QDateTime>("today");
+        QTest::addColumn<QString>("outcome");  // "settings", "category" or "passes"
+        // Settings 1 to 31 March, category 10 to 20 March (bounds at 00:00).
+        const struct {
+            const char* name;
+            QDateTime today;
+            const char* whenCategoryClosed;  // what the operations that test it see
+            const char* settings;            // what deleting the form sees
+        } days[] = {
+            {"28 Feb", day(2, 28, 23), "settings", "settings"},
+            {"1 Mar", day(3, 1, 0), "category", "passes"},
+            {"10 Mar", day(3, 10, 9), "passes", "passes"},
+            {"20 Mar late", day(3, 20, 23), "passes", "passes"},
+            {"21 Mar", day(3, 21, 0), "category", "passes"},
+            {"1 Apr", day(4, 1, 8), "settings", "settings"},
+        };
+        for (const char* op : {"save form", "delete form", "add", "modify", "double click", "delete athlete", "delete all"})
+            for (const auto& d : days)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(op), QLatin1String(d.name))))
+                    << QString::fromLatin1(op) << d.today
+                    << QString::fromLatin1(QLatin1String(op) == QLatin1String("delete form") ? d.settings : d.whenCategoryClosed);
+    }
+    void periodMatrix()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QDateTime, today);
+        QFETCH(QString, outcome);
+        exec(QStringLiteral("update zvk_mxlb set qsrq='2026-03-10', jsrq='2026-03-20' where lbdm=?"), {kCat});
+        setSettingsPeriod(day(3, 1), day(3, 31), 0);  // a maximum of 0 stops 添加 after the periods
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        openPageOn(kCat);
+        grid()->setCurrentCell(0, 1);
+        // The server's clock, read at the check, not the login's date.
+        loginState().serverNow = day(3, 15);
+        setServerNow(today);
+        ui::DialogScript script;
+        bool dialogOpened = false;
+        ModalWatcher<AthleteEntryDialog> watch([&](AthleteEntryDialog*) { dialogOpened = true; });
+        if (operation == QLatin1String("save form")) {
+            script.answerConfirm(false);
+            click("按钮8");
+        } else if (operation == QLatin1String("delete form")) {
+            click("按钮10");
+        } else if (operation == QLatin1String("add")) {
+            click("按钮11");
+        } else if (operation == QLatin1String("modify")) {
+            click("按钮13");
+        } else if (operation == QLatin1String("double click")) {
+            emit grid()->gridCellDoubleClicked(1, 1);
+        } else if (operation == QLatin1String("delete athlete")) {
+            script.answerConfirm(false);
+            click("按钮12");
+        } else {
+            script.answerConfirm(false);
+            click("按钮14");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(dialogOpened || !script.messages().isEmpty() || !script.questions().isEmpty(), 2000);
+        const QString settingsText = QStringLiteral("请在2026年3月1日至2026年3月31日间报名或修改！");
+        const QString categoryText = QStringLiteral("该模型类别报名日期：2026年3月10日—2026年3月20日，请在该时段报名或修改！");
+        if (outcome == QLatin1String("settings")) {
+            QCOMPARE(script.messages(), QStringList{settingsText});
+        } else if (outcome == QLatin1String("category")) {
+            QCOMPARE(script.messages(), QStringList{categoryText});
+        } else {
+            QVERIFY(!script.messages().contains(settingsText));
+            QVERIFY(!script.messages().contains(categoryText));
+            QVERIFY(dialogOpened || !script.questions().isEmpty() || !script.messages().isEmpty());
+        }
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(1));
+    }
+
+    void checksComeInTheirOrder()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        ui::DialogScript script;
+        categories()->clearSelection();
+        setSettingsPeriod(day(3, 1), day(3, 2));
+        click("按钮11");  // the settings period comes before the missing category
+        setSettingsPeriod(day(1, 1), day(12, 31));
+        click("按钮13");  // no athlete row, before the category test
+        click("按钮12");  // no category, before the row test
+        click("按钮14");
+        click("按钮41");
+        click("按钮19");
+        click("参赛学校_按钮23");
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("请在2026年3月1日至2026年3月2日间报名或修改！"),
+                                                 QStringLiteral("请选择需要修改的运动员！"),
+                                                 QStringLiteral("请选择模型类别！"), QStringLiteral("请选择模型类别！"),
+                                                 QStringLiteral("请选择模型类别！"), QStringLiteral("请选择模型类别！"),
+                                                 QStringLiteral("请选择模型类别！")}));
+        selectCategory(kCat);
+        click("按钮12");
+        QCOMPARE(script.lastMessage(), QStringLiteral("请选择要删除的运动员信息！"));
+    }
+
+    // -------------------------------------------------------- the limit
+
+    void athleteLimit_data()
+    {
+        QTest::addColumn<int>("athletes");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("one below") << 2 << true;
+        QTest::newRow("at the maximum") << 3 << false;
+        QTest::newRow("above it") << 4 << false;
+    }
+    void athleteLimit()
+    {
+        QFETCH(int, athletes);
+        QFETCH(bool, opens);
+        setSettingsPeriod(day(1, 1), day(12, 31), 3);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(athletes);
+        openPageOn(kCat);
+        ui::DialogScript script;
+        ModalWatcher<AthleteEntryDialog> watch([](AthleteEntryDialog*) {});
+        click("按钮11");
+        QCOMPARE(watch.opened(), opens);
+        QCOMPARE(script.messages(), opens ? QStringList{} : QStringList{QStringLiteral("单个类别最多报名人数为3,不能再继续报名。")});
+    }
+
+    void athleteLimitRefusesWhenTheCountCannotBeRead()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_bmxxb to zvk_bmxxb_away")).ok);
+        ui::DialogScript script;
+        ModalWatcher<AthleteEntryDialog> watch([](AthleteEntryDialog*) {});
+        click("按钮11");
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_bmxxb_away to zvk_bmxxb")).ok);
+        QVERIFY(!watch.opened());
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QVERIFY(script.lastMessage().startsWith(QStringLiteral("读取报名人数失败")));
+    }
+
+    // ---------------------------------------------------- paging, adding
+
+    void pagingOf45()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(45);
+        openPageOn(kCat);
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("3"));
+        QCOMPARE(grid()->gridRows(), 21);
+        QCOMPARE(grid()->cellText(1, 1), QStringLiteral("N001"));
+        QCOMPARE(grid()->cellText(1, gridColumn(QStringLiteral("A01"))), QStringLiteral("√"));
+        QCOMPARE(grid()->cellText(2, gridColumn(QStringLiteral("A02"))), QStringLiteral("√"));
+        click("上页_按钮7");
+        QCOMPARE(page_->context().athletePage, 1);
+        click("下页_按钮17");
+        click("下页_按钮17");
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("3"));
+        QCOMPARE(grid()->gridRows(), 6);
+        QCOMPARE(grid()->cellText(1, 0), QStringLiteral("41"));
+        QCOMPARE(grid()->cellText(5, 0), QStringLiteral("45"));
+        QCOMPARE(grid()->cellText(5, 2), QStringLiteral("选手45"));
+        click("下页_按钮17");
+        QCOMPARE(page_->context().athletePage, 3);
+
+        box("页数_编辑框23")->setText(QStringLiteral("2.7"));
+        QTest::keyClick(box("页数_编辑框23"), Qt::Key_Return);
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("2"));
+        QCOMPARE(grid()->cellText(1, 0), QStringLiteral("21"));
+        box("页数_编辑框23")->setText(QStringLiteral("9"));
+        QTest::keyClick(box("页数_编辑框23"), Qt::Key_Return);
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("3"));
+        QCOMPARE(grid()->cellText(1, 0), QStringLiteral("41"));
+        box("页数_编辑框23")->setText(QStringLiteral("abc"));
+        QTest::keyClick(box("页数_编辑框23"), Qt::Key_Return);
+        QCOMPARE(page_->context().athletePage, 3);
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("abc"));
+    }
+
+    void athleteOfSeveralImportedSequencesShowsOnce()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, QStringLiteral("Z1"), QStringLiteral("后来者"), QStringLiteral("A01"), 5);
+        addEntry(kU1, kCat, QStringLiteral("Z2"), QStringLiteral("多项"), QStringLiteral("A01"), 2);
+        addEntry(kU1, kCat, QStringLiteral("Z2"), QStringLiteral("多项"), QStringLiteral("A02"), 7);
+        recount(kU1, kCat);
+        openPageOn(kCat);
+        QCOMPARE(grid()->gridRows(), 3);
+        QCOMPARE(grid()->cellText(1, 1), QStringLiteral("Z2"));
+        QCOMPARE(grid()->cellText(1, gridColumn(QStringLiteral("A02"))), QStringLiteral("√"));
+        QCOMPARE(grid()->cellText(2, 1), QStringLiteral("Z1"));
+    }
+
+    void addingThroughThePageRecountsPages()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(20);
+        openPageOn(kCat);
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("1"));
+        ui::DialogScript script;
+        ModalWatcher<AthleteEntryDialog> watch([](AthleteEntryDialog* d) {
+            testui::findNamed<QLineEdit>(d, QStringLiteral("参赛者号_编辑框1"))->setText(QStringLiteral("N021"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("姓名_编辑框2"))->setText(QStringLiteral("第二十一"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("会员编号_编辑框1"))->setText(QStringLiteral("320102201601011234"));
+            auto* items = testui::findNamed<ui::CellGrid>(d, QStringLiteral("高级表格1"));
+            items->item(0, 4)->setCheckState(Qt::Checked);
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+        });
+        click("按钮11");
+        QVERIFY(watch.opened());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名成功")});
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("21人（共21项）"));
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("2"));
+        QCOMPARE(grid()->cellText(21, 1), QStringLiteral("N021"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(1));
+    }
+
+    // ------------------------------------------------------------ deleting
+
+    void deleteOneAthlete()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(21);
+        addScore(kU1, kCat, QStringLiteral("N001"), QStringLiteral("A01"));
+        openPageOn(kCat);
+        ui::DialogScript script;
+        grid()->setCurrentCell(0, 1);
+        script.answerConfirm(true);
+        click("按钮12");
+        QCOMPARE(script.questions().last(), QStringLiteral("是否删除航空模型中，身份证号为：N001的所有项目报名吗？"));
+        QCOMPARE(script.lastMessage(), QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='N001'")), qint64(1));
+
+        // The only athlete of page 2 goes: one page is left and it is shown.
+        click("下页_按钮17");
+        grid()->setCurrentCell(0, 1);
+        script.answerConfirm(true);
+        click("按钮12");
+        QCOMPARE(script.lastMessage(), QStringLiteral("删除成功！"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='N021'")), qint64(0));
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("20人（共20项）"));
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("1"));
+        QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("1"));
+        QCOMPARE(grid()->gridRows(), 21);
+    }
+
+    void deleteAllAthletes()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(3);
+        addScore(kU1, kCat, QStringLiteral("N002"), QStringLiteral("A02"));
+        openPageOn(kCat);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("按钮14");
+        QCOMPARE(script.questions().last(), QStringLiteral("是否删除航空模型的所有学生报名吗？"));
+        QCOMPARE(script.lastMessage(), QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(3));
+
+        exec(QStringLiteral("delete from zvk_cjb"));
+        script.answerConfirm(true);
+        click("按钮14");
+        QCOMPARE(script.lastMessage(), QStringLiteral("删除成功！"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("0人（共0项）"));
+        QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("0"));
+        QCOMPARE(grid()->gridRows(), 1);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(1));
+    }
+
+    void deleteAllStopsWhenScoresCannotBeCounted()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        openPageOn(kCat);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_cjb to zvk_cjb_away")).ok);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("按钮14");
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_cjb_away to zvk_cjb")).ok);
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
+    }
+
+    // -------------------------------------------------------------- import
+
+    void importTemplateRoundTrips()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("模板.xls"));
+        ui::DialogScript script;
+        script.answerSaveFile(path);
+        ModalWatcher<EntryImportDialog> watch([](EntryImportDialog* d) {
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+        });
+        click("按钮41");
+        QVERIFY(watch.opened());
+        QCOMPARE(script.lastMessage(), QStringLiteral("保存成功！"));
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        QVERIFY(sheet.rows.size() >= 5);
+        QCOMPARE(sheet.rows.at(0).entryNumber, QStringLiteral("必填"));
+        bool example = false;
+        for (const ImportRow& r : sheet.rows)
+            example = example || (r.entryNumber == QStringLiteral("2026010001") && r.idNumber == QStringLiteral("123456201001011234"));
+        QVERIFY(example);
+        // Imported as it stands, the red hints are refused by their row.
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Refused);
+        QVERIFY2(outcome.message.startsWith(QStringLiteral("导入失败\n第2行：")), qPrintable(outcome.message));
+    }
+
+    void importAGoodSheet()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        openPageOn(kCat);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("报名.xls"));
+        writeImportSheet(path,
+                         {{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("320102201601011234"),
+                           QStringLiteral("王老师"), QStringLiteral("A01"), QString(), QString()},
+                          {QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("320102201601011234"),
+                           QStringLiteral("王老师"), QStringLiteral("A02"), QStringLiteral("3次"), QString()},
+                          {QStringLiteral("3102"), QStringLiteral("李四"), QStringLiteral("女"), QString(), QString(),
+                           QStringLiteral("A03"), QString(), QStringLiteral("王五")},
+                          {QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("320102201601011234"),
+                           QStringLiteral("王老师"), QStringLiteral("A04"), QString(), QString()}},
+                         true);
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        ModalWatcher<EntryImportDialog> watch([](EntryImportDialog* d) {
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮2"))->click();
+        });
+        click("按钮41");
+        QVERIFY(watch.opened());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入成功")});
+        // Numbers typed as numbers come back as their digits; all rows of one
+        // number share the athlete's sequence; the group is the form's.
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, xb, hyh, zb, mxxm, xmpl, tzbz, fdy, user3 from zvk_xsbm "
+                                     "where sfzh like '31%' order by user3, mxxm")),
+                 (QStringList{QStringLiteral("3101|张三|男|320102201601011234|1|A01|||王老师|2"),
+                              QStringLiteral("3101|张三|男|320102201601011234|1|A02|3次||王老师|2"),
+                              QStringLiteral("3101|张三|男|320102201601011234|1|A04|||王老师|2"),
+                              QStringLiteral("3102|李四|女||1|A03||王五||3")}));
+        QCOMPARE(rows(QStringLiteral("select csrs, user6 from zvk_bmxxb")), QStringList{QStringLiteral("4|6")});
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("4人（共6项）"));
+        QCOMPARE(grid()->gridRows(), 5);
+    }
+
+    void importRefusesABadSheetWhole_data()
+    {
+        QTest::addColumn<QStringList>("badRow");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("item of another category") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("B01"), QString(), QString()}
+                                                  << QStringLiteral("项目“B01”不是本模型类别的项目");
+        QTest::newRow("item not open to the group") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A02"), QString(), QString()}
+                                                    << QStringLiteral("项目“A02”不对本单位的参赛组别（小学）开放");
+        QTest::newRow("number used in the category") << QStringList{QStringLiteral("N001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                     << QStringLiteral("参赛编号“N001”在本模型类别中已被使用");
+        QTest::newRow("no name") << QStringList{QStringLiteral("3109"), QString(), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                 << QStringLiteral("姓名未填写");
+        QTest::newRow("athlete and item twice") << QStringList{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                << QStringLiteral("参赛编号“3101”的项目“A01”重复");
+        QTest::newRow("text too long") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(300, QLatin1Char('x')), QString()}
+                                       << QStringLiteral("“频率”超过255个字");
+    }
+    void importRefusesABadSheetWhole()
+    {
+        QFETCH(QStringList, badRow);
+        QFETCH(QString, reason);
+        exec(QStringLiteral("update zvk_mxxm set xmdyzb=2 where mxxm='A02'"));  // 初中 only: closed to 小学
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(1);
+        const QStringList good{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(),
+                               QStringLiteral("A01"), QString(), QString()};
+        const QStringList good2{QStringLiteral("3102"), QStringLiteral("李四"), QStringLiteral("女"), QString(), QString(),
+                                QStringLiteral("A04"), QString(), QString()};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("坏.xls"));
+        writeImportSheet(path, {good, good2, badRow, good});
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Refused);
+        QCOMPARE(outcome.message, QStringLiteral("导入失败\n第4行：") + reason);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
+    }
+
+    void importNeedsCategoryFormAndSheet()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("空.xls"));
+        writeImportSheet(path, {});
+        const ImportOutcome noForm = importEntries(conn(), kU1, kCat, {});
+        QCOMPARE(noForm.status, ImportStatus::Refused);
+        QCOMPARE(noForm.message, QStringLiteral("当前项目还未进行报名，不能导入！"));
+        QCOMPARE(importEntries(conn(), kU1, QString(), {}).status, ImportStatus::Refused);
+        // A file that is no workbook, and a sheet without the columns.
+        QFile junk(dir.filePath(QStringLiteral("junk.xls")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a workbook");
+        junk.close();
+        const ImportSheet bad = readImportSheet(junk.fileName());
+        QVERIFY(!bad.ok);
+        QVERIFY(bad.failure.startsWith(QStringLiteral("数据库连接失败！")));
+        QVERIFY(exchange::writeTemplateFile(exchange::TemplateId::EntriesExport, dir.filePath(QStringLiteral("x.xls"))));
+        const ImportSheet wrong = readImportSheet(dir.filePath(QStringLiteral("x.xls")));
+        QVERIFY(!wrong.ok);
+        QVERIFY(wrong.failure.startsWith(QStringLiteral("查询失败!\n")));
+        // An empty sheet imports nothing and succeeds.
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        const ImportSheet empty = readImportSheet(path);
+        QVERIFY(empty.ok);
+        QCOMPARE(importEntries(conn(), kU1, kCat, empty.rows).status, ImportStatus::Imported);
+    }
+
+    // -------------------------------------------------------------- export
+
+    void exportReadBackIndependently()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("A02"), 0);
+        addEntry(kU1, kCat, QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("A01"), 0);
+        addEntry(kU1, kCat, QStringLiteral("0013"), QStringLiteral("李四"), QStringLiteral("A01"), 1, 1, QString(),
+                 QStringLiteral("女"));
+        exec(QStringLiteral("update zvk_xsbm set xmpl='O''Neil' where mxxm='A02'"));
+        recount(kU1, kCat);
+        openPageOn(kCat);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("导出.xls"));
+        ui::DialogScript script;
+        script.answerSaveFile(path);
+        click("按钮19");
+        QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), 30000);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("恭喜您，导出成功！")});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Information);
+        const auto csv = independent::csvRows(path);
+        QVERIFY(csv);
+        QCOMPARE(csv->size(), 4);
+        QCOMPARE(csv->at(0), exchange::templateTitles(exchange::TemplateId::EntriesExport));
+        QCOMPARE(csv->at(1), (QStringList{QStringLiteral("1"), QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("男"),
+                                          QStringLiteral("第一中学"), QStringLiteral("小学"), QStringLiteral("张老师"),
+                                          QStringLiteral("一中"), QStringLiteral("C1"), QStringLiteral("A01"),
+                                          QStringLiteral("直线竞速"), QString(), QString()}));
+        QCOMPARE(csv->at(2).at(1), QStringLiteral("0013"));
+        QCOMPARE(csv->at(3).at(9), QStringLiteral("A02"));
+        QCOMPARE(csv->at(3).at(11), QStringLiteral("O'Neil"));
+        const auto book = independent::read(path);
+        QVERIFY(book);
+        QVERIFY(book->sheets.first().cell(1, 0)->isNumber());
+        QVERIFY(book->sheets.first().cell(1, 1)->isString());
+    }
+
+    void exportTellsWhyItFailed()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        QTemporaryDir dir;
+        ui::DialogScript script;
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_mxxm to zvk_mxxm_away")).ok);
+        script.answerSaveFile(dir.filePath(QStringLiteral("a.xls")));
+        click("按钮19");
+        QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), 30000);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_mxxm_away to zvk_mxxm")).ok);
+        QVERIFY2(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")), qPrintable(script.lastMessage()));
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+
+        script.clear();
+        script.answerSaveFile(dir.filePath(QStringLiteral("no/such/folder/b.xls")));
+        click("按钮19");
+        QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), 30000);
+        QVERIFY(script.lastMessage().startsWith(QStringLiteral("数据库连接失败！")));
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+    }
+
+    // --------------------------------------------------------------- print
+
+    void printTheFormPageByPage()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(25);
+        exec(QStringLiteral("update zvk_xsbm set xmpl='2次' where mxxm='A02'"));
+        openPageOn(kCat);
+        QTemporaryDir dir;
+        ui::PrintCapture capture;
+        capture.setPdfFolder(dir.path());
+        click("参赛学校_按钮23");
+        click("下页_按钮17");
+        click("参赛学校_按钮23");
+        QCOMPARE(capture.printed().size(), 2);
+        const ui::PrintDataSource& first = capture.printed().at(0);
+        const ui::PrintDataSource& last = capture.printed().at(1);
+        // 小学 gets A01, A02 (备注), A03 (备注, 同组), A04: C = 6 + 7.
+        QCOMPARE(ui::printColumnCount(first), 13);
+        QCOMPARE(ui::printRowCount(first), 21 + 8);
+        QCOMPARE(ui::printRowCount(last), 6 + 9);
+        QCOMPARE(first.cellText(1, 1), QStringLiteral("航空模型——报名表"));
+        QCOMPARE(first.cellText(2, 1), QStringLiteral("打印日期：2026年3月9日"));
+        QCOMPARE(first.cellText(10, 2), QStringLiteral("N001"));
+        QCOMPARE(last.cellText(10, 1), QStringLiteral("21"));
+        // The legend names the items the group item table pairs with 小学.
+        const QString legend = last.cellText(15, 1);
+        for (const QString& line : {QStringLiteral("A01：直线竞速"), QStringLiteral("A02：定点着陆"),
+                                    QStringLiteral("A03：手掷留空"), QStringLiteral("A04：仿真外观")})
+            QVERIFY2(legend.contains(line), qPrintable(line));
+        QCOMPARE(last.rowHeight(15), 250);
+        QCOMPARE(capture.pdfFiles().size(), 2);
+        const QString text = testpdf::foldedLines(capture.pdfFiles().at(1)).join(QLatin1Char('\n'));
+        QVERIFY(text.contains(QStringLiteral("上级部门盖章处")));
+        QVERIFY(text.contains(QStringLiteral("选手25")));
+    }
+};
+
+QTEST_MAIN(RegistrationPageTest)
+#include "registration_page_test.moc"
