@@ -26,17 +26,29 @@ std::optional<NoticeText> readNotice(db::Connection* connection, int number)
 
 db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice)
 {
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select max(xh) aa from zvk_xxb "));
-    if (!r.isValid()) {
-        db::SqlStatus failed;
-        failed.error = r.error();
-        return failed;
+    // The highest row is read with a lock that also covers the gap above it,
+    // so a second publisher waits for the first to commit and then numbers
+    // its notice after it.
+    db::SqlStatus inserted;
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        db::ResultSet r = db::runQuery(connection,
+                                       QStringLiteral("select xh from zvk_xxb order by xh desc limit 1 for update"));
+        if (!r.isValid()) {
+            inserted = db::SqlStatus();
+            inserted.error = r.error();
+            return false;
+        }
+        const qint64 number = r.readInt(QStringLiteral("xh")) + 1;
+        inserted = db::runSql(connection, QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (?,?,?,?,'Y')"),
+                              {number, notice.title, notice.body, notice.closingLine});
+        return inserted.ok;
+    });
+    if (!tx.committed) {
+        inserted.ok = false;
+        if (tx.error.isSet())
+            inserted.error = tx.error;
     }
-    const qint64 number = r.readInt(QStringLiteral("aa")) + 1;
-    // Two publishers may compute the same number; the key then refuses the
-    // second insert and it is reported as failed.
-    return db::runSql(connection, QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (?,?,?,?,'Y')"),
-                      {number, notice.title, notice.body, notice.closingLine});
+    return inserted;
 }
 
 db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice)

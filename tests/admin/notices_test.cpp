@@ -4,6 +4,7 @@
 #include "admin/NoticeBoardPage.h"
 #include "admin/NoticeEditDialog.h"
 #include "admin/NoticeLayout.h"
+#include "admin/NoticeStore.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "db/DateText.h"
@@ -18,7 +19,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <latch>
+#include <thread>
 
 namespace {
 // Runs act on the modal window that opens next, then closes it.
@@ -385,6 +389,35 @@ private slots:
         QCOMPARE(script.messages().size(), 1);
         QVERIFY(script.lastMessage() != QStringLiteral("发布成功！"));
         QVERIFY(storedNotices().isEmpty());
+    }
+
+    // Two super users publishing at the same moment: both notices are
+    // stored, under numbers of their own.
+    void simultaneousPublishesBothSucceed()
+    {
+        constexpr int kEach = 25;
+        db::ConnectionPtr left = db::connectDatabase(config_.connectionParams());
+        db::ConnectionPtr right = db::connectDatabase(config_.connectionParams());
+        QVERIFY(left && right);
+        std::atomic<int> failures{0};
+        std::latch start(2);
+        auto publish = [&](db::Connection* c, const QString& who) {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEach; ++i)
+                if (!notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()}).ok)
+                    ++failures;
+        };
+        std::thread a(publish, left.get(), QStringLiteral("甲"));
+        std::thread b(publish, right.get(), QStringLiteral("乙"));
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        db::ResultSet r = root_->query(
+            QStringLiteral("select count(*) as n, count(distinct xh) as d, min(xh) as lo, max(xh) as hi from zvk_xxb"));
+        QCOMPARE(r.readInt("n"), 2 * kEach);
+        QCOMPARE(r.readInt("d"), 2 * kEach);
+        QCOMPARE(r.readInt("lo"), 1);
+        QCOMPARE(r.readInt("hi"), 2 * kEach);
     }
 };
 
