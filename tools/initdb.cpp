@@ -187,11 +187,12 @@ int setUpSharedServer(const Options& o)
     db::DbError err;
     db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
     if (!admin) {
-        return fail(QStringLiteral("cannot reach %1 as %2: %3")
-                        .arg(o.host, o.adminUser,
-                             err.kind == db::ErrorKind::NotSecure ? err.userMessage() + QStringLiteral(" (") +
-                                                                         err.message + QLatin1Char(')')
-                                                                   : err.message));
+        const QString why = err.kind == db::ErrorKind::NotSecure
+                                ? QStringLiteral("the server has no TLS, or its certificate does not verify with "
+                                                 "--ca-file (or the system's CAs) for the name %1: %2")
+                                      .arg(o.host, err.message)
+                                : err.message;
+        return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, why));
     }
 
     if (db::databaseHasTables(admin.get(), o.database))

@@ -121,8 +121,11 @@ std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString&
         tests << QStringLiteral("exists(select 1 from %1)").arg(QLatin1String(use));
         values << code;
     }
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select (%1) as used").arg(tests.join(QStringLiteral(" or "))),
-                                   values);
+    // A locking read sees what other clients have committed, not the
+    // transaction's first snapshot, and keeps it so until the end.
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select (%1) as used lock in share mode").arg(tests.join(QStringLiteral(" or "))),
+        values);
     if (!r.isValid() || r.rowCount() == 0)
         return std::nullopt;
     return r.readInt(QStringLiteral("used")) != 0;
@@ -223,8 +226,8 @@ CategoryResult deleteCategory(db::Connection* connection, const QString& code, b
             return failed(connection, error);
         if (!*found)
             return outcome(CategoryOutcome::Failed);
-        db::ResultSet items =
-            db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=?"), {code});
+        db::ResultSet items = db::runQuery(
+            connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? lock in share mode"), {code});
         if (!items.isValid())
             return failed(connection, items.error());
         if (items.readInt(QStringLiteral("count(*)")) > 0)
