@@ -228,7 +228,7 @@ int setUpSharedServer(const Options& o)
     config.databaseCaFile = o.caFile;
     if (!saveClientConfiguration(config, o.configPath))
         return fail(QStringLiteral("cannot write ") + o.configPath);
-    std::printf("Client settings for the schools written to %s (it holds the account's password:\n"
+    std::printf("Client settings for the schools written to %s (it holds the account's password;\n"
                 "hand it over as you would a key).\n",
                 o.configPath.toLocal8Bit().constData());
     printAdminPassword(*adminPassword);

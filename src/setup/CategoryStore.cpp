@@ -121,11 +121,8 @@ std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString&
         tests << QStringLiteral("exists(select 1 from %1)").arg(QLatin1String(use));
         values << code;
     }
-    // A locking read sees what other clients have committed, not the
-    // transaction's first snapshot, and keeps it so until the end.
-    db::ResultSet r = db::runQuery(
-        connection, QStringLiteral("select (%1) as used lock in share mode").arg(tests.join(QStringLiteral(" or "))),
-        values);
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select (%1) as used").arg(tests.join(QStringLiteral(" or "))),
+                                   values);
     if (!r.isValid() || r.rowCount() == 0)
         return std::nullopt;
     return r.readInt(QStringLiteral("used")) != 0;
@@ -170,18 +167,20 @@ CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode
     return inTransaction(connection, [&]() -> CategoryResult {
         db::DbError error;
         if (codeChanges) {
-            const std::optional<bool> exists = codeExists(connection, c.code, &error);
-            if (!exists)
-                return failed(connection, error);
-            if (*exists)
-                return outcome(CategoryOutcome::DuplicateCode);
-            // Locked before its uses are counted, so that no item, entry or
-            // assignment can be added under the old code meanwhile.
+            // Locked first, so that no item, entry or assignment can be added
+            // under the old code meanwhile, and so that the reads below see
+            // all that was committed before the lock was granted (they read
+            // the snapshot of the transaction's first plain read).
             const std::optional<bool> found = lockCategoryForUpdate(connection, oldCode, &error);
             if (!found)
                 return failed(connection, error);
             if (!*found)
                 return outcome(CategoryOutcome::Failed);
+            const std::optional<bool> exists = codeExists(connection, c.code, &error);
+            if (!exists)
+                return failed(connection, error);
+            if (*exists)
+                return outcome(CategoryOutcome::DuplicateCode);
             const std::optional<bool> used = categoryCodeInUse(connection, oldCode);
             if (!used)
                 return failed(connection);
@@ -219,8 +218,9 @@ CategoryResult deleteCategory(db::Connection* connection, const QString& code, b
 {
     return inTransaction(connection, [&]() -> CategoryResult {
         db::DbError error;
-        // Locked before its items are counted, so that no item can be added
-        // under it meanwhile.
+        // Locked before its items are counted (and before any plain read, so
+        // the count sees every item committed until then), so that no item
+        // can be added under it meanwhile.
         const std::optional<bool> found = lockCategoryForUpdate(connection, code, &error);
         if (!found)
             return failed(connection, error);

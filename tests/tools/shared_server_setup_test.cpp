@@ -123,7 +123,7 @@ private slots:
 
         // "admin" is stored hashed and logs in with the printed password.
         const QRegularExpressionMatch printed =
-            QRegularExpression(QStringLiteral("password:\\s+(\\S+)")).match(run.out);
+            QRegularExpression(QStringLiteral("user name: admin\\s+password:\\s+(\\S+)")).match(run.out);
         QVERIFY(printed.hasMatch());
         const QString stored =
             app->query(QStringLiteral("select mm from zvk_yhb where yhm='admin'")).readText(QStringLiteral("mm"));
