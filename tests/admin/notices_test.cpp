@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -400,18 +401,26 @@ private slots:
         db::ConnectionPtr right = db::connectDatabase(config_.connectionParams());
         QVERIFY(left && right);
         std::atomic<int> failures{0};
+        QString failure;
+        std::mutex failureMutex;
         std::latch start(2);
         auto publish = [&](db::Connection* c, const QString& who) {
             start.arrive_and_wait();
-            for (int i = 0; i < kEach; ++i)
-                if (!notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()}).ok)
+            for (int i = 0; i < kEach; ++i) {
+                const db::SqlStatus st =
+                    notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()});
+                if (!st.ok) {
                     ++failures;
+                    std::lock_guard<std::mutex> lock(failureMutex);
+                    failure = QString::number(st.error.code) + QLatin1Char(' ') + st.error.message;
+                }
+            }
         };
         std::thread a(publish, left.get(), QStringLiteral("甲"));
         std::thread b(publish, right.get(), QStringLiteral("乙"));
         a.join();
         b.join();
-        QCOMPARE(failures.load(), 0);
+        QVERIFY2(failures.load() == 0, qPrintable(failure));
         db::ResultSet r = root_->query(
             QStringLiteral("select count(*) as n, count(distinct xh) as d, min(xh) as lo, max(xh) as hi from zvk_xxb"));
         QCOMPARE(r.readInt("n"), 2 * kEach);
