@@ -2,8 +2,8 @@
 # Sourced by ./run and ./test; installs only what is missing.
 
 TARVIX_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libmariadb-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev"
-TARVIX_RUNTIME_PACKAGES="fonts-wqy-zenhei qt6-translations-l10n mariadb-server mariadb-client"
-TARVIX_TEST_PACKAGES="xvfb xauth poppler-utils gnumeric mdbtools vsftpd"
+TARVIX_RUNTIME_PACKAGES="fonts-wqy-zenhei qt6-translations-l10n mariadb-server mariadb-client python3-minimal"
+TARVIX_TEST_PACKAGES="xvfb xauth xdotool poppler-utils gnumeric mdbtools vsftpd openssl"
 
 tarvix_install_packages() {
   local missing=() p
@@ -14,8 +14,33 @@ tarvix_install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  tarvix_apt $sudo update -qq
+  tarvix_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# tarvix_apt [sudo] ARGS...: apt-get, waiting up to five minutes while
+# another package installation holds the package lock.
+tarvix_apt() {
+  local sudo=() waited=0 out rc
+  local limit="${TARVIX_APT_LOCK_WAIT:-300}" step="${TARVIX_APT_LOCK_STEP:-5}"
+  [ "$1" = sudo ] && { sudo=(sudo); shift; }
+  out=$(mktemp)
+  while :; do
+    rc=0
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$step" "$@" 2>"$out" || rc=$?
+    if [ "$rc" -ne 0 ] && grep -qiE "could not get lock|unable to acquire|lock-frontend|is another process using it" "$out"; then
+      if [ "$waited" -ge "$limit" ]; then
+        cat "$out" >&2; rm -f "$out"
+        echo "tarvix: another package installation held the package lock for $limit s; run this again when it is done." >&2
+        return 1
+      fi
+      [ "$waited" -eq 0 ] && echo "Waiting for another package installation to finish..." >&2
+      sleep "$step"; waited=$((waited + step))
+      continue
+    fi
+    cat "$out" >&2; rm -f "$out"
+    return "$rc"
+  done
 }
 
 tarvix_build() {

@@ -1,84 +1,284 @@
-// Sets up the local database of a single-machine installation: creates the
-// database on first use, its application account and the client settings
-// file, and prints the password of the "admin" account once.
+// Sets up a database for Tarvix, in one of two ways:
+//
+// The local server of a single-machine installation (what ./run does):
+//   tarvix-initdb --socket PATH --port N --config FILE [--regions FILE]
+// reaches the server through its socket as the operating-system user who owns
+// it, creates the database when it is missing (printing the password of
+// "admin" once), gives the application account its password and writes the
+// client settings file, marked as the local server's.
+//
+// An association's shared server:
+//   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
+//                 --config FILE [--database NAME] [--ca-file FILE] [--regions FILE]
+// asks for the administrative account's password on the terminal, lays down
+// a new database (refusing one that holds tables), creates the application
+// account with row rights on that database only, and "admin", and writes the
+// settings file to hand to the schools.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int fail(const QString& what)
+{
+    std::fprintf(stderr, "tarvix-initdb: %s\n", what.toLocal8Bit().constData());
+    return 1;
+}
+
+QString operatingSystemUser()
+{
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+// Read from the terminal without echo; from standard input when that is not
+// a terminal (a script that pipes the password in).
+QString readSecret(const char* prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+void printAdminPassword(const QString& password)
+{
+    std::printf("\n  New database created. Log in as super user:\n"
+                "    user name: admin\n    password:  %s\n"
+                "  (shown only this once; change it on the personal page)\n\n",
+                password.toLocal8Bit().constData());
+}
+
+// Schema, seed rows, regions and "admin" on a new, empty database; returns
+// the password of "admin", or nothing (with error) on failure.
+std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const QString& regionsPath, QString* error)
+{
+    db::DbError err;
+    db::ConnectionPtr c = db::connectDatabase(onDb, &err);
+    if (!c) {
+        *error = err.message;
+        return std::nullopt;
+    }
+    if (!db::installSchema(c.get(), error))
+        return std::nullopt;
+    if (!regionsPath.isEmpty() && !db::addRegions(c.get(), db::readRegionList(regionsPath), error))
+        return std::nullopt;
+    const QString adminPassword = db::randomPassword(12);
+    if (!db::addSuperUser(c.get(), QStringLiteral("admin"), adminPassword, error))
+        return std::nullopt;
+    return adminPassword;
+}
+
+struct Options {
+    QString socket, host, adminUser, database, appUser, appHost, configPath, regionsPath, caFile, clientServer;
+    unsigned port = 0;
+};
+
+int setUpLocalServer(const Options& o)
+{
+    db::ConnectionParams adminParams;
+    adminParams.socket = o.socket;
+    adminParams.user = o.adminUser.isEmpty() ? operatingSystemUser() : o.adminUser;
+    adminParams.readTimeoutSeconds = adminParams.writeTimeoutSeconds = 300;
+    db::DbError err;
+    db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
+    if (!admin)
+        return fail(QStringLiteral("cannot reach the local server: ") + err.message);
+
+    QString error;
+    QString adminPassword;
+    db::ConnectionParams onDb = adminParams;
+    onDb.database = o.database;
+    if (!db::databaseExists(admin.get(), o.database)) {
+        if (!db::createDatabase(admin.get(), o.database, &error))
+            return fail(error);
+        const std::optional<QString> password = layDownDatabase(onDb, o.regionsPath, &error);
+        if (!password)
+            return fail(error);
+        adminPassword = *password;
+    } else {
+        db::ConnectionPtr c = db::connectDatabase(onDb, &err);
+        if (!c || !db::upgradeSchema(c.get(), &error))
+            return fail(c ? error : err.message);
+    }
+
+    // The settings file of the local server: its account gets the password
+    // the file holds (a new one when it holds none), so a server whose data
+    // folder was made anew matches the file again.
+    const bool existed = QFileInfo::exists(o.configPath);
+    ClientConfiguration config = loadClientConfiguration(o.configPath);
+    static const QRegularExpression plainPassword(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
+    const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
+                                                                                       : db::randomPassword(24);
+    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error))
+        return fail(error);
+    const bool changed = !existed || !config.localServer || config.databasePort != o.port ||
+                         config.databasePassword != appPassword || config.databaseAccount != o.appUser ||
+                         config.databaseName != o.database;
+    config.databaseServer = QStringLiteral("127.0.0.1");
+    config.databasePort = o.port;
+    config.databaseAccount = o.appUser;
+    config.databasePassword = appPassword;
+    config.databaseName = o.database;
+    config.localServer = true;
+    if (changed) {
+        if (!saveClientConfiguration(config, o.configPath))
+            return fail(QStringLiteral("cannot write ") + o.configPath);
+        std::printf("Client settings written to %s\n", o.configPath.toLocal8Bit().constData());
+    }
+    if (!adminPassword.isEmpty())
+        printAdminPassword(adminPassword);
+    return 0;
+}
+
+void printCertificateAdvice(const Options& o)
+{
+    std::printf(
+        "  Clients reach a server that is not on their own machine only over TLS,\n"
+        "  and check its certificate. Give the server one (in its configuration,\n"
+        "  section [mariadb]):\n"
+        "    ssl_cert = /etc/mysql/tls/server-cert.pem   # for the name the schools use: %s\n"
+        "    ssl_key  = /etc/mysql/tls/server-key.pem\n"
+        "    require_secure_transport = ON\n"
+        "  and restart it. Hand the CA certificate that signed it to the schools\n"
+        "  with the settings file; its path goes into caFile under [database]\n"
+        "  (a certificate from a CA the system trusts needs no caFile).\n\n",
+        (o.clientServer.isEmpty() ? o.host : o.clientServer).toLocal8Bit().constData());
+}
+
+int setUpSharedServer(const Options& o)
+{
+    if (o.adminUser.isEmpty() || o.appHost.isEmpty() || o.configPath.isEmpty())
+        return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
+    if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
+        return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
+
+    db::ConnectionParams adminParams;
+    adminParams.host = o.host;
+    adminParams.port = o.port;
+    adminParams.user = o.adminUser;
+    adminParams.tlsCaFile = o.caFile;
+    adminParams.readTimeoutSeconds = adminParams.writeTimeoutSeconds = 300;
+    adminParams.password = readSecret("Password of the administrative account: ");
+    db::DbError err;
+    db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
+    if (!admin) {
+        const QString why = err.kind == db::ErrorKind::NotSecure
+                                ? QStringLiteral("the server has no TLS, or its certificate does not verify with "
+                                                 "--ca-file (or the system's CAs) for the name %1: %2")
+                                      .arg(o.host, err.message)
+                                : err.message;
+        return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, why));
+    }
+
+    if (db::databaseHasTables(admin.get(), o.database))
+        return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
+    const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
+    if (!accountThere)
+        return fail(QStringLiteral("cannot read the server's accounts: ") + admin->lastError().message);
+    if (*accountThere)
+        return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
+
+    QString error;
+    const bool created = !db::databaseExists(admin.get(), o.database);
+    if (created && !db::createDatabase(admin.get(), o.database, &error))
+        return fail(error);
+    db::ConnectionParams onDb = adminParams;
+    onDb.database = o.database;
+    const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
+    const QString appPassword = db::randomPassword(24);
+    if (!adminPassword ||
+        !db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, {o.appHost})) {
+        // Nothing half made stays behind to be refused next time.
+        if (created)
+            admin->exec(QStringLiteral("DROP DATABASE `%1`").arg(o.database));
+        return fail(error);
+    }
+
+    ClientConfiguration config;
+    config.databaseServer = o.clientServer.isEmpty() ? o.host : o.clientServer;
+    config.databasePort = o.port;
+    config.databaseAccount = o.appUser;
+    config.databasePassword = appPassword;
+    config.databaseName = o.database;
+    config.databaseCaFile = o.caFile;
+    if (!saveClientConfiguration(config, o.configPath))
+        return fail(QStringLiteral("cannot write ") + o.configPath);
+    std::printf("Client settings for the schools written to %s (it holds the account's password;\n"
+                "hand it over as you would a key).\n",
+                o.configPath.toLocal8Bit().constData());
+    printAdminPassword(*adminPassword);
+    printCertificateAdvice(o);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sets up a Tarvix database on the local or a shared server."));
     parser.addHelpOption();
-    QCommandLineOption socketOpt("socket", "Unix socket of the server (root access)", "path");
-    QCommandLineOption portOpt("port", "TCP port the program connects to", "port");
+    QCommandLineOption socketOpt("socket", "local server: its Unix socket (the owner's administrative access)",
+                                 "path");
+    QCommandLineOption hostOpt("host", "shared server: its host name or address", "host");
+    QCommandLineOption portOpt("port", "TCP port of the server", "port");
+    QCommandLineOption adminOpt("admin-user", "administrative account (shared server; its password is asked)",
+                                "name");
     QCommandLineOption dbOpt("database", "database name", "name", "tarvix");
     QCommandLineOption userOpt("app-user", "application account", "name", "tarvix_app");
+    QCommandLineOption appHostOpt("app-host", "shared server: hosts the schools connect from (e.g. % or 10.1.%)",
+                                  "pattern");
+    QCommandLineOption clientServerOpt("client-server",
+                                       "shared server: the name schools use for it (default: --host)", "host");
+    QCommandLineOption caOpt("ca-file", "shared server: CA certificate that signed the server's (PEM)", "path");
     QCommandLineOption configOpt("config", "client settings file to write", "path");
     QCommandLineOption regionsOpt("regions", "file of region names", "path");
-    parser.addOptions({socketOpt, portOpt, dbOpt, userOpt, configOpt, regionsOpt});
+    parser.addOptions({socketOpt, hostOpt, portOpt, adminOpt, dbOpt, userOpt, appHostOpt, clientServerOpt, caOpt,
+                       configOpt, regionsOpt});
     parser.process(app);
 
-    auto fail = [](const QString& what) {
-        std::fprintf(stderr, "tarvix-initdb: %s\n", what.toLocal8Bit().constData());
-        return 1;
-    };
+    Options o;
+    o.socket = parser.value(socketOpt);
+    o.host = parser.value(hostOpt);
+    o.port = parser.value(portOpt).toUInt();
+    o.adminUser = parser.value(adminOpt);
+    o.database = parser.value(dbOpt);
+    o.appUser = parser.value(userOpt);
+    o.appHost = parser.value(appHostOpt);
+    o.clientServer = parser.value(clientServerOpt);
+    o.caFile = parser.value(caOpt);
+    o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : clientConfigurationPath();
+    o.regionsPath = parser.value(regionsOpt);
 
-    db::ConnectionParams rootParams;
-    rootParams.socket = parser.value(socketOpt);
-    rootParams.user = QStringLiteral("root");
-    db::DbError err;
-    db::ConnectionPtr root = db::connectDatabase(rootParams, &err);
-    if (!root)
-        return fail(QStringLiteral("cannot reach the server: ") + err.message);
-
-    const QString dbName = parser.value(dbOpt);
-    const QString configPath = parser.isSet(configOpt) ? parser.value(configOpt) : clientConfigurationPath();
-    QString error;
-    QString adminPassword;
-
-    if (!db::databaseExists(root.get(), dbName)) {
-        if (!db::createDatabase(root.get(), dbName, &error))
-            return fail(error);
-        db::ConnectionParams onDb = rootParams;
-        onDb.database = dbName;
-        db::ConnectionPtr c = db::connectDatabase(onDb, &err);
-        if (!c)
-            return fail(err.message);
-        if (!db::installSchema(c.get(), &error))
-            return fail(error);
-        if (parser.isSet(regionsOpt) &&
-            !db::addRegions(c.get(), db::readRegionList(parser.value(regionsOpt)), &error))
-            return fail(error);
-        adminPassword = db::randomPassword(12);
-        if (!db::addSuperUser(c.get(), QStringLiteral("admin"), adminPassword, &error))
-            return fail(error);
-    }
-
-    if (!QFileInfo::exists(configPath)) {
-        const QString appPassword = db::randomPassword(24);
-        if (!db::grantApplicationAccount(root.get(), dbName, parser.value(userOpt), appPassword, &error))
-            return fail(error);
-        ClientConfiguration config;
-        config.databaseServer = QStringLiteral("127.0.0.1");
-        config.databasePort = parser.value(portOpt).toUInt();
-        config.databaseAccount = parser.value(userOpt);
-        config.databasePassword = appPassword;
-        config.databaseName = dbName;
-        if (!saveClientConfiguration(config, configPath))
-            return fail(QStringLiteral("cannot write ") + configPath);
-        std::printf("Client settings written to %s\n", configPath.toLocal8Bit().constData());
-    }
-
-    if (!adminPassword.isEmpty()) {
-        std::printf("\n  New database created. Log in as super user:\n"
-                    "    user name: admin\n    password:  %s\n"
-                    "  (shown only this once; change it on the personal page)\n\n",
-                    adminPassword.toLocal8Bit().constData());
-    }
-    return 0;
+    if (!o.host.isEmpty())
+        return setUpSharedServer(o);
+    if (!o.socket.isEmpty())
+        return setUpLocalServer(o);
+    parser.showHelp(2);
 }

@@ -28,8 +28,7 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
     if (!r.isValid() || r.rowCount() != 1) {
         // As slow as a wrong password, so the time taken does not tell
         // which user names exist.
-        static const QString unusedHash = passwords::hashPassword(QStringLiteral("unused"));
-        passwords::verifyPassword(unusedHash, password);
+        passwords::verifyPassword(QString(), password);
         return refused(kWrongNameOrPassword);
     }
 

@@ -101,9 +101,14 @@ bool LoginDialog::onLoginDialogCreated()
     LoginState& state = loginState();
     state.programVersion = QStringLiteral("1.0");
 
-    state.dbConnection = db::connectDatabase(clientConfiguration().connectionParams());
+    db::DbError connectError;
+    state.dbConnection = db::connectDatabase(clientConfiguration().connectionParams(), &connectError);
     connectionLabel_->setText(state.dbConnection ? QStringLiteral("网站服务器连接成功！")
                                                  : QStringLiteral("网站服务器连接失败！"));
+    // A refused encrypted connection is a setting to mend, not a passing
+    // network fault: say which.
+    if (connectError.kind == db::ErrorKind::NotSecure)
+        ui::showMessage(this, connectError.userMessage(), ui::MessageKind::Warning);
     db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
     keepAlive_->start(kKeepAliveMs);
     readServerClock(loginConnection());

@@ -1,5 +1,8 @@
 #include "admin/NoticeStore.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 namespace notices {
 
 std::optional<QList<NoticeHeading>> listNotices(db::Connection* connection)
@@ -26,17 +29,40 @@ std::optional<NoticeText> readNotice(db::Connection* connection, int number)
 
 db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice)
 {
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select max(xh) aa from zvk_xxb "));
-    if (!r.isValid()) {
-        db::SqlStatus failed;
-        failed.error = r.error();
-        return failed;
+    // The highest row is read with a lock, so a second publisher usually
+    // waits for the first to commit. A scan that had passed the top of the
+    // table before it waited still reads the old highest number; its insert
+    // then hits the key and the whole step runs again with a fresh read.
+    // Two publishers that keep colliding (each a deadlock victim in turn)
+    // get out of step by a short random pause.
+    constexpr unsigned kDuplicateKey = 1062;
+    db::SqlStatus inserted;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 40));
+        const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+            db::ResultSet r = db::runQuery(
+                connection, QStringLiteral("select xh from zvk_xxb order by xh desc limit 1 for update"));
+            if (!r.isValid()) {
+                inserted = db::SqlStatus();
+                inserted.error = r.error();
+                return false;
+            }
+            const qint64 number = r.readInt(QStringLiteral("xh")) + 1;
+            inserted = db::runSql(connection,
+                                  QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (?,?,?,?,'Y')"),
+                                  {number, notice.title, notice.body, notice.closingLine});
+            return inserted.ok;
+        });
+        if (tx.committed)
+            return inserted;
+        inserted.ok = false;
+        if (tx.error.isSet())
+            inserted.error = tx.error;
+        if (inserted.error.code != kDuplicateKey && !db::isRetryableTransactionError(inserted.error))
+            break;
     }
-    const qint64 number = r.readInt(QStringLiteral("aa")) + 1;
-    // Two publishers may compute the same number; the key then refuses the
-    // second insert and it is reported as failed.
-    return db::runSql(connection, QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (?,?,?,?,'Y')"),
-                      {number, notice.title, notice.body, notice.closingLine});
+    return inserted;
 }
 
 db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice)

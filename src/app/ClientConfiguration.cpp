@@ -14,6 +14,15 @@ db::ConnectionParams ClientConfiguration::connectionParams() const
     p.user = databaseAccount;
     p.password = databasePassword;
     p.database = databaseName;
+    p.tlsCaFile = databaseCaFile;
+    return p;
+}
+
+db::ConnectionParams ClientConfiguration::workerConnectionParams() const
+{
+    db::ConnectionParams p = connectionParams();
+    p.readTimeoutSeconds = 600;
+    p.writeTimeoutSeconds = 600;
     return p;
 }
 
@@ -43,6 +52,8 @@ ClientConfiguration loadClientConfiguration(const QString& path)
     c.databaseAccount = s.value(QStringLiteral("account")).toString();
     c.databasePassword = s.value(QStringLiteral("password")).toString();
     c.databaseName = s.value(QStringLiteral("name")).toString();
+    c.databaseCaFile = s.value(QStringLiteral("caFile")).toString();
+    c.localServer = s.value(QStringLiteral("local"), false).toBool();
     s.endGroup();
     s.beginGroup(QStringLiteral("association"));
     c.associationWebAddress = s.value(QStringLiteral("webAddress")).toString();
@@ -80,6 +91,10 @@ bool saveClientConfiguration(const ClientConfiguration& c, const QString& path)
     s.setValue(QStringLiteral("account"), c.databaseAccount);
     s.setValue(QStringLiteral("password"), c.databasePassword);
     s.setValue(QStringLiteral("name"), c.databaseName);
+    if (!c.databaseCaFile.isEmpty())
+        s.setValue(QStringLiteral("caFile"), c.databaseCaFile);
+    if (c.localServer)
+        s.setValue(QStringLiteral("local"), true);
     s.endGroup();
     s.beginGroup(QStringLiteral("association"));
     s.setValue(QStringLiteral("webAddress"), c.associationWebAddress);

@@ -11,6 +11,11 @@ struct ClientConfiguration {
     QString databaseAccount;
     QString databasePassword;
     QString databaseName;
+    // PEM file of the CA that signed a remote server's certificate.
+    QString databaseCaFile;
+    // Written by the local set-up: ./run keeps the local server of this
+    // file running and may recreate its database.
+    bool localServer = false;
     QString associationWebAddress;
     QString associationPostalAddress;
     QString associationTelephone;
@@ -23,7 +28,11 @@ struct ClientConfiguration {
     QString pictureWebHost;
     QString shopSamplePictureAddress;
 
+    // For the user-interface thread: a server that stops answering fails a
+    // statement within half a minute.
     db::ConnectionParams connectionParams() const;
+    // For worker jobs, whose exports may wait long for their rows.
+    db::ConnectionParams workerConnectionParams() const;
 };
 
 // The configuration of this run.

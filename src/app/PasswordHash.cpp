@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace passwords {
@@ -19,7 +20,26 @@ void initSodium()
 // Interactive limits: one verification takes well under half a second.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+std::atomic<quint64> hashRuns{0};
+
+bool verifyHash(const QByteArray& hash, const QByteArray& password)
+{
+    ++hashRuns;
+    return crypto_pwhash_str_verify(hash.constData(), password.constData(),
+                                    static_cast<unsigned long long>(password.size())) == 0;
+}
+
+// A hash nobody's password matches, for checks that must cost as much as
+// a real one.
+const QByteArray& decoyHash()
+{
+    static const QByteArray hash = hashPassword(QStringLiteral("decoy")).toLatin1();
+    return hash;
+}
 }  // namespace
+
+quint64 hashingWorkDone() { return hashRuns.load(); }
 
 bool isPasswordHash(const QString& stored)
 {
@@ -31,6 +51,7 @@ QString hashPassword(const QString& password)
     initSodium();
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    ++hashRuns;
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), kOpsLimit,
                           kMemLimit) != 0)
         return {};
@@ -40,14 +61,11 @@ QString hashPassword(const QString& password)
 Check verifyPassword(const QString& stored, const QString& password)
 {
     initSodium();
-    if (isPasswordHash(stored)) {
-        const QByteArray hash = stored.toLatin1();
-        const QByteArray bytes = password.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                        static_cast<unsigned long long>(bytes.size())) == 0
-                   ? Check::Match
-                   : Check::Mismatch;
-    }
+    if (isPasswordHash(stored))
+        return verifyHash(stored.toLatin1(), password.toUtf8()) ? Check::Match : Check::Mismatch;
+    // A clear password from an older database costs a hash check too, so the
+    // time taken does not tell such accounts from the others.
+    verifyHash(decoyHash(), password.toUtf8());
     if (stored.isEmpty() || password.isEmpty())
         return Check::Mismatch;
     const QByteArray a = stored.toUtf8();

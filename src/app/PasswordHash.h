@@ -16,4 +16,8 @@ Check verifyPassword(const QString& stored, const QString& password);
 
 bool isPasswordHash(const QString& stored);
 
+// How many hash computations and checks this process has run: every check
+// of a password costs one, whatever the account holds.
+quint64 hashingWorkDone();
+
 }  // namespace passwords

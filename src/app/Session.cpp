@@ -27,6 +27,13 @@ db::ConnectionPtr openDatabaseConnection()
     return c;
 }
 
+db::ConnectionPtr openWorkerConnection()
+{
+    db::ConnectionPtr c = db::connectDatabase(clientConfiguration().workerConnectionParams());
+    db::runSql(c.get(), QStringLiteral("set names 'GBK' "));
+    return c;
+}
+
 void readServerClock(db::Connection* connection)
 {
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select now()"));

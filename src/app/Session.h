@@ -44,8 +44,10 @@ VersionInfo& versionInfo();
 inline db::Connection* loginConnection() { return loginState().dbConnection.get(); }
 
 // A new connection with the installation's settings, followed by
-// "set names 'GBK' ". Workers call this for a connection of their own.
+// "set names 'GBK' ".
 db::ConnectionPtr openDatabaseConnection();
+// The same with the longer statement timeouts of worker jobs.
+db::ConnectionPtr openWorkerConnection();
 // "select now()" into serverNow; unchanged when the statement fails.
 void readServerClock(db::Connection* connection);
 

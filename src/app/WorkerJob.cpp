@@ -39,7 +39,7 @@ db::Connection* WorkerContext::database()
 {
     if (!connection_ && !connectionTried_) {
         connectionTried_ = true;
-        connection_ = openDatabaseConnection();
+        connection_ = openWorkerConnection();
     }
     return connection_.get();
 }

@@ -16,7 +16,7 @@ class WorkerJob;
 // reach the user-interface thread as queued signals, in the order given.
 class WorkerContext {
 public:
-    // The job's own database connection, opened with openDatabaseConnection()
+    // The job's own database connection, opened with openWorkerConnection()
     // on first use and closed when the job ends; nullptr when it cannot be
     // opened.
     db::Connection* database();

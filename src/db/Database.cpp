@@ -194,6 +194,23 @@ bool Connection::connectNow(DbError* error)
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "gbk");
     unsigned timeout = static_cast<unsigned>(params_.connectTimeoutSeconds);
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    unsigned readTimeout = static_cast<unsigned>(std::max(0, params_.readTimeoutSeconds));
+    unsigned writeTimeout = static_cast<unsigned>(std::max(0, params_.writeTimeoutSeconds));
+    if (readTimeout > 0)
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout > 0)
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    // Rows of minors and password hashes cross the network only encrypted,
+    // to a server whose certificate verifies for the name connected to.
+    const bool secure = !isLocalServer(params_);
+    const QByteArray caFile = params_.tlsCaFile.toLocal8Bit();
+    if (secure) {
+        my_bool yes = 1;
+        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &yes);
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        if (!caFile.isEmpty())
+            mysql_options(m, MYSQL_OPT_SSL_CA, caFile.constData());
+    }
     const QByteArray host = params_.host.toUtf8();
     const QByteArray user = params_.user.toUtf8();
     const QByteArray password = params_.password.toUtf8();
@@ -203,8 +220,10 @@ bool Connection::connectNow(DbError* error)
                             password.constData(), database.isEmpty() ? nullptr : database.constData(),
                             params_.port, socket.isEmpty() ? nullptr : socket.constData(),
                             CLIENT_FOUND_ROWS)) {
-        DbError e = makeError(ErrorKind::NotConnected, mysql_errno(m),
-                              QString::fromUtf8(mysql_error(m)), {});
+        const unsigned code = mysql_errno(m);
+        DbError e = makeError(secure && code == CR_SSL_CONNECTION_ERROR ? ErrorKind::NotSecure
+                                                                        : ErrorKind::NotConnected,
+                              code, QString::fromUtf8(mysql_error(m)), {});
         qCDebug(lcDb) << "connect failed:" << e.code << e.message;
         mysql_close(m);
         if (error)
@@ -229,8 +248,11 @@ void Connection::disconnect()
 bool Connection::reopenAfterLoss()
 {
     disconnect();
-    if (inTransaction_)
+    if (inTransaction_ && !transactionBroken_) {
         transactionBroken_ = true;
+        brokenBy_ = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
+                              QStringLiteral("transaction lost with its connection"), {});
+    }
     return connectNow(nullptr);
 }
 
@@ -256,8 +278,8 @@ SqlStatus Connection::run(const QString& sql, const QVariantList& params, Result
 {
     SqlStatus status;
     if (transactionBroken_) {
-        status.error = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
-                                 QStringLiteral("transaction lost with its connection"), sql);
+        status.error = brokenBy_;
+        status.error.statement = sql;
         lastError_ = status.error;
         return status;
     }
@@ -272,6 +294,12 @@ SqlStatus Connection::run(const QString& sql, const QVariantList& params, Result
         const bool reopened = reopenAfterLoss();
         if (reopened && retryRead && !wasInTransaction)
             status = execOnce(sql, params, result);
+    }
+    // The server has rolled a deadlock victim back: what follows must not
+    // run outside the transaction, so the rest of it fails the same way.
+    if (!status.ok && inTransaction_ && status.error.code == ER_LOCK_DEADLOCK) {
+        transactionBroken_ = true;
+        brokenBy_ = status.error;
     }
     lastError_ = status.error;
     if (!status.ok)
@@ -488,6 +516,15 @@ void Connection::rollback()
 }
 
 // ---------------------------------------------------------------- free operations
+
+bool isLocalServer(const ConnectionParams& params)
+{
+    if (!params.socket.isEmpty())
+        return true;
+    const QString host = params.host.trimmed().toLower();
+    return host.isEmpty() || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1");
+}
 
 ConnectionPtr connectDatabase(const ConnectionParams& params, DbError* error)
 {

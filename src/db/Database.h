@@ -23,11 +23,23 @@ struct ConnectionParams {
     QString password;
     QString database;
     int connectTimeoutSeconds = 5;
+    // A statement whose answer (or sending) takes longer fails as a lost
+    // connection, so a server that stops answering cannot hang the caller.
+    int readTimeoutSeconds = 20;
+    int writeTimeoutSeconds = 20;
+    // CA certificates that sign the server's certificate (PEM); empty: the
+    // system's. Used for every server that is not on this machine.
+    QString tlsCaFile;
 };
+
+// True for the local server: a socket, or "localhost", 127.0.0.1 or ::1.
+// Every other server is reached over TLS with its certificate verified.
+bool isLocalServer(const ConnectionParams& params);
 
 enum class ErrorKind {
     None,
     NotConnected,    // no connection (connecting failed, or the server went away)
+    NotSecure,       // a remote server without TLS or whose certificate does not verify
     NotGbk,          // a text GBK cannot hold; nothing was sent
     ConnectionLost,  // the server dropped the connection during the statement
     Statement,       // the server refused the statement
@@ -139,6 +151,7 @@ private:
     DbError lastError_;
     bool inTransaction_ = false;
     bool transactionBroken_ = false;
+    DbError brokenBy_;  // why the open transaction can no longer commit
 };
 
 using ConnectionPtr = std::unique_ptr<Connection>;

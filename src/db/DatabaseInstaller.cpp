@@ -117,23 +117,49 @@ bool addRegions(Connection* connection, const QStringList& names, QString* error
 }
 
 bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
-                             const QString& password, QString* error)
+                             const QString& password, QString* error, const QStringList& hosts)
 {
     static const QRegularExpression safePassword(QStringLiteral("^[A-Za-z0-9]{8,64}$"));
-    if (!isPlainName(databasePattern) || !isPlainName(user) || !safePassword.match(password).hasMatch()) {
+    static const QRegularExpression safeHost(QStringLiteral("^[A-Za-z0-9_.%:-]{1,60}$"));
+    bool plain = isPlainName(databasePattern) && isPlainName(user) && safePassword.match(password).hasMatch() &&
+                 !hosts.isEmpty();
+    for (const QString& host : hosts)
+        plain = plain && safeHost.match(host).hasMatch();
+    if (!plain) {
         if (error)
-            *error = QStringLiteral("account, database or password not plain");
+            *error = QStringLiteral("account, host, database or password not plain");
         return false;
     }
     QStringList statements;
-    for (const char* host : {"localhost", "127.0.0.1"}) {
-        const QString account = QStringLiteral("'%1'@'%2'").arg(user, QLatin1String(host));
+    for (const QString& host : hosts) {
+        const QString account = QStringLiteral("'%1'@'%2'").arg(user, host);
         statements << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, password)
                    << QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, password)
                    << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
                           .arg(databasePattern, account);
     }
     return runAll(admin, statements, error);
+}
+
+std::optional<bool> accountExists(Connection* admin, const QString& user)
+{
+    ResultSet r = admin->query(QStringLiteral("select count(*) as n from mysql.user where User=?"), {user});
+    if (!r.isValid())
+        return std::nullopt;
+    return r.readInt(QStringLiteral("n")) > 0;
+}
+
+bool databaseHasTables(Connection* admin, const QString& name)
+{
+    ResultSet r = admin->query(
+        QStringLiteral("select count(*) as n from information_schema.TABLES where TABLE_SCHEMA=?"), {name});
+    return r.readInt(QStringLiteral("n")) > 0;
+}
+
+bool upgradeSchema(Connection* connection, QString* error)
+{
+    return runAll(connection, {QStringLiteral("CREATE INDEX IF NOT EXISTS zvk_dddw_user2 ON zvk_dddw (user2)")},
+                  error);
 }
 
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error)

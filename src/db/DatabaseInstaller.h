@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "db/Database.h"
 
@@ -26,9 +27,19 @@ bool addRegions(Connection* connection, const QStringList& names, QString* error
 // Region names from a text file: one per line, "#" starts a comment line.
 QStringList readRegionList(const QString& path);
 // Creates (or gives a new password to) an account with SELECT, INSERT,
-// UPDATE and DELETE on databasePattern (a name, or a pattern such as t\_%).
+// UPDATE and DELETE on databasePattern (a name, or a pattern such as t\_%),
+// for each of hosts (host names or patterns such as 10.0.%).
 bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
-                             const QString& password, QString* error);
+                             const QString& password, QString* error,
+                             const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+// True when an account of that name exists for any host; nothing when the
+// server does not tell.
+std::optional<bool> accountExists(Connection* admin, const QString& user);
+// True when the database holds tables already.
+bool databaseHasTables(Connection* admin, const QString& name);
+// Brings a database laid down by an older version up to the current schema
+// (indexes added since); each step does nothing when already done.
+bool upgradeSchema(Connection* connection, QString* error);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
 // A random password of letters and digits.

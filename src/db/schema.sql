@@ -129,7 +129,8 @@ CREATE TABLE zvk_dddw (
   jsdh VARCHAR(50) NULL,
   xxjj TEXT NULL,
   user2 VARCHAR(200) NULL,
-  PRIMARY KEY (dwmc)
+  PRIMARY KEY (dwmc),
+  KEY zvk_dddw_user2 (user2)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 CREATE TABLE zvk_qyb (

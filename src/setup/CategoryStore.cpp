@@ -2,6 +2,8 @@
 
 #include "db/Codes.h"
 
+#include <functional>
+
 namespace setup {
 
 namespace {
@@ -38,10 +40,39 @@ std::optional<bool> codeExists(db::Connection* connection, const QString& code, 
 }
 
 // The web site's copy is kept on a best-effort basis: a failure there does
-// not undo the category.
-void mirror(db::Connection* connection, const QString& sql, const QVariantList& values)
+// not undo the category. False only when the server rolled the whole
+// transaction back (a deadlock victim), so that it runs again.
+bool mirror(db::Connection* connection, const QString& sql, const QVariantList& values)
 {
-    db::runSql(connection, sql, values);
+    const db::SqlStatus st = db::runSql(connection, sql, values);
+    return st.ok || !db::isRetryableTransactionError(st.error);
+}
+
+// Locks the category row against a concurrent change of its code or its
+// deletion; nullopt when the read fails.
+std::optional<bool> lockCategoryForUpdate(db::Connection* connection, const QString& code, db::DbError* error)
+{
+    db::ResultSet r =
+        db::runQuery(connection, QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {code});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    return r.rowCount() > 0;
+}
+
+// Runs work in one transaction (retried when the server picks it as a
+// deadlock victim) and turns a failed commit into Failed.
+CategoryResult inTransaction(db::Connection* connection, const std::function<CategoryResult()>& work)
+{
+    CategoryResult result = outcome(CategoryOutcome::Failed);
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        result = work();
+        return result.outcome == CategoryOutcome::Done;
+    });
+    if (!tx.committed && (result.outcome == CategoryOutcome::Done || tx.error.isSet()))
+        return failed(connection, tx.error);
+    return result;
 }
 
 // Brings the venue rows of code in line with the list: new units are
@@ -100,108 +131,119 @@ std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString&
 CategoryResult addCategory(db::Connection* connection, const CategoryRecord& c, const QList<VenueChoice>& venues,
                            const QDate& createdOn, bool mirrorToWeb)
 {
-    db::DbError error;
-    const std::optional<bool> exists = codeExists(connection, c.code, &error);
-    if (!exists)
-        return failed(connection, error);
-    if (*exists)
-        return outcome(CategoryOutcome::DuplicateCode);
-
-    db::Transaction tx(connection);
-    if (!tx.isActive())
-        return failed(connection);
-    db::SqlStatus st = db::runSql(
-        connection,
-        QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership), createdOn});
-    if (!st.ok)
-        return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode) : failed(connection, st.error);
-    if (mirrorToWeb)
-        mirror(connection,
-               QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs) values (?, ?, ?) "
-                              "on duplicate key update lbsm=values(lbsm), sfxs=values(sfxs)"),
-               {c.code, c.name, flag(c.enabled)});
-    if (!writeVenues(connection, c.code, venues, &error))
-        return failed(connection, error);
-    if (!tx.commit())
-        return failed(connection);
-    return outcome(CategoryOutcome::Done);
-}
-
-CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode, const CategoryRecord& c,
-                              const QList<VenueChoice>& venues, bool mirrorToWeb)
-{
-    db::DbError error;
-    // The collation ignores letter case, so "ab" and "AB" are one code.
-    const bool codeChanges = oldCode.compare(c.code, Qt::CaseInsensitive) != 0;
-    if (codeChanges) {
+    return inTransaction(connection, [&]() -> CategoryResult {
+        db::DbError error;
         const std::optional<bool> exists = codeExists(connection, c.code, &error);
         if (!exists)
             return failed(connection, error);
         if (*exists)
             return outcome(CategoryOutcome::DuplicateCode);
-    }
-
-    db::Transaction tx(connection);
-    if (!tx.isActive())
-        return failed(connection);
-    if (codeChanges) {
-        const std::optional<bool> used = categoryCodeInUse(connection, oldCode);
-        if (!used)
-            return failed(connection);
-        if (*used)
-            return outcome(CategoryOutcome::CodeInUse);
-    }
-    db::SqlStatus st = db::runSql(
-        connection,
-        QStringLiteral("update zvk_mxlb set lbdm=?, lbmc=?, sfqy=?, qsrq=?, jsrq=?, zdxzxm=?, hyz=? where lbdm=?"),
-        {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership), oldCode});
-    if (!st.ok)
-        return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode) : failed(connection, st.error);
-    if (st.rows == 0)
-        return outcome(CategoryOutcome::Failed);
-    if (mirrorToWeb)
-        mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),
-               {c.code, c.name, flag(c.enabled), oldCode});
-    // The venues belong to the category: they move with its code and keep
-    // what their units entered for it.
-    if (codeChanges) {
-        st = db::runSql(connection, QStringLiteral("update zvk_mxjsdw set mxlb=? where mxlb=?"), {c.code, oldCode});
+        db::SqlStatus st = db::runSql(
+            connection,
+            QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
+             createdOn});
         if (!st.ok)
-            return failed(connection, st.error);
-    }
-    if (!writeVenues(connection, c.code, venues, &error))
-        return failed(connection, error);
-    if (!tx.commit())
-        return failed(connection);
-    return outcome(CategoryOutcome::Done);
+            return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode)
+                                                  : failed(connection, st.error);
+        if (mirrorToWeb &&
+            !mirror(connection,
+                    QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs) values (?, ?, ?) "
+                                   "on duplicate key update lbsm=values(lbsm), sfxs=values(sfxs)"),
+                    {c.code, c.name, flag(c.enabled)}))
+            return failed(connection);
+        if (!writeVenues(connection, c.code, venues, &error))
+            return failed(connection, error);
+        return outcome(CategoryOutcome::Done);
+    });
+}
+
+CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode, const CategoryRecord& c,
+                              const QList<VenueChoice>& venues, bool mirrorToWeb)
+{
+    // The collation ignores letter case, so "ab" and "AB" are one code.
+    const bool codeChanges = oldCode.compare(c.code, Qt::CaseInsensitive) != 0;
+    return inTransaction(connection, [&]() -> CategoryResult {
+        db::DbError error;
+        if (codeChanges) {
+            // Locked first, so that no item, entry or assignment can be added
+            // under the old code meanwhile, and so that the reads below see
+            // all that was committed before the lock was granted (they read
+            // the snapshot of the transaction's first plain read).
+            const std::optional<bool> found = lockCategoryForUpdate(connection, oldCode, &error);
+            if (!found)
+                return failed(connection, error);
+            if (!*found)
+                return outcome(CategoryOutcome::Failed);
+            const std::optional<bool> exists = codeExists(connection, c.code, &error);
+            if (!exists)
+                return failed(connection, error);
+            if (*exists)
+                return outcome(CategoryOutcome::DuplicateCode);
+            const std::optional<bool> used = categoryCodeInUse(connection, oldCode);
+            if (!used)
+                return failed(connection);
+            if (*used)
+                return outcome(CategoryOutcome::CodeInUse);
+        }
+        db::SqlStatus st = db::runSql(
+            connection,
+            QStringLiteral("update zvk_mxlb set lbdm=?, lbmc=?, sfqy=?, qsrq=?, jsrq=?, zdxzxm=?, hyz=? where lbdm=?"),
+            {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
+             oldCode});
+        if (!st.ok)
+            return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode)
+                                                  : failed(connection, st.error);
+        if (st.rows == 0)
+            return outcome(CategoryOutcome::Failed);
+        if (mirrorToWeb && !mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),
+                                   {c.code, c.name, flag(c.enabled), oldCode}))
+            return failed(connection);
+        // The venues belong to the category: they move with its code and keep
+        // what their units entered for it.
+        if (codeChanges) {
+            st = db::runSql(connection, QStringLiteral("update zvk_mxjsdw set mxlb=? where mxlb=?"),
+                            {c.code, oldCode});
+            if (!st.ok)
+                return failed(connection, st.error);
+        }
+        if (!writeVenues(connection, c.code, venues, &error))
+            return failed(connection, error);
+        return outcome(CategoryOutcome::Done);
+    });
 }
 
 CategoryResult deleteCategory(db::Connection* connection, const QString& code, bool mirrorToWeb)
 {
-    db::Transaction tx(connection);
-    if (!tx.isActive())
-        return failed(connection);
-    db::ResultSet items =
-        db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=?"), {code});
-    if (!items.isValid())
-        return failed(connection, items.error());
-    if (items.readInt(QStringLiteral("count(*)")) > 0)
-        return outcome(CategoryOutcome::HasItems);
-    db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxjsdw where mxlb=?"), {code});
-    if (!st.ok)
-        return failed(connection, st.error);
-    st = db::runSql(connection, QStringLiteral("delete from zvk_mxlb where lbdm=?"), {code});
-    if (!st.ok)
-        return failed(connection, st.error);
-    if (st.rows == 0)
-        return outcome(CategoryOutcome::Failed);
-    if (mirrorToWeb)
-        mirror(connection, QStringLiteral("delete from cms_mxlb where mxlb=?"), {code});
-    if (!tx.commit())
-        return failed(connection);
-    return outcome(CategoryOutcome::Done);
+    return inTransaction(connection, [&]() -> CategoryResult {
+        db::DbError error;
+        // Locked before its items are counted (and before any plain read, so
+        // the count sees every item committed until then), so that no item
+        // can be added under it meanwhile.
+        const std::optional<bool> found = lockCategoryForUpdate(connection, code, &error);
+        if (!found)
+            return failed(connection, error);
+        if (!*found)
+            return outcome(CategoryOutcome::Failed);
+        db::ResultSet items = db::runQuery(
+            connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? lock in share mode"), {code});
+        if (!items.isValid())
+            return failed(connection, items.error());
+        if (items.readInt(QStringLiteral("count(*)")) > 0)
+            return outcome(CategoryOutcome::HasItems);
+        db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxjsdw where mxlb=?"), {code});
+        if (!st.ok)
+            return failed(connection, st.error);
+        st = db::runSql(connection, QStringLiteral("delete from zvk_mxlb where lbdm=?"), {code});
+        if (!st.ok)
+            return failed(connection, st.error);
+        if (st.rows == 0)
+            return outcome(CategoryOutcome::Failed);
+        if (mirrorToWeb && !mirror(connection, QStringLiteral("delete from cms_mxlb where mxlb=?"), {code}))
+            return failed(connection);
+        return outcome(CategoryOutcome::Done);
+    });
 }
 
 QList<VenueChoice> readCategoryVenues(db::Connection* connection, const QString& code)

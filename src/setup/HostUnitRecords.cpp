@@ -3,6 +3,8 @@
 #include "db/Codes.h"
 #include "setup/HostUnitLink.h"
 
+#include <functional>
+
 namespace hostunits {
 
 namespace {
@@ -61,14 +63,25 @@ bool completeForModify(const HostUnitRecord& r)
     return completeForAdd(r) && filled(r.profile);
 }
 
-SaveOutcome addHostUnit(db::Connection* c, const HostUnitRecord& record)
+namespace {
+// Runs work in one transaction, again when the server picks it as a
+// deadlock victim; a failed commit turns Saved into Failed.
+SaveOutcome inTransaction(db::Connection* c, const std::function<SaveOutcome()>& work)
 {
     if (!c)
         return failed(notConnected());
-    db::Transaction transaction(c);
-    if (!transaction.isActive())
-        return failed(c->lastError());
+    SaveOutcome result = failed(db::DbError());
+    const db::TransactionResult tx = db::runInTransaction(c, [&] {
+        result = work();
+        return result.result == SaveResult::Saved;
+    });
+    if (!tx.committed && (result.result == SaveResult::Saved || tx.error.isSet()))
+        return failed(tx.error);
+    return result;
+}
 
+SaveOutcome addInTransaction(db::Connection* c, const HostUnitRecord& record)
+{
     db::ResultSet names = c->query(QStringLiteral("select count(*) as n from zvk_dddw where dwmc=?"), {record.name});
     if (!names.isValid())
         return failed(names.error());
@@ -93,19 +106,11 @@ SaveOutcome addHostUnit(db::Connection* c, const HostUnitRecord& record)
          record.competitionPhone, record.profile, link});
     if (!st.ok)
         return failed(st.error);
-    if (!transaction.commit())
-        return failed(c->lastError());
     return outcome(SaveResult::Saved);
 }
 
-SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& record)
+SaveOutcome modifyInTransaction(db::Connection* c, const HostUnitRecord& record)
 {
-    if (!c)
-        return failed(notConnected());
-    db::Transaction transaction(c);
-    if (!transaction.isActive())
-        return failed(c->lastError());
-
     db::ResultSet current = c->query(QStringLiteral("select user2 from zvk_dddw where dwmc=? for update"), {record.name});
     if (!current.isValid())
         return failed(current.error());
@@ -130,9 +135,18 @@ SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& record)
          record.competitionPhone, record.profile, link, record.name});
     if (!st.ok || st.rows == 0)
         return failed(st.error);
-    if (!transaction.commit())
-        return failed(c->lastError());
     return outcome(SaveResult::Saved);
+}
+}  // namespace
+
+SaveOutcome addHostUnit(db::Connection* c, const HostUnitRecord& record)
+{
+    return inTransaction(c, [&] { return addInTransaction(c, record); });
+}
+
+SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& record)
+{
+    return inTransaction(c, [&] { return modifyInTransaction(c, record); });
 }
 
 std::optional<HostUnitRecord> readHostUnit(db::Connection* c, const QString& name)

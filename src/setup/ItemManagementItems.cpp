@@ -280,6 +280,10 @@ void ItemManagementPage::onAddItemClicked()
         ui::showMessage(this, QStringLiteral("该项目代码已存在！"));
         return;
     }
+    if (result.outcome == setup::ItemOutcome::CategoryGone) {
+        ui::showMessage(this, setup::kCategoryGoneText, ui::MessageKind::Warning);
+        return;
+    }
     if (result.outcome != setup::ItemOutcome::Done) {
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         return;
@@ -310,6 +314,10 @@ void ItemManagementPage::onModifyItemClicked()
         return;
     const setup::ItemResult result =
         setup::modifyModelItem(loginConnection(), categoryList_->text(categoryRow, 0), itemCode, *item);
+    if (result.outcome == setup::ItemOutcome::CategoryGone) {
+        ui::showMessage(this, setup::kCategoryGoneText, ui::MessageKind::Warning);
+        return;
+    }
     if (result.outcome != setup::ItemOutcome::Done) {
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         return;

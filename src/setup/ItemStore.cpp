@@ -1,5 +1,7 @@
 #include "setup/ItemStore.h"
 
+#include <functional>
+
 namespace setup {
 
 namespace {
@@ -62,6 +64,33 @@ const QString kRuleColumns = QStringLiteral(
 
 ItemResult failedWith(const db::DbError& error) { return ItemResult{ItemOutcome::Failed, error}; }
 
+// Takes a shared lock on the category row for the rest of the transaction;
+// nullopt (with the reason in result) when the read fails.
+std::optional<bool> lockCategory(db::Connection* connection, const QString& categoryCode, ItemResult* result)
+{
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {categoryCode});
+    if (!r.isValid()) {
+        *result = failedWith(r.error());
+        return std::nullopt;
+    }
+    return r.rowCount() > 0;
+}
+
+// Runs work in one transaction, retried when the server picks it as a
+// deadlock victim; a failed commit turns Done into Failed.
+ItemResult inTransaction(db::Connection* connection, const std::function<ItemResult()>& work)
+{
+    ItemResult result = failedWith({});
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        result = work();
+        return result.outcome == ItemOutcome::Done;
+    });
+    if (!tx.committed && (result.outcome == ItemOutcome::Done || tx.error.isSet()))
+        return failedWith(tx.error);
+    return result;
+}
+
 }  // namespace
 
 QList<ModelItemRecord> readCategoryItems(db::Connection* connection, const QString& categoryCode)
@@ -88,25 +117,33 @@ std::optional<ModelItemRecord> readModelItem(db::Connection* connection, const Q
 
 ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& m)
 {
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? and mxxm=?"),
-                                   {m.categoryCode, m.code});
-    if (!r.isValid())
-        return failedWith(r.error());
-    if (r.readInt(QStringLiteral("count(*)")) > 0)
-        return ItemResult{ItemOutcome::DuplicateCode, {}};
-    QStringList marks;
-    const qsizetype columnCount = 3 + kRuleColumns.split(QStringLiteral(", ")).size();
-    for (qsizetype i = 0; i < columnCount; ++i)
-        marks << QStringLiteral("?");
-    QVariantList values{m.categoryCode, m.categoryName, m.code};
-    values += ruleValues(m);
-    db::SqlStatus st = db::runSql(connection,
-                                  QStringLiteral("insert into zvk_mxxm (lbdm, lbmc, mxxm, %1) values (%2)")
-                                      .arg(kRuleColumns, marks.join(QLatin1Char(','))),
-                                  values);
-    if (!st.ok)
-        return st.error.code == 1062 ? ItemResult{ItemOutcome::DuplicateCode, {}} : failedWith(st.error);
-    return ItemResult{ItemOutcome::Done, {}};
+    return inTransaction(connection, [&]() -> ItemResult {
+        ItemResult refused;
+        const std::optional<bool> categoryThere = lockCategory(connection, m.categoryCode, &refused);
+        if (!categoryThere)
+            return refused;
+        if (!*categoryThere)
+            return ItemResult{ItemOutcome::CategoryGone, {}};
+        db::ResultSet r = db::runQuery(
+            connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? and mxxm=?"), {m.categoryCode, m.code});
+        if (!r.isValid())
+            return failedWith(r.error());
+        if (r.readInt(QStringLiteral("count(*)")) > 0)
+            return ItemResult{ItemOutcome::DuplicateCode, {}};
+        QStringList marks;
+        const qsizetype columnCount = 3 + kRuleColumns.split(QStringLiteral(", ")).size();
+        for (qsizetype i = 0; i < columnCount; ++i)
+            marks << QStringLiteral("?");
+        QVariantList values{m.categoryCode, m.categoryName, m.code};
+        values += ruleValues(m);
+        db::SqlStatus st = db::runSql(connection,
+                                      QStringLiteral("insert into zvk_mxxm (lbdm, lbmc, mxxm, %1) values (%2)")
+                                          .arg(kRuleColumns, marks.join(QLatin1Char(','))),
+                                      values);
+        if (!st.ok)
+            return st.error.code == 1062 ? ItemResult{ItemOutcome::DuplicateCode, {}} : failedWith(st.error);
+        return ItemResult{ItemOutcome::Done, {}};
+    });
 }
 
 ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
@@ -117,15 +154,23 @@ ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCo
         assignments << column + QStringLiteral("=?");
     QVariantList values = ruleValues(m);
     values << categoryCode << itemCode;
-    db::SqlStatus st = db::runSql(
-        connection,
-        QStringLiteral("update zvk_mxxm set %1 where lbdm=? and mxxm=?").arg(assignments.join(QStringLiteral(", "))),
-        values);
-    if (!st.ok)
-        return failedWith(st.error);
-    if (st.rows == 0)
-        return failedWith({});
-    return ItemResult{ItemOutcome::Done, {}};
+    return inTransaction(connection, [&]() -> ItemResult {
+        ItemResult refused;
+        const std::optional<bool> categoryThere = lockCategory(connection, categoryCode, &refused);
+        if (!categoryThere)
+            return refused;
+        if (!*categoryThere)
+            return ItemResult{ItemOutcome::CategoryGone, {}};
+        db::SqlStatus st = db::runSql(
+            connection,
+            QStringLiteral("update zvk_mxxm set %1 where lbdm=? and mxxm=?").arg(assignments.join(QStringLiteral(", "))),
+            values);
+        if (!st.ok)
+            return failedWith(st.error);
+        if (st.rows == 0)
+            return failedWith({});
+        return ItemResult{ItemOutcome::Done, {}};
+    });
 }
 
 ItemResult deleteModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode)

@@ -38,7 +38,14 @@ struct ModelItemRecord {
     QString maskEntryNumber;    // user1
 };
 
-enum class ItemOutcome { Done, DuplicateCode, Failed };
+enum class ItemOutcome {
+    Done,
+    DuplicateCode,
+    CategoryGone,  // the category was deleted or got another code meanwhile
+    Failed,
+};
+
+inline const QString kCategoryGoneText = QStringLiteral("该模型类别已不存在，请刷新后重试！");
 
 struct ItemResult {
     ItemOutcome outcome = ItemOutcome::Failed;
@@ -50,6 +57,9 @@ QList<ModelItemRecord> readCategoryItems(db::Connection* connection, const QStri
 std::optional<ModelItemRecord> readModelItem(db::Connection* connection, const QString& categoryCode,
                                              const QString& itemCode);
 
+// Adding and modifying hold the category row (shared) until they commit, so
+// that its code cannot change nor the category go while an item is written
+// under it; CategoryGone when it has gone already.
 // Refused as DuplicateCode when the category already has the code.
 ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& item);
 // Rewrites every rule of the item; its category, category name and code stay.

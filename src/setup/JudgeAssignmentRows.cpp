@@ -104,32 +104,45 @@ std::optional<QList<AssignmentRow>> readVenueRows(db::Connection* connection, co
 db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge, const JudgeDetails& details,
                                const QString& category, const QList<AssignmentRow>& rows)
 {
-    if (!connection)
-        return db::runSql(nullptr, QStringLiteral("start transaction"));
-    db::Transaction transaction(connection);
-    if (!transaction.isActive())
-        return failedWith(connection->lastError());
-
-    db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
-                                        {details.name, details.workUnit, details.phone, judge});
-    if (!st.ok || st.rows == 0)
-        return failedWith(st.error);
-    st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
-    if (!st.ok)
-        return failedWith(st.error);
-    for (const AssignmentRow& row : rows) {
-        if (!row.chosen)
-            continue;
-        st = connection->exec(
-            QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, zcjsrq, qyf) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2, row.coJudge3,
-             storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
-        if (!st.ok)
-            return failedWith(st.error);
-    }
-    if (!transaction.commit())
-        return failedWith(connection->lastError());
+    db::SqlStatus outcome;
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        // The category must stay while assignments under it are written: a
+        // shared lock keeps its code from changing and it from going.
+        db::ResultSet parent = connection->query(
+            QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {category});
+        if (!parent.isValid() || parent.rowCount() == 0) {
+            outcome = failedWith(parent.error());
+            return false;
+        }
+        db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
+                                            {details.name, details.workUnit, details.phone, judge});
+        if (!st.ok || st.rows == 0) {
+            outcome = failedWith(st.error);
+            return false;
+        }
+        st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
+        if (!st.ok) {
+            outcome = failedWith(st.error);
+            return false;
+        }
+        for (const AssignmentRow& row : rows) {
+            if (!row.chosen)
+                continue;
+            st = connection->exec(
+                QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, zcjsrq, "
+                               "qyf) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2, row.coJudge3,
+                 storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
+            if (!st.ok) {
+                outcome = failedWith(st.error);
+                return false;
+            }
+        }
+        outcome = st;
+        return true;
+    });
+    if (!tx.committed)
+        return failedWith(tx.error.isSet() ? tx.error : outcome.error);
     db::SqlStatus done;
     done.ok = true;
     return done;

@@ -153,6 +153,7 @@ QString writeFailureText(const db::DbError& error, const QString& failureText)
     switch (error.kind) {
     case db::ErrorKind::NotGbk:
     case db::ErrorKind::NotConnected:
+    case db::ErrorKind::NotSecure:
     case db::ErrorKind::ConnectionLost:
         return failureText + QLatin1Char('\n') + error.userMessage();
     default:

@@ -1,5 +1,6 @@
 // Start-up and login: the login dialog against the real server, with its
 // version check, settings row, role checks, password hashes and notice list.
+#include "admin/LoginCheck.h"
 #include "admin/LoginDialog.h"
 #include "admin/NoticeReaderWindow.h"
 #include "app/MainWindow.h"
@@ -221,6 +222,34 @@ private slots:
         QVERIFY(script.messages().isEmpty());
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(storedPassword(QStringLiteral("old")), stored);
+    }
+
+    // Every refused password costs the same hashing work, so the time a
+    // refusal takes does not tell which accounts exist or which still hold
+    // a clear password.
+    void refusalsCostTheSameHashingWork_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("unknown user") << QStringLiteral("nobody");
+        QTest::newRow("wrong password, hashed") << QStringLiteral("hashed");
+        QTest::newRow("wrong password, clear legacy") << QStringLiteral("legacy");
+    }
+    void refusalsCostTheSameHashingWork()
+    {
+        QFETCH(QString, user);
+        testdb::addAccount(root_.get(), QStringLiteral("hashed"), QStringLiteral("right1"), db::UserRole::Unit, true);
+        testdb::addAccount(root_.get(), QStringLiteral("legacy"), QStringLiteral("right2"), db::UserRole::Unit, true,
+                           {}, /*clearPassword=*/true);
+        testdb::openLoginConnection(config_);
+        // A first refusal makes what the checks keep for the whole run.
+        login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"), {});
+
+        const quint64 before = passwords::hashingWorkDone();
+        const login::LoginOutcome o =
+            login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, kWrong);
+        QCOMPARE(passwords::hashingWorkDone() - before, quint64(1));
     }
 
     void versionRow_data()

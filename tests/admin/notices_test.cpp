@@ -4,6 +4,7 @@
 #include "admin/NoticeBoardPage.h"
 #include "admin/NoticeEditDialog.h"
 #include "admin/NoticeLayout.h"
+#include "admin/NoticeStore.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "db/DateText.h"
@@ -18,7 +19,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 namespace {
 // Runs act on the modal window that opens next, then closes it.
@@ -385,6 +390,43 @@ private slots:
         QCOMPARE(script.messages().size(), 1);
         QVERIFY(script.lastMessage() != QStringLiteral("发布成功！"));
         QVERIFY(storedNotices().isEmpty());
+    }
+
+    // Two super users publishing at the same moment: both notices are
+    // stored, under numbers of their own.
+    void simultaneousPublishesBothSucceed()
+    {
+        constexpr int kEach = 25;
+        db::ConnectionPtr left = db::connectDatabase(config_.connectionParams());
+        db::ConnectionPtr right = db::connectDatabase(config_.connectionParams());
+        QVERIFY(left && right);
+        std::atomic<int> failures{0};
+        QString failure;
+        std::mutex failureMutex;
+        std::latch start(2);
+        auto publish = [&](db::Connection* c, const QString& who) {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEach; ++i) {
+                const db::SqlStatus st =
+                    notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()});
+                if (!st.ok) {
+                    ++failures;
+                    std::lock_guard<std::mutex> lock(failureMutex);
+                    failure = QString::number(st.error.code) + QLatin1Char(' ') + st.error.message;
+                }
+            }
+        };
+        std::thread a(publish, left.get(), QStringLiteral("甲"));
+        std::thread b(publish, right.get(), QStringLiteral("乙"));
+        a.join();
+        b.join();
+        QVERIFY2(failures.load() == 0, qPrintable(failure));
+        db::ResultSet r = root_->query(
+            QStringLiteral("select count(*) as n, count(distinct xh) as d, min(xh) as lo, max(xh) as hi from zvk_xxb"));
+        QCOMPARE(r.readInt("n"), 2 * kEach);
+        QCOMPARE(r.readInt("d"), 2 * kEach);
+        QCOMPARE(r.readInt("lo"), 1);
+        QCOMPARE(r.readInt("hi"), 2 * kEach);
     }
 };
 

@@ -5,7 +5,11 @@
 #include "db/DateText.h"
 #include "support/TestDatabase.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 class DatabaseTest : public QObject {
     Q_OBJECT
@@ -191,6 +195,82 @@ private slots:
             QVERIFY(tx.commit());
         }
         QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 1);
+    }
+
+    // Two clients lock two rows in opposite order: the server breaks the
+    // deadlock by rolling one back, and the transaction helper runs that
+    // one's work again, so both changes are stored. Nothing the victim ran
+    // after the rollback leaks out as a statement of its own.
+    void deadlockVictimIsRunAgain()
+    {
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_xxb (xh, bt) values (1, ''), (2, '')")).ok);
+        struct Side {
+            db::ConnectionPtr connection;
+            int first = 0, second = 0;
+            QString mark;
+            std::atomic<bool> holdsFirst{false};
+            bool firstAttempt = true;
+            bool leaked = false;
+            db::TransactionResult result;
+        };
+        Side a, b;
+        a.connection = db::connectDatabase(config_.connectionParams());
+        b.connection = db::connectDatabase(config_.connectionParams());
+        QVERIFY(a.connection && b.connection);
+        a.first = 1, a.second = 2, a.mark = QStringLiteral("A");
+        b.first = 2, b.second = 1, b.mark = QStringLiteral("B");
+
+        auto run = [](Side& me, Side& other) {
+            db::Connection* c = me.connection.get();
+            me.result = db::runInTransaction(c, [&] {
+                const QString append = QStringLiteral("update zvk_xxb set bt=concat(bt, ?) where xh=?");
+                if (!c->exec(append, {me.mark, me.first}).ok)
+                    return false;
+                if (me.firstAttempt) {
+                    me.firstAttempt = false;
+                    me.holdsFirst = true;
+                    QDeadlineTimer deadline(20000);
+                    while (!other.holdsFirst && !deadline.hasExpired())
+                        QThread::msleep(5);
+                }
+                if (!c->exec(append, {me.mark, me.second}).ok) {
+                    me.leaked = c->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('漏')")).ok;
+                    return false;
+                }
+                return true;
+            });
+        };
+        std::thread left([&] { run(a, b); });
+        std::thread right([&] { run(b, a); });
+        left.join();
+        right.join();
+
+        QVERIFY2(a.result.committed, qPrintable(a.result.error.message));
+        QVERIFY2(b.result.committed, qPrintable(b.result.error.message));
+        QCOMPARE(a.result.attempts + b.result.attempts, 3);
+        QVERIFY(!a.leaked && !b.leaked);
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 0);
+        db::ResultSet rows = conn_->query(QStringLiteral("select bt from zvk_xxb order by xh"));
+        QCOMPARE(rows.rowCount(), 2);
+        for (rows.seekRow(0); !rows.atEnd(); rows.nextRow()) {
+            const QString bt = rows.readText("bt");
+            QCOMPARE(bt.size(), 2);
+            QVERIFY(bt.contains(QLatin1Char('A')) && bt.contains(QLatin1Char('B')));
+        }
+    }
+
+    void otherFailuresAreNotRetried()
+    {
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('一')")).ok);
+        int runs = 0;
+        const db::TransactionResult r = db::runInTransaction(conn_.get(), [&] {
+            ++runs;
+            return conn_->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('一')")).ok;
+        });
+        QVERIFY(!r.committed);
+        QCOMPARE(runs, 1);
+        QCOMPARE(r.error.code, 1062u);
+        QVERIFY(!conn_->inTransaction());
     }
 
     void droppedConnectionIsReopenedForTheNextRead()

@@ -33,7 +33,8 @@ db::ConnectionPtr rootConnection(const QString& database)
 {
     db::ConnectionParams p;
     p.socket = env("TARVIX_TEST_SOCKET");
-    p.user = QStringLiteral("root");
+    // The server's owner, authenticated by the socket itself (no password).
+    p.user = env("TARVIX_TEST_ADMIN_USER");
     p.database = database;
     db::DbError err;
     db::ConnectionPtr c = db::connectDatabase(p, &err);

@@ -13,7 +13,8 @@ namespace testdb {
 // name defaults to the test program's own name.
 ClientConfiguration freshDatabase(const QString& name = {});
 
-// A connection with every right (root), on the given database or none.
+// A connection with every right (the server owner's account, through the
+// socket), on the given database or none.
 db::ConnectionPtr rootConnection(const QString& database = {});
 
 // Sets the run's configuration to config, opens the login connection with

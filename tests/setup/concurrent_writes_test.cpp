@@ -1,0 +1,179 @@
+// Two clients writing set-up rows at the same moment, each on its own
+// connection: no item is left under a category code that no longer exists,
+// the client that loses is told so, and deadlock victims are run again
+// instead of failing.
+#include "setup/CategoryStore.h"
+#include "setup/HostUnitLink.h"
+#include "setup/HostUnitRecords.h"
+#include "setup/ItemStore.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+#include <functional>
+#include <latch>
+#include <thread>
+
+namespace {
+
+constexpr int kTrials = 30;
+
+// Runs both at once, each on its own thread, released together.
+void race(const std::function<void()>& left, const std::function<void()>& right)
+{
+    std::latch start(2);
+    std::thread a([&] {
+        start.arrive_and_wait();
+        left();
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        right();
+    });
+    a.join();
+    b.join();
+}
+
+setup::CategoryRecord category(const QString& code)
+{
+    setup::CategoryRecord c;
+    c.code = code;
+    c.name = QStringLiteral("类别") + code;
+    c.enabled = true;
+    c.opensAt = QDate(2026, 1, 1);
+    c.closesAt = QDate(2026, 12, 31);
+    c.maxCountedItems = 2;
+    return c;
+}
+
+setup::ModelItemRecord item(const QString& categoryCode)
+{
+    setup::ModelItemRecord m;
+    m.categoryCode = categoryCode;
+    m.categoryName = QStringLiteral("类别") + categoryCode;
+    m.code = QStringLiteral("01");
+    m.name = QStringLiteral("项目");
+    m.groupSet = 7;
+    m.scoreCount = 1;
+    return m;
+}
+
+}  // namespace
+
+class ConcurrentWritesTest : public QObject {
+    Q_OBJECT
+    ClientConfiguration config_;
+    db::ConnectionPtr main_, left_, right_;
+
+    qint64 orphanItems()
+    {
+        return main_
+            ->query(QStringLiteral("select count(*) as n from zvk_mxxm m left join zvk_mxlb c on c.lbdm=m.lbdm "
+                                   "where c.lbdm is null"))
+            .readInt(QStringLiteral("n"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        main_ = db::connectDatabase(config_.connectionParams());
+        left_ = db::connectDatabase(config_.connectionParams());
+        right_ = db::connectDatabase(config_.connectionParams());
+        QVERIFY(main_ && left_ && right_);
+    }
+    void init() { testdb::resetTables(config_); }
+
+    // An item added while its category's code changes or the category goes:
+    // whichever commits first wins, and the other is refused for a reason it
+    // can tell the user.
+    void categoryChangedWhileAnItemIsAdded_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("code changed") << false;
+        QTest::newRow("category deleted") << true;
+    }
+    void categoryChangedWhileAnItemIsAdded()
+    {
+        QFETCH(bool, deleting);
+        int itemsAdded = 0, categoriesChanged = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            const QString code = QStringLiteral("C%1").arg(trial);
+            QCOMPARE(setup::addCategory(main_.get(), category(code), {}, QDate(2026, 1, 1), false).outcome,
+                     setup::CategoryOutcome::Done);
+            setup::ItemResult added;
+            setup::CategoryResult changed;
+            race([&] { added = setup::addModelItem(left_.get(), item(code)); },
+                 [&] {
+                     changed = deleting ? setup::deleteCategory(right_.get(), code, false)
+                                        : setup::modifyCategory(right_.get(), code,
+                                                                category(QStringLiteral("R%1").arg(trial)), {}, false);
+                 });
+            const bool itemWon = added.outcome == setup::ItemOutcome::Done;
+            const bool categoryWon = changed.outcome == setup::CategoryOutcome::Done;
+            QVERIFY2(itemWon != categoryWon, qPrintable(QStringLiteral("trial %1: item %2, category %3")
+                                                            .arg(trial)
+                                                            .arg(int(added.outcome))
+                                                            .arg(int(changed.outcome))));
+            if (itemWon)
+                QCOMPARE(changed.outcome,
+                         deleting ? setup::CategoryOutcome::HasItems : setup::CategoryOutcome::CodeInUse);
+            else
+                QCOMPARE(added.outcome, setup::ItemOutcome::CategoryGone);
+            itemsAdded += itemWon;
+            categoriesChanged += categoryWon;
+        }
+        QCOMPARE(orphanItems(), 0);
+        QCOMPARE(itemsAdded + categoriesChanged, kTrials);
+    }
+
+    // A screen that still shows a category another client has deleted.
+    void itemUnderAVanishedCategoryIsRefused()
+    {
+        QCOMPARE(setup::addCategory(main_.get(), category(QStringLiteral("OLD")), {}, QDate(2026, 1, 1), false).outcome,
+                 setup::CategoryOutcome::Done);
+        QCOMPARE(setup::addModelItem(main_.get(), item(QStringLiteral("OLD"))).outcome, setup::ItemOutcome::Done);
+        QVERIFY(main_->exec(QStringLiteral("delete from zvk_mxxm")).ok);
+        QCOMPARE(setup::deleteCategory(right_.get(), QStringLiteral("OLD"), false).outcome,
+                 setup::CategoryOutcome::Done);
+
+        QCOMPARE(setup::addModelItem(left_.get(), item(QStringLiteral("OLD"))).outcome,
+                 setup::ItemOutcome::CategoryGone);
+        QCOMPARE(setup::modifyModelItem(left_.get(), QStringLiteral("OLD"), QStringLiteral("01"),
+                                        item(QStringLiteral("OLD")))
+                     .outcome,
+                 setup::ItemOutcome::CategoryGone);
+        QCOMPARE(orphanItems(), 0);
+    }
+
+    // Two host units given the same account at once: one gets it, the other
+    // is told the account is taken; neither fails as a deadlock victim.
+    void twoUnitsLinkedToOneAccountAtOnce()
+    {
+        for (const QString& name : {QStringLiteral("甲校"), QStringLiteral("乙校")}) {
+            QVERIFY(main_->exec(QStringLiteral("insert into zvk_dddw (dwmc, dwdz, szqy, xxfz, xxdh, jsfz, jsdh, xxjj, "
+                                               "user2) values (?, '路', '区', '张', '1', '李', '2', '简介', '无')"),
+                                {name})
+                        .ok);
+        }
+        std::optional<hostunits::HostUnitRecord> first = hostunits::readHostUnit(main_.get(), QStringLiteral("甲校"));
+        std::optional<hostunits::HostUnitRecord> second = hostunits::readHostUnit(main_.get(), QStringLiteral("乙校"));
+        QVERIFY(first && second);
+        for (int trial = 0; trial < kTrials; ++trial) {
+            const QString link = hostunits::accountLinkText(QStringLiteral("实验学校"), QStringLiteral("u%1").arg(trial));
+            first->accountLink = link;
+            second->accountLink = link;
+            hostunits::SaveOutcome a, b;
+            race([&] { a = hostunits::modifyHostUnit(left_.get(), *first); },
+                 [&] { b = hostunits::modifyHostUnit(right_.get(), *second); });
+            QVERIFY2(a.result != hostunits::SaveResult::Failed, qPrintable(a.error.message));
+            QVERIFY2(b.result != hostunits::SaveResult::Failed, qPrintable(b.error.message));
+            QVERIFY((a.result == hostunits::SaveResult::Saved) != (b.result == hostunits::SaveResult::Saved));
+            QCOMPARE(main_->query(QStringLiteral("select count(*) as n from zvk_dddw where user2=?"), {link})
+                         .readInt(QStringLiteral("n")),
+                     1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ConcurrentWritesTest)
+#include "concurrent_writes_test.moc"
