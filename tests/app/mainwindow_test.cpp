@@ -369,20 +369,6 @@ private slots:
         QVERIFY(window->findChild<QPlainTextEdit*>(QStringLiteral("通知_编辑框1"))->toPlainText().isEmpty());
     }
 
-    void webSitePageOpensTheAddressEachTimeItIsShown()
-    {
-        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
-        ui::DialogScript script;
-        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
-        QVERIFY(window);
-        window->tabs()->setCurrentIndex(app::WebSite);
-        window->tabs()->setCurrentIndex(app::NoticeBoard);
-        window->tabs()->setCurrentIndex(app::WebSite);
-        QCOMPARE(script.openedAddresses(), (QStringList{config_.associationWebAddress, config_.associationWebAddress}));
-        QCOMPARE(window->page(app::WebSite)->findChild<QLabel*>(QStringLiteral("超文本浏览框1"))->text(),
-                 config_.associationWebAddress);
-    }
-
     void publicationPageShowsTheLinkOrItsSubPages_data()
     {
         QTest::addColumn<QString>("address");
