@@ -1,16 +1,84 @@
 #include "ui/ScrolledPage.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
 
+namespace {
+
+bool takesWheelForValue(const QWidget* w) { return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w); }
+
+ScrolledPage* enclosingArea(const QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<ScrolledPage*>(p))
+            return area;
+    return nullptr;
+}
+
+// Only a click or the tab key gives such a box the focus.
+void takeNoFocusFromWheel(QWidget* w)
+{
+    if (w->focusPolicy() == Qt::WheelFocus)
+        w->setFocusPolicy(Qt::StrongFocus);
+}
+
+// Combo boxes, spin boxes and date boxes change their value when the wheel
+// turns over them, focused or not: the wheel that scrolls a page would
+// change whatever box passes under the pointer. On a scrolled page they take
+// the wheel only once focused; before that it scrolls the page.
+class WheelGuard : public QObject {
+public:
+    static void install()
+    {
+        static WheelGuard* guard = nullptr;
+        if (!guard && qApp) {
+            guard = new WheelGuard(qApp);
+            qApp->installEventFilter(guard);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Wheel && type != QEvent::Polish)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !takesWheelForValue(w))
+            return false;
+        ScrolledPage* area = enclosingArea(w);
+        if (!area)
+            return false;
+        if (type == QEvent::Polish) {  // a box added to the page later
+            takeNoFocusFromWheel(w);
+            return false;
+        }
+        if (w->hasFocus())
+            return false;
+        QCoreApplication::sendEvent(area->viewport(), event);
+        event->accept();
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+}  // namespace
+
 ScrolledPage::ScrolledPage(QWidget* page, QWidget* parent) : QScrollArea(parent), ownMinimum_(page->minimumSize())
 {
+    WheelGuard::install();
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (takesWheelForValue(w))
+            takeNoFocusFromWheel(w);
     setObjectName(page->objectName().isEmpty() ? QString() : page->objectName() + QStringLiteral("_滚动区"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

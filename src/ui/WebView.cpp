@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 // Exported by Qt GUI; the application object calls it itself when
-// Qt::AA_ShareOpenGLContexts is set before it is created.
+// Qt::AA_ShareOpenGLContexts is set before it is created, which is too
+// early here (see below).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace ui {
@@ -53,7 +54,6 @@ void shareGlContextWithTheEngine()
     auto* context = new QOpenGLContext;
     context->create();
     qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qAddPostRoutine([] {
         QOpenGLContext* shared = QOpenGLContext::globalShareContext();
         qt_gl_set_global_share_context(nullptr);

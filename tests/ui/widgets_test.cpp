@@ -9,12 +9,15 @@
 #include "ui/ScrolledPage.h"
 #include "support/Typing.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QtTest>
 
 class WidgetsTest : public QObject {
@@ -225,6 +228,54 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(page->size(), area->viewport()->size());
         QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+
+    // The wheel over a box that has no focus scrolls the page instead of
+    // changing the box's value; a focused box takes it as usual.
+    void wheelScrollsThePageNotTheBoxUnderIt()
+    {
+        ui::PageTabWidget tabs(QSize(400, 400));
+        auto* page = new QWidget;
+        auto* combo = new QComboBox(page);
+        combo->addItems({QStringLiteral("1.按所有"), QStringLiteral("2.按定点单位"), QStringLiteral("3.按学校")});
+        combo->setGeometry(10, 10, 150, 24);
+        auto* later = new QSpinBox;
+        later->setGeometry(10, 300, 80, 24);
+        tabs.addTab(page, QStringLiteral("页"));
+        later->setParent(page);  // a box added to a page already in place
+        tabs.resize(400, 400);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        tabs.resize(300, 200);
+        QApplication::processEvents();
+        QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+        later->show();
+        QCOMPARE(later->focusPolicy(), Qt::StrongFocus);
+
+        QScrollBar* bar = tabs.scrollArea(0)->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+        auto turn = [](QWidget* w) {
+            QWheelEvent down(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &down);
+        };
+        turn(combo);
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(bar->value() > 0);
+        const int scrolled = bar->value();
+        turn(later);
+        QCOMPARE(later->value(), 0);
+        QVERIFY(bar->value() > scrolled);
+
+        tabs.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        combo->setFocus();
+        QVERIFY(combo->hasFocus());
+        bar->setValue(0);
+        turn(combo);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(bar->value(), 0);
     }
 
     void tallDialogsScroll()
