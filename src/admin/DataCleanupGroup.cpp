@@ -44,7 +44,7 @@ void DataCleanupGroup::clearTable(cleanup::Target target)
     const std::optional<qint64> count = cleanup::countRows(conn, target);
     QString typed;
     if (count) {
-        typed = ui::askPassword(this, cleanup::passwordPrompt(*count)).value_or(QString());
+        typed = ui::askPassword(this, cleanup::passwordPrompt(*count), QStringLiteral("输入密码")).value_or(QString());
         if (target == cleanup::Target::UnitAccounts)
             if (auto* b = findChild<QPushButton*>(cleanup::info(target).buttonName))
                 b->setText(cleanup::unitAccountsCaption(*count));

@@ -33,7 +33,12 @@ WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job)
     return startExportForPage(page, label, [job = std::move(job)](WorkerContext& ctx) {
         exchange::ExportFeedback feedback;
         feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
-        feedback.message = [&ctx](const QString& text) { ctx.message(text); };
+        // Failures carry the error icon, the closing success text the
+        // information icon.
+        feedback.message = [&ctx](const QString& text, exchange::ExportOutcome outcome) {
+            ctx.message(text, outcome == exchange::ExportOutcome::Done ? ui::MessageKind::Information
+                                                                       : ui::MessageKind::Error);
+        };
         feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
         feedback.rowProgress = job.rowProgress;
         feedback.countInMessage = job.countInMessage;

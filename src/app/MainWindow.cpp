@@ -25,20 +25,31 @@
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
 #include "ui/Dialogs.h"
+#include "ui/PageTabWidget.h"
+#include "ui/ScrolledPage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTabWidget>
+#include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int kKeepAliveMs = 120000;
+// The window's design: the tab control at (4, 50) and the footer 4 pixels
+// below it. A smaller window makes the tab control smaller and its pages
+// scroll; a larger one leaves everything at the design size.
+const QSize kWindowDesignSize(1040, 770);
+const QSize kTabsDesignSize(1032, 692);
+constexpr int kTabsLeft = 4;
+constexpr int kTabsTop = 50;
+constexpr int kFooterHeight = 20;
+constexpr int kSmallestTabs = 120;
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app::runLoginDialog)
 {
     setWindowTitle(app::programCaption(QString(), loginState().programVersion));
-    resize(1040, 770);
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -53,9 +64,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     accountLabel_->setObjectName(QStringLiteral("透明标签34"));
     accountLabel_->setGeometry(760, 4, 270, 44);
 
-    tabs_ = new QTabWidget(central);
+    tabs_ = new ui::PageTabWidget(kTabsDesignSize, central);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-    tabs_->setGeometry(4, 50, 1032, 692);
     noticeBoard_ = new NoticeBoardPage;
     personalInfo_ = new PersonalInfoPage;
     registration_ = new RegistrationPage;
@@ -80,10 +90,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
 
     footerLabel_ = new QLabel(central);
     footerLabel_->setObjectName(QStringLiteral("地址电话_标签"));
-    footerLabel_->setGeometry(10, 746, 620, 20);
+    footerLabel_->resize(620, kFooterHeight);
     webAddressLabel_ = new QLabel(central);
     webAddressLabel_->setObjectName(QStringLiteral("透明标签103"));
-    webAddressLabel_->setGeometry(640, 746, 390, 20);
+    webAddressLabel_->resize(390, kFooterHeight);
     webAddressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     webAddressLabel_->setCursor(Qt::PointingHandCursor);
     webAddressLabel_->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
@@ -93,6 +103,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     keepAlive_->setObjectName(QStringLiteral("时钟1"));
     connect(keepAlive_, &QTimer::timeout, this, &MainWindow::onMainKeepAliveTick);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onMainTabPageChanged);
+
+    placeForWindowSize(kWindowDesignSize);
+    ui::fitToAvailableScreen(this, kWindowDesignSize);
 }
 
 MainWindow::~MainWindow()
@@ -105,7 +118,24 @@ MainWindow::~MainWindow()
     db::closeDatabase(loginState().dbConnection);
 }
 
-QWidget* MainWindow::page(int index) const { return tabs_->widget(index); }
+QWidget* MainWindow::page(int index) const { return tabs_->page(index); }
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeForWindowSize(event->size());
+}
+
+void MainWindow::placeForWindowSize(const QSize& size)
+{
+    const int width = std::clamp(size.width() - 2 * kTabsLeft, kSmallestTabs, kTabsDesignSize.width());
+    const int height = std::clamp(size.height() - kTabsTop - 4 - kFooterHeight - 4, kSmallestTabs,
+                                  kTabsDesignSize.height());
+    tabs_->setGeometry(kTabsLeft, kTabsTop, width, height);
+    const int footerTop = kTabsTop + height + 4;
+    footerLabel_->move(10, footerTop);
+    webAddressLabel_->move(640, footerTop);
+}
 
 bool MainWindow::onMainWindowCreated()
 {

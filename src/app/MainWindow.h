@@ -3,8 +3,10 @@
 #include <functional>
 
 class QLabel;
-class QTabWidget;
 class QTimer;
+namespace ui {
+class PageTabWidget;
+}
 class NoticeBoardPage;
 class PersonalInfoPage;
 class RegistrationPage;
@@ -44,7 +46,8 @@ public:
     // "admin", the host unit, the role's pages, captions and the notices.
     void setUpAfterLogin();
 
-    QTabWidget* tabs() const { return tabs_; }
+    ui::PageTabWidget* tabs() const { return tabs_; }
+    // The page itself (each page sits in a scroll area of the tab control).
     QWidget* page(int index) const;
 
     // The page dispatcher: loads the page being shown.
@@ -54,13 +57,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeForWindowSize(const QSize& size);
     void showPublicationPage();
     void showReportsPage();
 
     LoginRunner loginRunner_;
-    QTabWidget* tabs_ = nullptr;
+    ui::PageTabWidget* tabs_ = nullptr;
     QLabel* welcomeLabel_ = nullptr;
     QLabel* accountLabel_ = nullptr;
     QLabel* footerLabel_ = nullptr;

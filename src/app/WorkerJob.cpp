@@ -52,7 +52,7 @@ void WorkerContext::releaseDatabase()
 
 void WorkerContext::progress(const QString& text) { emit job_->progressReported(text); }
 
-void WorkerContext::message(const QString& text) { emit job_->messageReported(text); }
+void WorkerContext::message(const QString& text, ui::MessageKind kind) { emit job_->messageReported(text, kind); }
 
 bool WorkerContext::isCancelled() const { return job_->isCancelled(); }
 
@@ -81,7 +81,7 @@ WorkerJob* WorkerJob::startForPage(QWidget* page, QLabel* label, Body body)
         connect(job, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
     connect(
         job, &WorkerJob::messageReported, job,
-        [pagePointer](const QString& text) { ui::showMessage(pagePointer.data(), text); },
+        [pagePointer](const QString& text, ui::MessageKind kind) { ui::showMessage(pagePointer.data(), text, kind); },
         Qt::QueuedConnection);
     return job;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "db/Database.h"
+#include "ui/Dialogs.h"
 
 class QLabel;
 class QThread;
@@ -25,8 +26,8 @@ public:
 
     // A text for the page's progress label.
     void progress(const QString& text);
-    // A text for a message box.
-    void message(const QString& text);
+    // A text for a message box with the icon of kind.
+    void message(const QString& text, ui::MessageKind kind = ui::MessageKind::Information);
     // True once the job was cancelled (at shutdown); a long job stops at the
     // next row.
     bool isCancelled() const;
@@ -65,7 +66,7 @@ public:
 
 signals:
     void progressReported(const QString& text);
-    void messageReported(const QString& text);
+    void messageReported(const QString& text, ui::MessageKind kind);
     // On the starting thread, after the body has returned and every text it
     // reported has been delivered.
     void finished();

@@ -87,13 +87,13 @@ ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringLis
         if (feedback.label)
             feedback.label(t);
     };
-    auto message = [&](const QString& t) {
+    auto message = [&](const QString& t, ExportOutcome outcome) {
         if (feedback.message)
-            feedback.message(t);
+            feedback.message(t, outcome);
     };
     SheetExport out(path, templ, titles);
     if (!out.open()) {
-        message(texts::withDetail(texts::kOpenFailed, out.errorText()));
+        message(texts::withDetail(texts::kOpenFailed, out.errorText()), ExportOutcome::OpenFailed);
         return ExportOutcome::OpenFailed;
     }
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -104,18 +104,18 @@ ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringLis
         if (!out.appendRow(rows[i])) {
             const QString detail = out.errorText();
             out.finish();  // the rows before it stay in the file
-            message(texts::withDetail(texts::kRowFailed, detail));
+            message(texts::withDetail(texts::kRowFailed, detail), ExportOutcome::RowFailed);
             return ExportOutcome::RowFailed;
         }
     }
     if (!out.finish()) {
-        message(texts::withDetail(texts::kRowFailed, out.errorText()));
+        message(texts::withDetail(texts::kRowFailed, out.errorText()), ExportOutcome::RowFailed);
         return ExportOutcome::RowFailed;
     }
     if (feedback.rowProgress)
         label(texts::exportFinished(static_cast<int>(rows.size())));
-    message(feedback.countInMessage ? texts::exportDoneWithCount(static_cast<int>(rows.size()))
-                                    : texts::kExportDone);
+    message(feedback.countInMessage ? texts::exportDoneWithCount(static_cast<int>(rows.size())) : texts::kExportDone,
+            ExportOutcome::Done);
     return ExportOutcome::Done;
 }
 

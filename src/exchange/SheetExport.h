@@ -68,17 +68,19 @@ private:
     QString errorSubject_;
 };
 
+enum class ExportOutcome { Done, OpenFailed, RowFailed, Cancelled };
+
 // How an export reports while it runs (on a worker: queued to the
 // user-interface thread by the caller's functions).
 struct ExportFeedback {
-    std::function<void(const QString&)> label;    // progress texts; may be empty
-    std::function<void(const QString&)> message;  // the closing message box
-    std::function<bool()> cancelled;              // stop between rows when true
-    bool rowProgress = false;                     // "正在导入..." before each row and the count after
-    bool countInMessage = false;                  // "恭喜您，导出成功，已导出N条!！"
+    std::function<void(const QString&)> label;  // progress texts; may be empty
+    // The closing message box: Done with the success text (information
+    // icon), or the failure (error icon).
+    std::function<void(const QString&, ExportOutcome)> message;
+    std::function<bool()> cancelled;            // stop between rows when true
+    bool rowProgress = false;                   // "正在导入..." before each row and the count after
+    bool countInMessage = false;                // "恭喜您，导出成功，已导出N条!！"
 };
-
-enum class ExportOutcome { Done, OpenFailed, RowFailed, Cancelled };
 
 // Writes rows (already copied from the page) into a new file from the
 // template, with the standard texts. A cancelled export leaves the blank

@@ -199,7 +199,7 @@ std::optional<setup::ModelItemRecord> ItemManagementPage::itemFromEditor()
     texts.girlsTeam = girlsTeamBox_->text();
     const setup::ItemRuleCheck check = setup::checkItemRules(texts);
     if (check.verdict != setup::ItemRuleVerdict::Valid) {
-        ui::showMessage(this, setup::itemRuleMessage(check.verdict));
+        ui::showMessage(this, setup::itemRuleRefusal(check));
         return std::nullopt;
     }
 

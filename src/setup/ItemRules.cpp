@@ -18,12 +18,18 @@ std::optional<double> parsePercent(const QString& text)
     return v;
 }
 
-ItemRuleCheck wrong(ItemRuleVerdict verdict, const QString& what)
+ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const RuleTextError& detail)
 {
     ItemRuleCheck c;
     c.verdict = verdict;
-    c.detail.message = what;
+    c.box = box;
+    c.detail = detail;
     return c;
+}
+
+ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const QString& what)
+{
+    return wrong(verdict, box, RuleTextError{0, -1, what});
 }
 }  // namespace
 
@@ -42,22 +48,26 @@ ItemRuleCheck checkItemRules(const ItemRuleTexts& t)
     ItemRuleValues v;
     const std::optional<int> cjs = parseWholeNumber(t.scoreCount);
     if (!cjs || *cjs < 1 || *cjs > 10)
-        return wrong(ItemRuleVerdict::WrongRules, QStringLiteral("成绩数应为1到10"));
+        return wrong(ItemRuleVerdict::WrongRules, ItemRuleBox::ScoreCount, QStringLiteral("成绩数应为1到10"));
     const std::optional<int> lc = parseWholeNumber(t.rounds);
     if (!lc || *lc < 1 || *cjs % *lc != 0)
-        return wrong(ItemRuleVerdict::WrongRules, QStringLiteral("轮次应至少为1并能整除成绩数"));
+        return wrong(ItemRuleVerdict::WrongRules, ItemRuleBox::Rounds, QStringLiteral("轮次应至少为1并能整除成绩数"));
     v.scoreCount = *cjs;
     v.rounds = *lc;
 
-    const std::optional<double> r1 = parsePercent(t.ratio1), r2 = parsePercent(t.ratio2), r3 = parsePercent(t.ratio3);
-    if (!r1 || !r2 || !r3)
-        return wrong(ItemRuleVerdict::WrongRules, QStringLiteral("奖级比例应为0到100的数"));
-    v.ratio1 = *r1;
-    v.ratio2 = *r2;
-    v.ratio3 = *r3;
+    double* ratios[] = {&v.ratio1, &v.ratio2, &v.ratio3};
+    const QString* ratioTexts[] = {&t.ratio1, &t.ratio2, &t.ratio3};
+    const ItemRuleBox ratioBoxes[] = {ItemRuleBox::Ratio1, ItemRuleBox::Ratio2, ItemRuleBox::Ratio3};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> r = parsePercent(*ratioTexts[i]);
+        if (!r)
+            return wrong(ItemRuleVerdict::WrongRules, ratioBoxes[i], QStringLiteral("奖级比例应为0到100的数"));
+        *ratios[i] = *r;
+    }
 
     int* sizes[] = {&v.mixedTeam, &v.boysTeam, &v.girlsTeam};
     const QString* texts[] = {&t.mixedTeam, &t.boysTeam, &t.girlsTeam};
+    const ItemRuleBox sizeBoxes[] = {ItemRuleBox::MixedTeam, ItemRuleBox::BoysTeam, ItemRuleBox::GirlsTeam};
     for (int i = 0; i < 3; ++i) {
         if (!t.teamEvent && texts[i]->isEmpty()) {
             *sizes[i] = 0;
@@ -65,32 +75,23 @@ ItemRuleCheck checkItemRules(const ItemRuleTexts& t)
         }
         const std::optional<int> n = parseWholeNumber(*texts[i]);
         if (!n)
-            return wrong(ItemRuleVerdict::WrongRules, QStringLiteral("团体人数应为不小于0的整数"));
+            return wrong(ItemRuleVerdict::WrongRules, sizeBoxes[i], QStringLiteral("团体人数应为不小于0的整数"));
         *sizes[i] = *n;
     }
 
     const CompositeFormula formula = parseCompositeFormula(t.formula);
-    if (!formula.isValid()) {
-        ItemRuleCheck c = wrong(ItemRuleVerdict::WrongFormulaOrRanking, QString());
-        c.detail = formula.error;
-        return c;
-    }
+    if (!formula.isValid())
+        return wrong(ItemRuleVerdict::WrongFormulaOrRanking, ItemRuleBox::Formula, formula.error);
     if (!t.rankingOrder.isEmpty()) {
         const RankingOrder order = parseRankingOrder(t.rankingOrder);
-        if (!order.isValid()) {
-            ItemRuleCheck c = wrong(ItemRuleVerdict::WrongFormulaOrRanking, QString());
-            c.detail = order.error;
-            return c;
-        }
+        if (!order.isValid())
+            return wrong(ItemRuleVerdict::WrongFormulaOrRanking, ItemRuleBox::RankingOrder, order.error);
     }
 
     const RuleTextError titles =
         checkScoreTitles(t.titles, v.scoreCount, static_cast<int>(formula.expressions.size()));
-    if (titles.isSet()) {
-        ItemRuleCheck c = wrong(ItemRuleVerdict::WrongRules, QString());
-        c.detail = titles;
-        return c;
-    }
+    if (titles.isSet())
+        return wrong(ItemRuleVerdict::WrongRules, ItemRuleBox::Titles, titles);
 
     ItemRuleCheck ok;
     ok.values = v;
@@ -108,6 +109,42 @@ QString itemRuleMessage(ItemRuleVerdict verdict)
         return QStringLiteral("成绩公式或排名方式不正确！");
     }
     return QString();
+}
+
+QString itemRuleBoxName(ItemRuleBox box)
+{
+    switch (box) {
+    case ItemRuleBox::None: return QString();
+    case ItemRuleBox::ScoreCount: return QStringLiteral("成绩数");
+    case ItemRuleBox::Rounds: return QStringLiteral("轮次");
+    case ItemRuleBox::Ratio1: return QStringLiteral("奖级比例1");
+    case ItemRuleBox::Ratio2: return QStringLiteral("奖级比例2");
+    case ItemRuleBox::Ratio3: return QStringLiteral("奖级比例3");
+    case ItemRuleBox::MixedTeam: return QStringLiteral("团体人数（混和）");
+    case ItemRuleBox::BoysTeam: return QStringLiteral("团体人数（男）");
+    case ItemRuleBox::GirlsTeam: return QStringLiteral("团体人数（女）");
+    case ItemRuleBox::Titles: return QStringLiteral("成绩标题");
+    case ItemRuleBox::Formula: return QStringLiteral("成绩公式");
+    case ItemRuleBox::RankingOrder: return QStringLiteral("排序方式");
+    }
+    return QString();
+}
+
+QString itemRuleReason(const ItemRuleCheck& check)
+{
+    if (check.verdict == ItemRuleVerdict::Valid)
+        return QString();
+    QString where = QStringLiteral("请检查“%1”").arg(itemRuleBoxName(check.box));
+    if (check.detail.position >= 0)
+        where += QStringLiteral("第%1个字符").arg(check.detail.position + 1);
+    return where + QStringLiteral("：") + check.detail.message;
+}
+
+QString itemRuleRefusal(const ItemRuleCheck& check)
+{
+    if (check.verdict == ItemRuleVerdict::Valid)
+        return QString();
+    return itemRuleMessage(check.verdict) + QLatin1Char('\n') + itemRuleReason(check);
 }
 
 }  // namespace setup

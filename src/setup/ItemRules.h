@@ -32,8 +32,25 @@ enum class ItemRuleVerdict {
     WrongFormulaOrRanking,   // "成绩公式或排名方式不正确！"
 };
 
+// The editor box whose text a refusal is about.
+enum class ItemRuleBox {
+    None,
+    ScoreCount,    // 成绩数
+    Rounds,        // 轮次
+    Ratio1,        // 奖级比例1..3
+    Ratio2,
+    Ratio3,
+    MixedTeam,     // 团体人数: 混和, 男, 女
+    BoysTeam,
+    GirlsTeam,
+    Titles,        // 成绩标题
+    Formula,       // 成绩公式
+    RankingOrder,  // 排序方式
+};
+
 struct ItemRuleCheck {
     ItemRuleVerdict verdict = ItemRuleVerdict::Valid;
+    ItemRuleBox box = ItemRuleBox::None;  // the box to fix, when not Valid
     RuleTextError detail;  // what is wrong, when not Valid
     ItemRuleValues values; // meaningful when Valid
 };
@@ -47,6 +64,12 @@ ItemRuleCheck checkItemRules(const ItemRuleTexts& texts);
 
 // The message the editor shows for a verdict; empty for Valid.
 QString itemRuleMessage(ItemRuleVerdict verdict);
+// The box as its label names it ("成绩标题", "奖级比例2", "团体人数（男）").
+QString itemRuleBoxName(ItemRuleBox box);
+// What is wrong and where: "请检查“成绩公式”第4个字符：第1个公式中不能使用字符“$”".
+QString itemRuleReason(const ItemRuleCheck& check);
+// The refusal the editor shows: the verdict's message, the reason below it.
+QString itemRuleRefusal(const ItemRuleCheck& check);
 
 // A whole number written with ASCII digits only ("007" is 7); nothing for
 // anything else, including the empty text and values past 9999.

@@ -203,7 +203,7 @@ void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
     }
     const QList<AssignmentRow> rows = gridRows();
     if (const QString problem = judging::overlongText(rows); !problem.isEmpty()) {
-        ui::showMessage(this, problem);
+        ui::showMessage(this, QStringLiteral("执行失败！") + QLatin1Char('\n') + problem);
         return;
     }
     const judging::JudgeDetails details{nameBox_->text(), unitBox_->text(), phoneBox_->text()};

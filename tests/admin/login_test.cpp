@@ -11,6 +11,7 @@
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
+#include "ui/PageTabWidget.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -374,8 +374,9 @@ private slots:
         fillDialog(&dialog, QStringLiteral("t"), body, QStringLiteral("c"));
         pressSubmit(&dialog);
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY(script.lastMessage() != QStringLiteral("发布成功！"));
-        QVERIFY(script.lastMessage() != QStringLiteral("发布失败！"));  // says which character
+        // The failure text first, then which character.
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), QStringLiteral("发布失败！"));
+        QVERIFY(script.lastMessage().section('\n', 1).contains(QString::fromUtf8("\xF0\x9F\x8F\x86")));
         QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))->toPlainText(), body);
         QVERIFY(storedNotices().isEmpty());
     }
@@ -388,7 +389,7 @@ private slots:
         fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
         pressSubmit(&dialog);
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY(script.lastMessage() != QStringLiteral("发布成功！"));
+        QCOMPARE(script.lastMessage(), QStringLiteral("发布失败！"));
         QVERIFY(storedNotices().isEmpty());
     }
 

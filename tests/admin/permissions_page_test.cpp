@@ -387,6 +387,7 @@ private slots:
                  QStringList({QStringLiteral("数据库中有%1条记录，要删除请输入您的登录密码！").arg(counted),
                               QStringLiteral("您真的要清空该数据吗？")}));
         QCOMPARE(script.messages(), QStringList{QStringLiteral("清空数据成功")});
+        QCOMPARE(script.questionTitles(), (QStringList{QStringLiteral("输入密码"), ui::defaultMessageTitle()}));
         QVERIFY(script.unexpected().isEmpty());
         for (const QString& t : kTables) {
             const qint64 expected = t == table ? before[t] - counted : before[t];

@@ -364,8 +364,8 @@ private slots:
         child<QPlainTextEdit>(&d, "备注_编辑框11")->setPlainText(QStringLiteral("好") + QString::fromUtf8("\xF0\x9F\x98\x80"));
         clickSave(d);
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY(script.lastMessage() != QStringLiteral("申请成功！"));
-        QVERIFY(script.lastMessage() != QStringLiteral("申请失败！"));
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), QStringLiteral("申请失败！"));
+        QVERIFY(script.lastMessage().section('\n', 1).contains(QString::fromUtf8("\xF0\x9F\x98\x80")));
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='emoji'"), 0);
     }

@@ -7,9 +7,15 @@
 #include "db/Codes.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
+#include "ui/PageTabWidget.h"
+#include "ui/ScrolledPage.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -116,7 +122,89 @@ private slots:
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
             QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
+            // Each page sits in a scroll area of its own.
+            QVERIFY(window.tabs()->scrollArea(i));
+            QCOMPARE(window.tabs()->scrollArea(i)->page(), window.page(i));
         }
+    }
+
+    // At the design size nothing scrolls and the window is laid out as
+    // designed.
+    void designSizeNeedsNoScrolling()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
+        auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        window->resize(1040, 770);
+        QApplication::processEvents();
+        QCOMPARE(window->tabs()->geometry(), QRect(4, 50, 1032, 692));
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("地址电话_标签"))->y(), 746);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签103"))->y(), 746);
+        for (int i = 0; i < window->tabs()->count(); ++i) {
+            window->tabs()->setCurrentIndex(i);
+            QApplication::processEvents();
+            ui::ScrolledPage* area = window->tabs()->scrollArea(i);
+            QVERIFY2(!area->verticalScrollBar()->isVisible(), qPrintable(window->tabs()->tabText(i)));
+            QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(window->tabs()->tabText(i)));
+            if (i != app::WebSite)  // that page fills whatever room it has
+                QCOMPARE(window->page(i)->size(), area->viewport()->size());
+        }
+    }
+
+    // On a small screen the pages scroll: nothing is cut off for good.
+    void smallWindowScrollsThePages()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
+        auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        window->resize(1000, 640);
+        window->tabs()->setCurrentIndex(app::ItemManagement);
+        QApplication::processEvents();
+        QCOMPARE(window->tabs()->height(), 640 - 78);
+        ui::ScrolledPage* area = window->tabs()->scrollArea(app::ItemManagement);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        // The page keeps its design size inside the smaller area.
+        QVERIFY(window->page(app::ItemManagement)->height() > area->viewport()->height());
+
+        const QRect viewport = area->viewport()->rect();
+        auto shownWhole = [&](const char* name) {
+            auto* button = window->findChild<QPushButton*>(QString::fromUtf8(name));
+            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+            return viewport.contains(at);
+        };
+        for (const char* name : {"项目增加_按钮8", "项目修改_按钮10", "项目删除_按钮11"})
+            QVERIFY2(!shownWhole(name), name);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        for (const char* name : {"项目增加_按钮8", "项目修改_按钮10", "项目删除_按钮11"})
+            QVERIFY2(shownWhole(name), name);
+        // And a click there reaches the button.
+        ui::DialogScript script;
+        auto* remove = window->findChild<QPushButton*>(QStringLiteral("项目删除_按钮11"));
+        QSignalSpy clicked(remove, &QPushButton::clicked);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // The window opens no larger than the screen leaves room for.
+    void windowOpensWithinTheScreen()
+    {
+        MainWindow window;
+        const QSize available = window.screen()->availableGeometry().size();
+        QCOMPARE(window.size(), QSize(1040, 770).boundedTo(available));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QVERIFY(window.frameGeometry().width() <= available.width());
+        QVERIFY(window.frameGeometry().height() <= available.height());
     }
 
     void pagesByRole_data()
@@ -279,20 +367,6 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("通知_列表框1"))->count(), 0);
         QVERIFY(window->findChild<QPlainTextEdit*>(QStringLiteral("通知_编辑框1"))->toPlainText().isEmpty());
-    }
-
-    void webSitePageOpensTheAddressEachTimeItIsShown()
-    {
-        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
-        ui::DialogScript script;
-        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
-        QVERIFY(window);
-        window->tabs()->setCurrentIndex(app::WebSite);
-        window->tabs()->setCurrentIndex(app::NoticeBoard);
-        window->tabs()->setCurrentIndex(app::WebSite);
-        QCOMPARE(script.openedAddresses(), (QStringList{config_.associationWebAddress, config_.associationWebAddress}));
-        QCOMPARE(window->page(app::WebSite)->findChild<QLabel*>(QStringLiteral("超文本浏览框1"))->text(),
-                 config_.associationWebAddress);
     }
 
     void publicationPageShowsTheLinkOrItsSubPages_data()

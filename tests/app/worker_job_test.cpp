@@ -150,6 +150,7 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(label->text(), QStringLiteral("导出成功，已导出3条!"));
         QCOMPARE(script.messages(), QStringList{QStringLiteral("恭喜您，导出成功！")});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Information);
 
         exchange::ExternalDbPtr db = exchange::openExternalDb(job.path);
         QVERIFY(db);
@@ -161,6 +162,28 @@ private slots:
         QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("参赛编号")), QStringLiteral("001"));
         QCOMPARE(exchange::readExternalField(r.get(), QStringLiteral("自定义序")), QStringLiteral("10"));
         QCOMPARE(exchange::readExternalValue(r.get(), QStringLiteral("自定义序")).kind, exchange::CellValue::Kind::Text);
+    }
+
+    // A failed export shows its fixed text first, the reason below, with the
+    // error icon.
+    void failedExportShowsTheErrorIcon()
+    {
+        ui::DialogScript script;
+        QWidget page;
+        QTemporaryDir dir;
+        SheetExportJob job;
+        job.path = dir.filePath(QStringLiteral("没有的文件夹/检录单.xls"));
+        job.templ = exchange::TemplateId::RollCallExport;
+        job.titles = exchange::templateTitles(exchange::TemplateId::RollCallExport);
+        WorkerJob* worker = startSheetExport(&page, nullptr, job);
+        QSignalSpy finished(worker, &WorkerJob::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(script.shown().size(), 1);
+        const ui::ShownMessage shown = script.lastShown();
+        QCOMPARE(shown.text.section('\n', 0, 0), QStringLiteral("数据库连接失败！"));
+        QVERIFY(!shown.text.section('\n', 1).isEmpty());
+        QCOMPARE(shown.kind, ui::MessageKind::Error);
+        QCOMPARE(shown.title, ui::defaultMessageTitle());
     }
 
     void cancelAndWaitAtShutdown()

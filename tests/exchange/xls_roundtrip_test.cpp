@@ -49,11 +49,15 @@ QStringList bigRow(int i)
 
 struct Feedback {
     QStringList labels, messages;
+    QList<ExportOutcome> outcomes;  // one per message
     ExportFeedback make(bool rowProgress, bool count = false)
     {
         ExportFeedback f;
         f.label = [this](const QString& t) { labels << t; };
-        f.message = [this](const QString& t) { messages << t; };
+        f.message = [this](const QString& t, ExportOutcome outcome) {
+            messages << t;
+            outcomes << outcome;
+        };
         f.rowProgress = rowProgress;
         f.countInMessage = count;
         return f;
@@ -426,6 +430,7 @@ private slots:
                  ExportOutcome::OpenFailed);
         QCOMPARE(fb.messages, QStringList{texts::withDetail(texts::kOpenFailed, errorDetail(ExchangeError::WriteFailed))});
         QVERIFY(fb.messages.first().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QCOMPARE(fb.outcomes, QList<ExportOutcome>{ExportOutcome::OpenFailed});
         QVERIFY(fb.labels.isEmpty());
 
         // The path turns into something that cannot be written before close:
@@ -455,6 +460,7 @@ private slots:
                                              QStringLiteral("正在导入,请等待,已导出3条!"),
                                              QStringLiteral("导出成功，已导出3条!")}));
             QCOMPARE(fb.messages, QStringList{QStringLiteral("恭喜您，导出成功！")});
+            QCOMPARE(fb.outcomes, QList<ExportOutcome>{ExportOutcome::Done});
         }
         {
             Feedback fb;
@@ -473,6 +479,7 @@ private slots:
             QCOMPARE(exportRows(path, TemplateId::RollCallExport, titles, bad, fb.make(true)), ExportOutcome::RowFailed);
             QCOMPARE(fb.labels.last(), QStringLiteral("正在导入,请等待,已导出2条!"));
             QCOMPARE(fb.messages, QStringList{texts::withDetail(texts::kRowFailed, errorDetail(ExchangeError::TextTooLong))});
+            QCOMPARE(fb.outcomes, QList<ExportOutcome>{ExportOutcome::RowFailed});
             ExternalDbPtr in = openExternalDb(path);
             ExternalRecordsPtr r = queryExternal(in.get(), selectStatement());
             QCOMPARE(r->recordCount(), 1);

@@ -326,7 +326,8 @@ private slots:
         child<QPlainTextEdit>("学校简介_编辑框8")->setPlainText(QStringLiteral("路线") + QString::fromUtf8("\xF0\x9F\x9A\x8C"));
         click("添加_按钮2");
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY(script.lastMessage().contains(QString::fromUtf8("\xF0\x9F\x9A\x8C")));
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), QStringLiteral("操作失败！"));
+        QVERIFY(script.lastMessage().section('\n', 1).contains(QString::fromUtf8("\xF0\x9F\x9A\x8C")));
         QCOMPARE(count(QStringLiteral("select count(*) from zvk_dddw")), 0);
         QCOMPARE(edit("单位名称_编辑框1")->text(), QStringLiteral("新校"));
     }

@@ -183,28 +183,33 @@ private slots:
     {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("ranking");
-        QTest::newRow("assignment in formula") << "0,pm=1" << "cj11 DESC";
-        QTest::newRow("sub-select in formula") << "(select max(cj1) from zvk_cjb)" << "cj11 DESC";
-        QTest::newRow("second statement") << "cj1;delete from zvk_mxxm" << "cj11 DESC";
-        QTest::newRow("comment") << "cj1+cj2 -- " << "cj11 DESC";
-        QTest::newRow("unknown column") << "cj1+pm" << "cj11 DESC";
-        QTest::newRow("trailing bar") << "cj1+cj2|" << "cj11 DESC";
-        QTest::newRow("assignment in ranking") << "cj1+cj2" << "cj11 DESC,pm=1";
-        QTest::newRow("limit in ranking") << "cj1+cj2" << "cj11 DESC limit 1";
-        QTest::newRow("sub-select in ranking") << "cj1+cj2" << "(select 1)";
-        QTest::newRow("raw score in ranking") << "cj1+cj2" << "cj1 DESC";
+        QTest::addColumn<QString>("box");  // named on the refusal's second line
+        QTest::newRow("assignment in formula") << "0,pm=1" << "cj11 DESC" << "成绩公式";
+        QTest::newRow("sub-select in formula") << "(select max(cj1) from zvk_cjb)" << "cj11 DESC" << "成绩公式";
+        QTest::newRow("second statement") << "cj1;delete from zvk_mxxm" << "cj11 DESC" << "成绩公式";
+        QTest::newRow("comment") << "cj1+cj2 -- " << "cj11 DESC" << "成绩公式";
+        QTest::newRow("unknown column") << "cj1+pm" << "cj11 DESC" << "成绩公式";
+        QTest::newRow("trailing bar") << "cj1+cj2|" << "cj11 DESC" << "成绩公式";
+        QTest::newRow("assignment in ranking") << "cj1+cj2" << "cj11 DESC,pm=1" << "排序方式";
+        QTest::newRow("limit in ranking") << "cj1+cj2" << "cj11 DESC limit 1" << "排序方式";
+        QTest::newRow("sub-select in ranking") << "cj1+cj2" << "(select 1)" << "排序方式";
+        QTest::newRow("raw score in ranking") << "cj1+cj2" << "cj1 DESC" << "排序方式";
     }
     void formulaOrRankingRefused()
     {
         QFETCH(QString, formula);
         QFETCH(QString, ranking);
+        QFETCH(QString, box);
         const QString refused = QStringLiteral("成绩公式或排名方式不正确！");
+        const QString reason = QStringLiteral("请检查“%1”").arg(box);
         fillItem(QStringLiteral("A1"), QStringLiteral("弹射模型"));
         edit("成绩公式_编辑框4")->setText(formula);
         edit("排名方式_编辑框7")->setText(ranking);
         ui::DialogScript script;
         click("项目增加_按钮8");
-        QCOMPARE(script.messages(), QStringList{refused});
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), refused);
+        QVERIFY2(script.lastMessage().section('\n', 1).startsWith(reason), qPrintable(script.lastMessage()));
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
         QCOMPARE(items()->rowCount(), 0);
 
@@ -220,33 +225,49 @@ private slots:
         edit("成绩标题_编辑框3")->setText("a,b,c,d|s");
         script.clear();
         click("项目修改_按钮10");
-        QCOMPARE(script.messages(), QStringList{refused});
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), refused);
+        QVERIFY2(script.lastMessage().section('\n', 1).startsWith(reason), qPrintable(script.lastMessage()));
         QVERIFY(script.questions().isEmpty());
         QCOMPARE(storedItem("AB", "B1"), before);
     }
 
+    // Each bad rule is refused with the reason below the refusal, naming the
+    // box to fix.
     void rulesRefused_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no score") << "成绩数_编辑框1" << "0";
-        QTest::newRow("eleven scores") << "成绩数_编辑框1" << "11";
-        QTest::newRow("no round") << "轮次_编辑框1" << "0";
-        QTest::newRow("rounds not dividing") << "轮次_编辑框1" << "3";
-        QTest::newRow("ratio not a number") << "奖级比例2_编辑框9" << "三十";
-        QTest::newRow("ratio past 100") << "奖级比例3_编辑框10" << "120";
-        QTest::newRow("titles of three scores") << "成绩标题_编辑框3" << "a,b,c|s";
-        QTest::newRow("titles with the full-width bar") << "成绩标题_编辑框3" << "成绩1,成绩2｜总分";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no score") << "成绩数_编辑框1" << "0" << "请检查“成绩数”：成绩数应为1到10";
+        QTest::newRow("eleven scores") << "成绩数_编辑框1" << "11" << "请检查“成绩数”：成绩数应为1到10";
+        QTest::newRow("no round") << "轮次_编辑框1" << "0" << "请检查“轮次”：轮次应至少为1并能整除成绩数";
+        QTest::newRow("rounds not dividing") << "轮次_编辑框1" << "3" << "请检查“轮次”：轮次应至少为1并能整除成绩数";
+        QTest::newRow("ratio not a number")
+            << "奖级比例2_编辑框9" << "三十" << "请检查“奖级比例2”：奖级比例应为0到100的数";
+        QTest::newRow("ratio past 100") << "奖级比例3_编辑框10" << "120" << "请检查“奖级比例3”：奖级比例应为0到100的数";
+        QTest::newRow("titles of three scores")
+            << "成绩标题_编辑框3" << "a,b,c|s" << "请检查“成绩标题”：成绩标题有3个成绩，成绩数为2";
+        QTest::newRow("titles with the full-width bar")
+            << "成绩标题_编辑框3" << "成绩1,成绩2｜总分" << "请检查“成绩标题”：成绩标题有0个综合成绩，成绩公式有1个";
+        QTest::newRow("empty title")
+            << "成绩标题_编辑框3" << "成绩1,|总分" << "请检查“成绩标题”：第2个成绩标题为空";
+        QTest::newRow("formula character")
+            << "成绩公式_编辑框4" << "cj1+cj2#" << "请检查“成绩公式”第8个字符：第1个公式中不能使用字符“#”";
     }
     void rulesRefused()
     {
         QFETCH(QString, box);
         QFETCH(QString, text);
+        QFETCH(QString, reason);
         fillItem(QStringLiteral("A1"), QStringLiteral("弹射模型"));
         named<QLineEdit>(page(), qPrintable(box))->setText(text);
         ui::DialogScript script;
         click("项目增加_按钮8");
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("项目规则不正确！")});
+        const QString refusal = box == QStringLiteral("成绩公式_编辑框4") ? QStringLiteral("成绩公式或排名方式不正确！")
+                                                                        : QStringLiteral("项目规则不正确！");
+        QCOMPARE(script.messages(), QStringList{refusal + QLatin1Char('\n') + reason});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Information);
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
     }
 
@@ -263,12 +284,13 @@ private slots:
         ui::DialogScript script;
         click("项目增加_按钮8");
         QCOMPARE(script.messages(), QStringList{QStringLiteral("团体信息不得为空！")});
+        const QString wrongGirls = QStringLiteral("项目规则不正确！\n请检查“团体人数（女）”：团体人数应为不小于0的整数");
         edit("女团体_编辑框3")->setText("1.5");
         click("项目增加_按钮8");
-        QCOMPARE(script.lastMessage(), QStringLiteral("项目规则不正确！"));
+        QCOMPARE(script.lastMessage(), wrongGirls);
         edit("女团体_编辑框3")->setText("-1");
         click("项目增加_按钮8");
-        QCOMPARE(script.lastMessage(), QStringLiteral("项目规则不正确！"));
+        QCOMPARE(script.lastMessage(), wrongGirls);
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
 
         // A change with an empty size is refused instead of failing unseen.
@@ -281,7 +303,7 @@ private slots:
         edit("女团体_编辑框3")->clear();
         script.clear();
         click("项目修改_按钮10");
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("项目规则不正确！")});
+        QCOMPARE(script.messages(), QStringList{wrongGirls});
         QCOMPARE(storedItem("AB", "B1"), before);
 
         // Unticking 是否团体 locks the sizes at 0.
@@ -369,7 +391,8 @@ private slots:
         ui::DialogScript script;
         click("项目增加_按钮8");
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY(script.lastMessage().contains(emoji));
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), QStringLiteral("操作失败！"));
+        QVERIFY(script.lastMessage().section('\n', 1).contains(emoji));
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
         QCOMPARE(items()->rowCount(), 0);
         QCOMPARE(edit("编辑框29")->text(), QStringLiteral("A1"));

@@ -376,16 +376,16 @@ private slots:
     void executeIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("an insert refused by the server") << QStringLiteral("trigger") << QStringLiteral("执行失败！");
+        QTest::addColumn<QString>("reason");  // the second line; empty: none
+        QTest::newRow("an insert refused by the server") << QStringLiteral("trigger") << QString();
         QTest::newRow("a character GBK cannot hold") << QStringLiteral("emoji") << QString::fromUtf8("\xF0\x9F\x8F\x81");
-        QTest::newRow("text too long") << QStringLiteral("long") << QStringLiteral("第");
-        QTest::newRow("the judge's account is gone") << QStringLiteral("account") << QStringLiteral("执行失败！");
+        QTest::newRow("text too long") << QStringLiteral("long") << QStringLiteral("的内容过长");
+        QTest::newRow("the judge's account is gone") << QStringLiteral("account") << QString();
     }
     void executeIsAllOrNothing()
     {
         QFETCH(QString, fault);
-        QFETCH(QString, message);
+        QFETCH(QString, reason);
         ui::DialogScript script;
         open();
         chooseCategory(QStringLiteral("A"));
@@ -410,7 +410,12 @@ private slots:
         const QStringList before = snapshot();
         execute();
         QCOMPARE(script.messages().size(), 1);
-        QVERIFY2(script.lastMessage().contains(message), qPrintable(script.lastMessage()));
+        const QString shown = script.lastMessage();
+        QCOMPARE(shown.section('\n', 0, 0), QStringLiteral("执行失败！"));
+        if (reason.isEmpty())
+            QCOMPARE(shown, QStringLiteral("执行失败！"));
+        else
+            QVERIFY2(shown.section('\n', 1).contains(reason), qPrintable(shown));
         QVERIFY(!script.messages().contains(QStringLiteral("执行成功！")));
         QCOMPARE(snapshot(), before);
         // The dialog keeps what was entered.

@@ -242,36 +242,43 @@ private slots:
     {
         QTest::addColumn<QStringList>("changes");  // field=value over a valid item
         QTest::addColumn<int>("verdict");
+        QTest::addColumn<int>("box");  // the box the refusal names
         using V = setup::ItemRuleVerdict;
-        QTest::newRow("valid") << QStringList{} << int(V::Valid);
-        QTest::newRow("no ranking order yet") << QStringList{"pmfs="} << int(V::Valid);
-        QTest::newRow("rounds dividing") << QStringList{"cjs=4", "lc=2", "cjbt=a,b,c,d|s"} << int(V::Valid);
+        using B = setup::ItemRuleBox;
+        QTest::newRow("valid") << QStringList{} << int(V::Valid) << int(B::None);
+        QTest::newRow("no ranking order yet") << QStringList{"pmfs="} << int(V::Valid) << int(B::None);
+        QTest::newRow("rounds dividing") << QStringList{"cjs=4", "lc=2", "cjbt=a,b,c,d|s"} << int(V::Valid) << int(B::None);
         QTest::newRow("ten scores")
-            << QStringList{"cjs=10", "lc=5", "cjbt=1,2,3,4,5,6,7,8,9,10|s"} << int(V::Valid);
-        QTest::newRow("decimal ratio") << QStringList{"jjbl1=12.5", "jjbl3=100"} << int(V::Valid);
-        QTest::newRow("sizes of a team") << QStringList{"team=Y", "hhtt=0", "boytt=2", "girltt=2"} << int(V::Valid);
-        QTest::newRow("no team, empty size") << QStringList{"hhtt="} << int(V::Valid);
-        QTest::newRow("no scores") << QStringList{"cjs=0"} << int(V::WrongRules);
-        QTest::newRow("eleven scores") << QStringList{"cjs=11", "cjbt=1,2,3,4,5,6,7,8,9,10,11|s"} << int(V::WrongRules);
-        QTest::newRow("no rounds") << QStringList{"lc=0"} << int(V::WrongRules);
-        QTest::newRow("rounds not dividing") << QStringList{"lc=3"} << int(V::WrongRules);
-        QTest::newRow("ratio not a number") << QStringList{"jjbl2=abc"} << int(V::WrongRules);
-        QTest::newRow("ratio past 100") << QStringList{"jjbl3=101"} << int(V::WrongRules);
-        QTest::newRow("ratio infinite") << QStringList{"jjbl1=inf"} << int(V::WrongRules);
-        QTest::newRow("half a member") << QStringList{"team=Y", "boytt=1.5"} << int(V::WrongRules);
-        QTest::newRow("negative size") << QStringList{"team=Y", "girltt=-1"} << int(V::WrongRules);
-        QTest::newRow("team without size") << QStringList{"team=Y", "hhtt="} << int(V::WrongRules);
-        QTest::newRow("titles miss a score") << QStringList{"cjbt=成绩1|总分"} << int(V::WrongRules);
-        QTest::newRow("titles miss the composite") << QStringList{"cjgs=cj1+cj2|cj1-cj2"} << int(V::WrongRules);
-        QTest::newRow("formula injection") << QStringList{"cjgs=0,pm=1"} << int(V::WrongFormulaOrRanking);
+            << QStringList{"cjs=10", "lc=5", "cjbt=1,2,3,4,5,6,7,8,9,10|s"} << int(V::Valid) << int(B::None);
+        QTest::newRow("decimal ratio") << QStringList{"jjbl1=12.5", "jjbl3=100"} << int(V::Valid) << int(B::None);
+        QTest::newRow("sizes of a team")
+            << QStringList{"team=Y", "hhtt=0", "boytt=2", "girltt=2"} << int(V::Valid) << int(B::None);
+        QTest::newRow("no team, empty size") << QStringList{"hhtt="} << int(V::Valid) << int(B::None);
+        QTest::newRow("no scores") << QStringList{"cjs=0"} << int(V::WrongRules) << int(B::ScoreCount);
+        QTest::newRow("eleven scores")
+            << QStringList{"cjs=11", "cjbt=1,2,3,4,5,6,7,8,9,10,11|s"} << int(V::WrongRules) << int(B::ScoreCount);
+        QTest::newRow("no rounds") << QStringList{"lc=0"} << int(V::WrongRules) << int(B::Rounds);
+        QTest::newRow("rounds not dividing") << QStringList{"lc=3"} << int(V::WrongRules) << int(B::Rounds);
+        QTest::newRow("ratio not a number") << QStringList{"jjbl2=abc"} << int(V::WrongRules) << int(B::Ratio2);
+        QTest::newRow("ratio past 100") << QStringList{"jjbl3=101"} << int(V::WrongRules) << int(B::Ratio3);
+        QTest::newRow("ratio infinite") << QStringList{"jjbl1=inf"} << int(V::WrongRules) << int(B::Ratio1);
+        QTest::newRow("half a member") << QStringList{"team=Y", "boytt=1.5"} << int(V::WrongRules) << int(B::BoysTeam);
+        QTest::newRow("negative size") << QStringList{"team=Y", "girltt=-1"} << int(V::WrongRules) << int(B::GirlsTeam);
+        QTest::newRow("team without size") << QStringList{"team=Y", "hhtt="} << int(V::WrongRules) << int(B::MixedTeam);
+        QTest::newRow("titles miss a score") << QStringList{"cjbt=成绩1|总分"} << int(V::WrongRules) << int(B::Titles);
+        QTest::newRow("titles miss the composite")
+            << QStringList{"cjgs=cj1+cj2|cj1-cj2"} << int(V::WrongRules) << int(B::Titles);
+        QTest::newRow("formula injection") << QStringList{"cjgs=0,pm=1"} << int(V::WrongFormulaOrRanking) << int(B::Formula);
         QTest::newRow("formula sub-select")
-            << QStringList{"cjgs=(select max(cj1) from zvk_cjb)"} << int(V::WrongFormulaOrRanking);
-        QTest::newRow("ranking injection") << QStringList{"pmfs=cj11 DESC,pm=1"} << int(V::WrongFormulaOrRanking);
+            << QStringList{"cjgs=(select max(cj1) from zvk_cjb)"} << int(V::WrongFormulaOrRanking) << int(B::Formula);
+        QTest::newRow("ranking injection")
+            << QStringList{"pmfs=cj11 DESC,pm=1"} << int(V::WrongFormulaOrRanking) << int(B::RankingOrder);
     }
     void itemRules()
     {
         QFETCH(QStringList, changes);
         QFETCH(int, verdict);
+        QFETCH(int, box);
         setup::ItemRuleTexts t;
         t.scoreCount = "2";
         t.rounds = "1";
@@ -306,8 +313,46 @@ private slots:
         }
         const setup::ItemRuleCheck c = setup::checkItemRules(t);
         QCOMPARE(int(c.verdict), verdict);
+        QCOMPARE(int(c.box), box);
         if (c.verdict != setup::ItemRuleVerdict::Valid)
             QVERIFY(c.detail.isSet());
+    }
+
+    // The refusal's second line names the box, says what is wrong and, for
+    // a text, where.
+    void itemRuleReasons_data()
+    {
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("ranking");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("three titles for two scores")
+            << "a,b,c|s" << "cj1+cj2" << "cj11"
+            << "项目规则不正确！\n请检查“成绩标题”：成绩标题有3个成绩，成绩数为2";
+        QTest::newRow("two formulas, one composite title")
+            << "a,b|s" << "cj1+cj2|cj1-cj2" << "cj11"
+            << "项目规则不正确！\n请检查“成绩标题”：成绩标题有1个综合成绩，成绩公式有2个";
+        QTest::newRow("character in the second formula")
+            << "a,b|s,t" << "cj1|cj2$2" << "cj11"
+            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第8个字符：第2个公式中不能使用字符“$”";
+        QTest::newRow("raw score in the ranking")
+            << "a,b|s" << "cj1+cj2" << "cj11 DESC,cj2"
+            << "成绩公式或排名方式不正确！\n请检查“排序方式”第11个字符：第2项“cj2”不是综合成绩列cj11～cj16";
+    }
+    void itemRuleReasons()
+    {
+        QFETCH(QString, titles);
+        QFETCH(QString, formula);
+        QFETCH(QString, ranking);
+        QFETCH(QString, refusal);
+        setup::ItemRuleTexts t;
+        t.scoreCount = "2";
+        t.rounds = "1";
+        t.titles = titles;
+        t.formula = formula;
+        t.rankingOrder = ranking;
+        t.ratio1 = t.ratio2 = t.ratio3 = "10";
+        QCOMPARE(setup::itemRuleRefusal(setup::checkItemRules(t)), refusal);
     }
 
     void itemRuleValues()

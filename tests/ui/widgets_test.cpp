@@ -1,13 +1,23 @@
-// The dialog seam, browser launch, GBK edit boxes and the grid adapters.
+// The dialog seam, browser launch, GBK edit boxes, the grid adapters and
+// the scrolling of pages and tall dialogs.
 #include "db/Database.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/PageTabWidget.h"
 #include "ui/ReportList.h"
+#include "ui/ScrolledPage.h"
 #include "support/Typing.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QtTest>
 
 class WidgetsTest : public QObject {
@@ -28,6 +38,10 @@ private slots:
                  QStringLiteral("/tmp/x.xls"));
         QCOMPARE(script.messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(script.questions().size(), 3);
+        // Without a title of their own the boxes carry the default one.
+        QCOMPARE(script.lastShown().title, ui::defaultMessageTitle());
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Information);
+        QCOMPARE(script.questionTitles(), QStringList(3, ui::defaultMessageTitle()));
         QVERIFY(script.unexpected().isEmpty());
         // A question nobody answered counts as cancelled and is recorded.
         QVERIFY(!ui::confirm(nullptr, QStringLiteral("清空？")));
@@ -62,7 +76,8 @@ private slots:
         e.kind = db::ErrorKind::NotGbk;
         e.offendingText = QStringLiteral("€");
         ui::showWriteFailure(nullptr, e, QStringLiteral("修改失败！"));
-        QVERIFY(script.lastMessage().contains(QStringLiteral("€")));
+        QCOMPARE(script.lastMessage().section('\n', 0, 0), QStringLiteral("修改失败！"));
+        QVERIFY(script.lastMessage().section('\n', 1).contains(QStringLiteral("€")));
         e.kind = db::ErrorKind::Statement;
         ui::showWriteFailure(nullptr, e, QStringLiteral("修改失败！"));
         QCOMPARE(script.lastMessage(), QStringLiteral("修改失败！"));
@@ -146,6 +161,157 @@ private slots:
         grid.clearGrid();
         QCOMPARE(grid.cellText(1, 1), QString());
         QCOMPARE(grid.cellText(0, 1), QStringLiteral("单位"));
+    }
+
+    // However a page is added, it ends up in a scroll area of its own, and
+    // its tab keeps its text, tip and state.
+    void everyAddedPageScrolls()
+    {
+        ui::PageTabWidget tabs(QSize(400, 300));
+        QSignalSpy changed(&tabs, &QTabWidget::currentChanged);
+        auto* first = new QWidget;
+        auto* second = new QWidget;
+        auto* between = new QWidget;
+        QCOMPARE(tabs.addTab(first, QStringLiteral("一")), 0);
+        QCOMPARE(tabs.addTab(second, QStringLiteral("二")), 1);
+        QCOMPARE(tabs.insertTab(1, between, QStringLiteral("中")), 1);
+        QCOMPARE(tabs.count(), 3);
+        const QList<QWidget*> pages{first, between, second};
+        const QStringList titles{"一", "中", "二"};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(tabs.scrollArea(i));
+            QCOMPARE(tabs.page(i), pages.at(i));
+            QCOMPARE(tabs.scrollArea(i)->page(), pages.at(i));
+            QCOMPARE(tabs.tabText(i), titles.at(i));
+        }
+        QCOMPARE(tabs.currentIndex(), 0);
+        QCOMPARE(changed.size(), 1);  // the first page only, not the swaps
+        tabs.setCurrentIndex(2);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.last().first().toInt(), 2);
+        QCOMPARE(tabs.currentWidget(), tabs.scrollArea(2));
+    }
+
+    // A page keeps its design size; a smaller tab control scrolls it, and a
+    // page that asks for a smaller minimum of its own keeps that.
+    void pagesKeepTheirDesignSize()
+    {
+        ui::PageTabWidget tabs(QSize(400, 300));
+        auto* page = new QWidget;
+        auto* lowest = new QPushButton(QStringLiteral("最下"), page);
+        lowest->setGeometry(300, 240, 80, 24);
+        auto* own = new QWidget;
+        own->setMinimumSize(100, 80);
+        tabs.addTab(page, QStringLiteral("页"));
+        tabs.addTab(own, QStringLiteral("自定"));
+        tabs.resize(400, 300);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        ui::ScrolledPage* area = tabs.scrollArea(0);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        const QSize design = page->size();
+        QCOMPARE(design, area->viewport()->size());
+        QCOMPARE(area->designSize(), design);
+
+        tabs.resize(250, 200);
+        QApplication::processEvents();
+        QCOMPARE(page->size(), design);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+        QCOMPARE(lowest->pos(), QPoint(300, 240));
+        area->ensureWidgetVisible(lowest, 0, 0);
+        QVERIFY(area->viewport()->rect().contains(QRect(lowest->mapTo(area->viewport(), QPoint()), lowest->size())));
+
+        QCOMPARE(tabs.scrollArea(1)->designSize(), QSize(100, 80));
+        // Larger than the design, the page fills the room.
+        tabs.resize(600, 500);
+        QApplication::processEvents();
+        QCOMPARE(page->size(), area->viewport()->size());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+
+    // The wheel over a box that has no focus scrolls the page instead of
+    // changing the box's value; a focused box takes it as usual.
+    void wheelScrollsThePageNotTheBoxUnderIt()
+    {
+        ui::PageTabWidget tabs(QSize(400, 400));
+        auto* page = new QWidget;
+        auto* combo = new QComboBox(page);
+        combo->addItems({QStringLiteral("1.按所有"), QStringLiteral("2.按定点单位"), QStringLiteral("3.按学校")});
+        combo->setGeometry(10, 10, 150, 24);
+        auto* later = new QSpinBox;
+        later->setGeometry(10, 300, 80, 24);
+        tabs.addTab(page, QStringLiteral("页"));
+        later->setParent(page);  // a box added to a page already in place
+        tabs.resize(400, 400);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        tabs.resize(300, 200);
+        QApplication::processEvents();
+        QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+        later->show();
+        QCOMPARE(later->focusPolicy(), Qt::StrongFocus);
+
+        QScrollBar* bar = tabs.scrollArea(0)->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+        auto turn = [](QWidget* w) {
+            QWheelEvent down(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &down);
+        };
+        turn(combo);
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(bar->value() > 0);
+        const int scrolled = bar->value();
+        turn(later);
+        QCOMPARE(later->value(), 0);
+        QVERIFY(bar->value() > scrolled);
+
+        tabs.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        combo->setFocus();
+        QVERIFY(combo->hasFocus());
+        bar->setValue(0);
+        turn(combo);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void tallDialogsScroll()
+    {
+        QDialog shortOne;
+        shortOne.setFixedSize(400, 600);
+        QVERIFY(!ui::makeScrollable(&shortOne, QSize(400, 600)));
+        QCOMPARE(shortOne.size(), QSize(400, 600));
+
+        QDialog tall;
+        tall.setObjectName(QStringLiteral("高对话框"));
+        auto* top = new QPushButton(QStringLiteral("上"), &tall);
+        top->setGeometry(10, 10, 80, 24);
+        auto* bottom = new QPushButton(QStringLiteral("确定"), &tall);
+        bottom->setGeometry(300, 860, 80, 24);
+        auto* hidden = new QPushButton(QStringLiteral("隐"), &tall);
+        hidden->hide();
+        ui::ScrolledPage* area = ui::makeScrollable(&tall, QSize(500, 900));
+        QVERIFY(area);
+        // The controls keep their design positions, now on the scrolled page.
+        QCOMPARE(bottom->parentWidget(), area->page());
+        QCOMPARE(bottom->geometry(), QRect(300, 860, 80, 24));
+        QCOMPARE(area->page()->minimumSize(), QSize(500, 900));
+        const QSize available = tall.screen()->availableGeometry().size();
+        QCOMPARE(tall.size(), QSize(500, 900).boundedTo(available));
+        tall.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tall));
+        QVERIFY(top->isVisible());
+        QVERIFY(!hidden->isVisible());
+        QVERIFY(tall.height() < 900);  // the test screen is smaller than the dialog
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        area->ensureWidgetVisible(bottom, 0, 0);
+        QVERIFY(area->viewport()->rect().contains(QRect(bottom->mapTo(area->viewport(), QPoint()), bottom->size())));
+        QSignalSpy clicked(bottom, &QPushButton::clicked);
+        QTest::mouseClick(bottom, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
     }
 };
 
