@@ -140,7 +140,8 @@ void LoginDialog::onLoginClicked()
         login::checkLogin(loginConnection(), state.currentUserRole, userNameBox_->text(), passwordBox_->text(),
                           systemSettings().unitLoginOpen);
     if (!outcome.ok) {
-        ui::showMessage(this, outcome.message);
+        // A refused login is a warning to the person at the keyboard.
+        ui::showMessage(this, outcome.message, ui::MessageKind::Warning);
         return;
     }
     state.currentUserName = outcome.userName;

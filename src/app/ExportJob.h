@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/WorkerJob.h"
+#include "exchange/SheetExport.h"
 #include "exchange/Templates.h"
 #include "ui/Dialogs.h"
 
@@ -25,11 +26,7 @@ struct SheetExportJob {
 
 WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job);
 
-// The icon of an export's message: the error icon for the failure texts
-// ("数据库连接失败！", "导出数据失败！", "查询失败!", with or without a reason
-// below), the information icon for the rest.
-ui::MessageKind exportMessageKind(const QString& text);
-
-// As WorkerJob::startForPage, with each message shown with the icon
-// exportMessageKind gives it.
-WorkerJob* startExportForPage(QWidget* page, QLabel* label, WorkerJob::Body body);
+// The feedback of an export that runs on a worker: progress texts to the
+// page's label, the closing message with the error icon for a failure and
+// the information icon for success, and the job's cancel flag.
+exchange::ExportFeedback workerExportFeedback(WorkerContext& ctx);

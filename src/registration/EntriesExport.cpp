@@ -59,11 +59,11 @@ std::optional<std::vector<QVariantList>> readEntriesExportRows(db::Connection* c
 WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path, const QString& account,
                               const QString& category)
 {
-    return startExportForPage(page, label, [path, account, category](WorkerContext& ctx) {
+    return WorkerJob::startForPage(page, label, [path, account, category](WorkerContext& ctx) {
         using namespace exchange::texts;
         db::Connection* connection = ctx.database();
         if (!connection) {
-            ctx.message(withDetail(kRowFailed, QStringLiteral("无法连接数据库服务器")));
+            ctx.message(withDetail(kRowFailed, QStringLiteral("无法连接数据库服务器")), ui::MessageKind::Error);
             return;
         }
         db::DbError error;
@@ -71,15 +71,12 @@ WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path,
             readEntriesExportRows(connection, account, category, &error);
         ctx.releaseDatabase();
         if (!rows) {
-            ctx.message(withDetail(kRowFailed, reasonOf(error)));
+            ctx.message(withDetail(kRowFailed, reasonOf(error)), ui::MessageKind::Error);
             return;
         }
-        exchange::ExportFeedback feedback;
-        feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
-        feedback.message = [&ctx](const QString& text) { ctx.message(text); };
-        feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
         exchange::exportRows(path, exchange::TemplateId::EntriesExport,
-                             exchange::templateTitles(exchange::TemplateId::EntriesExport), *rows, feedback);
+                             exchange::templateTitles(exchange::TemplateId::EntriesExport), *rows,
+                             workerExportFeedback(ctx));
     });
 }
 

@@ -1,12 +1,11 @@
 #include "scoring/RawScoreExport.h"
 
+#include "app/ExportJob.h"
 #include "app/WorkerJob.h"
 #include "exchange/SheetExport.h"
 #include "scoring/ScoreItemRules.h"
 #include "ui/Dialogs.h"
 
-#include <QLabel>
-#include <QPointer>
 
 namespace scoring {
 
@@ -47,10 +46,7 @@ void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
             values << cells.value(6 + k);
         rows.push_back(values);
     }
-    exchange::ExportFeedback feedback;
-    feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
-    feedback.message = [&ctx](const QString& text) { ctx.message(text); };
-    feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
+    exchange::ExportFeedback feedback = workerExportFeedback(ctx);
     feedback.rowProgress = true;
     if (validCount || rows.empty()) {
         exchange::exportRows(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(job.scoreCount),
@@ -61,34 +57,19 @@ void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
     // template is written and the first row fails.
     exchange::SheetExport out(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(0));
     if (!out.open()) {
-        ctx.message(exchange::texts::withDetail(exchange::texts::kOpenFailed, out.errorText()));
+        ctx.message(exchange::texts::withDetail(exchange::texts::kOpenFailed, out.errorText()), ui::MessageKind::Error);
         return;
     }
     ctx.progress(exchange::texts::exportProgress(1));
     out.finish();
-    ctx.message(exchange::texts::kRowFailed);
+    ctx.message(exchange::texts::kRowFailed, ui::MessageKind::Error);
 }
 
-bool isFailureText(const QString& text)
-{
-    return text.startsWith(exchange::texts::kOpenFailed) || text.startsWith(exchange::texts::kRowFailed);
-}
 }  // namespace
 
 WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job)
 {
-    WorkerJob* worker = WorkerJob::start([job = std::move(job)](WorkerContext& ctx) { runExport(ctx, job); });
-    if (label)
-        QObject::connect(worker, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
-    const QPointer<QWidget> target(page);
-    QObject::connect(
-        worker, &WorkerJob::messageReported, worker,
-        [target](const QString& text) {
-            ui::showMessage(target.data(), text,
-                            isFailureText(text) ? ui::MessageKind::Error : ui::MessageKind::Information);
-        },
-        Qt::QueuedConnection);
-    return worker;
+    return WorkerJob::startForPage(page, label, [job = std::move(job)](WorkerContext& ctx) { runExport(ctx, job); });
 }
 
 }  // namespace scoring

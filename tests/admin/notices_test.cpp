@@ -389,7 +389,7 @@ private slots:
         fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
         pressSubmit(&dialog);
         QCOMPARE(script.messages().size(), 1);
-        QCOMPARE(script.lastMessage(), QStringLiteral("发布失败！"));
+        QCOMPARE(script.lastMessage(), QStringLiteral("发布失败！\n与数据库服务器的连接已断开，请稍后再试。"));
         QVERIFY(storedNotices().isEmpty());
     }
 

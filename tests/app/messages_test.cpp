@@ -123,13 +123,14 @@ private slots:
         QTest::addColumn<QStringList>("questionTitles");  // of the boxes that asked first
         const QStringList confirmed{QStringLiteral("提示")};
         const int info = int(ui::MessageKind::Information);
+        const int warning = int(ui::MessageKind::Warning);
         const QString tip = QStringLiteral("提示");
         QTest::newRow("a refused login: wrong password")
-            << "wrong password" << QStringLiteral("用户名或密码错误!") << info << tip << QStringList{};
+            << "wrong password" << QStringLiteral("用户名或密码错误!") << warning << tip << QStringList{};
         QTest::newRow("a refused login: unit login closed")
-            << "unit login closed" << QStringLiteral("当前系统设置为禁止登录状态") << info << tip << QStringList{};
+            << "unit login closed" << QStringLiteral("当前系统设置为禁止登录状态") << warning << tip << QStringList{};
         QTest::newRow("a refused login: not approved")
-            << "account not approved" << QStringLiteral("您的用户名还未审核，暂时不能登录。") << info << tip
+            << "account not approved" << QStringLiteral("您的用户名还未审核，暂时不能登录。") << warning << tip
             << QStringList{};
         QTest::newRow("a failed clean-up password")
             << "wrong clean-up password" << QStringLiteral("您录入的密码错误！") << info << tip
