@@ -208,8 +208,7 @@ private slots:
 
     void streamsAroundTheMiniStreamCutoff()
     {
-        // The reading library takes a stream of exactly 4096 bytes for a mini
-        // stream, the format a regular one: the writer never makes one.
+        // Streams on both sides of the mini-stream cutoff.
         const Workbook base = buildTemplate(TemplateId::ResultsExport);
         const int baseSize = static_cast<int>(buildWorkbookStream(base).size());
         QVERIFY(baseSize < 4096 - 100);
@@ -245,6 +244,8 @@ private slots:
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("small") << 1e-7 << "0.0000001";
+        QTest::newRow("very small") << 1.5e-300 << QStringLiteral("0.") + QString(299, QLatin1Char('0')) + QStringLiteral("15");
+        QTest::newRow("smallest there is") << 4.9e-324 << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("5");
         QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
         QTest::newRow("sixteen digits") << 1e15 << "";
         QTest::newRow("ID typed as a number") << 110101201001011234.0 << "";
