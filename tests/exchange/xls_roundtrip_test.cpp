@@ -208,28 +208,39 @@ private slots:
 
     void streamsAroundTheMiniStreamCutoff()
     {
-        // Streams on both sides of the mini-stream cutoff.
+        // Below 4096 bytes a stream goes into the mini stream, from 4096 on
+        // into sectors of its own: streams on both sides and on the cutoff
+        // are written and read back.
         const Workbook base = buildTemplate(TemplateId::ResultsExport);
         const int baseSize = static_cast<int>(buildWorkbookStream(base).size());
         QVERIFY(baseSize < 4096 - 100);
-        bool sawBelow = false, sawAbove = false;
+        bool sawBelow = false, sawCutoff = false, sawAbove = false;
         const QString path = dir_.filePath(QStringLiteral("cutoff.xls"));
         for (int length = 4096 - baseSize - 40; length < 4096 - baseSize + 20; ++length) {
             Workbook wb = base;
             wb.sheets.front().setText(1, 0, QString(length, QLatin1Char('k')));
             const QByteArray stream = buildWorkbookStream(wb);
-            QVERIFY(stream.size() != 4096);
             sawBelow = sawBelow || stream.size() < 4096;
+            sawCutoff = sawCutoff || stream.size() == 4096;
             sawAbove = sawAbove || stream.size() > 4096;
             QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
+            const std::optional<cfb::WorkbookStream> read = cfb::readWorkbookStream(readAll(path));
+            QVERIFY(read);
+            QCOMPARE(read->data, stream);
+            QCOMPARE(read->fromMiniStream, stream.size() < 4096);
             ExternalDbPtr db = openExternalDb(path);
             QVERIFY(db);
             ExternalRecordsPtr r = queryExternal(db.get(), selectStatement());
             QVERIFY(r);
             firstRecord(r.get());
             QCOMPARE(readExternalField(r.get(), QStringLiteral("序号")).size(), length);
+            if (stream.size() == 4096) {
+                const std::optional<QList<QStringList>> csv = independent::csvRows(path);
+                QVERIFY(csv);
+                QCOMPARE(csv->at(1).at(0), QString(length, QLatin1Char('k')));
+            }
         }
-        QVERIFY(sawBelow && sawAbove);
+        QVERIFY(sawBelow && sawCutoff && sawAbove);
     }
 
     void numberTexts_data()
