@@ -1,8 +1,6 @@
 // Time of an import's read of 5,000 rows of an entries export: open the
-// file, read the sheet, every cell; the FreeXL-based reader it replaced runs
-// the same beside it. Then the whole path an import page takes, every field
-// by its title.
-#include "support/FreeXlReader.h"
+// file and read the sheet, every cell; then the whole path an import page
+// takes, every field by its title.
 #include "support/Timing.h"
 
 #include "exchange/ExternalDb.h"
@@ -50,48 +48,27 @@ int main(int argc, char** argv)
     if (!out.finish())
         return 1;
 
-    // The same work for both: open the file, read the sheet, touch every cell.
-    auto sum = [](const std::optional<SheetTable>& t) {
-        qint64 n = 0;
-        if (t)
-            for (const std::vector<CellValue>& row : t->rows)
-                for (const CellValue& c : row)
-                    n += c.text.size();
-        return n;
-    };
-    qint64 ownChars = 0, oldChars = 0;
-    auto readOwn = [&] {
+    qint64 cells = 0;
+    const std::vector<double> read = bench::timeRuns(31, [&] {
         ReadError error = ReadError::None;
         std::unique_ptr<XlsFile> file = XlsFile::open(path, &error);
-        ownChars = sum(file ? file->readSheet(kDataSheet, &error) : std::nullopt);
-    };
-    auto readOld = [&] {
-        ReadError error = ReadError::None;
-        std::unique_ptr<legacy::FreeXlFile> file = legacy::FreeXlFile::open(path, &error);
-        oldChars = sum(file ? file->readSheet(kDataSheet, &error) : std::nullopt);
-    };
-    // Turn about, so that both meet the same load of the machine.
-    readOwn();
-    readOld();
-    std::vector<double> own, old;
-    for (int i = 0; i < 31; ++i) {
-        own.push_back(bench::timeRuns(1, readOwn, false).front());
-        old.push_back(bench::timeRuns(1, readOld, false).front());
-    }
-    if (ownChars == 0 || ownChars != oldChars)
-        std::printf("the readers disagree: %lld and %lld characters\n", ownChars, oldChars);
-    const double ownMs = bench::report(QStringLiteral("read 5,000 rows: own reader"), own);
-    const double oldMs = bench::report(QStringLiteral("read 5,000 rows: FreeXL reader (before)"), old);
-    bench::reportRatio(QStringLiteral("FreeXL / own"), oldMs, ownMs);
+        const std::optional<SheetTable> t = file ? file->readSheet(kDataSheet, &error) : std::nullopt;
+        cells = 0;
+        if (t)
+            for (const std::vector<CellValue>& row : t->rows)
+                cells += qint64(row.size());
+    });
+    if (cells < qint64(rows) * titles.size())
+        std::printf("the sheet was not read whole: %lld cells\n", cells);
+    bench::report(QStringLiteral("read 5,000 rows"), read);
 
-    // The whole import path on the own reader: records and fields by title.
-    const std::vector<double> import = bench::timeRuns(21, [&] {
+    const std::vector<double> import = bench::timeRuns(31, [&] {
         ExternalDbPtr db = openExternalDb(path);
         ExternalRecordsPtr r = queryExternal(db.get(), selectStatement(), titles);
         for (firstRecord(r.get()); !isEndOfRecords(r.get()); nextRecord(r.get()))
             for (const QString& t : titles)
                 readExternalField(r.get(), t);
     });
-    bench::report(QStringLiteral("read 5,000 rows: own reader, every field by title"), import);
+    bench::report(QStringLiteral("read 5,000 rows, every field by title"), import);
     return 0;
 }

@@ -1,7 +1,7 @@
 # Installs the Debian packages the build, the program and the tests need.
 # Sourced by ./run and ./test; installs only what is missing.
 
-TARVIX_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libmariadb-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev"
+TARVIX_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev libmariadb-dev libcurl4-openssl-dev libsodium-dev"
 TARVIX_RUNTIME_PACKAGES="fonts-wqy-zenhei qt6-translations-l10n mariadb-server mariadb-client"
 TARVIX_TEST_PACKAGES="xvfb xauth poppler-utils gnumeric mdbtools vsftpd"
 
