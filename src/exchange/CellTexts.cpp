@@ -17,9 +17,7 @@ std::optional<QString> numberText(double value)
     // Round to 15 significant digits first, as Excel shows the number.
     char rounded15[32];
     std::snprintf(rounded15, sizeof rounded15, "%.15g", value);
-    double rounded = std::strtod(rounded15, nullptr);
-    if (rounded == 0)
-        rounded = 0;  // no "-0"
+    const double rounded = std::strtod(rounded15, nullptr);
     // The fixed form of the smallest numbers runs to some 330 characters.
     char buffer[400];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);

@@ -23,6 +23,7 @@ struct Options {
     int sectorShift = 9;       // 12 for 4096-byte sectors (version 4)
     int unusedEntries = 0;     // empty directory entries before the given ones
     bool scatter = false;      // place the sectors of each chain out of order
+    int fatSectors = 0;        // at least this many FAT sectors; past 109 the rest are listed in DIFAT sectors
 };
 
 namespace detail {
@@ -139,10 +140,13 @@ inline QByteArray compoundFile(const std::vector<Entry>& entries, const Options&
     int dataSectors = 0;
     for (const Chain& c : chains)
         dataSectors += int(c.sectors.size());
-    int fatSectors = 1;
-    while (fatSectors * perSector < fatSectors + dataSectors)
-        ++fatSectors;
-    Q_ASSERT(fatSectors <= 109);
+    int fatSectors = std::max(1, options.fatSectors), difatSectors = 0;
+    for (;; ++fatSectors) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + perSector - 2) / (perSector - 1) : 0;
+        if (fatSectors * perSector >= fatSectors + difatSectors + dataSectors)
+            break;
+    }
+    const int firstData = fatSectors + difatSectors;
     std::vector<std::pair<int, int>> logical;  // (chain, index)
     for (int c = 0; c < int(chains.size()); ++c)
         for (int k = 0; k < int(chains[c].sectors.size()); ++k)
@@ -165,12 +169,14 @@ inline QByteArray compoundFile(const std::vector<Entry>& entries, const Options&
     for (int c = 0; c < int(chains.size()); ++c)
         where[c].resize(chains[c].sectors.size());
     for (int i = 0; i < int(logical.size()); ++i)
-        where[logical[i].first][logical[i].second] = std::uint32_t(fatSectors + place[i]);
+        where[logical[i].first][logical[i].second] = std::uint32_t(firstData + place[i]);
 
-    const int totalSectors = fatSectors + dataSectors;
+    const int totalSectors = firstData + dataSectors;
     std::vector<std::uint32_t> fat(size_t(fatSectors) * perSector, kFree);
     for (int i = 0; i < fatSectors; ++i)
         fat[i] = kFatMark;
+    for (int i = fatSectors; i < firstData; ++i)
+        fat[i] = 0xFFFFFFFC;  // a DIFAT sector
     for (int c = 0; c < int(chains.size()); ++c) {
         const std::vector<std::uint32_t>& w = where[c];
         for (size_t k = 0; k < w.size(); ++k)
@@ -231,10 +237,18 @@ inline QByteArray compoundFile(const std::vector<Entry>& entries, const Options&
     put32(out, 0x38, 4096);
     put32(out, 0x3C, chains[1].first);
     put32(out, 0x40, std::uint32_t(chains[1].sectors.size()));
-    put32(out, 0x44, kEnd);
-    put32(out, 0x48, 0);
+    put32(out, 0x44, difatSectors ? std::uint32_t(fatSectors) : kEnd);
+    put32(out, 0x48, std::uint32_t(difatSectors));
     for (int i = 0; i < 109; ++i)
         put32(out, 0x4C + 4 * i, i < fatSectors ? std::uint32_t(i) : kFree);
+    for (int d = 0; d < difatSectors; ++d) {
+        const qsizetype at = qsizetype(fatSectors + d + 1) * sectorSize;
+        for (int i = 0; i + 1 < perSector; ++i) {
+            const int listed = 109 + d * (perSector - 1) + i;
+            put32(out, at + 4 * i, listed < fatSectors ? std::uint32_t(listed) : kFree);
+        }
+        put32(out, at + 4 * (perSector - 1), d + 1 < difatSectors ? std::uint32_t(fatSectors + d + 1) : kEnd);
+    }
     for (size_t k = 0; k < fat.size(); ++k)
         put32(out, qsizetype(sectorSize) + qsizetype(k) * 4, fat[k]);
     for (int c = 0; c < int(chains.size()); ++c)

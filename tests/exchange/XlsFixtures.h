@@ -191,7 +191,7 @@ struct DateColumn {
 inline std::vector<DateColumn> dateColumns()
 {
     return {
-        {{14, {}}, {45000, 45000.75, 1, 61}},                                  // m/d/yy
+        {{14, {}}, {45000, 45000.75, 1, 61, 60, 3e6}},                         // m/d/yy
         {{22, {}}, {45000.5, 36526.25}},                                        // m/d/yy h:mm
         {{20, {}}, {0.75, 0.5}},                                                // h:mm
         {{164, QStringLiteral("yyyy\"年\"m\"月\"d\"日\"")}, {45000, 43831}},
@@ -201,6 +201,8 @@ inline std::vector<DateColumn> dateColumns()
         {{168, QStringLiteral("#,##0\"元\"")}, {1234, 45000}},
         {{169, QStringLiteral("[$-804]yyyy/m/d;@")}, {44927, 45291}},
         {{170, QStringLiteral("mm:ss")}, {0.01, 0.5}},
+        {{171, QStringLiteral("h:mm AM/PM")}, {0.75, 0.25}},
+        {{46, {}}, {1.5, 0.125}},                                               // [h]:mm:ss
     };
 }
 
@@ -266,6 +268,8 @@ inline std::vector<Layout> layouts(const QByteArray& small, const QByteArray& la
     farEntry.unusedEntries = 7;
     layout::Options scattered;
     scattered.scatter = true;
+    layout::Options difat;
+    difat.fatSectors = 120;
     const QByteArray decoy = exchange::buildWorkbookStream(exchange::Workbook());
     std::vector<Entry> embedded = layout::withSummaries(large);
     embedded.insert(embedded.begin(), {{QStringLiteral("MBD00A1B2C3"), {}, true}, {QStringLiteral("Workbook"), decoy, false, 0}});
@@ -283,6 +287,7 @@ inline std::vector<Layout> layouts(const QByteArray& small, const QByteArray& la
         {"scattered sectors", layout::compoundFile(layout::withSummaries(large), scattered), false},
         {"scattered mini stream", layout::compoundFile(layout::withSummaries(small), scattered), true},
         {"workbook embedded in a storage", layout::compoundFile(embedded), false},
+        {"FAT sectors listed past the header", layout::compoundFile(layout::withSummaries(small), difat), true},
     };
 }
 

@@ -147,7 +147,7 @@ private slots:
             const QString name = QString::fromLatin1(l.name);
             if (name.startsWith(QLatin1String("scattered")) || name.startsWith(QLatin1String("4096")) ||
                 name == QLatin1String("Book and Workbook") || name.startsWith(QLatin1String("exactly")) ||
-                name == QLatin1String("workbook embedded in a storage"))
+                name == QLatin1String("workbook embedded in a storage") || name.startsWith(QLatin1String("FAT sectors")))
                 bases_.push_back({l.name, l.file});
         }
         const std::optional<QByteArray> gnumeric = fixtures::gnumericFormulas();

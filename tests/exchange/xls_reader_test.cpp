@@ -242,7 +242,9 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("epoch1904");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("m/d/yy") << 0 << false << QStringList{"2023-03-15", "2023-03-15", "1900-01-01", "1900-03-01"};
+        // 60 is 1900-02-29 to Excel, a day that never was; 3e6 lies past 9999.
+        QTest::newRow("m/d/yy") << 0 << false
+                                << QStringList{"2023-03-15", "2023-03-15", "1900-01-01", "1900-03-01", "60", "3000000"};
         QTest::newRow("m/d/yy h:mm") << 1 << false << QStringList{"2023-03-15 12:00:00", "2000-01-01 06:00:00"};
         QTest::newRow("h:mm") << 2 << false << QStringList{"18:00:00", "12:00:00"};
         QTest::newRow("yyyy年m月d日") << 3 << false << QStringList{"2023-03-15", "2020-01-01"};
@@ -252,7 +254,10 @@ private slots:
         QTest::newRow("a number with 元") << 7 << false << QStringList{"1234", "45000"};
         QTest::newRow("locale and text sections") << 8 << false << QStringList{"2023-01-01", "2023-12-31"};
         QTest::newRow("mm:ss") << 9 << false << QStringList{"00:14:24", "12:00:00"};
-        QTest::newRow("1904: m/d/yy") << 0 << true << QStringList{"2027-03-16", "2027-03-16", "1904-01-02", "1904-03-02"};
+        QTest::newRow("h:mm AM/PM") << 10 << false << QStringList{"18:00:00", "06:00:00"};
+        QTest::newRow("built-in [h]:mm:ss") << 11 << false << QStringList{"36:00:00", "03:00:00"};
+        QTest::newRow("1904: m/d/yy") << 0 << true
+                                      << QStringList{"2027-03-16", "2027-03-16", "1904-01-02", "1904-03-02", "1904-03-01", "3000000"};
         QTest::newRow("1904: time") << 2 << true << QStringList{"18:00:00", "12:00:00"};
     }
     void dateTexts()
