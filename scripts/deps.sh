@@ -1,7 +1,7 @@
 # Installs the Debian packages the build, the program and the tests need.
 # Sourced by ./run and ./test; installs only what is missing.
 
-TARVIX_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libmariadb-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev"
+TARVIX_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libmariadb-dev libcurl4-openssl-dev libsodium-dev"
 TARVIX_RUNTIME_PACKAGES="fonts-wqy-zenhei qt6-translations-l10n libqt6webenginewidgets6 libqt6webenginecore6-bin mariadb-server mariadb-client python3-minimal"
 TARVIX_TEST_PACKAGES="xvfb xauth xdotool poppler-utils gnumeric mdbtools vsftpd openssl"
 

@@ -16,7 +16,7 @@ enum Record : unsigned {
     kBof = 0x0809, kEof = 0x000A, kCodepage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
     kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
     kExtSst = 0x00FF, kDateMode = 0x0022, kPrecision = 0x000E, kInterfaceHdr = 0x00E1,
-    kMms = 0x00C1, kInterfaceEnd = 0x00E2, kDsf = 0x0161, kBookBool = 0x00DA,
+    kMms = 0x00C1, kInterfaceEnd = 0x00E2, kDsf = 0x0161,
     kCalcMode = 0x000D, kCalcCount = 0x000C, kRefMode = 0x000F, kIteration = 0x0011,
     kDelta = 0x0010, kSaveRecalc = 0x005F, kPrintHeaders = 0x002A, kPrintGridlines = 0x002B,
     kGridSet = 0x0082, kGuts = 0x0080, kDefaultRowHeight = 0x0225, kWsBool = 0x0081,
@@ -386,7 +386,7 @@ void writeSheet(QByteArray& out, const Sheet& sheet, bool selected, SharedString
     record(out, kEof, {});
 }
 
-QByteArray buildStream(const Workbook& wb, bool extraRecord)
+QByteArray buildStream(const Workbook& wb)
 {
     const Styles styles(wb);
 
@@ -421,8 +421,6 @@ QByteArray buildStream(const Workbook& wb, bool extraRecord)
     }
     record(g, kDateMode, body16(0));
     record(g, kPrecision, body16(1));
-    if (extraRecord)
-        record(g, kBookBool, body16(0));
     for (int i = 0; i < 4; ++i)
         record(g, kFont, fontRecord(styles.fonts.front()));
     for (size_t f = 1; f < styles.fonts.size(); ++f)
@@ -473,12 +471,7 @@ QByteArray buildStream(const Workbook& wb, bool extraRecord)
 
 QByteArray buildWorkbookStream(const Workbook& workbook)
 {
-    QByteArray s = buildStream(workbook, false);
-    // The reading library takes a stream of exactly the mini-stream cutoff
-    // for a mini stream; one more record moves it past.
-    if (s.size() == 4096)
-        s = buildStream(workbook, true);
-    return s;
+    return buildStream(workbook);
 }
 
 QByteArray buildXlsFile(const Workbook& workbook)

@@ -11,13 +11,13 @@ namespace exchange::cfb {
 // format requires. No summary streams: the file carries no author or company.
 QByteArray buildWorkbookFile(const QByteArray& workbookStream);
 
-// The workbook stream ("Workbook", or "Book" of older files) of a compound
-// file, found the way the .xls reading library finds it, with every sector
-// chain that library will follow checked for bounds and cycles first. Nothing
-// when the container is damaged; problem then says why (for the log).
+// The workbook stream of a compound file: "Workbook", or else the "Book" of
+// Excel 5.0 and 95, among the streams of its root. Every sector chain is
+// checked for bounds and cycles. Nothing when the container is damaged;
+// problem then says why (for the log).
 struct WorkbookStream {
     QByteArray data;
-    bool fromMiniStream = false;
+    bool fromMiniStream = false;  // shorter than 4096 bytes: read from the mini stream
 };
 std::optional<WorkbookStream> readWorkbookStream(const QByteArray& file, QString* problem = nullptr);
 

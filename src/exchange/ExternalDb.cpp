@@ -133,7 +133,8 @@ QString errorDetail(ExchangeError error, const QString& subject)
     case ExchangeError::Encrypted:
         return QStringLiteral("该文件设有密码保护，请取消密码后再导入。");
     case ExchangeError::TooManyCells:
-        return QStringLiteral("该文件的表格过大，不能导入。");
+        return QStringLiteral("该文件的表格过大，不能导入。"
+                              "可能是表格下方或右方很远处有多余的单元格，请删除这些行和列后再导入。");
     case ExchangeError::NoSuchSheet:
         return QStringLiteral("文件中没有名为“%1”的工作表。").arg(subject);
     case ExchangeError::MissingTitle:

@@ -77,9 +77,8 @@ struct Workbook {
 // Limits of the .xls format (BIFF8).
 inline constexpr int kMaxRows = 65536;
 inline constexpr int kMaxColumns = 256;
-// The longest cell text the exchange writes. The format allows 32767
-// characters, but a longer string than this can run over more than one
-// CONTINUE record of the string table, which the reading library cannot follow.
+// The longest cell text an export writes (the format allows 32767
+// characters); a longer one is refused with TextTooLong.
 inline constexpr int kMaxTextLength = 4000;
 
 }  // namespace exchange

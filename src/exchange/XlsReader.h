@@ -1,14 +1,17 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// Reading .xls files the user picks. The file is untrusted: it is size-checked,
-// its container and record stream are checked (CompoundFile, BiffCheck), and
-// only the checked bytes reach the reading library (FreeXL), from a private
-// copy, so the file cannot change in between.
+#include "exchange/CellTexts.h"
+
+// Reading .xls files the user picks. The file is untrusted: it is
+// size-checked, read into memory once (so it cannot change in between), and
+// its compound-file container and records are read with every length and
+// count checked (CompoundFile, BiffReader).
 namespace exchange {
 
 // Files larger than this are not imported.
@@ -18,7 +21,7 @@ inline constexpr qint64 kMaxImportFileBytes = 50LL * 1024 * 1024;
 struct CellValue {
     enum class Kind {
         Empty,
-        Text,     // also a date cell, as YYYY-MM-DD [HH:MM:SS]
+        Text,     // also a date cell, as YYYY-MM-DD [HH:MM:SS], and a boolean as TRUE or FALSE
         Number,   // text is its decimal form: 1001 gives "1001", 12.5 gives "12.5"
         Invalid,  // a number too large to be exact (more than 15 digits); text is empty
     };
@@ -33,9 +36,9 @@ enum class ReadError {
     FileTooLarge,  // larger than kMaxImportFileBytes
     NotWorkbook,   // not an Excel 97-2003 workbook at all
     Damaged,       // a workbook, but damaged
-    OldFormat,     // Excel 5/95 or older
+    OldFormat,     // Excel 5.0/95 or older
     Encrypted,     // password protected
-    TooManyCells,  // declares more cells than an import takes
+    TooManyCells,  // a sheet spans more cells than an import takes
     NoSuchSheet,
 };
 
@@ -44,10 +47,9 @@ struct SheetTable {
     std::vector<std::vector<CellValue>> rows;  // row 0 holds the titles; a row ends at its last filled cell
 };
 
-// The decimal text of a cell number, rounded to the 15 significant digits
-// Excel keeps; nothing when the number cannot be exact (15 digits or more
-// before the point, or not finite).
-std::optional<QString> numberText(double value);
+namespace biff8 {
+struct Globals;
+}
 
 class XlsFile {
 public:
@@ -57,14 +59,18 @@ public:
 
     // Nothing, and the reason in error, when the file cannot be read.
     static std::unique_ptr<XlsFile> open(const QString& path, ReadError* error);
+    // The same for the bytes of a file.
+    static std::unique_ptr<XlsFile> fromBytes(const QByteArray& bytes, ReadError* error);
 
+    // The worksheets (not chart or macro sheets).
     QStringList sheetNames() const { return sheetNames_; }
     // The sheet of that name (compared as Excel does, ignoring case).
     std::optional<SheetTable> readSheet(const QString& name, ReadError* error);
 
 private:
-    XlsFile() = default;
-    const void* handle_ = nullptr;
+    XlsFile();
+    QByteArray stream_;
+    std::unique_ptr<biff8::Globals> globals_;
     QStringList sheetNames_;
 };
 

@@ -123,6 +123,30 @@ inline std::optional<QList<QStringList>> csvRows(const QString& xlsPath)
     return rows;
 }
 
+// Every sheet as CSV rows (chart sheets count as sheets).
+inline std::optional<QList<QList<QStringList>>> csvSheets(const QString& xlsPath)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("-S"), xlsPath, dir.filePath(QStringLiteral("sheet%n.csv"))});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    QList<QList<QStringList>> sheets;
+    for (int n = 0;; ++n) {
+        QFile f(dir.filePath(QStringLiteral("sheet%1.csv").arg(n)));
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        QList<QStringList> rows;
+        for (const QString& l : lines)
+            rows << csvFields(l);
+        sheets << rows;
+    }
+    return sheets;
+}
+
 inline std::optional<Book> read(const QString& xlsPath)
 {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "exchange/SheetExport.h"
 #include "support/TestDatabase.h"
 #include "IndependentReader.h"
+#include "XlsFixtures.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -268,6 +269,52 @@ private slots:
         QCOMPARE(r.readText(QStringLiteral("tzbz")), QStringLiteral("A"));
         r.seekRow(1);
         QCOMPARE(r.readText(QStringLiteral("xmpl")), QStringLiteral("高"));
+    }
+
+    void entryFormWithFormulaColumns()
+    {
+        // A school numbers its rows with =ROW()-1 and builds the entry numbers
+        // with a formula; the file is saved by another spreadsheet program.
+        const QStringList titles = templateTitles(TemplateId::EntryImport);
+        std::vector<fixtures::XmlCell> cells;
+        for (int c = 0; c < titles.size(); ++c)
+            cells.push_back({0, c, titles[c]});
+        const char* items[] = {"101", "102", "103"};
+        for (int r = 1; r <= 3; ++r) {
+            cells.push_back({r, 0, QStringLiteral("=ROW()-1")});
+            cells.push_back({r, 1, QStringLiteral("=\"20260100\"&TEXT(A%1,\"00\")").arg(r + 1)});
+            cells.push_back({r, 2, QStringLiteral("选手%1").arg(r)});
+            cells.push_back({r, 3, QStringLiteral("女")});
+            cells.push_back({r, 4, QStringLiteral("12345620100101%1").arg(1000 + r), true});
+            cells.push_back({r, 5, QStringLiteral("=\"孙老师\"")});
+            cells.push_back({r, 6, QString::fromLatin1(items[r - 1])});
+        }
+        const std::optional<QByteArray> xls = fixtures::gnumericWorkbook(
+            {QStringLiteral("Sheet1")}, {fixtures::gnumericSheet(QStringLiteral("Sheet1"), cells, false)});
+        QVERIFY(xls);
+        const QString path = dir_.filePath(QStringLiteral("公式.xls"));
+        QVERIFY(biff::writeFile(path, *xls));
+
+        ExternalDbPtr sheet = openExternalDb(path);
+        QVERIFY(sheet);
+        ExternalRecordsPtr records = queryExternal(sheet.get(), selectStatement(), titles);
+        QVERIFY(records);
+        QStringList numbers;
+        for (firstRecord(records.get()); !isEndOfRecords(records.get()); nextRecord(records.get()))
+            numbers << readExternalField(records.get(), QStringLiteral("序号"));
+        QCOMPARE(numbers, (QStringList{"1", "2", "3"}));
+        closeExternalDb(sheet);
+
+        QCOMPARE(importEntries(conn(), path, QStringLiteral("unit1"), QStringLiteral("C1"), 2), QStringLiteral("导入成功"));
+        db::ResultSet r = db::runQuery(conn(), QStringLiteral("select sfzh, xsxm, fdy, mxxm from zvk_xsbm "
+                                                               "where yhm='unit1' order by user3"));
+        QCOMPARE(r.rowCount(), 3);
+        for (int i = 1; i <= 3; ++i, r.nextRow()) {
+            QCOMPARE(r.readText(QStringLiteral("sfzh")), QStringLiteral("202601000%1").arg(i));
+            QCOMPARE(r.readText(QStringLiteral("xsxm")), QStringLiteral("选手%1").arg(i));
+            QCOMPARE(r.readText(QStringLiteral("fdy")), QStringLiteral("孙老师"));
+            QCOMPARE(r.readText(QStringLiteral("mxxm")), QString::fromLatin1(items[i - 1]));
+        }
     }
 
     void damagedImportsInsertNothing()

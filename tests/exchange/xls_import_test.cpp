@@ -127,13 +127,6 @@ private slots:
                                   << ExchangeError::OldFormat << "旧版Excel格式";
         QTest::newRow("password") << patched(wb, [](QByteArray& s) { biff::setU16(s, firstRecordOf(s, 0x00C1), 0x002F); })
                                   << ExchangeError::Encrypted << "密码";
-        QTest::newRow("too many cells") << patched(wb, [](QByteArray& s) {
-            const qsizetype d = firstRecordOf(s, 0x0200) + 4;
-            biff::setU16(s, d + 4, 0);
-            biff::setU16(s, d + 6, 1);  // 65536 rows
-            biff::setU16(s, d + 10, 256);
-        }) << ExchangeError::TooManyCells << "过大";
-        QTest::newRow("date far past 9999") << dateBook(2e9) << ExchangeError::Damaged << "已损坏";
     }
     void unreadableFiles()
     {
@@ -147,6 +140,28 @@ private slots:
         QCOMPARE(got, error);
         const QString message = texts::withDetail(texts::kOpenFailed, errorDetail(got));
         QVERIFY2(message.startsWith(QStringLiteral("数据库连接失败！\n")) && message.contains(says), qPrintable(message));
+    }
+
+    void sheetTooLarge()
+    {
+        // A sheet that declares 65536 rows by 256 columns: the query of it is
+        // refused, and the user is told what to delete.
+        const Workbook wb = smallBook({QStringLiteral("序号")}, {{1.0}});
+        const QString path = write(QStringLiteral("large.xls"), patched(wb, [](QByteArray& s) {
+            const qsizetype d = firstRecordOf(s, 0x0200) + 4;
+            biff::setU16(s, d + 4, 0);
+            biff::setU16(s, d + 6, 1);  // 65536 rows
+            biff::setU16(s, d + 10, 256);
+        }));
+        ExternalDbPtr db = openExternalDb(path);
+        QVERIFY(db);
+        QVERIFY(!queryExternal(db.get(), selectStatement()));
+        QCOMPARE(db->lastError(), ExchangeError::TooManyCells);
+        QCOMPARE(texts::withDetail(texts::kQueryFailed, db->lastErrorText()),
+                 QStringLiteral("查询失败!\n该文件的表格过大，不能导入。"
+                                "可能是表格下方或右方很远处有多余的单元格，请删除这些行和列后再导入。"));
+        // The other sheet is read.
+        QVERIFY(queryExternal(db.get(), selectStatement(QStringLiteral("Sheet2"))));
     }
 
     void missingAndOversizedFiles()
@@ -284,6 +299,15 @@ private slots:
         QVERIFY(r);
         firstRecord(r.get());
         QCOMPARE(readExternalField(r.get(), QStringLiteral("日期")), QStringLiteral("2023-03-15"));
+
+        // A number past the last date Excel shows reads as the number.
+        ExternalDbPtr far = openExternalDb(write(QStringLiteral("far.xls"), dateBook(2e9)));
+        QVERIFY(far);
+        ExternalRecordsPtr f = queryExternal(far.get(), selectStatement(), {QStringLiteral("日期")});
+        QVERIFY(f);
+        firstRecord(f.get());
+        QCOMPARE(readExternalValue(f.get(), QStringLiteral("日期")).kind, CellValue::Kind::Number);
+        QCOMPARE(readExternalField(f.get(), QStringLiteral("日期")), QStringLiteral("2000000000"));
     }
 
     void workbookWrittenByGnumeric()

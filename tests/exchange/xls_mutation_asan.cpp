@@ -1,10 +1,16 @@
 // Damaged variants of valid workbooks through the import reader, built with
-// AddressSanitizer: truncations, bit flips, overwritten bytes, broken record
-// lengths and random files. The reader must refuse or read each one without a
-// memory error, a crash or a hang.
+// AddressSanitizer and UndefinedBehaviorSanitizer: truncations, bit flips,
+// overwritten bytes, broken record lengths, sector chains looped back on
+// themselves and random files. The workbooks hold everything the reader
+// reads: formula results, charts, strings cut across records with rich text
+// and phonetic data, every kind of cell, dates, compound files of every
+// layout, and files gnumeric wrote. The reader must refuse or read each
+// variant without a memory error, undefined behaviour, a leak, a crash or a
+// hang.
 #include "exchange/BiffWriter.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/Templates.h"
+#include "XlsFixtures.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -133,6 +139,20 @@ private slots:
         bases_.push_back({"import form", templateBytes(TemplateId::EntryImport)});
         bases_.push_back({"export", buildXlsFile(exportWith(40, 3))});
         bases_.push_back({"continued strings", buildXlsFile(exportWith(60, 120))});
+        bases_.push_back({"formulas and hand-placed cells", cfb::buildWorkbookFile(fixtures::handPlacedStream())});
+        bases_.push_back({"charts and other sheets", cfb::buildWorkbookFile(fixtures::chartStream())});
+        bases_.push_back({"string table in short pieces", cfb::buildWorkbookFile(fixtures::stringsStream(300))});
+        bases_.push_back({"dates from 1904", cfb::buildWorkbookFile(fixtures::datesStream(true))});
+        for (const fixtures::Layout& l : fixtures::layouts(fixtures::handPlacedStream(), fixtures::stringsStream(2000))) {
+            const QString name = QString::fromLatin1(l.name);
+            if (name.startsWith(QLatin1String("scattered")) || name.startsWith(QLatin1String("4096")) ||
+                name == QLatin1String("Book and Workbook") || name.startsWith(QLatin1String("exactly")) ||
+                name == QLatin1String("workbook embedded in a storage") || name.startsWith(QLatin1String("FAT sectors")))
+                bases_.push_back({l.name, l.file});
+        }
+        const std::optional<QByteArray> gnumeric = fixtures::gnumericFormulas();
+        QVERIFY(gnumeric);
+        bases_.push_back({"written by gnumeric", *gnumeric});
         const QByteArray bof("\x09\x08\x10\x00\x00\x06\x05\x00", 8);
         for (Base& b : bases_) {
             b.streamAt = b.bytes.indexOf(bof);
@@ -221,6 +241,35 @@ private slots:
                     v[field + 1] = char(e >> 8);
                 }
                 run(b.name, "edge value", i, v);
+            }
+            // Sector chains, mini sector chains and directory links pointed
+            // back into themselves or anywhere else.
+            const layout::Places places(valid);
+            const std::uint32_t sectors = std::uint32_t(size / places.sectorSize - 1);
+            const std::uint32_t miniSectors = places.u32(places.entry(QStringLiteral("Root Entry")) + 0x78) / 64;
+            auto set32 = [](QByteArray& v, qsizetype at, std::uint32_t value) {
+                if (at >= 0 && at + 4 <= v.size())
+                    qToLittleEndian<std::uint32_t>(value, v.data() + at);
+            };
+            for (int i = 0; i < 150; ++i) {
+                QByteArray v = valid;
+                const std::uint32_t s = gen.bounded(sectors);
+                set32(v, places.fatEntry(s), i % 3 ? gen.bounded(s + 1) : s);
+                run(b.name, "looped chain", i, v);
+            }
+            for (int i = 0; miniSectors > 0 && i < 60; ++i) {
+                QByteArray v = valid;
+                const std::uint32_t m = gen.bounded(miniSectors);
+                set32(v, places.miniFatEntry(m), i % 2 ? gen.bounded(m + 1) : m);
+                run(b.name, "looped mini chain", i, v);
+            }
+            const qsizetype directory = places.sectorAt(places.u32(0x30));
+            for (int i = 0; i < 60; ++i) {
+                QByteArray v = valid;
+                const int entries = places.sectorSize / 128;
+                const int e = gen.bounded(entries);
+                set32(v, directory + 128 * e + 0x44 + 4 * gen.bounded(3), gen.bounded(entries));
+                run(b.name, "looped directory", i, v);
             }
         }
         // Files of random bytes, some behind a valid signature.

@@ -212,29 +212,39 @@ private slots:
 
     void streamsAroundTheMiniStreamCutoff()
     {
-        // The reading library takes a stream of exactly 4096 bytes for a mini
-        // stream, the format a regular one: the writer never makes one.
+        // Below 4096 bytes a stream goes into the mini stream, from 4096 on
+        // into sectors of its own: streams on both sides and on the cutoff
+        // are written and read back.
         const Workbook base = buildTemplate(TemplateId::ResultsExport);
         const int baseSize = static_cast<int>(buildWorkbookStream(base).size());
         QVERIFY(baseSize < 4096 - 100);
-        bool sawBelow = false, sawAbove = false;
+        bool sawBelow = false, sawCutoff = false, sawAbove = false;
         const QString path = dir_.filePath(QStringLiteral("cutoff.xls"));
         for (int length = 4096 - baseSize - 40; length < 4096 - baseSize + 20; ++length) {
             Workbook wb = base;
             wb.sheets.front().setText(1, 0, QString(length, QLatin1Char('k')));
             const QByteArray stream = buildWorkbookStream(wb);
-            QVERIFY(stream.size() != 4096);
             sawBelow = sawBelow || stream.size() < 4096;
+            sawCutoff = sawCutoff || stream.size() == 4096;
             sawAbove = sawAbove || stream.size() > 4096;
             QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
+            const std::optional<cfb::WorkbookStream> read = cfb::readWorkbookStream(readAll(path));
+            QVERIFY(read);
+            QCOMPARE(read->data, stream);
+            QCOMPARE(read->fromMiniStream, stream.size() < 4096);
             ExternalDbPtr db = openExternalDb(path);
             QVERIFY(db);
             ExternalRecordsPtr r = queryExternal(db.get(), selectStatement());
             QVERIFY(r);
             firstRecord(r.get());
             QCOMPARE(readExternalField(r.get(), QStringLiteral("序号")).size(), length);
+            if (stream.size() == 4096) {
+                const std::optional<QList<QStringList>> csv = independent::csvRows(path);
+                QVERIFY(csv);
+                QCOMPARE(csv->at(1).at(0), QString(length, QLatin1Char('k')));
+            }
         }
-        QVERIFY(sawBelow && sawAbove);
+        QVERIFY(sawBelow && sawCutoff && sawAbove);
     }
 
     void numberTexts_data()
@@ -249,6 +259,8 @@ private slots:
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("small") << 1e-7 << "0.0000001";
+        QTest::newRow("very small") << 1.5e-300 << QStringLiteral("0.") + QString(299, QLatin1Char('0')) + QStringLiteral("15");
+        QTest::newRow("smallest there is") << 4.9e-324 << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("5");
         QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
         QTest::newRow("sixteen digits") << 1e15 << "";
         QTest::newRow("ID typed as a number") << 110101201001011234.0 << "";
