@@ -169,6 +169,77 @@ QString Outcome::message() const
     return adjusted > 0 ? first + QLatin1Char('\n') + adjustedText(adjusted) : first;
 }
 
+ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, SourceRows* rows, QString* reason)
+{
+    auto failed = [reason](const db::DbError& error) {
+        *reason = readFailure(error);
+        return ReadEnd::Failed;
+    };
+    if (!connection)
+        return failed({});
+    // Every read sees the same moment: a form committed meanwhile with its
+    // entries is in the file with them or not at all.
+    db::Transaction snapshot(connection, db::TransactionKind::ReadOnlySnapshot);
+    if (!snapshot.isActive())
+        return failed(connection->lastError());
+    const db::ResultSet clock = connection->query(QStringLiteral("select now() t"));
+    if (!clock.isValid())
+        return failed(clock.error());
+    rows->readAt = clock.readDateTime(QStringLiteral("t"));
+
+    for (size_t s = 0; s < steps().size(); ++s) {
+        if (feedback.cancelled && feedback.cancelled())
+            return ReadEnd::Cancelled;
+        const Step& step = steps()[s];
+        const exchange::jet::TableDef& target = exchange::localExportTables()[static_cast<size_t>(step.table)];
+        db::ResultSet source = connection->query(selectStatement(step), {step.parameter});
+        if (!source.isValid())
+            return failed(source.error());
+        std::vector<QVariantList>& out = rows->tables[s];
+        out.reserve(static_cast<size_t>(source.rowCount()));
+        for (int r = 0; r < source.rowCount(); ++r) {
+            source.seekRow(r);
+            QVariantList values(static_cast<qsizetype>(target.columns.size()));
+            for (size_t c = 0; c < target.columns.size(); ++c)
+                if (!step.notCopied.contains(target.columns[c].name))
+                    values[static_cast<qsizetype>(c)] = targetValue(source, target.columns[c], &rows->adjusted);
+            out.push_back(std::move(values));
+        }
+        if (feedback.tableRead)
+            feedback.tableRead(static_cast<int>(s));
+    }
+    snapshot.commit();
+    return ReadEnd::Done;
+}
+
+Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, const Feedback& feedback)
+{
+    Outcome out;
+    out.adjusted = rows.adjusted;
+    int written = 0;
+    for (size_t s = 0; s < rows.tables.size(); ++s) {
+        const QString& table = exchange::localExportTables()[static_cast<size_t>(steps()[s].table)].name;
+        for (const QVariantList& values : rows.tables[s]) {
+            if (feedback.cancelled && feedback.cancelled()) {
+                out.end = Outcome::End::Cancelled;
+                return out;
+            }
+            if (!exchange::executeAccessStatement(file, table, values)) {
+                out.end = Outcome::End::Failed;
+                out.reason = file->lastErrorText();
+                return out;
+            }
+            ++out.copied[s];
+            if (++written % kProgressEvery == 0 && feedback.progress)
+                feedback.progress(written);
+        }
+    }
+    if (feedback.progress)
+        feedback.progress(written);
+    out.end = Outcome::End::Written;
+    return out;
+}
+
 Outcome exportToLocalDatabase(db::Connection* connection, const QString& path, const QString& password,
                               const Feedback& feedback)
 {
@@ -178,63 +249,37 @@ Outcome exportToLocalDatabase(db::Connection* connection, const QString& path, c
         out.reason = reason;
         return out;
     };
-    auto cancelled = [&feedback] { return feedback.cancelled && feedback.cancelled(); };
     if (const QString problem = passwordProblem(password); !problem.isEmpty())
         return failed(problem);
-    if (!connection)
-        return failed(readFailure({}));
-
+    // The temporary file first: a folder that cannot take it fails before
+    // anything is read.
     exchange::AccessError openError = exchange::AccessError::None;
     QString detail;
     exchange::AccessDatabasePtr file = exchange::openAccessDatabase(path, password, &openError, &detail);
     if (!file)
         return failed(exchange::accessErrorText(openError, detail));
 
-    // Every read sees the same moment: a form committed meanwhile with its
-    // entries is in the file with them or not at all.
-    db::Transaction snapshot(connection, db::TransactionKind::ReadOnlySnapshot);
-    if (!snapshot.isActive())
-        return failed(readFailure(connection->lastError()));
-    const db::ResultSet clock = connection->query(QStringLiteral("select now() t"));
-    if (!clock.isValid())
-        return failed(readFailure(clock.error()));
-    file->setCreated(clock.readDateTime(QStringLiteral("t")));
-
-    int copiedSoFar = 0;
-    for (size_t s = 0; s < steps().size(); ++s) {
-        const Step& step = steps()[s];
-        const exchange::jet::TableDef& target = exchange::localExportTables()[static_cast<size_t>(step.table)];
-        db::ResultSet rows = connection->query(selectStatement(step), {step.parameter});
-        if (!rows.isValid())
-            return failed(readFailure(rows.error()));
-        QVariantList values(static_cast<qsizetype>(target.columns.size()));
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            if (cancelled()) {
-                out.end = Outcome::End::Cancelled;
-                return out;  // the file is dropped unwritten
-            }
-            rows.seekRow(r);
-            for (size_t c = 0; c < target.columns.size(); ++c)
-                values[static_cast<qsizetype>(c)] = step.notCopied.contains(target.columns[c].name)
-                                                         ? QVariant()
-                                                         : targetValue(rows, target.columns[c], &out.adjusted);
-            if (!exchange::executeAccessStatement(file.get(), target.name, values))
-                return failed(file->lastErrorText());
-            ++out.copied[s];
-            if (++copiedSoFar % kProgressEvery == 0 && feedback.progress)
-                feedback.progress(copiedSoFar);
-        }
-        if (feedback.progress)
-            feedback.progress(copiedSoFar);
+    SourceRows rows;
+    QString reason;
+    switch (readSourceRows(connection, feedback, &rows, &reason)) {
+    case ReadEnd::Failed:
+        return failed(reason);
+    case ReadEnd::Cancelled:
+        out.end = Outcome::End::Cancelled;
+        return out;  // the file is dropped unwritten
+    case ReadEnd::Done:
+        break;
     }
-    snapshot.commit();
-    if (cancelled()) {
+    file->setCreated(rows.readAt);
+    out = writeSourceRows(file.get(), rows, feedback);
+    if (out.end != Outcome::End::Written)
+        return out;
+    if (feedback.cancelled && feedback.cancelled()) {
         out.end = Outcome::End::Cancelled;
         return out;
     }
     if (!exchange::closeAccessDatabase(file.get()))
         return failed(file->lastErrorText());
-    out.end = Outcome::End::Written;
     return out;
 }
 

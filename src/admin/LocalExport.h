@@ -1,9 +1,16 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "db/Database.h"
+
+namespace exchange {
+class AccessDatabase;
+}
 
 // The copy of the main tables into a local Access file: the accounts (not
 // "admin"), the enabled categories with their items, forms and entries, read
@@ -25,8 +32,11 @@ QString passwordProblem(const QString& password);
 
 // How the copy reports while it runs (on the worker's thread).
 struct Feedback {
-    std::function<void(int copied)> progress;  // rows copied so far, now and then
-    std::function<bool()> cancelled;           // stop at the next row when true
+    std::function<void(int copied)> progress;  // rows written so far, now and then
+    std::function<bool()> cancelled;           // stop at the next table or row when true
+    // After source table i (0 accounts ... 4 entries) has been read; tests
+    // change the database there.
+    std::function<void(int table)> tableRead;
 };
 
 struct Outcome {
@@ -45,6 +55,22 @@ struct Outcome {
     // after a cancel.
     QString message() const;
 };
+
+// The rows of the five tables as the file takes them, in the order of
+// exchange::localExportTables(), read as of one moment.
+struct SourceRows {
+    std::array<std::vector<QVariantList>, 5> tables;
+    int adjusted = 0;    // texts cut, numbers left empty
+    QDateTime readAt;    // the server's clock at the reading
+};
+
+enum class ReadEnd { Done, Failed, Cancelled };
+// Reads the five tables in one read-only snapshot on connection. Failed:
+// reason holds the line for the user.
+ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, SourceRows* rows, QString* reason);
+// Appends the rows to an open file (closing it is the caller's): Written
+// with the counts, Failed when the file refused a row, or Cancelled.
+Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, const Feedback& feedback = {});
 
 // The whole export onto path (a temporary file beside it, renamed over it
 // when complete): nothing reaches path unless every read succeeded and the

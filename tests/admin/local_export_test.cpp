@@ -392,8 +392,8 @@ private slots:
         localexport::Feedback feedback;
         std::atomic<bool> cancel{false};
         feedback.cancelled = [&cancel] { return cancel.load(); };
-        feedback.progress = [&](int copied) {
-            if (copied != 10)  // after the accounts
+        feedback.tableRead = [&](int table) {
+            if (table != 0)  // after the accounts
                 return;
             if (kind == QLatin1String("kill"))
                 root->exec(QStringLiteral("kill %1").arg(worker->threadId()));
@@ -437,8 +437,8 @@ private slots:
         db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
         localexport::Feedback feedback;
         bool committed = false;
-        feedback.progress = [&](int copied) {
-            if (copied != 10 + 2 + 15 + 5 || committed)
+        feedback.tableRead = [&](int table) {
+            if (table != 3)  // after the forms
                 return;
             committed = true;
             const db::TransactionResult t = db::runInTransaction(other.get(), [&] {
@@ -465,15 +465,16 @@ private slots:
         const QString file = path(QStringLiteral("both.mdb"));
         // Both hold after their accounts until the other has got there too.
         QSemaphore arrived;
-        auto meet = [&arrived](int copied) {
-            if (copied == 10) {
+        localexport::Feedback meet;
+        meet.tableRead = [&arrived](int table) {
+            if (table == 0) {
                 arrived.release();
                 arrived.tryAcquire(2, 30000);
                 arrived.release(2);
             }
         };
-        ExportThread a(config_, file, QStringLiteral("a"), {meet, {}});
-        ExportThread b(config_, file, QStringLiteral("b"), {meet, {}});
+        ExportThread a(config_, file, QStringLiteral("a"), meet);
+        ExportThread b(config_, file, QStringLiteral("b"), meet);
         QCOMPARE(a.outcome().end, Outcome::End::Written);
         QCOMPARE(b.outcome().end, Outcome::End::Written);
         QCOMPARE(testmdb::version(file), QStringLiteral("JET4"));
