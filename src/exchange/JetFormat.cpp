@@ -1,5 +1,6 @@
 #include "exchange/JetFormat.h"
 
+#include <QtGlobal>
 #include <cmath>
 
 namespace exchange::jet {
@@ -48,6 +49,9 @@ int storedLength(const ColumnDef& column)
 
 QByteArray ucs2(const QString& text)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+#else
     QByteArray out;
     out.reserve(text.size() * 2);
     for (const QChar c : text) {
@@ -55,6 +59,7 @@ QByteArray ucs2(const QString& text)
         out.append(static_cast<char>(c.unicode() >> 8));
     }
     return out;
+#endif
 }
 
 namespace {
