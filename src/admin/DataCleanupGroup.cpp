@@ -104,7 +104,7 @@ void DataCleanupGroup::onExportToLocalDatabaseClicked()
         return;
     }
     const QString path = localexport::withMdbSuffix(
-        ui::chooseSaveFile(this, localexport::kDialogCaption, localexport::kDialogFilter));
+        ui::chooseSaveFile(this, localexport::kDialogCaption, localexport::kDialogFilter, {}, QStringLiteral("mdb")));
     if (path.isEmpty())
         return;
     startExport(path, password);

@@ -187,6 +187,9 @@ ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, Sou
         return failed(clock.error());
     rows->readAt = clock.readDateTime(QStringLiteral("t"));
 
+    // Reading is most of the time an export takes: the count of rows taken
+    // moves while it runs; writing them is quick.
+    int taken = 0;
     for (size_t s = 0; s < steps().size(); ++s) {
         if (feedback.cancelled && feedback.cancelled())
             return ReadEnd::Cancelled;
@@ -204,7 +207,11 @@ ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, Sou
                 if (!step.notCopied.contains(target.columns[c].name))
                     values[static_cast<qsizetype>(c)] = targetValue(source, target.columns[c], &rows->adjusted);
             out.push_back(std::move(values));
+            if (++taken % kProgressEvery == 0 && feedback.progress)
+                feedback.progress(taken);
         }
+        if (feedback.progress)
+            feedback.progress(taken);
         if (feedback.tableRead)
             feedback.tableRead(static_cast<int>(s));
     }
@@ -216,7 +223,6 @@ Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, 
 {
     Outcome out;
     out.adjusted = rows.adjusted;
-    int written = 0;
     for (size_t s = 0; s < rows.tables.size(); ++s) {
         const QString& table = exchange::localExportTables()[static_cast<size_t>(steps()[s].table)].name;
         for (const QVariantList& values : rows.tables[s]) {
@@ -230,12 +236,8 @@ Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, 
                 return out;
             }
             ++out.copied[s];
-            if (++written % kProgressEvery == 0 && feedback.progress)
-                feedback.progress(written);
         }
     }
-    if (feedback.progress)
-        feedback.progress(written);
     out.end = Outcome::End::Written;
     return out;
 }

@@ -32,7 +32,7 @@ QString passwordProblem(const QString& password);
 
 // How the copy reports while it runs (on the worker's thread).
 struct Feedback {
-    std::function<void(int copied)> progress;  // rows written so far, now and then
+    std::function<void(int copied)> progress;  // rows taken so far, now and then
     std::function<bool()> cancelled;           // stop at the next table or row when true
     // After source table i (0 accounts ... 4 entries) has been read; tests
     // change the database there.
