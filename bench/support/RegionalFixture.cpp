@@ -332,8 +332,6 @@ RegionalData generateRegionalData(const RegionalSize& size, quint32 seed)
     return data;
 }
 
-namespace {
-
 // One multi-row insert per chunk of rows, every value bound.
 bool insertRows(db::Connection* c, const QString& table, const QStringList& columns,
                 const std::vector<QVariantList>& rows, QString* error)
@@ -360,6 +358,8 @@ bool insertRows(db::Connection* c, const QString& table, const QStringList& colu
     }
     return true;
 }
+
+namespace {
 
 QString yes(bool flag) { return flag ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 

@@ -109,6 +109,11 @@ RegionalData generateRegionalData(const RegionalSize& size = {}, quint32 seed = 
 // of it in one transaction; false (and nothing written) when a statement fails.
 bool writeRegionalData(db::Connection* connection, const RegionalData& data, QString* error = nullptr);
 
+// Inserts rows (one value per column each) in multi-row statements, every
+// value bound; false (error says which table and why) when one fails.
+bool insertRows(db::Connection* connection, const QString& table, const QStringList& columns,
+                const std::vector<QVariantList>& rows, QString* error = nullptr);
+
 // generateRegionalData followed by writeRegionalData; stops the program when
 // writing fails, since no measure makes sense without its data.
 RegionalData fillRegionalFixture(db::Connection* connection, const RegionalSize& size = {},

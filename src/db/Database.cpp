@@ -481,11 +481,17 @@ SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, R
     return status;
 }
 
-bool Connection::beginTransaction()
+bool Connection::beginTransaction(TransactionKind kind)
 {
     if (inTransaction_)
         return false;
-    SqlStatus s = run(QStringLiteral("START TRANSACTION"), {}, nullptr, false);
+    if (kind == TransactionKind::ReadOnlySnapshot &&
+        !run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {}, nullptr, false).ok)
+        return false;
+    SqlStatus s = run(kind == TransactionKind::ReadOnlySnapshot
+                          ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")
+                          : QStringLiteral("START TRANSACTION"),
+                      {}, nullptr, false);
     inTransaction_ = s.ok;
     transactionBroken_ = false;
     return s.ok;
@@ -552,9 +558,9 @@ ResultSet runQuery(Connection* connection, const QString& sql, const QVariantLis
     return connection->query(sql, params);
 }
 
-Transaction::Transaction(Connection* connection) : connection_(connection)
+Transaction::Transaction(Connection* connection, TransactionKind kind) : connection_(connection)
 {
-    active_ = connection_ && connection_->beginTransaction();
+    active_ = connection_ && connection_->beginTransaction(kind);
 }
 
 Transaction::~Transaction()

@@ -112,6 +112,10 @@ private:
     DbError error_;
 };
 
+// How a transaction starts: for writes, or as one read-only snapshot that
+// every read inside it sees, whatever other connections commit meanwhile.
+enum class TransactionKind { ReadWrite, ReadOnlySnapshot };
+
 class Connection {
 public:
     ~Connection();
@@ -132,7 +136,7 @@ public:
     // The server's id of this session, for tests that kill it.
     unsigned long threadId() const;
 
-    bool beginTransaction();
+    bool beginTransaction(TransactionKind kind = TransactionKind::ReadWrite);
     bool commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
@@ -166,7 +170,7 @@ ResultSet runQuery(Connection* connection, const QString& sql, const QVariantLis
 // Commits on commit(), rolls back when it goes out of scope otherwise.
 class Transaction {
 public:
-    explicit Transaction(Connection* connection);
+    explicit Transaction(Connection* connection, TransactionKind kind = TransactionKind::ReadWrite);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Little-endian bytes for the .xls container and records.
+// Little-endian bytes for the .xls container and records and the .mdb pages.
 namespace exchange::bytes {
 
 inline void put8(QByteArray& out, unsigned v) { out.append(static_cast<char>(v & 0xFF)); }

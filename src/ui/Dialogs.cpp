@@ -117,7 +117,7 @@ QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& f
 }
 
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                       const QString& suggestedName)
+                       const QString& suggestedName, const QString& defaultSuffix)
 {
     if (activeScript) {
         if (activeScript->saveFiles_.isEmpty()) {
@@ -126,7 +126,14 @@ QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& f
         }
         return activeScript->saveFiles_.takeFirst();
     }
-    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
+    QFileDialog dialog(parent, caption, suggestedName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 bool isWebAddress(const QString& address)

@@ -28,9 +28,11 @@ bool confirm(QWidget* parent, const QString& text, const QString& title = {});
 // A masked input box titled by the caller; nothing when cancelled.
 std::optional<QString> askPassword(QWidget* parent, const QString& prompt, const QString& title = {});
 // File dialogs; empty when cancelled. filter as Qt writes it ("表格 (*.xls)").
+// defaultSuffix ("mdb"): added by the save dialog to a name typed without
+// one, before it asks whether to replace an existing file.
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                       const QString& suggestedName = {});
+                       const QString& suggestedName = {}, const QString& defaultSuffix = {});
 // Opens an http or https address in the default browser; anything else is
 // ignored. True when the address was handed to the browser.
 bool openWebAddress(const QString& address);
@@ -81,7 +83,7 @@ private:
     friend bool confirm(QWidget*, const QString&, const QString&);
     friend std::optional<QString> askPassword(QWidget*, const QString&, const QString&);
     friend QString chooseOpenFile(QWidget*, const QString&, const QString&);
-    friend QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&);
+    friend QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&);
     friend bool openWebAddress(const QString&);
 
     QStringList messages_, questions_, questionTitles_, opened_, unexpected_;
