@@ -234,7 +234,11 @@ private slots:
     {
         ui::DialogScript script;
         addCategory(conn(), QStringLiteral("A"), QStringLiteral("航空模型"));
+        // Two score columns (k = 2): one raw score and one composite.
         Item item;
+        item.scores = 1;
+        item.titles = QStringLiteral("成绩|综合成绩");
+        item.formula = QStringLiteral("cj1*2");
         item.team = QStringLiteral("Y");
         item.mixed = 2;
         item.mask = QStringLiteral("Y");
@@ -244,19 +248,19 @@ private slots:
         const struct {
             const char* account;
             const char* number;
-            double a, b;
+            double a;
             const char* coach;
-        } rows[] = {{"u1", "330102201005061234", 9.5, 0.5, "D'Arcy"},
-                    {"u1", "330102201005065678", 8, 1, ""},
-                    {"u2", "b1", 7, 0.25, "王老师"},
-                    {"u2", "b2", 6, 1, "王老师"},
-                    {"u2", "b3", 1, 1, "王老师"}};
+        } rows[] = {{"u1", "330102201005061234", 9.5, "D'Arcy"},
+                    {"u1", "330102201005065678", 8, ""},
+                    {"u2", "b1", 7, "王老师"},
+                    {"u2", "b2", 6, "王老师"},
+                    {"u2", "b3", 1, "王老师"}};
         for (const auto& r : rows) {
             Athlete a{QString::fromLatin1(r.account), QString::fromLatin1(r.number),
                       QStringLiteral("选手") + QString::fromLatin1(r.number).right(1), QStringLiteral("女"), 2,
                       QString::fromUtf8(r.coach)};
             addEntry(conn(), a, QStringLiteral("A"), QStringLiteral("101"));
-            addScore(conn(), a, QStringLiteral("A"), QStringLiteral("101"), {r.a, r.b});
+            addScore(conn(), a, QStringLiteral("A"), QStringLiteral("101"), {r.a});
         }
         ResultsPage page;
         page.load();
@@ -280,7 +284,7 @@ private slots:
         const QStringList lines = testpdf::foldedLines(printedPdf(capture));
         QCOMPARE(lines.value(2), QStringLiteral("项目：101.橡筋动力飞机"));
         // Entry numbers print in full on the result list; scores as stored.
-        QVERIFY(lines.join('\n').contains(QStringLiteral("1 330102201005061234 选手4 女 O'Neil学校 初中 9.5 0.5 10 1")));
+        QVERIFY(lines.join('\n').contains(QStringLiteral("1 330102201005061234 选手4 女 O'Neil学校 初中 9.5 19 1")));
         QVERIFY(lines.last().startsWith(QStringLiteral("裁判长： 成统裁判： 打印日期：") +
                                         QString::number(loginState().serverNow.date().year()) + QStringLiteral("年")));
 
@@ -290,7 +294,7 @@ private slots:
         const QString teams = testpdf::foldedLines(printedPdf(capture)).join('\n');
         QVERIFY2(teams.contains(QStringLiteral("3301022010******34 选手4")), qPrintable(teams));
 
-        // Individual export: k = 3 (two raw scores, one composite).
+        // Individual export: the two score columns, then 名次 and 奖级.
         const QString plain = dir_.filePath(QStringLiteral("成绩.xls"));
         script.answerSaveFile(plain);
         WorkerJob* job = panel->onExportResultsClicked();
@@ -302,9 +306,9 @@ private slots:
         QVERIFY(rowsBack);
         QCOMPARE(rowsBack->size(), 6);
         QCOMPARE(rowsBack->at(0).mid(0, 11), (QStringList{"序号", "参赛编号", "姓名", "性别", "学校", "组别", "模型类别", "项目", "项目名称", "辅导员", "成绩1"}));
-        QCOMPARE(fields(rowsBack->at(1), 0, 16), (QStringList{"1", "330102201005061234", "选手4", "女", "O'Neil学校",
-                                                              "初中", "A", "101", "橡筋动力飞机", "", "9.5", "0.5",
-                                                              "10", "1", "一等奖", ""}));
+        QCOMPARE(fields(rowsBack->at(1), 0, 15), (QStringList{"1", "330102201005061234", "选手4", "女", "O'Neil学校",
+                                                              "初中", "A", "101", "橡筋动力飞机", "", "9.5", "19", "1",
+                                                              "一等奖", ""}));
 
         // Team export: coach and team values after 奖级; b3 is gone.
         const QString withTeams = dir_.filePath(QStringLiteral("团体成绩.xls"));
@@ -314,8 +318,8 @@ private slots:
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
         const auto teamRows = independent::csvRows(withTeams);
         QVERIFY(teamRows);
-        QCOMPARE(fields(teamRows->at(1), 9, 13),
-                 (QStringList{"D'Arcy", "9.5", "0.5", "10", "1", "一等奖", "1", "19", "0", "3", "1", "一等奖", ""}));
+        QCOMPARE(fields(teamRows->at(1), 9, 12),
+                 (QStringList{"D'Arcy", "9.5", "19", "1", "一等奖", "1", "35", "0", "3", "1", "一等奖", ""}));
         int vanished = -1;
         for (int r = 1; r < teamRows->size(); ++r)
             if (teamRows->at(r).value(1) == QLatin1String("b3"))
@@ -323,7 +327,7 @@ private slots:
         QVERIFY(vanished > 0);
         // Empty texts and zeros, not the row before's coach and values.
         QCOMPARE(fields(teamRows->at(vanished), 9, 1), QStringList{QString()});
-        QCOMPARE(fields(teamRows->at(vanished), 15, 6), (QStringList{"0", "0", "0", "0", "0", ""}));
+        QCOMPARE(fields(teamRows->at(vanished), 14, 6), (QStringList{"0", "0", "0", "0", "0", ""}));
     }
 
     // Eleven score columns: the team values reach 成绩19, which the file's
