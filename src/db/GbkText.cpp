@@ -7,10 +7,30 @@ namespace db {
 
 namespace {
 constexpr char16_t kEuroSign = 0x20AC;
+
+// Opening a GBK converter is costly and every value of every row passes
+// here; ASCII, the same bytes in GBK, needs none.
+bool isAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 }  // namespace
 
 std::optional<QByteArray> toGbk(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     if (text.contains(QChar(kEuroSign)))
         return std::nullopt;
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
@@ -22,6 +42,8 @@ std::optional<QByteArray> toGbk(const QString& text)
 
 QString fromGbk(const QByteArray& bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
