@@ -20,6 +20,8 @@ IndividualResultsPanel::IndividualResultsPanel(results::ResultsPageContext& cont
     grid_ = new ui::CellGrid(this);
     grid_->setObjectName(QStringLiteral("成绩统计__高级表格1"));
     box->addWidget(grid_);
+    // A double-click opens the correction dialog; typing still edits a cell.
+    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid_->setFrozenColumns(4);
     layOutColumns();
     connect(grid_, &QTableWidget::currentCellChanged, this,

@@ -26,6 +26,13 @@ struct JoinedUpdate {
     QVariantList conditionValues;
 };
 
+// One value for many records: UPDATE zvk_cjb SET <assignment> WHERE
+// <condition> AND (k1, k2) IN ((?, ?), ...), a few hundred keys at a time.
+// Keys hold one value per key column. status.rows: records matched.
+db::SqlStatus runKeyedUpdate(db::Connection* connection, const QString& assignment, const QVariantList& assignmentValues,
+                             const QString& condition, const QVariantList& conditionValues, const QStringList& keyColumns,
+                             const std::vector<QVariantList>& keys, int keysPerStatement = 500);
+
 // Rows hold the keys, then the values, in the order declared. status.rows is
 // the number of records matched over all statements; the first failing
 // statement ends the writing.

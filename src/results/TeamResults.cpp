@@ -5,7 +5,7 @@
 #include "results/Ranking.h"
 
 #include <QHash>
-#include <QSet>
+#include <map>
 
 namespace results {
 
@@ -16,11 +16,6 @@ const QString kItemCondition = QStringLiteral("c.lbdm=? AND c.mxxm=?");
 QString nullableKey(const db::ResultSet& row, const QString& column)
 {
     return row.isNull(column) ? QStringLiteral("\x01") : row.readText(column);
-}
-
-QVariant nullableInt(const db::ResultSet& row, const QString& column)
-{
-    return row.isNull(column) ? QVariant() : QVariant(row.readInt(column));
 }
 
 QVariant nullableReal(const db::ResultSet& row, const QString& column)
@@ -118,18 +113,21 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!rows.isValid())
             return fail(rows.error());
 
-        std::vector<QVariantList> positions;
-        QSet<QString> complete;  // group and team keys of complete teams
+        std::map<int, std::vector<QVariantList>> byPosition;  // ttpm -> (yhm, sfzh) of its members
+        QHash<QString, std::vector<QVariantList>> complete;   // team -> (yhm, sfzh) of a complete team's members
         std::vector<TeamCandidate> candidates;
         std::vector<std::pair<QString, QString>> keys;
         QString current;
         const auto flush = [&] {
             const TeamPick pick = pickTeamMembers(candidates, rules.sizes);
+            std::vector<QVariantList> members;
             for (size_t i = 0; i < candidates.size(); ++i)
-                if (pick.positions[i] > 0)
-                    positions.push_back({keys[i].first, keys[i].second, pick.positions[i]});
+                if (pick.positions[i] > 0) {
+                    byPosition[pick.positions[i]].push_back({keys[i].first, keys[i].second});
+                    members.push_back({keys[i].first, keys[i].second});
+                }
             if (pick.complete)
-                complete.insert(current);
+                complete.insert(current, members);
             candidates.clear();
             keys.clear();
         };
@@ -144,39 +142,44 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!candidates.empty())
             flush();
 
-        JoinedUpdate members;
-        members.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
-        members.values = {{QStringLiteral("ttpm"), JoinedColumn::Kind::Integer}};
-        members.condition = kItemCondition;
-        members.conditionValues = {categoryCode, itemCode};
-        if (const db::SqlStatus st = runJoinedUpdate(connection, members, positions); !st.ok)
-            return fail(st.error);
+        // A handful of positions: one statement for each names its members.
+        for (const auto& [position, members] : byPosition) {
+            const db::SqlStatus st =
+                runKeyedUpdate(connection, QStringLiteral("ttpm=?"), {position}, QStringLiteral("lbdm=? AND mxxm=?"),
+                               {categoryCode, itemCode}, {QStringLiteral("yhm"), QStringLiteral("sfzh")}, members);
+            if (!st.ok)
+                return fail(st.error);
+        }
 
         db::ResultSet totals = db::runQuery(connection, totalsQuery, {categoryCode, itemCode});
         if (!totals.isValid())
             return fail(totals.error());
-        std::vector<QVariantList> sums;
+        // Each member of a complete team gets its team's values, written by
+        // its key so that every record is found through the primary key.
+        std::vector<QVariantList> values;
         for (totals.seekRow(0); !totals.atEnd(); totals.nextRow()) {
             const QString team =
                 nullableKey(totals, QStringLiteral("zb")) + QLatin1Char('|') + totals.readText(QStringLiteral("team"));
-            if (!complete.contains(team))
+            const auto members = complete.constFind(team);
+            if (members == complete.cend())
                 continue;
-            QVariantList row = {nullableInt(totals, QStringLiteral("zb")), totals.readText(QStringLiteral("yhm"))};
+            QVariantList teamValues;
             for (int i = 1; i <= 6; ++i)
-                row << nullableReal(totals, QStringLiteral("s%1").arg(i));
-            row << totals.readInt(QStringLiteral("ranks"));
-            sums.push_back(row);
+                teamValues << nullableReal(totals, QStringLiteral("s%1").arg(i));
+            teamValues << totals.readInt(QStringLiteral("ranks"));
+            for (const QVariantList& key : *members)
+                values.push_back(key + teamValues);
+            ++completeTeams;
         }
         JoinedUpdate teamValues;
-        teamValues.keys = {{QStringLiteral("zb"), JoinedColumn::Kind::Integer}, {QStringLiteral("yhm")}};
+        teamValues.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
         for (int i = 1; i <= 6; ++i)
             teamValues.values.push_back({QStringLiteral("ttcj%1").arg(i), JoinedColumn::Kind::Real});
         teamValues.values.push_back({QStringLiteral("ttmch"), JoinedColumn::Kind::Integer});
-        teamValues.condition = kItemCondition + QStringLiteral(" AND c.ttpm>0");
+        teamValues.condition = kItemCondition;
         teamValues.conditionValues = {categoryCode, itemCode};
-        if (const db::SqlStatus st = runJoinedUpdate(connection, teamValues, sums); !st.ok)
+        if (const db::SqlStatus st = runJoinedUpdate(connection, teamValues, values); !st.ok)
             return fail(st.error);
-        completeTeams = static_cast<int>(sums.size());
         if (beforeCommit)
             beforeCommit();
         return true;
@@ -199,36 +202,51 @@ RunOutcome rankTeams(db::Connection* connection, const QString& categoryCode, co
     };
     const db::TransactionResult tr = db::runInTransaction(connection, [&]() -> bool {
         ranked = 0;
-        // Locks the item's team records while they are placed.
+        // The teams in their order; this read also locks the item's team records.
+        const QString teamKey = comparisonKey(QStringLiteral("c.yhm"));
         db::ResultSet teams = db::runQuery(
             connection,
-            QStringLiteral("SELECT c.zb, c.yhm FROM zvk_cjb c WHERE %1 AND c.ttmch<>0 GROUP BY c.zb, c.yhm "
+            QStringLiteral("SELECT c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0 GROUP BY c.zb, c.yhm "
                            "ORDER BY c.zb, MIN(c.ttmch), c.yhm FOR UPDATE")
-                .arg(kItemCondition),
+                .arg(teamKey, kItemCondition),
             {categoryCode, itemCode});
         if (!teams.isValid())
             return fail(teams.error());
         QStringList groups;
-        for (teams.seekRow(0); !teams.atEnd(); teams.nextRow())
+        QStringList keys;
+        for (teams.seekRow(0); !teams.atEnd(); teams.nextRow()) {
             groups << nullableKey(teams, QStringLiteral("zb"));
+            keys << groups.last() + QLatin1Char('|') + teams.readText(QStringLiteral("team"));
+        }
         const std::vector<TeamPlace> places = placeTeams(groups);
+        QHash<QString, TeamPlace> placeOf;
+        for (int i = 0; i < keys.size(); ++i)
+            placeOf.insert(keys.at(i), places[static_cast<size_t>(i)]);
+        // Every team record gets its team's place, found by its key.
+        db::ResultSet members = db::runQuery(
+            connection,
+            QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0")
+                .arg(teamKey, kItemCondition),
+            {categoryCode, itemCode});
+        if (!members.isValid())
+            return fail(members.error());
         std::vector<QVariantList> rows;
-        teams.seekRow(0);
-        for (const TeamPlace& p : places) {
-            rows.push_back({nullableInt(teams, QStringLiteral("zb")), teams.readText(QStringLiteral("yhm")),
-                            p.position, awardName(p.level), static_cast<int>(p.level)});
-            teams.nextRow();
+        for (members.seekRow(0); !members.atEnd(); members.nextRow()) {
+            const TeamPlace p = placeOf.value(nullableKey(members, QStringLiteral("zb")) + QLatin1Char('|') +
+                                              members.readText(QStringLiteral("team")));
+            rows.push_back({members.readText(QStringLiteral("yhm")), members.readText(QStringLiteral("sfzh")), p.position,
+                            awardName(p.level), static_cast<int>(p.level)});
         }
         JoinedUpdate update;
-        update.keys = {{QStringLiteral("zb"), JoinedColumn::Kind::Integer}, {QStringLiteral("yhm")}};
+        update.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
         update.values = {{QStringLiteral("ttmc"), JoinedColumn::Kind::Integer},
                          {QStringLiteral("ttjj")},
                          {QStringLiteral("ttjjh"), JoinedColumn::Kind::Integer}};
-        update.condition = kItemCondition + QStringLiteral(" AND c.ttmch<>0");
+        update.condition = kItemCondition;
         update.conditionValues = {categoryCode, itemCode};
         if (const db::SqlStatus st = runJoinedUpdate(connection, update, rows); !st.ok)
             return fail(st.error);
-        ranked = static_cast<int>(rows.size());
+        ranked = static_cast<int>(keys.size());
         if (beforeCommit)
             beforeCommit();
         return true;

@@ -15,6 +15,8 @@ TeamResultsPanel::TeamResultsPanel(results::ResultsPageContext& context, QWidget
     grid_ = new ui::CellGrid(this);
     grid_->setObjectName(QStringLiteral("成绩统计__高级表格2"));
     box->addWidget(grid_);
+    // A double-click opens the correction dialog; typing still edits a cell.
+    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     layOutColumns();
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, [this](int row, int) {
         context_.selectedTeamRow = row > 0 && row <= dataRowCount() ? row : 0;

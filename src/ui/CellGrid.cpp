@@ -124,6 +124,7 @@ void CellGrid::syncFrozenView()
         return;
     }
     frozenView_->horizontalHeader()->setVisible(hasTitleRow_);
+    frozenView_->setEditTriggers(editTriggers());
     frozenView_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     for (int c = 0; c < columnCount(); ++c) {
         const bool frozen = c < frozenColumns_;
