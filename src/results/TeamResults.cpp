@@ -23,11 +23,15 @@ QVariant nullableReal(const db::ResultSet& row, const QString& column)
     return row.isNull(column) ? QVariant() : QVariant(row.readReal(column));
 }
 
+// Every team column of the item back to 0 or empty. Records already so are
+// left unwritten; the scan still locks every record of the item.
 db::SqlStatus resetTeamColumns(db::Connection* connection, const QString& categoryCode, const QString& itemCode)
 {
     return db::runSql(connection,
                       QStringLiteral("UPDATE zvk_cjb SET ttpm=0, ttcj1=0, ttcj2=0, ttcj3=0, ttcj4=0, ttcj5=0, "
-                                     "ttcj6=0, ttmch=0, ttmc=0, ttjj='', ttjjh=0 WHERE lbdm=? AND mxxm=?"),
+                                     "ttcj6=0, ttmch=0, ttmc=0, ttjj='', ttjjh=0 WHERE lbdm=? AND mxxm=? AND NOT "
+                                     "(ttpm<=>0 AND ttmch<=>0 AND ttmc<=>0 AND ttjjh<=>0 AND ttjj<=>'' AND ttcj1<=>0 "
+                                     "AND ttcj2<=>0 AND ttcj3<=>0 AND ttcj4<=>0 AND ttcj5<=>0 AND ttcj6<=>0)"),
                       {categoryCode, itemCode});
 }
 
@@ -91,11 +95,13 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, c.xb, c.pm, %1 AS team FROM zvk_cjb c "
                        "WHERE %2 AND c.pm>0 ORDER BY c.zb, team, %3, c.sfzh")
             .arg(teamKey, kItemCondition, memberOrder);
+    // Sums over the members of complete teams, named by their keys: the
+    // members are not marked yet when their totals are read.
     const QString totalsQuery =
-        QStringLiteral("SELECT c.zb, c.yhm, %1 AS team, SUM(c.cj11)+0e0 AS s1, SUM(c.cj12)+0e0 AS s2, "
+        QStringLiteral("SELECT c.zb, %1 AS team, SUM(c.cj11)+0e0 AS s1, SUM(c.cj12)+0e0 AS s2, "
                        "SUM(c.cj13)+0e0 AS s3, SUM(c.cj14)+0e0 AS s4, SUM(c.cj15)+0e0 AS s5, "
                        "SUM(c.cj16)+0e0 AS s6, SUM(c.pm) AS ranks FROM zvk_cjb c "
-                       "WHERE %2 AND c.ttpm>0 GROUP BY c.zb, c.yhm")
+                       "WHERE %2 AND (c.yhm, c.sfzh) IN (%3) GROUP BY c.zb, c.yhm")
             .arg(teamKey, kItemCondition);
 
     int completeTeams = 0;
@@ -113,21 +119,27 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!rows.isValid())
             return fail(rows.error());
 
-        std::map<int, std::vector<QVariantList>> byPosition;  // ttpm -> (yhm, sfzh) of its members
-        QHash<QString, std::vector<QVariantList>> complete;   // team -> (yhm, sfzh) of a complete team's members
+        std::map<int, std::vector<QVariantList>> incomplete;  // ttpm -> (yhm, sfzh) of members of incomplete teams
+        std::vector<std::vector<QVariantList>> complete;      // per complete team: (yhm, sfzh, ttpm) of its members
+        QStringList completeKeys;                             // group and team key of each complete team
         std::vector<TeamCandidate> candidates;
         std::vector<std::pair<QString, QString>> keys;
         QString current;
         const auto flush = [&] {
             const TeamPick pick = pickTeamMembers(candidates, rules.sizes);
             std::vector<QVariantList> members;
-            for (size_t i = 0; i < candidates.size(); ++i)
-                if (pick.positions[i] > 0) {
-                    byPosition[pick.positions[i]].push_back({keys[i].first, keys[i].second});
-                    members.push_back({keys[i].first, keys[i].second});
-                }
-            if (pick.complete)
-                complete.insert(current, members);
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                if (pick.positions[i] == 0)
+                    continue;
+                if (pick.complete)
+                    members.push_back({keys[i].first, keys[i].second, pick.positions[i]});
+                else
+                    incomplete[pick.positions[i]].push_back({keys[i].first, keys[i].second});
+            }
+            if (pick.complete) {
+                complete.push_back(members);
+                completeKeys << current;
+            }
             candidates.clear();
             keys.clear();
         };
@@ -142,8 +154,9 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!candidates.empty())
             flush();
 
-        // A handful of positions: one statement for each names its members.
-        for (const auto& [position, members] : byPosition) {
+        // Members of incomplete teams get their position only: a handful of
+        // positions, one statement for each.
+        for (const auto& [position, members] : incomplete) {
             const db::SqlStatus st =
                 runKeyedUpdate(connection, QStringLiteral("ttpm=?"), {position}, QStringLiteral("lbdm=? AND mxxm=?"),
                                {categoryCode, itemCode}, {QStringLiteral("yhm"), QStringLiteral("sfzh")}, members);
@@ -151,28 +164,47 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
                 return fail(st.error);
         }
 
-        db::ResultSet totals = db::runQuery(connection, totalsQuery, {categoryCode, itemCode});
-        if (!totals.isValid())
-            return fail(totals.error());
-        // Each member of a complete team gets its team's values, written by
-        // its key so that every record is found through the primary key.
+        // Members of complete teams get their position and their team's
+        // totals and rank sum in one write, by their key. The totals are read
+        // for whole teams, about a thousand members at a time.
         std::vector<QVariantList> values;
-        for (totals.seekRow(0); !totals.atEnd(); totals.nextRow()) {
-            const QString team =
-                nullableKey(totals, QStringLiteral("zb")) + QLatin1Char('|') + totals.readText(QStringLiteral("team"));
-            const auto members = complete.constFind(team);
-            if (members == complete.cend())
-                continue;
-            QVariantList teamValues;
-            for (int i = 1; i <= 6; ++i)
-                teamValues << nullableReal(totals, QStringLiteral("s%1").arg(i));
-            teamValues << totals.readInt(QStringLiteral("ranks"));
-            for (const QVariantList& key : *members)
-                values.push_back(key + teamValues);
-            ++completeTeams;
+        for (size_t first = 0; first < complete.size();) {
+            QStringList tuples;
+            QVariantList bound = {categoryCode, itemCode};
+            size_t next = first;
+            for (int members = 0; next < complete.size() && members < 1000; ++next) {
+                for (const QVariantList& m : complete[next]) {
+                    tuples << QStringLiteral("(?,?)");
+                    bound << m.at(0) << m.at(1);
+                }
+                members += static_cast<int>(complete[next].size());
+            }
+            db::ResultSet totals = db::runQuery(connection, totalsQuery.arg(tuples.join(QLatin1Char(','))), bound);
+            if (!totals.isValid())
+                return fail(totals.error());
+            QHash<QString, QVariantList> totalsOf;
+            for (totals.seekRow(0); !totals.atEnd(); totals.nextRow()) {
+                QVariantList teamValues;
+                for (int i = 1; i <= 6; ++i)
+                    teamValues << nullableReal(totals, QStringLiteral("s%1").arg(i));
+                teamValues << totals.readInt(QStringLiteral("ranks"));
+                totalsOf.insert(nullableKey(totals, QStringLiteral("zb")) + QLatin1Char('|') +
+                                    totals.readText(QStringLiteral("team")),
+                                teamValues);
+            }
+            for (size_t t = first; t < next; ++t) {
+                const auto found = totalsOf.constFind(completeKeys.at(static_cast<qsizetype>(t)));
+                if (found == totalsOf.cend())
+                    continue;
+                for (const QVariantList& m : complete[t])
+                    values.push_back(m + *found);
+                ++completeTeams;
+            }
+            first = next;
         }
         JoinedUpdate teamValues;
         teamValues.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
+        teamValues.values.push_back({QStringLiteral("ttpm"), JoinedColumn::Kind::Integer});
         for (int i = 1; i <= 6; ++i)
             teamValues.values.push_back({QStringLiteral("ttcj%1").arg(i), JoinedColumn::Kind::Real});
         teamValues.values.push_back({QStringLiteral("ttmch"), JoinedColumn::Kind::Integer});
