@@ -183,7 +183,24 @@ ExternalDbPtr openExternalDb(const QString& path, ExchangeError* error)
 
 ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, ExchangeError* error)
 {
+    return openExternalDb(path, templ, QStringList(), error);
+}
+
+ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, const QStringList& addedTitles,
+                             ExchangeError* error)
+{
     auto workbook = std::make_unique<Workbook>(buildTemplate(templ));
+    Sheet& data = *workbook->sheet(kDataSheet);
+    const Cell* last = data.rows.empty() || data.rows.front().cells.empty() ? nullptr : &data.rows.front().cells.back();
+    for (const QString& title : addedTitles) {
+        if (columnOf(data, title) >= 0)
+            continue;
+        const int column = data.rows.empty() ? 0 : static_cast<int>(data.rows.front().cells.size());
+        if (column >= kMaxColumns)
+            break;
+        data.setText(0, column, title, last ? last->style : 0);
+        last = &data.rows.front().cells.back();
+    }
     if (!writeWhole(path, buildXlsFile(*workbook))) {
         if (error)
             *error = ExchangeError::WriteFailed;

@@ -50,6 +50,11 @@ ExternalDbPtr openExternalDb(const QString& path, ExchangeError* error = nullptr
 // once (replacing a file there), and the rows appended later reach the file
 // when it is closed. Nothing when the template cannot be written.
 ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, ExchangeError* error = nullptr);
+// The same for an export whose titles go past the template's: those of
+// addedTitles that Sheet1's title row lacks are appended to it, in this file
+// only, styled as the template's titles.
+ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, const QStringList& addedTitles,
+                             ExchangeError* error = nullptr);
 
 // Runs one "insert into [Sheet$] ([t1],[t2],...) values (?,?,...)" with one
 // bound value per title: numbers (int, qint64, double) become number cells,
@@ -96,7 +101,7 @@ public:
 
 private:
     friend ExternalDbPtr openExternalDb(const QString&, ExchangeError*);
-    friend ExternalDbPtr openExternalDb(const QString&, TemplateId, ExchangeError*);
+    friend ExternalDbPtr openExternalDb(const QString&, TemplateId, const QStringList&, ExchangeError*);
     friend bool executeExternalSql(ExternalDb*, const QString&, const QVariantList&);
     friend bool closeExternalDb(ExternalDbPtr&);
     friend ExternalRecordsPtr queryExternal(ExternalDb*, const QString&, const QStringList&);

@@ -25,8 +25,9 @@ QVariant numberOrText(const QString& text)
     return text;
 }
 
-SheetExport::SheetExport(const QString& path, TemplateId templ, const QStringList& titles)
-    : path_(path), template_(templ), titles_(titles), statement_(insertStatement(titles))
+SheetExport::SheetExport(const QString& path, TemplateId templ, const QStringList& titles, bool addMissingTitles)
+    : path_(path), template_(templ), titles_(titles), addMissingTitles_(addMissingTitles),
+      statement_(insertStatement(titles))
 {
     const QStringList numbers = templateNumberColumns(templ);
     for (const QString& t : titles)
@@ -35,7 +36,7 @@ SheetExport::SheetExport(const QString& path, TemplateId templ, const QStringLis
 
 bool SheetExport::open()
 {
-    db_ = openExternalDb(path_, template_, &error_);
+    db_ = openExternalDb(path_, template_, addMissingTitles_ ? titles_ : QStringList(), &error_);
     return db_ != nullptr;
 }
 
@@ -81,7 +82,8 @@ bool SheetExport::finish()
 }
 
 ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringList& titles,
-                         const std::vector<QVariantList>& rows, const ExportFeedback& feedback)
+                         const std::vector<QVariantList>& rows, const ExportFeedback& feedback,
+                         bool addMissingTitles)
 {
     auto label = [&](const QString& t) {
         if (feedback.label)
@@ -91,7 +93,7 @@ ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringLis
         if (feedback.message)
             feedback.message(t, outcome);
     };
-    SheetExport out(path, templ, titles);
+    SheetExport out(path, templ, titles, addMissingTitles);
     if (!out.open()) {
         message(texts::withDetail(texts::kOpenFailed, out.errorText()), ExportOutcome::OpenFailed);
         return ExportOutcome::OpenFailed;

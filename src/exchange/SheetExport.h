@@ -39,7 +39,10 @@ QVariant numberOrText(const QString& text);
 
 class SheetExport {
 public:
-    SheetExport(const QString& path, TemplateId templ, const QStringList& titles);
+    // With addMissingTitles, titles the template lacks are added to the title
+    // row of this file (the results export past 成绩18); without it such a
+    // title fails the first row.
+    SheetExport(const QString& path, TemplateId templ, const QStringList& titles, bool addMissingTitles = false);
 
     // Writes the template to the path and opens it. False: texts::kOpenFailed.
     bool open();
@@ -60,6 +63,7 @@ private:
     QString path_;
     TemplateId template_;
     QStringList titles_;
+    bool addMissingTitles_ = false;
     QString statement_;
     std::vector<bool> numberColumn_;
     ExternalDbPtr db_;
@@ -86,6 +90,7 @@ struct ExportFeedback {
 // template, with the standard texts. A cancelled export leaves the blank
 // template at the path and shows nothing.
 ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringList& titles,
-                         const std::vector<QVariantList>& rows, const ExportFeedback& feedback);
+                         const std::vector<QVariantList>& rows, const ExportFeedback& feedback,
+                         bool addMissingTitles = false);
 
 }  // namespace exchange

@@ -1,7 +1,11 @@
 #pragma once
 #include <QWidget>
 
-// Page "成绩公布" of the main window.
+class QLabel;
+class QTabWidget;
+
+// Page "成绩公布" of the main window: the link to the published results when
+// the settings hold a publication address, otherwise its sub pages.
 class PublicationPage : public QWidget {
     Q_OBJECT
 public:
@@ -9,4 +13,15 @@ public:
 
     // Called by the page dispatcher each time the page is shown.
     void load();
+
+    void onPublicationLinkClicked();
+    void onAwardResultsLinkClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* link_ = nullptr;         // 透明标签117
+    QLabel* awardsLabel_ = nullptr;  // 透明标签100
+    QTabWidget* subPages_ = nullptr;
 };

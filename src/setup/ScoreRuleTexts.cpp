@@ -374,7 +374,9 @@ QString formulaText(const FormulaNode& node)
     case K::Multiply:
         return QStringLiteral("(%1 * %2)").arg(operand(0), operand(1));
     case K::Divide:
-        return QStringLiteral("(%1 / %2)").arg(operand(0), operand(1));
+        // A zero divisor gives NULL (nothing computed) instead of an error
+        // that would stop the whole statement under a strict server mode.
+        return QStringLiteral("(%1 / NULLIF(%2, 0))").arg(operand(0), operand(1));
     case K::Call: {
         QStringList args;
         for (size_t i = 0; i < node.operands.size(); ++i)

@@ -80,7 +80,7 @@ inline constexpr int kMaxCompositeScores = 6;
 CompositeFormula parseCompositeFormula(const QString& text);
 
 // The expression written out from its tree: every operation in parentheses,
-// columns as "cj1", functions in capitals. It holds nothing but tokens of the
+// columns as "cj1", functions in capitals, a division as "(a / NULLIF(b, 0))". It holds nothing but tokens of the
 // grammar, whatever the stored text looked like.
 QString formulaText(const FormulaNode& node);
 

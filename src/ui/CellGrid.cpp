@@ -4,7 +4,9 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 namespace ui {
 
@@ -61,6 +63,129 @@ void CellGrid::setHasTitleRow(bool hasTitleRow)
 {
     hasTitleRow_ = hasTitleRow;
     horizontalHeader()->setVisible(hasTitleRow);
+    syncFrozenView();
+}
+
+// The frozen columns are a second view over the same model and selection,
+// laid over the left edge of the grid; it shows only those columns and
+// follows the grid's vertical scrolling, widths and heights.
+void CellGrid::setFrozenColumns(int count)
+{
+    frozenColumns_ = std::max(0, count);
+    if (frozenColumns_ > 0 && !frozenView_) {
+        frozenView_ = new QTableView(this);
+        frozenView_->setObjectName(objectName() + QStringLiteral("_frozen"));
+        frozenView_->setModel(model());
+        frozenView_->setSelectionModel(selectionModel());
+        frozenView_->setSelectionMode(selectionMode());
+        frozenView_->setSelectionBehavior(selectionBehavior());
+        frozenView_->setEditTriggers(editTriggers());
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->verticalHeader()->hide();
+        frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->horizontalHeader()->setHighlightSections(false);
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollMode(ScrollPerPixel);
+        frozenView_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        setVerticalScrollMode(ScrollPerPixel);
+        viewport()->stackUnder(frozenView_);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (frozenView_ && column < frozenColumns_) {
+                frozenView_->setColumnWidth(column, size);
+                placeFrozenView();
+            }
+        });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+            if (frozenView_)
+                frozenView_->setRowHeight(row, size);
+        });
+        connect(frozenView_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozenView_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        // Clicks on the frozen part reach the grid's own signals.
+        connect(frozenView_, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+        connect(frozenView_, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+        for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+            connect(model(), signal, this, [this] { syncFrozenView(); });
+    }
+    syncFrozenView();
+}
+
+void CellGrid::syncFrozenView()
+{
+    if (!frozenView_)
+        return;
+    if (frozenColumns_ == 0) {
+        frozenView_->hide();
+        return;
+    }
+    frozenView_->horizontalHeader()->setVisible(hasTitleRow_);
+    frozenView_->setEditTriggers(editTriggers());
+    frozenView_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < columnCount(); ++c) {
+        const bool frozen = c < frozenColumns_;
+        frozenView_->setColumnHidden(c, !frozen || isColumnHidden(c));
+        if (frozen) {
+            frozenView_->setColumnWidth(c, columnWidth(c));
+            frozenView_->setItemDelegateForColumn(c, itemDelegateForColumn(c));
+        }
+    }
+    frozenView_->show();
+    placeFrozenView();
+}
+
+int CellGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < std::min(frozenColumns_, columnCount()); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
+}
+
+void CellGrid::placeFrozenView()
+{
+    if (!frozenView_ || frozenColumns_ == 0)
+        return;
+    frozenView_->horizontalHeader()->setFixedHeight(horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0);
+    frozenView_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), frozenWidth(),
+                             viewport()->height() + (horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0));
+    frozenView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void CellGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    placeFrozenView();
+}
+
+// Moving the cursor to the left keeps the current cell clear of the frozen part.
+QModelIndex CellGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex current = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (frozenView_ && frozenColumns_ > 0 && cursorAction == MoveLeft && current.column() >= frozenColumns_ &&
+        visualRect(current).topLeft().x() < frozenWidth()) {
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void CellGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // A frozen column is always in view; scrolling sideways for it would
+    // only hide the columns next to it.
+    if (frozenView_ && frozenColumns_ > 0 && index.column() < frozenColumns_) {
+        const int h = horizontalScrollBar()->value();
+        QTableWidget::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(h);
+        return;
+    }
+    QTableWidget::scrollTo(index, hint);
 }
 
 void CellGrid::setGridRows(int rows)
@@ -103,6 +228,7 @@ void CellGrid::setColumn(int column, const QString& title, int width, CellKind k
     setColumnWidth(column, width);
     setColumnHidden(column, width == 0);
     setColumnKind(column, kind);
+    syncFrozenView();
 }
 
 void CellGrid::setColumnKind(int column, CellKind kind)

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QTableWidget>
 
+class QTableView;
+
 namespace ui {
 
 // A cell grid. Rows are counted as the program thinks of them: with a fixed
@@ -33,6 +35,11 @@ public:
     CellKind columnKind(int column) const;
     // Columns before this one are locked in every data row.
     void setFixedColumns(int count) { fixedColumns_ = count; }
+    // The first count columns stay in place when the grid scrolls sideways;
+    // 0 lets every column scroll. Cells keep their texts, locks, colours and
+    // signals whichever part of the grid shows them.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return frozenColumns_; }
 
     // Appends a data row (cells take their column's kind); returns its row.
     int appendRow();
@@ -61,6 +68,11 @@ public:
     int currentGridRow() const;
     void setCurrentGridCell(int row, int column);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void gridCellClicked(int row, int column);
     void gridCellDoubleClicked(int row, int column);
@@ -74,8 +86,14 @@ private:
     QTableWidgetItem* ensureItem(int row, int column);
     void prepareItem(QTableWidgetItem* item, int column) const;
 
+    void syncFrozenView();
+    void placeFrozenView();
+    int frozenWidth() const;
+
     bool hasTitleRow_ = true;
     int fixedColumns_ = 0;
+    int frozenColumns_ = 0;
+    QTableView* frozenView_ = nullptr;  // drawn over the frozen columns
     bool updating_ = false;
     QList<CellKind> kinds_;
     QAbstractItemDelegate* dateDelegate_ = nullptr;  // shared by every date column

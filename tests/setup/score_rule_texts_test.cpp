@@ -26,7 +26,8 @@ private slots:
         QTest::newRow("unary plus") << "+cj1" << QStringList{"(+cj1)"};
         QTest::newRow("decimals") << "0.5*cj1+.5*cj2+2." << QStringList{"(((0.5 * cj1) + (.5 * cj2)) + 2.)"};
         QTest::newRow("abs") << "abs(cj1-cj2)" << QStringList{"ABS((cj1 - cj2))"};
-        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / 3), 2)"};
+        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / NULLIF(3, 0)), 2)"};
+        QTest::newRow("division") << "cj1/cj2/2" << QStringList{"((cj1 / NULLIF(cj2, 0)) / NULLIF(2, 0))"};
         QTest::newRow("round alone") << "ROUND(cj1)" << QStringList{"ROUND(cj1)"};
         QTest::newRow("greatest and least")
             << "greatest(cj1,cj2,cj3)-LEAST(cj1,cj2)" << QStringList{"(GREATEST(cj1, cj2, cj3) - LEAST(cj1, cj2))"};

@@ -1,0 +1,48 @@
+#pragma once
+#include <QWidget>
+
+#include "resultlists/ListLayouts.h"
+#include "results/ResultsPageContext.h"
+#include "ui/PrintTable.h"
+
+class QLabel;
+class QPushButton;
+class IndividualResultsPanel;
+class TeamResultsPanel;
+class WorkerJob;
+namespace ui {
+class CellGrid;
+}
+
+// The printed lists and exports of page 成绩统计: "竞赛成绩单" from the
+// individual grid, "获奖成绩" from the team grid, and the .xls exports of
+// individual and team results, which run on worker threads.
+class ResultListsPanel : public QWidget {
+    Q_OBJECT
+public:
+    ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
+                     TeamResultsPanel* teams, QWidget* parent = nullptr);
+
+    void onPrintResultListClicked();
+    void onPrintTeamAwardListClicked();
+    // The started export; nullptr when none was started.
+    WorkerJob* onExportResultsClicked();
+    WorkerJob* onExportTeamResultsClicked();
+
+    // The print data source of the page (表格7), as last laid out.
+    const ui::PrintDataSource& printSource() const { return printSource_; }
+
+    // The texts of a grid with its hidden columns.
+    static resultlists::GridCopy copyGrid(const ui::CellGrid* grid);
+
+private:
+    QPushButton* addButton(const char* name, const QString& caption, int x, int y);
+    resultlists::ListHeading heading() const;
+    WorkerJob* startExport(bool teamValues);
+
+    const results::ResultsPageContext& context_;
+    IndividualResultsPanel* individual_;
+    TeamResultsPanel* teams_;
+    QLabel* exportStatus_ = nullptr;
+    ui::PrintDataSource printSource_;  // 打印数据源7
+};

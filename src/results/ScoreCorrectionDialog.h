@@ -1,0 +1,44 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+#include "results/ResultEdits.h"
+
+class QPushButton;
+namespace ui {
+class CellGrid;
+}
+
+// Hand correction of one athlete's raw scores, rank and award in the
+// current item. Opened for the record of a grid row, or for none.
+class ScoreCorrectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    ScoreCorrectionDialog(const QString& categoryCode, const QString& itemCode,
+                          std::optional<results::RecordKey> record, QWidget* parent = nullptr);
+
+    ui::CellGrid* grid() const { return grid_; }
+
+    // After a saved correction: the texts to show in the result grid.
+    QStringList savedScores() const { return savedScores_; }
+    QString savedRank() const { return savedRank_; }
+    QString savedAward() const { return savedAward_; }
+
+private:
+    void fillScoreCorrectionGrid();
+    void onScoreCorrectionSaveClicked();
+
+    QString categoryCode_;
+    QString itemCode_;
+    std::optional<results::RecordKey> record_;
+    int scoreCount_ = 0;  // cj1..cjN of the item; 0 when it cannot be read
+    QStringList scoreTitles_;
+    bool recordShown_ = false;
+    ui::CellGrid* grid_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QStringList savedScores_;
+    QString savedRank_;
+    QString savedAward_;
+};

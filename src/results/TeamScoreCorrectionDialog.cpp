@@ -1,0 +1,97 @@
+#include "results/TeamScoreCorrectionDialog.h"
+
+#include "app/Access.h"
+#include "app/Session.h"
+#include "db/Codes.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QPushButton>
+
+namespace {
+const QString kNotSaved = QStringLiteral("修改不成功!!!");
+enum Column { School, Group, RankSum, TeamRank, TeamAward, UnitAccount, ColumnCount };
+}  // namespace
+
+TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode, const QString& itemCode,
+                                                     std::optional<results::TeamKey> team, QWidget* parent)
+    : QDialog(parent), categoryCode_(categoryCode), itemCode_(itemCode), team_(std::move(team))
+{
+    setObjectName(QStringLiteral("TeamScoreCorrectionDialog"));
+    setFixedSize(533, 161);
+    setWindowTitle(QStringLiteral("修改团体成绩"));
+    grid_ = new ui::CellGrid(this);
+    grid_->setObjectName(QStringLiteral("修改成绩_高级表格1"));
+    grid_->setGeometry(8, 8, 512, 72);
+    save_ = new QPushButton(QStringLiteral("修改"), this);
+    save_->setObjectName(QStringLiteral("按钮1"));
+    save_->setGeometry(182, 96, 80, 24);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("按钮2"));
+    cancel_->setGeometry(278, 96, 80, 24);
+    connect(save_, &QPushButton::clicked, this, &TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    grid_->setGridRows(2);
+    grid_->setGridColumns(ColumnCount);
+    grid_->setColumn(School, QStringLiteral("单位"), 250);
+    grid_->setColumn(Group, QStringLiteral("组别"), 40);
+    grid_->setColumn(RankSum, QStringLiteral("名次和"), 70);
+    grid_->setColumn(TeamRank, QStringLiteral("团体名次"), 70);
+    grid_->setColumn(TeamAward, QStringLiteral("团体奖级"), 70);
+    grid_->setColumn(UnitAccount, QStringLiteral("用户名"), 0);
+    for (int c = 0; c < ColumnCount; ++c) {
+        grid_->setCellAlignment(0, c, Qt::AlignCenter);
+        if (c > School)
+            grid_->setCellAlignment(1, c, Qt::AlignCenter);
+    }
+    grid_->setCellLocked(1, Group, true);
+    grid_->setCellLocked(1, UnitAccount, true);
+
+    db::ResultSet r;
+    if (team_)
+        r = results::queryTeamCorrectionRecord(loginConnection(), categoryCode_, itemCode_, *team_);
+    if (r.rowCount() > 0) {
+        grid_->setCellText(1, School, r.readText(QStringLiteral("xx")));
+        grid_->setCellText(1, Group, db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))));
+        grid_->setCellText(1, RankSum, QString::number(r.readInt(QStringLiteral("ttmch"))));
+        grid_->setCellText(1, TeamRank, QString::number(r.readInt(QStringLiteral("ttmc"))));
+        grid_->setCellText(1, TeamAward, r.readText(QStringLiteral("ttjj")));
+        grid_->setCellText(1, UnitAccount, r.readText(QStringLiteral("yhm")));
+    } else {
+        grid_->setCellText(1, RankSum, QStringLiteral("0"));
+        grid_->setCellText(1, TeamRank, QStringLiteral("0"));
+    }
+}
+
+void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
+{
+    if (!roles::requireSuperUser(this))
+        return;
+    results::TeamCorrection values;
+    const QString problem = results::checkTeamCorrection(grid_->cellText(1, RankSum), grid_->cellText(1, TeamRank),
+                                                         grid_->cellText(1, TeamAward), &values);
+    if (!problem.isEmpty()) {
+        ui::showMessage(this, kNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
+        return;
+    }
+    if (!team_) {
+        ui::showMessage(this, kNotSaved, ui::MessageKind::Warning);
+        return;
+    }
+    const results::RunOutcome outcome =
+        results::saveTeamCorrection(loginConnection(), categoryCode_, itemCode_, *team_, values);
+    if (!outcome.done()) {
+        ui::showWriteFailure(this, outcome.error, kNotSaved, ui::MessageKind::Warning);
+        return;
+    }
+    if (outcome.count == 0) {
+        ui::showMessage(this, kNotSaved + QStringLiteral("\n该团体成绩已不存在。"), ui::MessageKind::Warning);
+        return;
+    }
+    savedRankSum_ = QString::number(values.rankSum);
+    savedTeamRank_ = QString::number(values.teamRank);
+    savedAward_ = values.awardName;
+    ui::showMessage(this, QStringLiteral("修改成功！"));
+    accept();
+}
