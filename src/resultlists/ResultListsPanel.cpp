@@ -1,6 +1,7 @@
 #include "resultlists/ResultListsPanel.h"
 
 #include "app/Session.h"
+#include "app/ExportJob.h"
 #include "app/WorkerJob.h"
 #include "exchange/SheetExport.h"
 #include "resultlists/ResultsExport.h"
@@ -115,7 +116,8 @@ WorkerJob* ResultListsPanel::startExport(bool teamValues)
             db::DbError error;
             if (!resultlists::lookUpItemNames(connection, category, item, &names, &error) ||
                 (teamValues && !resultlists::lookUpTeamValues(connection, category, item, &values, &error))) {
-                ctx.message(exchange::texts::withDetail(exchange::texts::kQueryFailed, error.userMessage()));
+                ctx.message(exchange::texts::withDetail(exchange::texts::kQueryFailed, error.userMessage()),
+                            ui::MessageKind::Error);
                 return;
             }
             ctx.releaseDatabase();
@@ -125,10 +127,7 @@ WorkerJob* ResultListsPanel::startExport(bool teamValues)
             const std::vector<QVariantList> rows = teamValues
                                                        ? resultlists::teamResultsExportRows(grid, names, values)
                                                        : resultlists::resultsExportRows(grid, names);
-            exchange::ExportFeedback feedback;
-            feedback.label = [&ctx](const QString& text) { ctx.progress(text); };
-            feedback.message = [&ctx](const QString& text) { ctx.message(text); };
-            feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
+            exchange::ExportFeedback feedback = workerExportFeedback(ctx);
             feedback.rowProgress = true;
             exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, rows, feedback, true);
         });
