@@ -132,6 +132,8 @@ class XlsMutationTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     std::vector<Base> bases_;
+    Outcome total_;
+    int variants_ = 0;
 
 private slots:
     void initTestCase()
@@ -177,13 +179,24 @@ private slots:
         }
     }
 
+    // One row per base, so each gets the full time of a test function even
+    // under the sanitizers on a slow machine.
+    void damagedVariants_data()
+    {
+        QTest::addColumn<int>("base");
+        for (int i = 0; i < int(bases_.size()); ++i)
+            QTest::newRow(bases_[size_t(i)].name) << i;
+        QTest::newRow("random bytes") << -1;
+    }
+
     void damagedVariants()
     {
+        QFETCH(int, base);
         HangWatch watch;
-        QRandomGenerator gen(20240611);
+        QRandomGenerator gen(20240611u + std::uint32_t(base + 1));
         const QString path = dir_.filePath(QStringLiteral("variant.xls"));
-        Outcome total;
-        int variants = 0;
+        Outcome& total = total_;
+        int& variants = variants_;
 
         auto run = [&](const char* base, const char* kind, int n, const QByteArray& bytes) {
             watch.step(std::string(base) + " / " + kind + " #" + std::to_string(n));
@@ -196,7 +209,8 @@ private slots:
         };
 
         static const unsigned char interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
-        for (const Base& b : bases_) {
+        if (base >= 0) {
+            const Base& b = bases_[size_t(base)];
             const QByteArray& valid = b.bytes;
             const qsizetype size = valid.size();
             // Truncations: at every sector boundary and at random lengths.
@@ -273,7 +287,7 @@ private slots:
             }
         }
         // Files of random bytes, some behind a valid signature.
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; base < 0 && i < 100; ++i) {
             QByteArray v(gen.bounded(20000), '\0');
             for (char& c : v)
                 c = char(gen.bounded(256));
@@ -281,7 +295,13 @@ private slots:
                 v.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
             run("random", "bytes", i, v);
         }
+    }
 
+    // Over all bases together.
+    void damageCaughtOrHarmless()
+    {
+        const Outcome& total = total_;
+        const int variants = variants_;
         qInfo("%d variants: %d refused, %d read (%lld fields)", variants, total.refused, total.read, total.fields);
         QVERIFY(variants > 2000);
         // Both ways out were taken: damage is mostly caught, some survives harmlessly.

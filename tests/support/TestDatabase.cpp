@@ -94,12 +94,31 @@ void resetTables(const ClientConfiguration& config)
 
 #include "app/PasswordHash.h"
 
+#include <sodium.h>
+
 namespace testdb {
+
+namespace {
+// Fixture accounts carry real Argon2id hashes at the library's lowest cost:
+// the login check reads the cost from the hash, and tests that add many
+// accounts would otherwise spend their time filling 64 MiB per account.
+QString fixtureHash(const QString& password)
+{
+    static const bool started = sodium_init() >= 0;
+    Q_UNUSED(started);
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return passwords::hashPassword(password);
+    return QString::fromLatin1(out);
+}
+}  // namespace
 
 void addAccount(db::Connection* connection, const QString& userName, const QString& password,
                 const QString& role, bool approved, const QString& unit, bool clearPassword)
 {
-    const QString stored = clearPassword ? password : passwords::hashPassword(password);
+    const QString stored = clearPassword ? password : fixtureHash(password);
     db::SqlStatus st = connection->exec(
         QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, sfsh, sqrq, dlrq) "
                        "values (?, ?, ?, ?, ?, ?, now(), '0100-01-01 00:00:00')"),
