@@ -179,8 +179,7 @@ private slots:
         }
     }
 
-    // One row per base, so each gets the full time of a test function even
-    // under the sanitizers on a slow machine.
+    // One row per base: a failure names the file it came from.
     void damagedVariants_data()
     {
         QTest::addColumn<int>("base");
