@@ -2,6 +2,8 @@
 
 #include "admin/AccountForm.h"
 #include "admin/AccountStore.h"
+#include "admin/OwnEntrantUnitPage.h"
+#include "admin/OwnHostUnitPage.h"
 #include "app/Access.h"
 #include "app/PasswordHash.h"
 #include "app/Session.h"
@@ -12,7 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,14 +118,42 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     groupLayout->addLayout(grid);
     groupLayout->addLayout(buttons);
 
+    ownUnitsGroup_ = new QGroupBox(QStringLiteral("定点单位设置（你校为参赛单位）"), this);
+    ownUnitsGroup_->setObjectName(QStringLiteral("分组框2"));
+    ownUnitTabs_ = new QTabWidget(ownUnitsGroup_);
+    ownUnitTabs_->setObjectName(QStringLiteral("高级选择夹3"));
+    ownHostUnit_ = new OwnHostUnitPage;
+    ownEntrantUnit_ = new OwnEntrantUnitPage;
+    ownUnitTabs_->addTab(ownHostUnit_, QStringLiteral("本校作为定点单位"));
+    ownUnitTabs_->addTab(ownEntrantUnit_, QStringLiteral("本校作为参赛单位"));
+    auto* ownLayout = new QVBoxLayout(ownUnitsGroup_);
+    ownLayout->addWidget(ownUnitTabs_);
+
     layout_ = new QVBoxLayout(this);
     layout_->addWidget(group);
-    layout_->addStretch();
+    layout_->addWidget(ownUnitsGroup_, 1);
 
     connect(save, &QPushButton::clicked, this, &PersonalInfoPage::onSavePersonalInfoClicked);
 }
 
-void PersonalInfoPage::load() { loadPersonalInfo(); }
+void PersonalInfoPage::load()
+{
+    loadPersonalInfo();
+    loadOwnUnits();
+}
+
+void PersonalInfoPage::loadOwnUnits()
+{
+    const bool runsHostUnit = !loginState().hostUnitName.isEmpty();
+    ownUnitsGroup_->setTitle(runsHostUnit ? QStringLiteral("定点单位设置（你校为定点单位）")
+                                          : QStringLiteral("定点单位设置（你校为参赛单位）"));
+    ownUnitTabs_->setTabVisible(0, runsHostUnit);
+    if (runsHostUnit)
+        ownHostUnit_->loadOwnHostUnitPage();
+    else
+        ownUnitTabs_->setCurrentIndex(1);
+    ownEntrantUnit_->loadOwnEntrantUnitPage();
+}
 
 void PersonalInfoPage::loadPersonalInfo()
 {
