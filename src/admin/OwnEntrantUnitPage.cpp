@@ -64,6 +64,7 @@ void OwnEntrantUnitPage::buildControls()
     categoryList_->setFixedWidth(290);
     summaryGrid_ = named(new ui::CellGrid, "高级表格7");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryGrid_->setMinimumHeight(150);
 
     auto* form = new QGridLayout;
     auto place = [form](int row, int column, const QString& label, QWidget* w) {

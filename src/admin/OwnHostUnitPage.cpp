@@ -79,6 +79,7 @@ void OwnHostUnitPage::buildControls()
     categoryList_->setFixedWidth(290);
     summaryGrid_ = named(new ui::CellGrid, "高级表格2");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryGrid_->setMinimumHeight(150);
     saveButton_ = named(new QPushButton(QStringLiteral("修改")), "修改个人信息_按钮1");
     // "取消" has no action.
     cancelButton_ = named(new QPushButton(QStringLiteral("取消")), "按钮3");
@@ -100,6 +101,7 @@ void OwnHostUnitPage::buildControls()
     place(4, 1, QStringLiteral("本期竞赛报名截止"), deadlineDate_);
     place(5, 0, QStringLiteral("本期\n竞赛公告"), announcementBox_);
     auto* choice = new QHBoxLayout;
+    choice->setContentsMargins(0, 0, 0, 0);
     choice->addWidget(takePartRadio_);
     choice->addWidget(declineRadio_);
     choice->addStretch();

@@ -132,6 +132,9 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     layout_ = new QVBoxLayout(this);
     layout_->addWidget(group);
     layout_->addWidget(ownUnitsGroup_, 1);
+    // Both groups at their full height: the page scrolls rather than
+    // squeezing the own-unit boxes over each other.
+    setMinimumSize(1000, 900);
 
     connect(save, &QPushButton::clicked, this, &PersonalInfoPage::onSavePersonalInfoClicked);
 }

@@ -151,8 +151,9 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
         text += d.legendTrailer;
         setPrintCellText(s, r, 1, text);
         mergePrintCells(s, r, 1, 1, columns);
-        // One line for the heading and one per item.
-        setPrintRowHeight(s, r, 1, 50 * (static_cast<int>(d.legendItems.size()) + 1));
+        // One line for the heading, one per item and one for the trailer.
+        const int lines = static_cast<int>(d.legendItems.size()) + 1 + (d.legendTrailer.isEmpty() ? 0 : 1);
+        setPrintRowHeight(s, r, 1, 50 * lines);
         uncovered = 3;
     }
     setPrintBorders(s, 3, 1, printRowCount(s) - uncovered, printColumnCount(s), print_border::All);

@@ -648,7 +648,8 @@ private slots:
         QVERIFY(legend.startsWith(QStringLiteral("项目说明： \r\nA01：直线竞速\r\n")));
         QVERIFY(legend.endsWith(QStringLiteral("→5、完成： ")));
         QVERIFY(!legend.contains(QStringLiteral("A05")));
-        QCOMPARE(last.rowHeight(15), 250);
+        // Heading, four items and the steps line: six lines of 50.
+        QCOMPARE(last.rowHeight(15), 300);
 
         QCOMPARE(capture.pdfFiles().size(), 2);
         const QString firstText = testpdf::foldedLines(capture.pdfFiles().at(0)).join(QLatin1Char('\n'));
@@ -677,7 +678,7 @@ private slots:
         // No athletes: page 1 of 0 is the only sheet and carries the legend.
         QCOMPARE(ui::printRowCount(sheet), 1 + 9);
         QVERIFY(sheet.cellText(10, 1).startsWith(QStringLiteral("项目说明： \r\n报到流程")));
-        QCOMPARE(sheet.rowHeight(10), 50);
+        QCOMPARE(sheet.rowHeight(10), 100);
         QCOMPARE(capture.failedPdfCount(), 0);
         QVERIFY(testpdf::foldedLines(capture.pdfFiles().at(0)).join(QLatin1Char('\n')).contains(QStringLiteral("通讯地址")));
     }
