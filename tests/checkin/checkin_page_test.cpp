@@ -5,6 +5,9 @@
 #include "checkin/CheckInPage.h"
 #include "checkin/CheckInRules.h"
 #include "registration/AthleteEntryDialog.h"
+#include "registration/AthleteGrid.h"
+#include "registration/AthleteStore.h"
+#include "registration/EntryFormStore.h"
 #include "app/AppSetup.h"
 #include "support/PdfText.h"
 #include "support/Typing.h"
@@ -340,6 +343,37 @@ private slots:
         QCOMPARE(grid()->gridRows(), 1);
         QVERIFY(!button("按钮23")->isEnabled());
         QVERIFY(!button("按钮21")->isEnabled());
+    }
+
+    void theStoresHoldToTheVenue()
+    {
+        // u3's form names 二中: out of reach for 一中, whatever the page shows.
+        addAthletes(kU3, 2);
+        const VenueScope mine = kHost;
+        const QString formSql = QStringLiteral("select * from zvk_bmxxb where yhm='u3'");
+        const QString entrySql = QStringLiteral("select * from zvk_xsbm where yhm='u3' order by sfzh, mxxm");
+        const QStringList form = rows(formSql);
+        const QStringList entries = rows(entrySql);
+        QVERIFY(!readEntryForm(conn(), kU3, kCat, mine).exists);
+        QVERIFY(readEntryForm(conn(), kU3, kCat).exists);
+        QCOMPARE(readAthletePage(conn(), kU3, kCat, 1, mine)->size(), size_t(0));
+        QCOMPARE(readAthletePage(conn(), kU3, kCat, 1)->size(), size_t(2));
+        FormRead read = readEntryForm(conn(), kU3, kCat);
+        read.form.phone = QStringLiteral("0571-999");
+        QCOMPARE(updateEntryForm(conn(), kU3, kCat, read.form, false, mine, QStringLiteral("Y")).rows, qint64(0));
+        QVERIFY(deleteAthlete(conn(), kU3, kCat, QStringLiteral("u3-001"), nullptr, mine) ==
+                AthleteDeleteOutcome::Missing);
+        QVERIFY(deleteAllAthletes(conn(), kU3, kCat, nullptr, mine) == AthleteDeleteOutcome::Missing);
+        QCOMPARE(rows(formSql), form);
+        QCOMPARE(rows(entrySql), entries);
+        exec(QStringLiteral("delete from zvk_xsbm where yhm='u3'"));
+        QVERIFY(deleteEntryForm(conn(), kU3, kCat, nullptr, mine) == FormDeleteOutcome::Missing);
+        QCOMPARE(rows(formSql), form);
+        // Its own venue reaches it.
+        QCOMPARE(updateEntryForm(conn(), kU3, kCat, read.form, false, kOther, QStringLiteral("Y")).rows, qint64(1));
+        QCOMPARE(formColumn(QStringLiteral("user5"), kU3), QStringLiteral("Y"));
+        QCOMPARE(formColumn(QStringLiteral("dddw"), kU3), kOther);
+        QVERIFY(deleteEntryForm(conn(), kU3, kCat, nullptr, kOther) == FormDeleteOutcome::Deleted);
     }
 
     // ----------------------------------------------------- confirmation
