@@ -52,11 +52,11 @@ void OwnEntrantUnitPage::buildControls()
     competitionPhoneBox_ = shownBox("竞赛电话_编辑框2");
     profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框2");
     profileBox_->setReadOnly(true);
-    profileBox_->setFixedHeight(56);
+    profileBox_->setFixedHeight(44);
     regionBox_ = shownBox("所在区域_编辑框1");
     announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框1");
     announcementBox_->setReadOnly(true);
-    announcementBox_->setFixedHeight(56);
+    announcementBox_->setFixedHeight(44);
     competitionDate_ = datePicker("竞赛时间_日期框2");
     deadlineDate_ = datePicker("竞赛截止_日期框1");
     categoryList_ = named(new ui::ReportList, "个人信息_模型类别_超级列表框1");
@@ -64,9 +64,10 @@ void OwnEntrantUnitPage::buildControls()
     categoryList_->setFixedWidth(290);
     summaryGrid_ = named(new ui::CellGrid, "高级表格7");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    summaryGrid_->setMinimumHeight(150);
+    summaryGrid_->setMinimumHeight(90);
 
     auto* form = new QGridLayout;
+    form->setVerticalSpacing(3);
     auto place = [form](int row, int column, const QString& label, QWidget* w) {
         form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
         form->addWidget(w, row, column * 2 + 1);
@@ -88,6 +89,8 @@ void OwnEntrantUnitPage::buildControls()
     top->addWidget(categoryList_);
     top->addLayout(form, 1);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(3);
     column->addLayout(top);
     column->addWidget(new QLabel(QStringLiteral("参赛学校信息：")));
     column->addWidget(summaryGrid_, 1);

@@ -57,12 +57,12 @@ void OwnHostUnitPage::buildControls()
     competitionHeadBox_ = named(new ui::GbkLineEdit(50), "竞赛负责_编辑框1");
     competitionPhoneBox_ = named(new ui::GbkLineEdit(50), "竞赛电话_编辑框1");
     profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框1");
-    profileBox_->setFixedHeight(56);
+    profileBox_->setFixedHeight(44);
     regionBox_ = named(new QLineEdit, "所在区域_编辑框2");
     regionBox_->setReadOnly(true);
     regionBox_->setStyleSheet(kGrey);
     announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框2");
-    announcementBox_->setFixedHeight(56);
+    announcementBox_->setFixedHeight(44);
     competitionDate_ = datePicker("竞赛时间_日期框1");
     deadlineDate_ = datePicker("竞赛截止_日期框2");
     takePartRadio_ = named(new QRadioButton(QStringLiteral("参与")), "单选框5");
@@ -79,12 +79,13 @@ void OwnHostUnitPage::buildControls()
     categoryList_->setFixedWidth(290);
     summaryGrid_ = named(new ui::CellGrid, "高级表格2");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    summaryGrid_->setMinimumHeight(150);
+    summaryGrid_->setMinimumHeight(90);
     saveButton_ = named(new QPushButton(QStringLiteral("修改")), "修改个人信息_按钮1");
     // "取消" has no action.
     cancelButton_ = named(new QPushButton(QStringLiteral("取消")), "按钮3");
 
     auto* form = new QGridLayout;
+    form->setVerticalSpacing(3);
     auto place = [form](int row, int column, const QString& label, QWidget* w) {
         form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
         form->addWidget(w, row, column * 2 + 1);
@@ -108,21 +109,26 @@ void OwnHostUnitPage::buildControls()
     auto* choiceBox = new QWidget;
     choiceBox->setLayout(choice);
     place(5, 1, QStringLiteral("本期是否竞赛："), choiceBox);
-    place(6, 1, QStringLiteral("成绩由学校自己录入："), scoresBySchoolBox_);
     form->addWidget(noteLabel_, 6, 0, 1, 2);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton_);
-    buttons->addWidget(cancelButton_);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setContentsMargins(0, 0, 0, 0);
+    lastRow->addWidget(scoresBySchoolBox_);
+    lastRow->addStretch();
+    lastRow->addWidget(saveButton_);
+    lastRow->addWidget(cancelButton_);
+    auto* lastRowBox = new QWidget;
+    lastRowBox->setLayout(lastRow);
+    place(6, 1, QStringLiteral("成绩由学校自己录入："), lastRowBox);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
-    right->addLayout(buttons);
     auto* top = new QHBoxLayout;
     top->addWidget(categoryList_);
     top->addLayout(right, 1);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(3);
     column->addLayout(top);
     column->addWidget(new QLabel(QStringLiteral("参赛单位信息：")));
     column->addWidget(summaryGrid_, 1);
