@@ -2,6 +2,8 @@
 
 #include "admin/AccountForm.h"
 #include "admin/AccountStore.h"
+#include "admin/OwnEntrantUnitPage.h"
+#include "admin/OwnHostUnitPage.h"
 #include "app/Access.h"
 #include "app/PasswordHash.h"
 #include "app/Session.h"
@@ -12,7 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,7 +78,7 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     lastLoginDate_ = makeReadOnly(group, QStringLiteral("登录日期_编辑框1"));
     details_.remark = new QPlainTextEdit(group);
     details_.remark->setObjectName(QStringLiteral("备注_编辑框11"));
-    details_.remark->setFixedSize(kEditWidth, 56);
+    details_.remark->setFixedSize(kEditWidth, 52);
     details_.name = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
     details_.unit = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
     details_.unitAddress = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
@@ -82,21 +87,25 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     details_.email = makeEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
     details_.qq = makeEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
 
+    // Three columns of five rows: the group leaves the lower half of the
+    // page to the own units.
     form.place(0, 0, QStringLiteral("用户名："), userName_, true);
     form.place(1, 0, QStringLiteral("密  码："), password_, true);
     form.place(2, 0, QStringLiteral("确认密码："), confirmation_, true);
     form.place(3, 0, QStringLiteral("申请日期："), appliedDate_, false);
     form.place(4, 0, QStringLiteral("上次登录："), lastLoginDate_, false);
-    form.place(5, 0, QStringLiteral("备注信息："), details_.remark, false, 2);
     form.place(0, 1, QStringLiteral("姓  名："), details_.name, true);
     form.place(1, 1, QStringLiteral("任职单位："), details_.unit, true);
     form.place(2, 1, QStringLiteral("单位地址："), details_.unitAddress, true);
     form.place(3, 1, QStringLiteral("单位电话："), details_.unitPhone, true);
     form.place(4, 1, QStringLiteral("个人电话："), details_.phone, true);
-    form.place(5, 1, QStringLiteral("电子邮件："), details_.email, false);
-    form.place(6, 1, QStringLiteral("QQ号码："), details_.qq, false);
-    grid->setColumnMinimumWidth(2, 40);
-    grid->setColumnStretch(6, 1);
+    form.place(0, 2, QStringLiteral("电子邮件："), details_.email, false);
+    form.place(1, 2, QStringLiteral("QQ号码："), details_.qq, false);
+    form.place(2, 2, QStringLiteral("备注信息："), details_.remark, false, 2);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnMinimumWidth(5, 16);
+    grid->setColumnStretch(9, 1);
+    grid->setVerticalSpacing(3);
 
     auto* save = new QPushButton(QStringLiteral("修改"), group);
     save->setObjectName(QStringLiteral("修改个人信息_按钮8"));
@@ -104,23 +113,52 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     auto* cancel = new QPushButton(QStringLiteral("取消"), group);
     cancel->setObjectName(QStringLiteral("按钮9"));
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     buttons->addStretch();
+    grid->addLayout(buttons, 4, 7, 1, 2);
 
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addLayout(grid);
-    groupLayout->addLayout(buttons);
+
+    ownUnitsGroup_ = new QGroupBox(QStringLiteral("定点单位设置（你校为参赛单位）"), this);
+    ownUnitsGroup_->setObjectName(QStringLiteral("分组框2"));
+    ownUnitTabs_ = new QTabWidget(ownUnitsGroup_);
+    ownUnitTabs_->setObjectName(QStringLiteral("高级选择夹3"));
+    ownHostUnit_ = new OwnHostUnitPage;
+    ownEntrantUnit_ = new OwnEntrantUnitPage;
+    ownUnitTabs_->addTab(ownHostUnit_, QStringLiteral("本校作为定点单位"));
+    ownUnitTabs_->addTab(ownEntrantUnit_, QStringLiteral("本校作为参赛单位"));
+    auto* ownLayout = new QVBoxLayout(ownUnitsGroup_);
+    ownLayout->addWidget(ownUnitTabs_);
 
     layout_ = new QVBoxLayout(this);
     layout_->addWidget(group);
-    layout_->addStretch();
+    layout_->addWidget(ownUnitsGroup_, 1);
+    layout_->setContentsMargins(6, 4, 6, 4);
+    layout_->setSpacing(4);
 
     connect(save, &QPushButton::clicked, this, &PersonalInfoPage::onSavePersonalInfoClicked);
 }
 
-void PersonalInfoPage::load() { loadPersonalInfo(); }
+void PersonalInfoPage::load()
+{
+    loadPersonalInfo();
+    loadOwnUnits();
+}
+
+void PersonalInfoPage::loadOwnUnits()
+{
+    const bool runsHostUnit = !loginState().hostUnitName.isEmpty();
+    ownUnitsGroup_->setTitle(runsHostUnit ? QStringLiteral("定点单位设置（你校为定点单位）")
+                                          : QStringLiteral("定点单位设置（你校为参赛单位）"));
+    ownUnitTabs_->setTabVisible(0, runsHostUnit);
+    if (runsHostUnit)
+        ownHostUnit_->loadOwnHostUnitPage();
+    else
+        ownUnitTabs_->setCurrentIndex(1);
+    ownEntrantUnit_->loadOwnEntrantUnitPage();
+}
 
 void PersonalInfoPage::loadPersonalInfo()
 {

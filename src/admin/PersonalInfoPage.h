@@ -3,15 +3,20 @@
 
 #include "admin/AccountBoxes.h"
 
+class OwnEntrantUnitPage;
+class OwnHostUnitPage;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QTabWidget;
 class QVBoxLayout;
 namespace ui {
 class GbkLineEdit;
 }
 
 // Page "个人信息" of the main window. Its group "我的个人信息" shows and
-// changes the logged-in account's own details and password.
+// changes the logged-in account's own details and password; below it the
+// account's own host unit (when it runs one) and where it competes.
 class PersonalInfoPage : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +27,9 @@ public:
 
     void loadPersonalInfo();
     void onSavePersonalInfoClicked();
+    // The group of the own units: its caption, the host-unit tab shown only
+    // to an account that runs a host unit, and both tabs loaded.
+    void loadOwnUnits();
 
 private:
     QVBoxLayout* layout_ = nullptr;
@@ -31,4 +39,8 @@ private:
     QLineEdit* appliedDate_ = nullptr;
     QLineEdit* lastLoginDate_ = nullptr;
     accounts::AccountBoxes details_;
+    QGroupBox* ownUnitsGroup_ = nullptr;
+    QTabWidget* ownUnitTabs_ = nullptr;
+    OwnHostUnitPage* ownHostUnit_ = nullptr;
+    OwnEntrantUnitPage* ownEntrantUnit_ = nullptr;
 };

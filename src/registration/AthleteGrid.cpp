@@ -74,19 +74,25 @@ bool layoutAthleteGrid(db::Connection* connection, ui::CellGrid* grid, const QSt
 }
 
 std::optional<std::vector<AthleteRow>> readAthletePage(db::Connection* connection, const QString& account,
-                                                      const QString& category, int page)
+                                                      const QString& category, int page,
+                                                      const std::optional<QString>& venue)
 {
     // Grouped by the athlete's shown values and ordered by his smallest
     // sequence: imported rows of one athlete may carry different sequences,
     // and servers that refuse ORDER BY outside a DISTINCT list accept this.
+    QVariantList pageValues{account, category};
+    if (venue)
+        pageValues << *venue;
+    pageValues << (std::max(page, 1) - 1) * kAthletesPerPage << kAthletesPerPage;
     db::ResultSet r = db::runQuery(
         connection,
         QStringLiteral("select x.sfzh, x.xsxm, x.xb, b.xx, x.zb, min(x.user3) as seq "
                        "from zvk_xsbm x join zvk_bmxxb b on b.yhm=x.yhm and b.mxlb=x.lbdm "
-                       "where x.yhm=? and x.lbdm=? "
+                       "where x.yhm=? and x.lbdm=? %1"
                        "group by x.sfzh, x.xsxm, x.xb, b.xx, x.zb "
-                       "order by seq, x.sfzh, x.xsxm limit ?, ?"),
-        {account, category, (std::max(page, 1) - 1) * kAthletesPerPage, kAthletesPerPage});
+                       "order by seq, x.sfzh, x.xsxm limit ?, ?")
+            .arg(venue ? QStringLiteral("and b.dddw=? ") : QString()),
+        pageValues);
     if (!r.isValid())
         return std::nullopt;
     std::vector<AthleteRow> rows;

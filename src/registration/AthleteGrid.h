@@ -73,9 +73,10 @@ struct AthleteRow {
 // Page `page` (from 1) of the athletes that account entered in category, 20
 // a page, in the order of each athlete's smallest sequence number. Two
 // statements: the athletes, then all entries of those athletes. Nothing when
-// a statement fails.
+// a statement fails. With a venue, only while the unit's form names it.
 std::optional<std::vector<AthleteRow>> readAthletePage(db::Connection* connection, const QString& account,
-                                                      const QString& category, int page);
+                                                      const QString& category, int page,
+                                                      const std::optional<QString>& venue = std::nullopt);
 
 // Cuts the grid to its title row and writes the athletes as rows 1..n, with
 // 序号 counted over all pages.

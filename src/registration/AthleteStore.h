@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "registration/EntryFormStore.h"
 
 // Deleting athletes of a unit's form. Each delete is one conditional
 // statement that leaves the rows alone while score records exist, so a score
@@ -22,11 +23,13 @@ std::optional<qint64> countAthleteScores(db::Connection* connection, const QStri
                                          const QString& entryNumber);
 std::optional<qint64> countUnitScores(db::Connection* connection, const QString& account, const QString& category);
 
-// All rows of one athlete (every item).
+// All rows of one athlete (every item). With a venue, only while the unit's
+// form names it (Missing otherwise).
 AthleteDeleteOutcome deleteAthlete(db::Connection* connection, const QString& account, const QString& category,
-                                   const QString& entryNumber, db::DbError* error = nullptr);
+                                   const QString& entryNumber, db::DbError* error = nullptr,
+                                   const VenueScope& venue = std::nullopt);
 // All athletes of the unit in the category.
 AthleteDeleteOutcome deleteAllAthletes(db::Connection* connection, const QString& account, const QString& category,
-                                       db::DbError* error = nullptr);
+                                       db::DbError* error = nullptr, const VenueScope& venue = std::nullopt);
 
 }  // namespace registration

@@ -28,7 +28,7 @@ QString lodgingText(const std::array<QString, 8>& l, size_t first)
 QList<FormRow> formRows(const EntryFormPrintData& d)
 {
     return {
-        {QStringLiteral("参赛单位"), d.unitName + QStringLiteral("(盖章有效)"), QStringLiteral("通讯地址"), d.address},
+        {QStringLiteral("参赛单位"), d.unitName + d.unitSuffix, QStringLiteral("通讯地址"), d.address},
         {QStringLiteral("邮政编码"), d.postcode, QStringLiteral("联系电话"), d.phone},
         {QStringLiteral("参赛组别"), db::groupName(d.group), QStringLiteral("预计参赛人数"),
          d.expectedAthletes + QStringLiteral("       |") + QStringLiteral("实际参赛人数") + QLatin1Char('|') + d.totalsText},
@@ -50,6 +50,12 @@ bool printsItemLegend(const QString& pageText, const QString& pageCountText)
     return std::fabs(numberOf(pageText) - numberOf(pageCountText)) <= kTolerance;
 }
 
+bool printsLegend(const EntryFormPrintData& d)
+{
+    return d.legendBeyondLastPage ? printsLegendRow(d.pageText, d.pageCountText)
+                                  : printsItemLegend(d.pageText, d.pageCountText);
+}
+
 void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
 {
     using namespace ui;
@@ -61,7 +67,7 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
     const int itemColumns = columns - 6;   // N
     const int rightValue = itemColumns / 3 + 7;  // V
     const bool legendRow = printsLegendRow(d.pageText, d.pageCountText);
-    const bool legend = printsItemLegend(d.pageText, d.pageCountText);
+    const bool legend = printsLegend(d);
 
     beginPrintLayout();
     PageSettings settings = getPageSettings(s);
@@ -82,7 +88,7 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
     if (itemColumns > 0)
         setPrintColumnWidth(s, 7, itemColumns, 1200 / itemColumns);
 
-    setPrintCellText(s, 1, 1, d.categoryName + QStringLiteral("——报名表"));
+    setPrintCellText(s, 1, 1, d.categoryName + d.titleSuffix);
     mergePrintCells(s, 1, 1, 1, columns);
     setPrintFontName(s, 1, 1, 1, columns, kHeadingFont);
     setPrintFontSize(s, 1, 1, 1, columns, 60);
@@ -139,14 +145,15 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
     int uncovered = 2;
     if (legend) {
         const int r = gridRows + 9;
-        QString text = QStringLiteral("项目说明：") + QString(47, QLatin1Char(' ')) + QStringLiteral("单位盖章处") +
-                       QString(41, QLatin1Char(' ')) + QStringLiteral("上级部门盖章处") + kCrLf;
+        QString text = d.legendHeading + kCrLf;
         for (const QString& line : d.legendItems)
             text += line + kCrLf;
+        text += d.legendTrailer;
         setPrintCellText(s, r, 1, text);
         mergePrintCells(s, r, 1, 1, columns);
-        // One line for the stamp fields and one per item.
-        setPrintRowHeight(s, r, 1, 50 * (static_cast<int>(d.legendItems.size()) + 1));
+        // One line for the heading, one per item and one for the trailer.
+        const int lines = static_cast<int>(d.legendItems.size()) + 1 + (d.legendTrailer.isEmpty() ? 0 : 1);
+        setPrintRowHeight(s, r, 1, 50 * lines);
         uncovered = 3;
     }
     setPrintBorders(s, 3, 1, printRowCount(s) - uncovered, printColumnCount(s), print_border::All);

@@ -37,12 +37,27 @@ struct EntryFormPrintData {
     QList<QStringList> grid;
     // "code：name" of every item open to the form's group.
     QStringList legendItems;
+
+    // What makes the sheet the registration form; the check-in sheet sets
+    // its own. The legend row is the heading, a line per item, the trailer.
+    QString titleSuffix = QStringLiteral("——报名表");
+    QString unitSuffix = QStringLiteral("(盖章有效)");
+    QString legendHeading = QStringLiteral("项目说明：") + QString(47, QLatin1Char(' ')) + QStringLiteral("单位盖章处") +
+                            QString(41, QLatin1Char(' ')) + QStringLiteral("上级部门盖章处");
+    QString legendTrailer;
+    // True: the last page and any page beyond it (a unit without athletes
+    // shows page 1 of 0) get the legend with its items. False: a page beyond
+    // the last gets an empty legend row, only the last page its items.
+    bool legendBeyondLastPage = false;
 };
 
 // The page printed is the last one (or beyond): the table gets the legend row.
 bool printsLegendRow(const QString& pageText, const QString& pageCountText);
 // The page printed is exactly the last: the legend row holds the items.
 bool printsItemLegend(const QString& pageText, const QString& pageCountText);
+
+// Whether the sheet of data gets the legend with its items.
+bool printsLegend(const EntryFormPrintData& data);
 
 // Lays the form out on source (page settings, size, texts, merges, fonts,
 // alignment and lines), ready for ui::printTable.

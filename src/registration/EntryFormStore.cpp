@@ -7,6 +7,15 @@
 namespace registration {
 
 namespace {
+// " and dddw=?" with its value when the statement is held to a venue.
+QString venueClause(const VenueScope& venue, QVariantList& values, const QString& column = QStringLiteral("dddw"))
+{
+    if (!venue)
+        return {};
+    values << *venue;
+    return QStringLiteral(" and %1=?").arg(column);
+}
+
 const std::array<QString, 8> kLodgingColumns = {
     QStringLiteral("ldbzsrs"), QStringLiteral("ldbzsts"), QStringLiteral("ldgzsrs"), QStringLiteral("ldgzsts"),
     QStringLiteral("xsbzsrs"), QStringLiteral("xsbzsts"), QStringLiteral("xsgzsrs"), QStringLiteral("xsgzsts")};
@@ -74,11 +83,14 @@ QList<int> groupsOfferedBySets(const QList<int>& sets)
     return out;
 }
 
-FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category)
+FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category,
+                       const VenueScope& venue)
 {
     FormRead out;
-    db::ResultSet r =
-        db::runQuery(connection, QStringLiteral("select * from zvk_bmxxb where yhm=? and mxlb=?"), {account, category});
+    QVariantList values{account, category};
+    const QString held = venueClause(venue, values);
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_bmxxb where yhm=? and mxlb=?") + held,
+                                   values);
     if (!r.isValid())
         return out;
     out.ok = true;
@@ -101,6 +113,7 @@ FormRead readEntryForm(db::Connection* connection, const QString& account, const
     f.hostUnit = r.readText(QStringLiteral("dddw"));
     f.athletes = static_cast<int>(r.readInt(QStringLiteral("csrs")));
     f.entries = static_cast<int>(r.readInt(QStringLiteral("user6")));
+    f.checkInFlag = r.readText(QStringLiteral("user5"));
     return out;
 }
 
@@ -143,7 +156,8 @@ db::SqlStatus insertEntryForm(db::Connection* connection, const QString& account
 }
 
 db::SqlStatus updateEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                              const EntryFormRecord& form, bool writeHostUnit)
+                              const EntryFormRecord& form, bool writeHostUnit, const VenueScope& venue,
+                              const std::optional<QString>& checkInFlag)
 {
     QStringList columns = editedColumns();
     QVariantList values = editedValues(form);
@@ -151,23 +165,31 @@ db::SqlStatus updateEntryForm(db::Connection* connection, const QString& account
         columns.removeLast();
         values.removeLast();
     }
+    if (checkInFlag) {
+        columns << QStringLiteral("user5");
+        values << *checkInFlag;
+    }
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral("=?");
     values << account << category;
-    return db::runSql(connection,
-                      QStringLiteral("update zvk_bmxxb set %1 where yhm=? and mxlb=?").arg(sets.join(QLatin1Char(','))),
-                      values);
+    const QString held = venueClause(venue, values);
+    return db::runSql(
+        connection,
+        QStringLiteral("update zvk_bmxxb set %1 where yhm=? and mxlb=?").arg(sets.join(QLatin1Char(','))) + held,
+        values);
 }
 
 FormDeleteOutcome deleteEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                                  db::DbError* error)
+                                  db::DbError* error, const VenueScope& venue)
 {
+    QVariantList values{account, category, account, category};
+    const QString held = venueClause(venue, values);
     db::SqlStatus st = db::runSql(
         connection,
         QStringLiteral("delete from zvk_bmxxb where yhm=? and mxlb=? "
-                       "and not exists (select 1 from zvk_xsbm where yhm=? and lbdm=?)"),
-        {account, category, account, category});
+                       "and not exists (select 1 from zvk_xsbm where yhm=? and lbdm=?)") + held,
+        values);
     if (!st.ok) {
         if (error)
             *error = st.error;
@@ -175,6 +197,13 @@ FormDeleteOutcome deleteEntryForm(db::Connection* connection, const QString& acc
     }
     if (st.rows > 0)
         return FormDeleteOutcome::Deleted;
+    if (venue) {
+        const std::optional<bool> within = formWithinVenue(connection, account, category, venue);
+        if (!within)
+            return FormDeleteOutcome::Failed;
+        if (!*within)
+            return FormDeleteOutcome::Missing;
+    }
     const std::optional<qint64> entries = countUnitEntries(connection, account, category);
     if (!entries)
         return FormDeleteOutcome::Failed;
@@ -217,6 +246,18 @@ std::optional<int> readFormAthleteCount(db::Connection* connection, const QStrin
     if (!r.isValid())
         return std::nullopt;
     return static_cast<int>(r.readInt(QStringLiteral("csrs")));
+}
+
+std::optional<bool> formWithinVenue(db::Connection* connection, const QString& account, const QString& category,
+                                    const VenueScope& venue)
+{
+    QVariantList values{account, category};
+    const QString held = venueClause(venue, values);
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select count(*) as n from zvk_bmxxb where yhm=? and mxlb=?") + held, values);
+    if (!r.isValid())
+        return std::nullopt;
+    return r.readInt(QStringLiteral("n")) > 0;
 }
 
 std::optional<QString> readAccountDefault(db::Connection* connection, const QString& account, AccountDefault what)

@@ -15,6 +15,13 @@
 // WHERE clause, so a unit only ever changes its own rows.
 namespace registration {
 
+// The venue a statement on a unit's form is held to. An account acting for
+// the units registered at its host unit reaches only the forms that name that
+// host unit: every read and write then carries the condition, so a form that
+// moved to another venue is out of reach. Nothing: no such condition (the
+// unit's own forms, or a super user).
+using VenueScope = std::optional<QString>;
+
 // An enabled category as the category list shows it.
 struct CategoryRow {
     QString code;
@@ -60,6 +67,7 @@ struct EntryFormRecord {
     // Read only.
     int athletes = 0;   // csrs
     int entries = 0;    // user6
+    QString checkInFlag;  // user5
 };
 
 struct FormRead {
@@ -67,21 +75,26 @@ struct FormRead {
     bool exists = false;
     EntryFormRecord form;
 };
-FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category);
+FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category,
+                       const VenueScope& venue = std::nullopt);
 
 db::SqlStatus insertEntryForm(db::Connection* connection, const QString& account, const QString& category,
                               const EntryFormRecord& form);
-// Changes the form's own columns; group, totals and check-in flag stay, and
-// the host unit too unless writeHostUnit (the check-in page keeps it). A
-// status with rows 0 means the unit has no such form.
+// Changes the form's own columns; group and totals stay, the host unit too
+// unless writeHostUnit (the check-in page keeps it), and the check-in flag
+// unless one is given (only the check-in confirmation gives it). A status
+// with rows 0 means the unit has no such form (within venue).
 db::SqlStatus updateEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                              const EntryFormRecord& form, bool writeHostUnit = true);
+                              const EntryFormRecord& form, bool writeHostUnit = true,
+                              const VenueScope& venue = std::nullopt,
+                              const std::optional<QString>& checkInFlag = std::nullopt);
 
 enum class FormDeleteOutcome { Deleted, HasEntries, Missing, Failed };
 // One conditional statement: the form goes only while the unit has no entry
 // in the category, so an athlete saved at the same moment is never orphaned.
+// Missing also when the form lies outside venue.
 FormDeleteOutcome deleteEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                                  db::DbError* error = nullptr);
+                                  db::DbError* error = nullptr, const VenueScope& venue = std::nullopt);
 
 // Number of the unit's entries in the category; nothing when it cannot be read.
 std::optional<qint64> countUnitEntries(db::Connection* connection, const QString& account, const QString& category);
@@ -96,6 +109,9 @@ std::optional<FormTotals> recountEntryFormTotals(db::Connection* connection, con
 // The stored csrs of the form (0 when there is no form); nothing when the
 // read fails.
 std::optional<int> readFormAthleteCount(db::Connection* connection, const QString& account, const QString& category);
+// Whether the form exists within venue; nothing when the read fails.
+std::optional<bool> formWithinVenue(db::Connection* connection, const QString& account, const QString& category,
+                                    const VenueScope& venue);
 
 // What the 默认 buttons fill from the unit's own account row.
 enum class AccountDefault {

@@ -1,0 +1,159 @@
+#include "admin/OwnEntrantUnitPage.h"
+
+#include "admin/OwnUnitStore.h"
+#include "admin/OwnUnitSummaryGrid.h"
+#include "app/Session.h"
+#include "ui/CellGrid.h"
+#include "ui/ReportList.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QDate kNoDate(1900, 12, 31);
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QLineEdit* shownBox(const char* name)
+{
+    auto* box = named(new QLineEdit, name);
+    box->setReadOnly(true);
+    return box;
+}
+
+QDateEdit* datePicker(const char* name)
+{
+    auto* d = named(new QDateEdit(kNoDate), name);
+    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    d->setReadOnly(true);
+    return d;
+}
+}  // namespace
+
+OwnEntrantUnitPage::OwnEntrantUnitPage(QWidget* parent) : QWidget(parent) { buildControls(); }
+
+void OwnEntrantUnitPage::buildControls()
+{
+    nameBox_ = shownBox("单位名称_编辑框3");
+    addressBox_ = shownBox("单位地址_编辑框2");
+    unitHeadBox_ = shownBox("学校负责_编辑框2");
+    unitPhoneBox_ = shownBox("学校电话_编辑框2");
+    competitionHeadBox_ = shownBox("竞赛负责_编辑框2");
+    competitionPhoneBox_ = shownBox("竞赛电话_编辑框2");
+    profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框2");
+    profileBox_->setReadOnly(true);
+    profileBox_->setFixedHeight(44);
+    regionBox_ = shownBox("所在区域_编辑框1");
+    announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框1");
+    announcementBox_->setReadOnly(true);
+    announcementBox_->setFixedHeight(44);
+    competitionDate_ = datePicker("竞赛时间_日期框2");
+    deadlineDate_ = datePicker("竞赛截止_日期框1");
+    categoryList_ = named(new ui::ReportList, "个人信息_模型类别_超级列表框1");
+    categoryList_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 200}});
+    categoryList_->setFixedWidth(290);
+    summaryGrid_ = named(new ui::CellGrid, "高级表格7");
+    summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryGrid_->setMinimumHeight(90);
+
+    auto* form = new QGridLayout;
+    form->setVerticalSpacing(3);
+    auto place = [form](int row, int column, const QString& label, QWidget* w) {
+        form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(w, row, column * 2 + 1);
+    };
+    place(0, 0, QStringLiteral("定点单位名称："), nameBox_);
+    place(0, 1, QStringLiteral("所处地区："), regionBox_);
+    place(1, 0, QStringLiteral("单位地址："), addressBox_);
+    place(1, 1, QStringLiteral("学校负责人："), unitHeadBox_);
+    place(2, 0, QStringLiteral("联系电话："), unitPhoneBox_);
+    place(2, 1, QStringLiteral("竞赛负责人："), competitionHeadBox_);
+    place(3, 0, QStringLiteral("联系电话："), competitionPhoneBox_);
+    place(3, 1, QStringLiteral("本期竞赛时间："), competitionDate_);
+    place(4, 0, QStringLiteral("学校简介\n（路线）："), profileBox_);
+    place(4, 1, QStringLiteral("本期竞赛报名截止"), deadlineDate_);
+    place(5, 0, QStringLiteral("本期\n竞赛公告"), announcementBox_);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(categoryList_);
+    top->addLayout(form, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(3);
+    column->addLayout(top);
+    column->addWidget(new QLabel(QStringLiteral("参赛学校信息：")));
+    column->addWidget(summaryGrid_, 1);
+
+    connect(categoryList_, &ui::ReportList::rowSelected, this, &OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected);
+    setupOwnEntrantUnitSummaryGrid();
+}
+
+void OwnEntrantUnitPage::clearVenue()
+{
+    for (QLineEdit* box : {nameBox_, addressBox_, unitHeadBox_, unitPhoneBox_, competitionHeadBox_,
+                           competitionPhoneBox_, regionBox_})
+        box->clear();
+    profileBox_->clear();
+    announcementBox_->clear();
+    competitionDate_->setDate(kNoDate);
+    deadlineDate_->setDate(kNoDate);
+}
+
+void OwnEntrantUnitPage::setupOwnEntrantUnitSummaryGrid() { ownunit::setupSummaryGrid(summaryGrid_); }
+
+void OwnEntrantUnitPage::loadOwnEntrantUnitPage()
+{
+    {
+        const QSignalBlocker quiet(categoryList_);
+        categoryList_->removeAllRows();
+    }
+    clearVenue();
+    summaryGrid_->setGridRows(1);
+    db::ResultSet r = db::runQuery(loginConnection(),
+                                   QStringLiteral("select m.lbdm, m.lbmc from zvk_bmxxb b join zvk_mxlb m on m.lbdm=b.mxlb "
+                                                  "where b.yhm=? and m.sfqy='Y' order by m.lbdm"),
+                                   {loginState().currentUserName});
+    const QSignalBlocker quiet(categoryList_);
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
+}
+
+void OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected()
+{
+    const int row = categoryList_->selectedRow();
+    if (row < 0)
+        return;
+    const QString category = categoryList_->text(row, 0);
+    const QString account = loginState().currentUserName;
+    // A venue that is not found shows empty boxes and the empty date, never
+    // the previous category's venue.
+    clearVenue();
+    if (const std::optional<ownunit::EntrantVenue> v = ownunit::readEntrantVenue(loginConnection(), account, category)) {
+        nameBox_->setText(v->name);
+        addressBox_->setText(v->address);
+        unitHeadBox_->setText(v->unitHead);
+        unitPhoneBox_->setText(v->unitPhone);
+        competitionHeadBox_->setText(v->competitionHead);
+        competitionPhoneBox_->setText(v->competitionPhone);
+        profileBox_->setPlainText(v->profile);
+        regionBox_->setText(v->region);
+        announcementBox_->setPlainText(v->announcement);
+        if (v->competitionAt.isValid())
+            competitionDate_->setDate(v->competitionAt.date());
+        if (v->deadlineAt.isValid())
+            deadlineDate_->setDate(v->deadlineAt.date());
+    }
+    setupOwnEntrantUnitSummaryGrid();
+    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readOwnSummary(loginConnection(), account, category));
+}

@@ -1,0 +1,273 @@
+#include "admin/OwnHostUnitPage.h"
+
+#include "admin/OwnUnitStore.h"
+#include "admin/OwnUnitSummaryGrid.h"
+#include "app/Access.h"
+#include "app/Session.h"
+#include "db/Codes.h"
+#include "registration/EntryFormStore.h"
+#include "setup/HostUnitRecords.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/GbkLineEdit.h"
+#include "ui/ReportList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QDate kNoDate(1900, 12, 31);
+const QString kGrey = QStringLiteral("background-color: rgb(209, 209, 209)");
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QDateEdit* datePicker(const char* name)
+{
+    auto* d = named(new QDateEdit(kNoDate), name);
+    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    d->setCalendarPopup(true);
+    return d;
+}
+}  // namespace
+
+OwnHostUnitPage::OwnHostUnitPage(QWidget* parent) : QWidget(parent) { buildControls(); }
+
+void OwnHostUnitPage::buildControls()
+{
+    nameBox_ = named(new QLineEdit, "单位名称_编辑框2");
+    nameBox_->setReadOnly(true);
+    nameBox_->setStyleSheet(kGrey);
+    // Limits are the columns' sizes in GBK bytes.
+    addressBox_ = named(new ui::GbkLineEdit(200), "单位地址_编辑框1");
+    unitHeadBox_ = named(new ui::GbkLineEdit(50), "学校负责_编辑框1");
+    unitPhoneBox_ = named(new ui::GbkLineEdit(50), "学校电话_编辑框1");
+    competitionHeadBox_ = named(new ui::GbkLineEdit(50), "竞赛负责_编辑框1");
+    competitionPhoneBox_ = named(new ui::GbkLineEdit(50), "竞赛电话_编辑框1");
+    profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框1");
+    profileBox_->setFixedHeight(44);
+    regionBox_ = named(new QLineEdit, "所在区域_编辑框2");
+    regionBox_->setReadOnly(true);
+    regionBox_->setStyleSheet(kGrey);
+    announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框2");
+    announcementBox_->setFixedHeight(44);
+    competitionDate_ = datePicker("竞赛时间_日期框1");
+    deadlineDate_ = datePicker("竞赛截止_日期框2");
+    takePartRadio_ = named(new QRadioButton(QStringLiteral("参与")), "单选框5");
+    declineRadio_ = named(new QRadioButton(QStringLiteral("不参与")), "单选框6");
+    auto* radios = new QButtonGroup(this);
+    radios->addButton(takePartRadio_);
+    radios->addButton(declineRadio_);
+    // Neither filled nor read: scores are entered by the host unit.
+    scoresBySchoolBox_ = named(new QCheckBox, "选择框9");
+    noteLabel_ = named(new QLabel, "标签37");
+    noteLabel_->setStyleSheet(QStringLiteral("color: red;"));
+    categoryList_ = named(new ui::ReportList, "个人信息_模型类别_超级列表框4");
+    categoryList_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 200}});
+    categoryList_->setFixedWidth(290);
+    summaryGrid_ = named(new ui::CellGrid, "高级表格2");
+    summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryGrid_->setMinimumHeight(90);
+    saveButton_ = named(new QPushButton(QStringLiteral("修改")), "修改个人信息_按钮1");
+    // "取消" has no action.
+    cancelButton_ = named(new QPushButton(QStringLiteral("取消")), "按钮3");
+
+    auto* form = new QGridLayout;
+    form->setVerticalSpacing(3);
+    auto place = [form](int row, int column, const QString& label, QWidget* w) {
+        form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(w, row, column * 2 + 1);
+    };
+    place(0, 0, QStringLiteral("定点单位名称："), nameBox_);
+    place(0, 1, QStringLiteral("所处地区："), regionBox_);
+    place(1, 0, QStringLiteral("单位地址："), addressBox_);
+    place(1, 1, QStringLiteral("单位负责人："), unitHeadBox_);
+    place(2, 0, QStringLiteral("联系电话："), unitPhoneBox_);
+    place(2, 1, QStringLiteral("竞赛负责人："), competitionHeadBox_);
+    place(3, 0, QStringLiteral("联系电话："), competitionPhoneBox_);
+    place(3, 1, QStringLiteral("本期竞赛时间："), competitionDate_);
+    place(4, 0, QStringLiteral("学校简介\n（路线）："), profileBox_);
+    place(4, 1, QStringLiteral("本期竞赛报名截止"), deadlineDate_);
+    place(5, 0, QStringLiteral("本期\n竞赛公告"), announcementBox_);
+    auto* choice = new QHBoxLayout;
+    choice->setContentsMargins(0, 0, 0, 0);
+    choice->addWidget(takePartRadio_);
+    choice->addWidget(declineRadio_);
+    choice->addStretch();
+    auto* choiceBox = new QWidget;
+    choiceBox->setLayout(choice);
+    place(5, 1, QStringLiteral("本期是否竞赛："), choiceBox);
+    form->addWidget(noteLabel_, 6, 0, 1, 2);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setContentsMargins(0, 0, 0, 0);
+    lastRow->addWidget(scoresBySchoolBox_);
+    lastRow->addStretch();
+    lastRow->addWidget(saveButton_);
+    lastRow->addWidget(cancelButton_);
+    auto* lastRowBox = new QWidget;
+    lastRowBox->setLayout(lastRow);
+    place(6, 1, QStringLiteral("成绩由学校自己录入："), lastRowBox);
+    auto* right = new QVBoxLayout;
+    right->addLayout(form);
+    auto* top = new QHBoxLayout;
+    top->addWidget(categoryList_);
+    top->addLayout(right, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(3);
+    column->addLayout(top);
+    column->addWidget(new QLabel(QStringLiteral("参赛单位信息：")));
+    column->addWidget(summaryGrid_, 1);
+
+    connect(categoryList_, &ui::ReportList::rowSelected, this, &OwnHostUnitPage::onOwnHostUnitCategorySelected);
+    connect(saveButton_, &QPushButton::clicked, this, &OwnHostUnitPage::onSaveOwnHostUnitClicked);
+    setupOwnHostUnitSummaryGrid();
+}
+
+QString OwnHostUnitPage::chosenCategory() const
+{
+    const int row = categoryList_->selectedRow();
+    return row < 0 ? QString() : categoryList_->text(row, 0);
+}
+
+void OwnHostUnitPage::setVenueControlsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{announcementBox_, competitionDate_, deadlineDate_,
+                                                      takePartRadio_, declineRadio_})
+        w->setEnabled(enabled);
+}
+
+void OwnHostUnitPage::setupOwnHostUnitSummaryGrid() { ownunit::setupSummaryGrid(summaryGrid_); }
+
+void OwnHostUnitPage::loadOwnHostUnitPage()
+{
+    const QString hostUnit = loginState().hostUnitName;
+    if (hostUnit.isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(categoryList_);
+        categoryList_->removeAllRows();
+        for (const registration::CategoryRow& c : registration::readEnabledCategories(loginConnection()))
+            categoryList_->addRow({c.code, c.name});
+    }
+    if (const std::optional<hostunits::HostUnitRecord> u = hostunits::readHostUnit(loginConnection(), hostUnit)) {
+        nameBox_->setText(u->name);
+        addressBox_->setText(u->address);
+        unitHeadBox_->setText(u->unitHead);
+        unitPhoneBox_->setText(u->unitPhone);
+        competitionHeadBox_->setText(u->competitionHead);
+        competitionPhoneBox_->setText(u->competitionPhone);
+        profileBox_->setPlainText(u->profile);
+        regionBox_->setText(u->region);
+    }
+}
+
+void OwnHostUnitPage::onOwnHostUnitCategorySelected()
+{
+    setVenueControlsEnabled(true);
+    noteLabel_->clear();
+    announcementBox_->clear();
+    competitionDate_->setDate(kNoDate);
+    deadlineDate_->setDate(kNoDate);
+    declineRadio_->setChecked(true);
+    summaryGrid_->setGridRows(1);
+    venueHeld_ = false;
+    const QString category = chosenCategory();
+    if (category.isEmpty())
+        return;
+    const QString hostUnit = loginState().hostUnitName;
+    const ownunit::VenueRead read = ownunit::readVenue(loginConnection(), category, hostUnit);
+    if (read.ok && !read.exists) {
+        noteLabel_->setText(QStringLiteral("你校不是定点参赛单位，不可作修改！"));
+        setVenueControlsEnabled(false);
+        return;
+    }
+    if (read.ok) {
+        venueHeld_ = true;
+        const ownunit::VenueRecord& v = read.venue;
+        announcementBox_->setPlainText(v.announcement);
+        if (v.competitionAt.isValid())
+            competitionDate_->setDate(v.competitionAt.date());
+        if (v.deadlineAt.isValid())
+            deadlineDate_->setDate(v.deadlineAt.date());
+        if (v.forced == db::YesNoFlag::Yes) {
+            noteLabel_->setText(QStringLiteral("你校被强制为定点单位，不可作取消！"));
+            takePartRadio_->setChecked(true);
+            takePartRadio_->setEnabled(false);
+            declineRadio_->setEnabled(false);
+        } else {
+            noteLabel_->setText(QStringLiteral("你校为定点单位，请设置参与（请填写竞赛公告）或不参与竞赛！"));
+            (v.participation.isEmpty() || v.participation == db::YesNoFlag::No ? declineRadio_ : takePartRadio_)
+                ->setChecked(true);
+        }
+    }
+    setupOwnHostUnitSummaryGrid();
+    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readVenueSummary(loginConnection(), hostUnit, category));
+}
+
+void OwnHostUnitPage::onSaveOwnHostUnitClicked()
+{
+    const QString category = chosenCategory();
+    if (category.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择需要修改的模型类别！"));
+        return;
+    }
+    ownunit::HostUnitContacts u;
+    u.address = addressBox_->text();
+    u.unitHead = unitHeadBox_->text();
+    u.unitPhone = unitPhoneBox_->text();
+    u.competitionHead = competitionHeadBox_->text();
+    u.competitionPhone = competitionPhoneBox_->text();
+    u.profile = profileBox_->toPlainText();
+    if (u.address.isEmpty() || u.unitHead.isEmpty() || u.unitPhone.isEmpty() || u.competitionHead.isEmpty() ||
+        u.competitionPhone.isEmpty())
+        return;
+    if (!ui::confirm(this, QStringLiteral("是否要修改定点单位信息？")))
+        return;
+    const QString hostUnit = loginState().hostUnitName;
+    if (!roles::requireLoggedIn(this))
+        return;
+    if (hostUnit.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("你校不是定点单位，不可作修改！"));
+        return;
+    }
+    std::optional<ownunit::VenueChange> venue;
+    if (venueHeld_) {
+        ownunit::VenueChange v;
+        v.category = category;
+        v.announcement = announcementBox_->toPlainText();
+        v.participation = takePartRadio_->isChecked()  ? db::YesNoFlag::Yes
+                          : declineRadio_->isChecked() ? db::YesNoFlag::No
+                                                       : QString();
+        v.competitionAt = QDateTime(competitionDate_->date(), QTime(0, 0));
+        v.deadlineAt = QDateTime(deadlineDate_->date(), QTime(0, 0));
+        venue = v;
+    }
+    const ownunit::OwnHostSaveResult saved = ownunit::saveOwnHostUnit(loginConnection(), hostUnit, u, venue);
+    switch (saved.outcome) {
+    case ownunit::OwnHostSave::HasRegistrations:
+        ui::showMessage(this, QStringLiteral("该模型类别已有单位在你处报名，不得关闭报名！！！"));
+        takePartRadio_->setChecked(true);
+        return;
+    case ownunit::OwnHostSave::Failed:
+        ui::showWriteFailure(this, saved.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    case ownunit::OwnHostSave::Saved:
+        break;
+    }
+    ui::showMessage(this, QStringLiteral("成功"));
+}

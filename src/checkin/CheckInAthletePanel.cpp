@@ -1,0 +1,394 @@
+#include "checkin/CheckInAthletePanel.h"
+
+#include "app/Session.h"
+#include "checkin/CheckInFormPanel.h"
+#include "checkin/CheckInRules.h"
+#include "checkin/CheckInSheet.h"
+#include "registration/AthleteEntryDialog.h"
+#include "registration/AthleteGrid.h"
+#include "registration/AthleteStore.h"
+#include "registration/EntryFormPrint.h"
+#include "registration/RegistrationChecks.h"
+#include "registration/RegistrationRules.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace registration;
+
+namespace checkin {
+
+namespace {
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+
+VenueScope currentVenue() { return reviewerVenue(loginState().currentUserRole, loginState().hostUnitName); }
+
+void showOutOfReach(QWidget* parent)
+{
+    ui::showMessage(parent, QStringLiteral("操作失败！\n") + formOutOfReachMessage(), ui::MessageKind::Error);
+}
+}  // namespace
+
+CheckInAthletePanel::CheckInAthletePanel(EntryFormContext& context, ChoiceAccessor choice, CheckInFormPanel* form,
+                                         QWidget* parent)
+    : QWidget(parent), ctx_(context), choice_(std::move(choice)), form_(form)
+{
+    buildControls();
+}
+
+void CheckInAthletePanel::buildControls()
+{
+    grid_ = named(new ui::CellGrid, "高级表格5");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    addButton_ = button("按钮21", QStringLiteral("添加"));
+    deleteButton_ = button("按钮20", QStringLiteral("删除"));
+    modifyButton_ = button("按钮18", QStringLiteral("修改"));
+    deleteAllButton_ = button("按钮17", QStringLiteral("删除全部"));
+    exportButton_ = button("按钮7", QStringLiteral("导出"));
+    printButton_ = button("参赛学校_按钮1", QStringLiteral("报到打印"));
+    memberButton_ = button("上传会员信息_超级按钮18", QStringLiteral("上传会员信息"));
+    memberButton_->hide();
+    prevButton_ = button("上页_按钮1", QStringLiteral("上页"));
+    nextButton_ = button("下页_按钮1", QStringLiteral("下页"));
+    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框1");
+    pageBox_->setMaximumWidth(48);
+    pageCountBox_ = named(new QLineEdit, "总页数_编辑框1");
+    pageCountBox_->setMaximumWidth(48);
+    pageCountBox_->setReadOnly(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("3.录入运动员报名信息：")));
+    top->addStretch();
+    for (QPushButton* b : {addButton_, deleteButton_, modifyButton_, deleteAllButton_, exportButton_, printButton_,
+                           memberButton_})
+        top->addWidget(b);
+    auto* pager = new QHBoxLayout;
+    pager->addStretch();
+    pager->addWidget(prevButton_);
+    pager->addWidget(pageBox_);
+    pager->addWidget(new QLabel(QStringLiteral("/")));
+    pager->addWidget(pageCountBox_);
+    pager->addWidget(nextButton_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top);
+    column->addWidget(grid_, 1);
+    column->addLayout(pager);
+    // 导出 has no action of its own on this page.
+    exportButton_->setEnabled(false);
+
+    connect(addButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInAddAthleteClicked);
+    connect(modifyButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInModifyAthleteClicked);
+    connect(deleteButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInDeleteAthleteClicked);
+    connect(deleteAllButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInDeleteAllAthletesClicked);
+    connect(nextButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInNextPageClicked);
+    connect(prevButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInPrevPageClicked);
+    connect(pageBox_, &QLineEdit::returnPressed, this, &CheckInAthletePanel::onCheckInPageNumberKeyPressed);
+    connect(grid_, &QTableWidget::currentCellChanged, this, &CheckInAthletePanel::onCheckInGridRowSelected);
+    connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &CheckInAthletePanel::onCheckInGridDoubleClicked);
+    connect(printButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onPrintCheckInSheetClicked);
+    // 上传会员信息: the member fee dialog (for the chosen unit) opens from here.
+    resetForChoice();
+}
+
+void CheckInAthletePanel::setAthleteButtonsEnabled(bool enabled)
+{
+    for (QPushButton* b : {addButton_, deleteButton_, modifyButton_, deleteAllButton_})
+        b->setEnabled(enabled);
+}
+
+// ------------------------------------------------------------ page's steps
+
+void CheckInAthletePanel::resetForChoice()
+{
+    setAthleteButtonsEnabled(false);
+    printButton_->setEnabled(false);
+    ctx_.checkInGridRow = 0;
+    ctx_.clearItemColumns();
+    grid_->setGridRows(1);
+    grid_->setGridColumns(0);
+}
+
+void CheckInAthletePanel::resetForCategory()
+{
+    ctx_.clearItemColumns();
+    ctx_.checkInGridRow = 0;
+    grid_->setGridRows(1);
+    grid_->setGridColumns(0);
+}
+
+void CheckInAthletePanel::setMemberButtonVisible(bool visible) { memberButton_->setVisible(visible); }
+
+void CheckInAthletePanel::openForm(const QString& category, int pageCount, bool checkedIn)
+{
+    ctx_.athletePageCount = pageCount;
+    ctx_.athletePage = 1;
+    pageBox_->setText(QStringLiteral("1"));
+    pageCountBox_->setText(QString::number(pageCount));
+    printButton_->setEnabled(checkedIn);
+    setAthleteButtonsEnabled(true);
+    if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
+        loadCheckInEntriesPage();
+}
+
+void CheckInAthletePanel::closeForm()
+{
+    setAthleteButtonsEnabled(false);
+    printButton_->setEnabled(false);
+}
+
+void CheckInAthletePanel::onFormConfirmed(const QString& unitName, bool checkedIn)
+{
+    for (int row = 1; row < grid_->gridRows(); ++row)
+        grid_->setCellText(row, 4, unitName);
+    printButton_->setEnabled(checkedIn);
+}
+
+void CheckInAthletePanel::onFormDeleted() { closeForm(); }
+
+void CheckInAthletePanel::applyTotals(const FormTotals& totals)
+{
+    form_->countBox()->setText(formatEntryFormTotals(totals.athletes, totals.entries));
+    ctx_.athletePageCount = athletePageCountFor(totals.athletes);
+    pageCountBox_->setText(QString::number(ctx_.athletePageCount));
+    ctx_.athletePage = clampPage(ctx_.athletePage, ctx_.athletePageCount);
+    pageBox_->setText(QString::number(ctx_.athletePage));
+}
+
+void CheckInAthletePanel::loadCheckInEntriesPage()
+{
+    const std::optional<CheckInChoice> choice = choice_();
+    if (!choice) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    grid_->setGridRows(1);
+    const std::optional<std::vector<AthleteRow>> rows = readAthletePage(
+        loginConnection(), choice->account, choice->category.code, ctx_.athletePage, currentVenue());
+    if (rows)
+        fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
+}
+
+void CheckInAthletePanel::showPage(int page)
+{
+    ctx_.athletePage = page;
+    pageBox_->setText(QString::number(page));
+    loadCheckInEntriesPage();
+}
+
+// ------------------------------------------------------------------ pager
+
+void CheckInAthletePanel::onCheckInNextPageClicked()
+{
+    if (ctx_.athletePage < ctx_.athletePageCount)
+        showPage(ctx_.athletePage + 1);
+}
+
+void CheckInAthletePanel::onCheckInPrevPageClicked()
+{
+    if (ctx_.athletePage > 1)
+        showPage(ctx_.athletePage - 1);
+}
+
+void CheckInAthletePanel::onCheckInPageNumberKeyPressed()
+{
+    if (const std::optional<int> page = typedPageNumber(pageBox_->text(), ctx_.athletePageCount))
+        showPage(*page);
+}
+
+void CheckInAthletePanel::onCheckInGridRowSelected()
+{
+    const int row = grid_->currentGridRow();
+    ctx_.checkInGridRow = row > 0 ? row : 0;
+}
+
+// --------------------------------------------------------------- athletes
+
+std::optional<CheckInChoice> CheckInAthletePanel::reachableChoice()
+{
+    const LoginState& login = loginState();
+    if (reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None) {
+        ui::showMessage(this, QStringLiteral("只有定点单位和超级用户才能进行此操作！"));
+        return std::nullopt;
+    }
+    const std::optional<CheckInChoice> choice = choice_();
+    if (!choice) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return std::nullopt;
+    }
+    const std::optional<bool> within =
+        formWithinVenue(loginConnection(), choice->account, choice->category.code, currentVenue());
+    if (!within) {
+        ui::showWriteFailure(this, loginConnection() ? loginConnection()->lastError() : db::DbError{},
+                             QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return std::nullopt;
+    }
+    if (!*within) {
+        showOutOfReach(this);
+        return std::nullopt;
+    }
+    return choice;
+}
+
+void CheckInAthletePanel::openAthleteDialog(int mode, const CheckInChoice& choice)
+{
+    AthleteDialogParams params;
+    params.athleteDialogMode = mode;
+    params.athleteDialogCategoryName = choice.category.name;
+    params.athleteDialogCategoryCode = choice.category.code;
+    AthleteEntryDialog dialog(ctx_, params, grid_, form_->countBox(), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.savedTotals())
+        applyTotals(*dialog.savedTotals());
+}
+
+void CheckInAthletePanel::onCheckInAddAthleteClicked()
+{
+    const std::optional<CheckInChoice> choice = reachableChoice();
+    if (!choice || !checkAthleteLimit(this, choice->account, choice->category.code))
+        return;
+    openAthleteDialog(3, *choice);
+}
+
+void CheckInAthletePanel::onCheckInModifyAthleteClicked()
+{
+    if (ctx_.checkInGridRow <= 0 || ctx_.checkInGridRow >= grid_->gridRows() ||
+        grid_->cellText(ctx_.checkInGridRow, 1).isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择需要修改的运动员！"));
+        return;
+    }
+    if (const std::optional<CheckInChoice> choice = reachableChoice())
+        openAthleteDialog(4, *choice);
+}
+
+void CheckInAthletePanel::onCheckInGridDoubleClicked()
+{
+    if (!choice_()) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    const int row = grid_->currentGridRow();
+    ctx_.checkInGridRow = row > 0 ? row : 0;
+    if (ctx_.checkInGridRow <= 0 || grid_->cellText(ctx_.checkInGridRow, 1).isEmpty())
+        return;
+    if (const std::optional<CheckInChoice> choice = reachableChoice())
+        openAthleteDialog(4, *choice);
+}
+
+void CheckInAthletePanel::onCheckInDeleteAthleteClicked()
+{
+    const std::optional<CheckInChoice> chosen = choice_();
+    if (!chosen) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (ctx_.checkInGridRow <= 0 || ctx_.checkInGridRow >= grid_->gridRows() ||
+        grid_->cellText(ctx_.checkInGridRow, 1).isEmpty()) {
+        ui::showMessage(this, QStringLiteral("请选择要删除的运动员信息！"));
+        return;
+    }
+    const QString entryNumber = grid_->cellText(ctx_.checkInGridRow, 1);
+    if (!ui::confirm(this, QStringLiteral("是否删除") + chosen->category.name + QStringLiteral("中，身份证号为：") +
+                               entryNumber + QStringLiteral("的所有项目报名吗？")))
+        return;
+    const std::optional<CheckInChoice> choice = reachableChoice();
+    if (!choice)
+        return;
+    const QString hasScores = QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!");
+    db::DbError error;
+    switch (deleteAthlete(loginConnection(), choice->account, choice->category.code, entryNumber, &error,
+                          currentVenue())) {
+    case AthleteDeleteOutcome::HasScores:
+        ui::showMessage(this, hasScores);
+        return;
+    case AthleteDeleteOutcome::Missing:
+        ui::showMessage(this, QStringLiteral("操作失败！\n该运动员的报名信息已不存在。"), ui::MessageKind::Error);
+        return;
+    case AthleteDeleteOutcome::Failed:
+        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    case AthleteDeleteOutcome::Deleted:
+        break;
+    }
+    ui::showMessage(this, QStringLiteral("删除成功！"));
+    if (const std::optional<FormTotals> totals =
+            recountEntryFormTotals(loginConnection(), choice->account, choice->category.code))
+        applyTotals(*totals);
+    loadCheckInEntriesPage();
+}
+
+void CheckInAthletePanel::onCheckInDeleteAllAthletesClicked()
+{
+    const std::optional<CheckInChoice> chosen = choice_();
+    if (!chosen) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    if (!ui::confirm(this, QStringLiteral("是否删除") + chosen->category.name + QStringLiteral("的所有学生报名吗？")))
+        return;
+    const std::optional<CheckInChoice> choice = reachableChoice();
+    if (!choice)
+        return;
+    db::DbError error;
+    switch (deleteAllAthletes(loginConnection(), choice->account, choice->category.code, &error, currentVenue())) {
+    case AthleteDeleteOutcome::HasScores:
+        ui::showMessage(this, QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!"));
+        return;
+    case AthleteDeleteOutcome::Missing:
+        ui::showMessage(this, QStringLiteral("当前没有运动员报名信息！"));
+        return;
+    case AthleteDeleteOutcome::Failed:
+        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    case AthleteDeleteOutcome::Deleted:
+        break;
+    }
+    ui::showMessage(this, QStringLiteral("删除成功！"));
+    grid_->setGridRows(1);
+    if (const std::optional<FormTotals> totals =
+            recountEntryFormTotals(loginConnection(), choice->account, choice->category.code))
+        applyTotals(*totals);
+}
+
+// ------------------------------------------------------------------ print
+
+void CheckInAthletePanel::onPrintCheckInSheetClicked()
+{
+    const std::optional<CheckInChoice> choice = choice_();
+    if (!choice) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    EntryFormPrintData data;
+    applyCheckInSheetTexts(data);
+    data.categoryName = choice->category.name;
+    data.printDate = loginState().serverNow.date();
+    data.pageText = pageBox_->text();
+    data.pageCountText = pageCountBox_->text();
+    data.group = ctx_.entryFormGroupCode;
+    form_->fillPrintData(data);
+    for (int row = 0; row < grid_->gridRows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid_->gridColumns(); ++column)
+            cells << grid_->cellText(row, column);
+        data.grid << cells;
+    }
+    if (printsLegend(data))
+        data.legendItems = readLegendItems(loginConnection(), choice->category.code, ctx_.entryFormGroupCode);
+    layoutEntryFormPrint(printSource_, data);
+    ui::printTable(printSource_, this, choice->category.name + QStringLiteral("报到审核"));
+}
+
+}  // namespace checkin

@@ -1,0 +1,307 @@
+// Page 个人信息, its lower part: the host unit the account runs (contacts,
+// and per category whether it holds the competition, its announcement and
+// dates, the forms registered there) and where the account itself competes.
+#include "admin/PersonalInfoPage.h"
+#include "support/Typing.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ReportList.h"
+
+#include "registration/RegistrationTestSupport.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace regtest;
+
+namespace {
+const QString kHost = QStringLiteral("一中");
+}
+
+class OwnUnitPagesTest : public QObject {
+    Q_OBJECT
+    ClientConfiguration config_;
+    std::unique_ptr<PersonalInfoPage> page_;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        return testui::findNamed<T>(page_.get(), QString::fromUtf8(name));
+    }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
+    QRadioButton* takePart() { return child<QRadioButton>("单选框5"); }
+    QRadioButton* decline() { return child<QRadioButton>("单选框6"); }
+    QString note() { return child<QLabel>("标签37")->text(); }
+
+    void openAs(const QString& account, const QString& unit, const QString& hostUnit)
+    {
+        testdb::setLoggedIn(account, db::UserRole::Unit, unit, hostUnit);
+        page_ = std::make_unique<PersonalInfoPage>();
+        page_->load();
+    }
+    void select(const char* listName, const QString& code)
+    {
+        auto* list = child<ui::ReportList>(listName);
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->text(r, 0) == code) {
+                list->selectRow(r);
+                return;
+            }
+        QFAIL(qPrintable(code + QStringLiteral(" not listed")));
+    }
+    void selectHostCategory(const QString& code) { select("个人信息_模型类别_超级列表框4", code); }
+    void selectEntrantCategory(const QString& code) { select("个人信息_模型类别_超级列表框1", code); }
+
+    static QStringList gridRows(ui::CellGrid* grid)
+    {
+        QStringList out;
+        for (int r = 1; r < grid->gridRows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->gridColumns(); ++c)
+                cells << grid->cellText(r, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString venueOf(const QString& category)
+    {
+        return rows(QStringLiteral("select jsgg, sfcy, jsrq, jsbmjz, coalesce(xxcjlr, 'NULL') from zvk_mxjsdw "
+                                   "where mxlb=? and dddw=?"),
+                    {category, kHost})
+            .value(0);
+    }
+    QString contacts()
+    {
+        return rows(QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=?"), {kHost}).value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        config_ = testdb::freshDatabase();
+        testdb::openLoginConnection(config_);
+    }
+
+    void init()
+    {
+        testdb::resetTables(config_);
+        addUnit(QStringLiteral("h1"), QStringLiteral("一中学校"));
+        addUnit(QStringLiteral("u1"), QStringLiteral("第一小学"));
+        addUnit(QStringLiteral("u2"), QStringLiteral("第二小学"));
+        addHostUnit(kHost, QStringLiteral("一中学校|h1"));
+        addHostUnit(QStringLiteral("二中"), QStringLiteral("x|h2"));
+        exec(QStringLiteral("update zvk_dddw set dwdz='解放路8号', szqy='西湖区', xxfz='赵校长', xxdh='0571-8', "
+                            "jsfz='钱老师', jsdh='139', xxjj='地铁1号线' where dwmc='一中'"));
+        addCategory(QStringLiteral("C1"), QStringLiteral("航空模型"));
+        addCategory(QStringLiteral("C2"), QStringLiteral("车辆模型"));
+        addCategory(QStringLiteral("C3"), QStringLiteral("航海模型"));
+        addCategory(QStringLiteral("C4"), QStringLiteral("建筑模型"));
+        exec(QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy) values ('C9', '停用类别', 'N')"));
+        addVenue(QStringLiteral("C1"), kHost, QStringLiteral("Y"), QString(), QStringLiteral("八点检录"));
+        exec(QStringLiteral("update zvk_mxjsdw set jsrq='2026-05-01 00:00:00', jsbmjz='2026-04-20 00:00:00', "
+                            "xxcjlr='Y' where mxlb='C1'"));
+        addVenue(QStringLiteral("C2"), kHost, QStringLiteral("N"), QStringLiteral("Y"));
+        addVenue(QStringLiteral("C3"), QStringLiteral("二中"), QStringLiteral("Y"), QString());
+        addVenue(QStringLiteral("C4"), kHost, QStringLiteral("N"), QVariant());
+        addForm(QStringLiteral("u1"), QStringLiteral("C1"), 1, QStringLiteral("第一小学"), kHost);
+        addForm(QStringLiteral("u2"), QStringLiteral("C1"), 2, QStringLiteral("第二小学"), kHost);
+        addForm(QStringLiteral("u1"), QStringLiteral("C3"), 1, QStringLiteral("第一小学"), QString());
+        addForm(QStringLiteral("u1"), QStringLiteral("C9"), 1, QStringLiteral("第一小学"), kHost);
+        // u1: two entries in its group and one that is not; u2: none in its own group.
+        addEntry(QStringLiteral("u1"), QStringLiteral("C1"), QStringLiteral("N1"), QStringLiteral("甲"), QStringLiteral("A01"), 1);
+        addEntry(QStringLiteral("u1"), QStringLiteral("C1"), QStringLiteral("N1"), QStringLiteral("甲"), QStringLiteral("A02"), 1);
+        addEntry(QStringLiteral("u1"), QStringLiteral("C1"), QStringLiteral("N2"), QStringLiteral("乙"), QStringLiteral("A01"), 2, 2);
+        addEntry(QStringLiteral("u2"), QStringLiteral("C1"), QStringLiteral("M1"), QStringLiteral("丙"), QStringLiteral("A01"), 1, 1);
+        recount(QStringLiteral("u1"), QStringLiteral("C1"));
+        recount(QStringLiteral("u2"), QStringLiteral("C1"));
+    }
+
+    void cleanup() { page_.reset(); }
+
+    void theHostTabOnlyForAHostUnit()
+    {
+        openAs(QStringLiteral("u1"), QStringLiteral("第一小学"), QString());
+        QCOMPARE(child<QGroupBox>("分组框2")->title(), QStringLiteral("定点单位设置（你校为参赛单位）"));
+        QVERIFY(!child<QTabWidget>("高级选择夹3")->isTabVisible(0));
+        QVERIFY(child<QTabWidget>("高级选择夹3")->isTabVisible(1));
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        QCOMPARE(child<QGroupBox>("分组框2")->title(), QStringLiteral("定点单位设置（你校为定点单位）"));
+        QVERIFY(child<QTabWidget>("高级选择夹3")->isTabVisible(0));
+        QCOMPARE(box("单位名称_编辑框2")->text(), kHost);
+        QVERIFY(box("单位名称_编辑框2")->isReadOnly());
+        QCOMPARE(box("单位地址_编辑框1")->text(), QStringLiteral("解放路8号"));
+        QCOMPARE(box("所在区域_编辑框2")->text(), QStringLiteral("西湖区"));
+        QCOMPARE(child<QPlainTextEdit>("学校简介_编辑框1")->toPlainText(), QStringLiteral("地铁1号线"));
+        QCOMPARE(child<ui::ReportList>("个人信息_模型类别_超级列表框4")->rowCount(), 4);  // C9 is disabled
+    }
+
+    void aForcedVenueWithItsRegistrations()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C1"));
+        QCOMPARE(note(), QStringLiteral("你校被强制为定点单位，不可作取消！"));
+        QVERIFY(takePart()->isChecked());
+        QVERIFY(!takePart()->isEnabled());
+        QVERIFY(!decline()->isEnabled());
+        QCOMPARE(child<QPlainTextEdit>("竞赛公告_编辑框2")->toPlainText(), QStringLiteral("八点检录"));
+        QCOMPARE(child<QDateEdit>("竞赛时间_日期框1")->date(), QDate(2026, 5, 1));
+        QCOMPARE(child<QDateEdit>("竞赛截止_日期框2")->date(), QDate(2026, 4, 20));
+        // u2 has no entry in its own group and is not listed; u1's entry in
+        // another group does not count.
+        auto* grid = child<ui::CellGrid>("高级表格2");
+        QCOMPARE(grid->gridColumns(), 10);
+        QCOMPARE(gridRows(grid), (QStringList{QStringLiteral("1|第一小学|小学|0571-1|王领队|139|李教练|138|2|2"),
+                                              QStringLiteral("合计||||||||2|2")}));
+    }
+
+    void saveAnOptedInVenue()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C2"));
+        QCOMPARE(note(), QStringLiteral("你校为定点单位，请设置参与（请填写竞赛公告）或不参与竞赛！"));
+        QVERIFY(takePart()->isChecked());
+        QVERIFY(takePart()->isEnabled());
+        QCOMPARE(child<QDateEdit>("竞赛时间_日期框1")->date(), QDate(1900, 12, 31));
+        box("学校负责_编辑框1")->setText(QStringLiteral("孙校长"));
+        child<QPlainTextEdit>("竞赛公告_编辑框2")->setPlainText(QStringLiteral("体育馆二楼"));
+        child<QDateEdit>("竞赛时间_日期框1")->setDate(QDate(2026, 6, 1));
+        child<QDateEdit>("竞赛截止_日期框2")->setDate(QDate(2026, 5, 20));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(script.questions(), QStringList{QStringLiteral("是否要修改定点单位信息？")});
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("成功")});
+        QCOMPARE(contacts(), QStringLiteral("解放路8号|孙校长|0571-8|钱老师|139|地铁1号线"));
+        QCOMPARE(venueOf(QStringLiteral("C2")),
+                 QStringLiteral("体育馆二楼|Y|2026-06-01 00:00:00|2026-05-20 00:00:00|"));
+    }
+
+    void withdrawing_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("refused while a unit is registered") << true;
+        QTest::newRow("allowed without registrations") << false;
+    }
+
+    void withdrawing()
+    {
+        QFETCH(bool, registered);
+        if (registered)
+            addForm(QStringLiteral("u2"), QStringLiteral("C2"), 1, QStringLiteral("第二小学"), kHost);
+        const QString venueBefore = venueOf(QStringLiteral("C2"));
+        const QString contactsBefore = contacts();
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C2"));
+        decline()->setChecked(true);
+        box("竞赛电话_编辑框1")->setText(QStringLiteral("137"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        if (registered) {
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("该模型类别已有单位在你处报名，不得关闭报名！！！")});
+            QVERIFY(takePart()->isChecked());
+            QVERIFY(!decline()->isChecked());
+            // Nothing at all was stored, the contacts neither.
+            QCOMPARE(venueOf(QStringLiteral("C2")), venueBefore);
+            QCOMPARE(contacts(), contactsBefore);
+        } else {
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("成功")});
+            QVERIFY(venueOf(QStringLiteral("C2")).startsWith(QStringLiteral("|N|")));
+            QVERIFY(contacts().contains(QStringLiteral("|137|")));
+        }
+    }
+
+    void anEmptySfcyShowsNotTakingPart()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C4"));
+        QVERIFY(decline()->isChecked());
+        QVERIFY(!takePart()->isChecked());
+    }
+
+    void aCategoryNotHeldHere()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C3"));
+        QCOMPARE(note(), QStringLiteral("你校不是定点参赛单位，不可作修改！"));
+        for (QWidget* w : std::initializer_list<QWidget*>{child<QPlainTextEdit>("竞赛公告_编辑框2"), takePart(), decline(),
+                                                          child<QDateEdit>("竞赛时间_日期框1")})
+            QVERIFY(!w->isEnabled());
+        QCOMPARE(child<ui::CellGrid>("高级表格2")->gridRows(), 1);
+        box("单位地址_编辑框1")->setText(QStringLiteral("新地址"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("成功")});
+        QVERIFY(contacts().startsWith(QStringLiteral("新地址|")));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxjsdw where mxlb='C3' and dddw='一中'")), qint64(0));
+    }
+
+    void bothStoredOrNeither()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C2"));
+        // The venue is removed by a super user while the page is open.
+        exec(QStringLiteral("delete from zvk_mxjsdw where mxlb='C2'"));
+        const QString before = contacts();
+        box("单位地址_编辑框1")->setText(QStringLiteral("新地址"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QVERIFY(!script.messages().contains(QStringLiteral("成功")));
+        QVERIFY(script.lastMessage().startsWith(QStringLiteral("操作失败！")));
+        QCOMPARE(contacts(), before);
+    }
+
+    void checksBeforeSaving()
+    {
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        ui::DialogScript script;
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("请选择需要修改的模型类别！")});
+        selectHostCategory(QStringLiteral("C2"));
+        box("竞赛负责_编辑框1")->clear();
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(script.messages().size(), 1);  // stops without a word
+        QVERIFY(script.questions().isEmpty());
+        box("竞赛负责_编辑框1")->setText(QStringLiteral("李"));
+        script.answerConfirm(false);
+        const QString before = contacts();
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(contacts(), before);
+    }
+
+    void whereTheEntrantCompetes()
+    {
+        openAs(QStringLiteral("u1"), QStringLiteral("第一小学"), QString());
+        auto* list = child<ui::ReportList>("个人信息_模型类别_超级列表框1");
+        QCOMPARE(list->rowCount(), 2);  // C1 and C3; C9 is disabled
+        selectEntrantCategory(QStringLiteral("C1"));
+        QCOMPARE(box("单位名称_编辑框3")->text(), kHost);
+        QCOMPARE(box("单位地址_编辑框2")->text(), QStringLiteral("解放路8号"));
+        QCOMPARE(box("学校负责_编辑框2")->text(), QStringLiteral("赵校长"));
+        QCOMPARE(box("竞赛电话_编辑框2")->text(), QStringLiteral("139"));
+        QCOMPARE(box("所在区域_编辑框1")->text(), QStringLiteral("西湖区"));
+        QCOMPARE(child<QPlainTextEdit>("竞赛公告_编辑框1")->toPlainText(), QStringLiteral("八点检录"));
+        QCOMPARE(child<QDateEdit>("竞赛时间_日期框2")->date(), QDate(2026, 5, 1));
+        QCOMPARE(child<QDateEdit>("竞赛截止_日期框1")->date(), QDate(2026, 4, 20));
+        auto* grid = child<ui::CellGrid>("高级表格7");
+        QCOMPARE(gridRows(grid), (QStringList{QStringLiteral("1|第一小学|小学|0571-1|王领队|139|李教练|138|2|2"),
+                                              QStringLiteral("合计||||||||2|2")}));
+        // A form that names no host unit: nothing of the previous venue stays.
+        selectEntrantCategory(QStringLiteral("C3"));
+        QCOMPARE(box("单位名称_编辑框3")->text(), QString());
+        QCOMPARE(child<QPlainTextEdit>("竞赛公告_编辑框1")->toPlainText(), QString());
+        QCOMPARE(child<QDateEdit>("竞赛时间_日期框2")->date(), QDate(1900, 12, 31));
+        QCOMPARE(gridRows(grid), QStringList{QStringLiteral("合计||||||||0|0")});
+    }
+};
+
+QTEST_MAIN(OwnUnitPagesTest)
+#include "own_unit_pages_test.moc"
