@@ -19,6 +19,9 @@
 #include "reports/ScoreSheetPage.h"
 #include "reports/SheetSelectionPanel.h"
 #include "reports/StaffCardPage.h"
+#include "resultlists/ResultListsPanel.h"
+#include "results/ResultsPage.h"
+#include "results/ResultsTestData.h"
 #include "scoring/EntryScope.h"
 #include "scoring/EntrySelection.h"
 #include "scoring/EntrySortOrder.h"
@@ -30,6 +33,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PrintCapture.h"
 #include "ui/ReportList.h"
+#include "support/Typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -828,6 +832,43 @@ private slots:
         QCOMPARE(empty.itemGrid()->gridRows(), 2);
         empty.tabs()->setCurrentIndex(1);
         QCOMPARE(rowTexts(empty.hostUnitGrid(), 1), QStringLiteral("定点单位数（0） 参赛单位数（0） 0 0 0 0 0 0"));
+    }
+
+    // ------------------------------------------------------------ award list
+
+    void awardListFromTheResultsPage()
+    {
+        ui::DialogScript script;
+        ui::PrintCapture capture;
+        capture.setPdfFolder(dir_.path());
+        testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
+        resultsdata::Item item;
+        item.scores = 1;
+        item.titles = QStringLiteral("成绩|综合成绩");
+        item.mask = QStringLiteral("Y");
+        resultsdata::addItem(conn(), item);
+        const resultsdata::Athlete a{QStringLiteral("u1"), QStringLiteral("330102201005061234"), QStringLiteral("张一"),
+                                     QStringLiteral("男"), 1, QString()};
+        resultsdata::addEntry(conn(), a, QStringLiteral("A"), QStringLiteral("101"));
+        resultsdata::addScore(conn(), a, QStringLiteral("A"), QStringLiteral("101"), {9.5}, {19});
+        exec(QStringLiteral("update zvk_cjb set pm=1, jjm='一等奖'"));
+        ResultsPage page;
+        page.load();
+        page.listsPanel()->onPrintAwardListClicked();
+        QCOMPARE(script.lastMessage(), QStringLiteral("请选择模型子项目！"));
+        QVERIFY(capture.pdfFiles().isEmpty());
+        auto* categories = testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型类别_成绩统计_超级列表框1"));
+        categories->selectRow(rowWith(categories, 0, QStringLiteral("A")));
+        auto* items = testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"));
+        items->selectRow(rowWith(items, 0, QStringLiteral("101")));
+        testui::findNamed<QPushButton>(&page, QStringLiteral("打印成绩获奖_按钮2"))->click();
+        QCOMPARE(capture.documentNames().value(0), QStringLiteral("获奖成绩"));
+        const QStringList lines = testpdf::foldedLines(pdfOf(capture));
+        QCOMPARE(lines.value(0), QStringLiteral("航空模型"));
+        QCOMPARE(lines.value(1), QStringLiteral("获奖成绩"));
+        QCOMPARE(lines.value(3), QStringLiteral("序号 参赛编号 姓名 性别 单位 组别 综合成绩 名次 奖级"));
+        QCOMPARE(lines.value(4), QStringLiteral("1 3301022010******34 张一 男 一中 小学 19 1 一等奖"));
+        QVERIFY(lines.last().startsWith(QStringLiteral("裁判长： 成统裁判： 打印日期：")));
     }
 
     // ------------------------------------------------------------ exports
