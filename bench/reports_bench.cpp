@@ -11,6 +11,7 @@
 #include "db/Codes.h"
 #include "reports/EntryStatisticsPage.h"
 #include "reports/ProgramBookPage.h"
+#include "reports/ProgramBookTextBox.h"
 #include "reports/ReportsPage.h"
 #include "reports/RollCallSheetPage.h"
 #include "reports/SheetLayouts.h"
