@@ -71,7 +71,7 @@ void layOutScoreSheet(PrintDataSource& source, const QStringList& scoreTitles, c
         list.columns << PagedColumn{scoreTitles.at(i), 750 / s, 0, -1};
     list.columns << PagedColumn{QStringLiteral("签 名"), 200, 0, -1};
     list.boldColumn = 3;
-    list.sizedColumns = [](int, bool) { return 6; };
+    list.sizedColumns = [](int, int, bool) { return 6; };
     const QString selection = selectionLine(build);
     list.footer = [selection, printedAt](int onPage) {
         return selection + QStringLiteral("\r\n") +

@@ -37,7 +37,7 @@ void layOutAwardList(PrintDataSource& source, const GridCopy& grid, const ListHe
                  << PagedColumn{QStringLiteral("奖级"), 220, print_align::Centred, 7 + r + c};
     list.headerHeight = 100;
     list.boldColumn = 3;
-    list.sizedColumns = [](int rowOnPage, bool morePages) { return rowOnPage == 1 && morePages ? 6 : 8; };
+    list.sizedColumns = [](int rowOnPage, int, bool morePages) { return rowOnPage == 1 && morePages ? 6 : 8; };
     const QString footer = resultListFooter(heading.printedAt);
     list.footer = [footer](int) { return footer; };
     const QString mask = heading.maskFlag;

@@ -66,7 +66,7 @@ void layOutPagedList(PrintDataSource& s, const PagedList& list, const QList<QStr
     beginPrintLayout();
     writeSettings(s, list.margins);
     clearPrintData(s, 0, 0);
-    setPrintRows(s, pagedTableRows(athletes));
+    setPrintRows(s, athletes > 0 ? pagedTableRows(athletes) : list.emptyRows);
     setPrintColumns(s, 1, columns);
     for (int c = 1; c <= columns; ++c)
         setPrintColumnWidth(s, c, 1, list.columns.at(c - 1).width);
@@ -90,7 +90,7 @@ void layOutPagedList(PrintDataSource& s, const PagedList& list, const QList<QStr
             for (int c = 1; c <= columns; ++c)
                 if (list.columns.at(c - 1).alignment != 0)
                     setPrintAlignment(s, row, c, 1, 1, list.columns.at(c - 1).alignment);
-            const int sized = list.sizedColumns ? std::min(columns, list.sizedColumns(i, morePages)) : columns;
+            const int sized = list.sizedColumns ? std::min(columns, list.sizedColumns(i, onPage, morePages)) : columns;
             if (sized > 0)
                 setPrintFontSize(s, row, 1, 1, sized, kBodyFontSize);
             if (list.boldColumn > 0)
@@ -102,7 +102,7 @@ void layOutPagedList(PrintDataSource& s, const PagedList& list, const QList<QStr
         setPrintCellText(s, footer, 1, list.footer ? list.footer(onPage) : QString());
         setPrintRowHeight(s, footer, 1, kFooterHeight);
     }
-    if (list.frameWholeTable && athletes > 0)
+    if (list.frameWholeTable && printRowCount(s) > 0)
         setPrintBorders(s, 1, 1, printRowCount(s), columns, print_border::All);
 }
 

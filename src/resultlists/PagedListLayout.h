@@ -29,14 +29,18 @@ struct PagedList {
     int headerHeight = 92;
     int boldColumn = 0;  // 1-based column printed bold on athlete rows; 0 none
     // How many columns, from the first, print in the body size on an athlete
-    // row; rowOnPage counts from 1, morePages is true when a page follows.
-    std::function<int(int rowOnPage, bool morePages)> sizedColumns;
+    // row; rowOnPage counts from 1 up to the page's onPage athletes,
+    // morePages is true when a page follows.
+    std::function<int(int rowOnPage, int onPage, bool morePages)> sizedColumns;
     // The footer of a page holding onPage athletes.
     std::function<QString(int onPage)> footer;
     // The text a cell prints from its grid text (masking, cutting); may be empty.
     std::function<QString(int column, const QString& text)> cellText;
     // Lines over every cell, titles and footers included.
     bool frameWholeTable = false;
+    // The rows an empty list's table gets (blank rows for a list that is
+    // printed without athletes).
+    int emptyRows = 0;
 };
 
 inline constexpr int kAthletesPerPage = 30;
