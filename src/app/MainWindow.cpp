@@ -201,9 +201,7 @@ void MainWindow::onMainTabPageChanged(int index)
 
 void MainWindow::showReportsPage()
 {
-    // The reports page opens on its first sub-page ("打印秩序册").
-    if (auto* sub = reports_->findChild<QTabWidget*>(QStringLiteral("高级选择夹2")))
-        sub->setCurrentIndex(0);
+    // The reports page opens on its first sub page ("打印秩序册"), loaded once.
     reports_->load();
 }
 

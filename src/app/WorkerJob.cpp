@@ -58,9 +58,13 @@ bool WorkerContext::isCancelled() const { return job_->isCancelled(); }
 
 WorkerJob::WorkerJob(Body body) : body_(std::move(body)) {}
 
-WorkerJob* WorkerJob::start(Body body)
+WorkerJob* WorkerJob::start(Body body) { return start(std::move(body), {}); }
+
+WorkerJob* WorkerJob::start(Body body, const std::function<void(WorkerJob*)>& connectFirst)
 {
     auto* job = new WorkerJob(std::move(body));
+    if (connectFirst)
+        connectFirst(job);
     job->thread_ = QThread::create([job] { job->run(); });
     // The thread object stays on this thread; its finished() arrives here
     // queued, behind every text the job reported.
@@ -75,15 +79,15 @@ WorkerJob* WorkerJob::start(Body body)
 
 WorkerJob* WorkerJob::startForPage(QWidget* page, QLabel* label, Body body)
 {
-    WorkerJob* job = start(std::move(body));
     const QPointer<QWidget> pagePointer(page);
-    if (label)
-        connect(job, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
-    connect(
-        job, &WorkerJob::messageReported, job,
-        [pagePointer](const QString& text, ui::MessageKind kind) { ui::showMessage(pagePointer.data(), text, kind); },
-        Qt::QueuedConnection);
-    return job;
+    return start(std::move(body), [pagePointer, label](WorkerJob* job) {
+        if (label)
+            connect(job, &WorkerJob::progressReported, label, &QLabel::setText, Qt::QueuedConnection);
+        connect(
+            job, &WorkerJob::messageReported, job,
+            [pagePointer](const QString& text, ui::MessageKind kind) { ui::showMessage(pagePointer.data(), text, kind); },
+            Qt::QueuedConnection);
+    });
 }
 
 WorkerJob::~WorkerJob()

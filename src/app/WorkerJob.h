@@ -51,6 +51,9 @@ public:
     // Starts body on its own thread. Everything body needs from the page must
     // be copied into it before (paths, codes, rows).
     static WorkerJob* start(Body body);
+    // As start(); connect is called with the job before its thread starts,
+    // so that connections it makes see every text the job reports.
+    static WorkerJob* start(Body body, const std::function<void(WorkerJob*)>& connect);
     // As start(), and shows the job's progress texts on label and its
     // messages in message boxes over page (ui::showMessage); either may be
     // gone by the time a text arrives.

@@ -1,6 +1,7 @@
 #include "resultlists/ListLayouts.h"
 
 #include "resultlists/ListTexts.h"
+#include "resultlists/PagedListLayout.h"
 
 namespace resultlists {
 
@@ -81,56 +82,30 @@ QString teamAwardListFooter(const QDateTime& printedAt)
 
 void layOutResultList(PrintDataSource& s, const GridCopy& grid, const ListHeading& heading)
 {
-    constexpr int perPage = 30;
     const int n = std::max(0, static_cast<int>(grid.titles.size()) - 9);  // score columns
-    const int columns = n + 7;
-    const int athletes = static_cast<int>(grid.rows.size());
-    const int rows = tableRows(athletes, perPage);
-
-    beginPrintLayout();
-    setListSettings(s, perPage + 5, -2);
-    clearPrintData(s, 0, 0);
-    setPrintRows(s, rows);
-    setPrintColumns(s, 1, columns);
-    const int fixedWidths[6] = {110, 400, 190, 110, 430, 120};
-    for (int c = 0; c < 6; ++c)
-        setPrintColumnWidth(s, c + 1, 1, fixedWidths[c]);
-    if (n > 0)
-        setPrintColumnWidth(s, 7, n, 750 / n);
-    setPrintColumnWidth(s, columns, 1, 100);
-
-    QStringList headers = {QStringLiteral("序号"), QStringLiteral("参赛编号"), QStringLiteral("姓名"),
-                           QStringLiteral("性别"), QStringLiteral("单位"),     QStringLiteral("组别")};
+    PagedList list;
+    list.margins = {100, 120, 100, 120};
+    list.titleLines = {heading.categoryName, QStringLiteral("竞赛成绩单"),
+                       itemLineText(heading.itemTitle, groupLineText(heading.groupName, heading.genderTitle))};
+    list.columns = {{QStringLiteral("序号"), 110, print_align::Centred, 0},
+                    {QStringLiteral("参赛编号"), 400, print_align::Left, 1},
+                    {QStringLiteral("姓名"), 190, print_align::Centred, 2},
+                    {QStringLiteral("性别"), 110, print_align::Centred, 3},
+                    {QStringLiteral("单位"), 430, print_align::Left, 4},
+                    {QStringLiteral("组别"), 120, print_align::Centred, 5}};
     for (int i = 1; i <= n; ++i)
-        headers << grid.titles.value(5 + i);
-    headers << QStringLiteral("名次");
-    QList<int> alignments = {print_align::Centred, print_align::Left, print_align::Centred,
-                             print_align::Centred, print_align::Left, print_align::Centred};
-    for (int i = 0; i <= n; ++i)
-        alignments << print_align::Centred;
-    const QStringList lines = {heading.categoryName, QStringLiteral("竞赛成绩单"),
-                               itemLineText(heading.itemTitle, groupLineText(heading.groupName, heading.genderTitle))};
-
-    for (int p = 0; p * perPage < athletes; ++p) {
-        const int first = p * (perPage + 5) + 1;
-        const int onPage = std::min(perPage, athletes - p * perPage);
-        writePageTitles(s, first, columns, lines, headers);
-        for (int i = 1; i <= onPage; ++i) {
-            const QStringList& cells = grid.rows.at(p * perPage + i - 1);
-            const int row = first + 3 + i;
-            for (int c = 0; c < 6 + n; ++c)
-                setPrintCellText(s, row, c + 1, cells.value(c));
-            setPrintCellText(s, row, columns, cells.value(n + 6));
-            setPrintRowHeight(s, row, 1, 92);
-            for (int c = 1; c <= columns; ++c)
-                setPrintAlignment(s, row, c, 1, 1, alignments.at(c - 1));
-            setPrintFontSize(s, row, 1, 1, (i == 1 && onPage == perPage) ? 6 : 8, kBodyFontSize);
-            setPrintBold(s, row, 3, 1, 1, 1);
-            setPrintBorders(s, row, 1, 1, columns, print_border::All);
-        }
-        writeFooter(s, first + 4 + onPage, columns, resultListFooter(heading.printedAt));
-    }
-    setPrintBorders(s, 1, 1, rows, columns, print_border::All);
+        list.columns << PagedColumn{grid.titles.value(5 + i), 750 / n, print_align::Centred, 5 + i};
+    list.columns << PagedColumn{QStringLiteral("名次"), 100, print_align::Centred, n + 6};
+    list.headerHeight = 100;
+    list.boldColumn = 3;
+    list.sizedColumns = [](int rowOnPage, int onPage, bool) {
+        return rowOnPage == 1 && onPage == kAthletesPerPage ? 6 : 8;
+    };
+    const QString footer = resultListFooter(heading.printedAt);
+    list.footer = [footer](int) { return footer; };
+    list.frameWholeTable = true;
+    list.emptyRows = 5;  // an item without results prints its empty frame
+    layOutPagedList(s, list, grid.rows);
 }
 
 void layOutTeamAwardList(PrintDataSource& s, const GridCopy& grid, const ListHeading& heading)

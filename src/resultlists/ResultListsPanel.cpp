@@ -4,6 +4,7 @@
 #include "app/ExportJob.h"
 #include "app/WorkerJob.h"
 #include "exchange/SheetExport.h"
+#include "resultlists/AwardList.h"
 #include "resultlists/ResultsExport.h"
 #include "results/IndividualResultsPanel.h"
 #include "results/TeamResultsPanel.h"
@@ -27,6 +28,8 @@ ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, I
     const int step = kButtonWidth + 4;
     connect(addButton("打印成绩名次_按钮1", QStringLiteral("打印成绩名次"), x, 0), &QPushButton::clicked, this,
             &ResultListsPanel::onPrintResultListClicked);
+    connect(addButton("打印成绩获奖_按钮2", QStringLiteral("打印成绩获奖"), x + step, 0), &QPushButton::clicked, this,
+            &ResultListsPanel::onPrintAwardListClicked);
     connect(addButton("打印团体获奖_按钮1", QStringLiteral("打印团体获奖"), x + 2 * step, 0), &QPushButton::clicked,
             this, &ResultListsPanel::onPrintTeamAwardListClicked);
     connect(addButton("成绩导出_超级按钮1", QStringLiteral("导出成绩"), x + 3 * step, 0), &QPushButton::clicked, this,
@@ -77,6 +80,23 @@ void ResultListsPanel::onPrintResultListClicked()
     readServerClock(loginConnection());
     resultlists::layOutResultList(printSource_, copyGrid(individual_->grid()), heading());
     ui::printTable(printSource_, this, QStringLiteral("竞赛成绩单"));
+}
+
+void ResultListsPanel::onPrintAwardListClicked()
+{
+    if (!context_.hasItem()) {
+        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        return;
+    }
+    const resultlists::GridCopy grid = copyGrid(individual_->grid());
+    // A list without athletes is not printed.
+    if (grid.rows.isEmpty())
+        return;
+    readServerClock(loginConnection());
+    const resultlists::AwardListColumns columns = resultlists::awardListColumns(
+        static_cast<int>(grid.titles.size()), context_.rawScoreCount, context_.compositeScoreCount);
+    resultlists::layOutAwardList(printSource_, grid, heading(), columns);
+    ui::printTable(printSource_, this, QStringLiteral("获奖成绩"));
 }
 
 void ResultListsPanel::onPrintTeamAwardListClicked()

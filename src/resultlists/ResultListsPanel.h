@@ -24,6 +24,8 @@ public:
                      TeamResultsPanel* teams, QWidget* parent = nullptr);
 
     void onPrintResultListClicked();
+    // "打印成绩获奖": the award list of the individual grid.
+    void onPrintAwardListClicked();
     void onPrintTeamAwardListClicked();
     // The started export; nullptr when none was started.
     WorkerJob* onExportResultsClicked();

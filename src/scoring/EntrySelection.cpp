@@ -31,4 +31,26 @@ std::optional<int> countEntriesWithoutCustomOrder(db::Connection* connection, co
     return static_cast<int>(r.readInt(QStringLiteral("n")));
 }
 
+EntryGroupsAndSchools readEntryGroupsAndSchools(db::Connection* connection, const EntryFilters& filters,
+                                                const EntryScope& scope)
+{
+    EntryFilters itemOnly;
+    itemOnly.category = filters.category;
+    itemOnly.item = filters.item;
+    const SqlCondition where = entryCondition(itemOnly, scope);
+    const QString from = QStringLiteral(" from zvk_xsbm join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm"
+                                        " and zvk_bmxxb.mxlb=zvk_xsbm.lbdm where ");
+    EntryGroupsAndSchools found;
+    db::ResultSet groups =
+        db::runQuery(connection, QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text, where.values);
+    for (groups.seekRow(0); !groups.atEnd(); groups.nextRow())
+        found.groups << static_cast<int>(groups.readInt(QStringLiteral("zb")));
+    db::ResultSet schools = db::runQuery(
+        connection, QStringLiteral("select distinct zvk_bmxxb.xx") + from + where.text + QStringLiteral(" order by zvk_bmxxb.xx"),
+        where.values);
+    for (schools.seekRow(0); !schools.atEnd(); schools.nextRow())
+        found.schools << schools.readText(QStringLiteral("xx"));
+    return found;
+}
+
 }  // namespace scoring

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <optional>
 
 #include "db/Database.h"
@@ -22,6 +24,16 @@ SqlCondition entryCondition(const EntryFilters& filters, const EntryScope& scope
 // count cannot be read.
 std::optional<int> countEntriesWithoutCustomOrder(db::Connection* connection, const EntryFilters& filters,
                                                   const EntryScope& scope);
+// The groups (in the server's order) and schools (by name) entered for the
+// category and item of filters within the scope: what a page offers after
+// an item is chosen.
+struct EntryGroupsAndSchools {
+    QList<int> groups;
+    QStringList schools;
+};
+EntryGroupsAndSchools readEntryGroupsAndSchools(db::Connection* connection, const EntryFilters& filters,
+                                                const EntryScope& scope);
+
 inline const QString kCustomOrderMissing = QStringLiteral("此项目当前未设置自定义序，请选其它排序方式！");
 
 }  // namespace scoring

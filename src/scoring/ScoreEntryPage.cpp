@@ -221,24 +221,12 @@ void ScoreEntryPage::fillGroupAndSchoolLists()
     groupList_->addRow({QStringLiteral("0"), kAll});
     schoolCombo_->addItem(kAll);
 
-    scoring::EntryFilters itemOnly;
-    itemOnly.category = filters_.entryFilters.category;
-    itemOnly.item = filters_.entryFilters.item;
-    const scoring::SqlCondition where = scoring::entryCondition(itemOnly, scoring::currentEntryScope());
-    const QString from = QStringLiteral(" from zvk_xsbm join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm"
-                                        " and zvk_bmxxb.mxlb=zvk_xsbm.lbdm where ");
-    db::ResultSet groups = db::runQuery(loginConnection(), QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text,
-                                        where.values);
-    for (groups.seekRow(0); !groups.atEnd(); groups.nextRow()) {
-        const int code = static_cast<int>(groups.readInt(QStringLiteral("zb")));
+    const scoring::EntryGroupsAndSchools found =
+        scoring::readEntryGroupsAndSchools(loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
+    for (int code : found.groups)
         groupList_->addRow({QString::number(code), db::groupName(code)});
-    }
     groupList_->selectRow(0);
-    db::ResultSet schools = db::runQuery(
-        loginConnection(), QStringLiteral("select distinct zvk_bmxxb.xx") + from + where.text + QStringLiteral(" order by zvk_bmxxb.xx"),
-        where.values);
-    for (schools.seekRow(0); !schools.atEnd(); schools.nextRow())
-        schoolCombo_->addItem(schools.readText(QStringLiteral("xx")));
+    schoolCombo_->addItems(found.schools);
     schoolCombo_->setCurrentIndex(0);
 }
 
