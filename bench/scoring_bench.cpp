@@ -1,7 +1,8 @@
-// Score entry against the score workload: the item choice that fills a
-// 500-row grid, the upload of 500 rows (one transaction, beside the per-row
-// autocommit inserts it replaced), and the progress window over 300 forms
-// and 15,000 records.
+// Score entry on the regional workload with its score part: the item choice
+// that fills a 500-row grid, the upload of 500 rows (one transaction, beside
+// the per-row autocommit inserts it replaced), and the progress window over
+// 300 forms and 15,000 records.
+#include "support/RegionalFixture.h"
 #include "support/ScoreFixture.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
@@ -75,9 +76,12 @@ int main(int argc, char** argv)
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
         QElapsedTimer fill;
         fill.start();
-        w = bench::fillScoreWorkload(root.get());
-        std::printf("workload: %d forms, %d entries, %d score records (%.1f s)\n", w.forms, w.entries, w.records,
-                    fill.elapsed() / 1000.0);
+        const bench::RegionalData regional = bench::fillRegionalFixture(root.get());
+        w = bench::fillScoreFixture(root.get(), regional);
+        std::printf("workload: regional (%d forms, %d entries) and score part (%d forms, %d entries, %d score records,"
+                    " %d judges) (%.1f s)\n",
+                    static_cast<int>(regional.forms.size()), static_cast<int>(regional.entries.size()), w.forms,
+                    w.entries, w.records, w.judges, fill.elapsed() / 1000.0);
     }
     testdb::openLoginConnection(config);
     testdb::setLoggedIn(w.hostAccount, db::UserRole::Unit, w.hostUnit, w.hostUnit);
@@ -139,7 +143,7 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("progress window, 300 forms and 15,000 records"),
                   bench::timeRuns(kRuns,
                                   [&] {
-                                      ScoreEntryProgressWindow window(w.progressCategory, QStringLiteral("航空模型"), QString());
+                                      ScoreEntryProgressWindow window(w.progressCategory, QStringLiteral("科技体育联赛"), QString());
                                       rows = window.grid()->gridRows() - 1;
                                   }),
                   100);

@@ -1,33 +1,34 @@
 #pragma once
 #include <QString>
-#include <QStringList>
 
-#include "db/Database.h"
+#include "support/RegionalFixture.h"
 
-// The score-entry workload: a category whose 300 registration forms hold
-// 15,000 entries, each with a score record (a tenth of them left 'N' or
-// holding round 1 only), judge assignments at the host units, and a second
-// category where one host unit has 500 entrants in an item with 10 scores in
-// 5 rounds (half of them scored) and 500 in a like item without scores.
-// It fills the tables registration and score entry share on its own; once a
-// shared regional workload exists, this is the part to lay on top of it.
+// The score-entry part of the regional workload, laid on what
+// fillRegionalFixture() wrote:
+//   - a category that every unit enters, its 300 forms held at the host
+//     units, with 15,000 entries, each with a score record (a tenth of them
+//     left 'N' or holding round 1 only);
+//   - judges, each assigned to both score categories at one host unit;
+//   - a category whose forms are all held at the first host unit: two items
+//     with 10 scores in 5 rounds and 500 entrants each (one of them half
+//     scored) and a small item to choose in between.
 namespace bench {
 
 struct ScoreWorkload {
-    QString progressCategory;  // the category with 300 forms and 15,000 records
+    QString progressCategory;  // 300 forms, 15,000 records
     QString gridCategory;      // the category of the two large items
     QString gridItem;          // 500 entrants, half scored
     QString otherItem;         // the item chosen in between
     QString uploadItem;        // 500 entrants, no records
-    QString hostUnit;          // where the 1,000 entries of the grid category are held
+    QString hostUnit;          // where the entries of the grid category are held
     QString hostAccount;       // the unit account that runs it
     int forms = 0;
     int entries = 0;
     int records = 0;
+    int judges = 0;
 };
 
-// Writes the workload into the connection's database (schema and seed rows,
-// nothing else), in one transaction; stops the program when that fails.
-ScoreWorkload fillScoreWorkload(db::Connection* connection);
+// Adds those rows in one transaction; stops the program when a statement fails.
+ScoreWorkload fillScoreFixture(db::Connection* connection, const RegionalData& regional);
 
 }  // namespace bench

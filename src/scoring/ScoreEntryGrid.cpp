@@ -15,6 +15,8 @@ constexpr int kColumnsBesideScores = 7;
 ScoreEntryGrid::ScoreEntryGrid(QWidget* parent) : ui::CellGrid(parent)
 {
     setFixedColumns(kIdentityColumns);
+    // The athlete's identity stays in view while the scores scroll sideways.
+    setFrozenColumns(kIdentityColumns);
     setTypingAllowed(true);
     layOut(0, {});
 }

@@ -5,167 +5,200 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <mysqld_error.h>
 
 namespace scoring {
 
 namespace {
-QString insertStatement(int scoreCount, const QString& scopeCondition)
-{
-    QString columns, marks;
-    for (int k = 1; k <= scoreCount; ++k) {
-        columns += QStringLiteral(", cj%1").arg(k);
-        marks += QStringLiteral(", ?");
-    }
-    return QStringLiteral("insert into zvk_cjb (yhm, xsxm, xb, sfzh, zb, lbdm, mxxm") + columns +
-           QStringLiteral(", scrq, scyh, sfyx) select zvk_xsbm.yhm, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.sfzh,"
-                          " zvk_xsbm.zb, zvk_xsbm.lbdm, zvk_xsbm.mxxm") +
-           marks +
-           QStringLiteral(", ?, ?, 'Y' from zvk_xsbm join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm"
-                          " and zvk_bmxxb.mxlb=zvk_xsbm.lbdm where zvk_xsbm.yhm=? and zvk_xsbm.lbdm=?"
-                          " and zvk_xsbm.mxxm=? and zvk_xsbm.sfzh=? and ") +
-           scopeCondition;
-}
-}  // namespace
-
-namespace {
-constexpr int kRowsPerStatement = 100;
+// Rows per statement: at 19 values a row, well below the server's limit of
+// 65,535 bound values, and one statement for any grid of usual size.
+constexpr int kRowsPerStatement = 1000;
 
 struct ParsedRow {
     int index = 0;
     QVariantList scores;
 };
 
-QString keyList(int rows)
+// Keys compare as the server's collation does: without regard to case or
+// trailing blanks.
+QString rowKey(QString account, QString entryNumber)
 {
-    QStringList pairs;
-    for (int i = 0; i < rows; ++i)
-        pairs << QStringLiteral("(?,?)");
-    return pairs.join(QLatin1Char(','));
+    while (account.endsWith(QLatin1Char(' ')))
+        account.chop(1);
+    while (entryNumber.endsWith(QLatin1Char(' ')))
+        entryNumber.chop(1);
+    return (account + QLatin1Char('\n') + entryNumber).toCaseFolded();
+}
+
+QString marks(int count, const QString& mark)
+{
+    return QStringList(count, mark).join(QLatin1Char(','));
+}
+
+// The entry numbers of rows, for "sfzh in (...)": the server finds the rows
+// by them, and the caller compares the accounts (a list of pairs would cost
+// the server a scan).
+QVariantList entryNumbers(const UploadJob& job, const std::vector<const ParsedRow*>& rows)
+{
+    QVariantList numbers;
+    for (const ParsedRow* p : rows)
+        numbers << job.rows[static_cast<size_t>(p->index)].entryNumber;
+    return numbers;
+}
+
+// The keys of the item's records among rows. A locking read sees what other
+// connections committed after this transaction's first read.
+std::optional<QSet<QString>> storedKeys(db::Connection* connection, const UploadJob& job,
+                                        const std::vector<const ParsedRow*>& rows, bool locking)
+{
+    db::ResultSet stored = connection->query(
+        QStringLiteral("select yhm, sfzh from zvk_cjb where lbdm=? and mxxm=? and sfzh in (") +
+            marks(static_cast<int>(rows.size()), QStringLiteral("?")) + QLatin1Char(')') +
+            (locking ? QStringLiteral(" lock in share mode") : QString()),
+        QVariantList{job.categoryCode, job.itemCode} + entryNumbers(job, rows));
+    if (!stored.isValid())
+        return std::nullopt;
+    QSet<QString> keys;
+    for (stored.seekRow(0); !stored.atEnd(); stored.nextRow())
+        keys.insert(rowKey(stored.readText(QStringLiteral("yhm")), stored.readText(QStringLiteral("sfzh"))));
+    return keys;
+}
+
+// One insert of rows that share their score count, the copied columns taken
+// from their locked entries.
+db::SqlStatus insertRecords(db::Connection* connection, const UploadJob& job, const std::vector<const ParsedRow*>& rows,
+                            const db::ResultSet& entries, const QHash<QString, int>& entryRow, const QDateTime& now)
+{
+    const int n = static_cast<int>(rows.front()->scores.size());
+    QString columns;
+    for (int k = 1; k <= n; ++k)
+        columns += QStringLiteral(", cj%1").arg(k);
+    const QString tuple = QLatin1Char('(') + marks(7 + n + 2, QStringLiteral("?")) + QStringLiteral(",'Y')");
+    QVariantList values;
+    db::ResultSet entry = entries;
+    for (const ParsedRow* p : rows) {
+        const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
+        entry.seekRow(entryRow.value(rowKey(row.account, row.entryNumber)));
+        values << row.account << entry.readText(QStringLiteral("xsxm")) << entry.readText(QStringLiteral("xb"))
+               << row.entryNumber << entry.readInt(QStringLiteral("zb")) << job.categoryCode << job.itemCode;
+        values += p->scores;
+        values << now << job.userName;
+    }
+    return connection->exec(QStringLiteral("insert into zvk_cjb (yhm, xsxm, xb, sfzh, zb, lbdm, mxxm") + columns +
+                                QStringLiteral(", scrq, scyh, sfyx) values ") +
+                                marks(static_cast<int>(rows.size()), tuple),
+                            values);
 }
 }  // namespace
 
-// The rows are read and written in a few statements: the entries in scope
-// (locked against deletion), the records that exist, then one insert per
-// hundred rows copying the locked entries. Should another upload store one
-// of the rows meanwhile, that hundred is inserted row by row, each from its
-// entry, and the row found stored is refused.
+// A few statements per thousand rows: the rows' entries within the scope,
+// read with a share lock so that none is deleted or moved before the
+// commit; the item's records among the rows; one insert of the rest, each
+// copying its locked entry. When another upload stored one of the rows
+// meanwhile, the insert fails on the key: a locking read then finds the rows
+// it stored, those are refused, and the rest is inserted again.
 UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job, const std::function<void(int)>& afterRow)
 {
     UploadOutcome outcome;
+    std::vector<int> notNumbers;
+    std::vector<ParsedRow> rows;
+    for (int i = 0; i < static_cast<int>(job.rows.size()); ++i) {
+        const UploadRow& row = job.rows[static_cast<size_t>(i)];
+        ParsedRow parsed{i, {}};
+        for (const QString& text : row.scores) {
+            const std::optional<double> score = parseScore(text);
+            if (!score)
+                break;
+            parsed.scores << *score;
+        }
+        if (parsed.scores.size() != row.scores.size() || row.scores.isEmpty())
+            notNumbers.push_back(i);
+        else
+            rows.push_back(parsed);
+    }
+
     const SqlCondition scope = job.scope.condition();
     auto work = [&]() -> bool {
         outcome.stored = 0;
-        outcome.refused.clear();
+        outcome.refused = notNumbers;
         db::ResultSet clock = connection->query(QStringLiteral("select now() as t"));
         if (!clock.isValid() || clock.rowCount() == 0)
             return false;
         const QDateTime now = clock.readDateTime(QStringLiteral("t"));
 
-        std::vector<ParsedRow> rows;
-        for (int i = 0; i < static_cast<int>(job.rows.size()); ++i) {
-            const UploadRow& row = job.rows[static_cast<size_t>(i)];
-            ParsedRow parsed{i, {}};
-            for (const QString& text : row.scores) {
-                const std::optional<double> score = parseScore(text);
-                if (!score)
-                    break;
-                parsed.scores << *score;
-            }
-            if (parsed.scores.size() != row.scores.size() || row.scores.isEmpty())
-                outcome.refused.push_back(i);
-            else
-                rows.push_back(parsed);
-        }
-
+        QSet<QString> seen;  // a row given twice is stored once
         for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
             const size_t last = std::min(rows.size(), first + kRowsPerStatement);
-            QVariantList keys;
-            for (size_t r = first; r < last; ++r) {
-                const UploadRow& row = job.rows[static_cast<size_t>(rows[r].index)];
-                keys << row.account << row.entryNumber;
-            }
-            const int count = static_cast<int>(last - first);
+            std::vector<const ParsedRow*> chunk;
+            for (size_t r = first; r < last; ++r)
+                chunk.push_back(&rows[r]);
+            const int count = static_cast<int>(chunk.size());
             db::ResultSet entries = connection->query(
                 QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.zb from zvk_xsbm"
                                " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
-                               " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and (zvk_xsbm.yhm, zvk_xsbm.sfzh) in (") +
-                    keyList(count) + QStringLiteral(") and ") + scope.text + QStringLiteral(" lock in share mode"),
-                QVariantList{job.categoryCode, job.itemCode} + keys + scope.values);
-            db::ResultSet stored = connection->query(
-                QStringLiteral("select yhm, sfzh from zvk_cjb where lbdm=? and mxxm=? and (yhm, sfzh) in (") +
-                    keyList(count) + QLatin1Char(')'),
-                QVariantList{job.categoryCode, job.itemCode} + keys);
-            if (!entries.isValid() || !stored.isValid())
+                               " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and zvk_xsbm.sfzh in (") +
+                    marks(count, QStringLiteral("?")) + QStringLiteral(") and ") + scope.text +
+                    QStringLiteral(" lock in share mode"),
+                QVariantList{job.categoryCode, job.itemCode} + entryNumbers(job, chunk) + scope.values);
+            if (!entries.isValid())
+                return false;
+            const std::optional<QSet<QString>> existing = storedKeys(connection, job, chunk, false);
+            if (!existing)
                 return false;
             QHash<QString, int> entryRow;
             for (entries.seekRow(0); !entries.atEnd(); entries.nextRow())
-                entryRow.insert(entries.readText(QStringLiteral("yhm")) + QLatin1Char('\n') +
-                                    entries.readText(QStringLiteral("sfzh")),
+                entryRow.insert(rowKey(entries.readText(QStringLiteral("yhm")), entries.readText(QStringLiteral("sfzh"))),
                                 entries.currentRow());
-            QSet<QString> existing;
-            for (stored.seekRow(0); !stored.atEnd(); stored.nextRow())
-                existing.insert(stored.readText(QStringLiteral("yhm")) + QLatin1Char('\n') + stored.readText(QStringLiteral("sfzh")));
 
-            std::vector<const ParsedRow*> insertable;
-            for (size_t r = first; r < last; ++r) {
-                const UploadRow& row = job.rows[static_cast<size_t>(rows[r].index)];
-                const QString key = row.account + QLatin1Char('\n') + row.entryNumber;
-                if (!entryRow.contains(key) || existing.contains(key))
-                    outcome.refused.push_back(rows[r].index);
-                else
-                    insertable.push_back(&rows[r]);
-            }
-            if (insertable.empty())
-                continue;
             // Rows of one statement share their score count.
-            const int n = static_cast<int>(insertable.front()->scores.size());
-            QString columns, marks;
-            for (int k = 1; k <= n; ++k) {
-                columns += QStringLiteral(", cj%1").arg(k);
-                marks += QStringLiteral(",?");
-            }
-            QStringList tuples;
-            QVariantList values;
-            bool sameCount = true;
-            for (const ParsedRow* p : insertable) {
+            std::map<int, std::vector<const ParsedRow*>> insertable;
+            for (const ParsedRow* p : chunk) {
                 const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
-                entries.seekRow(entryRow.value(row.account + QLatin1Char('\n') + row.entryNumber));
-                tuples << QStringLiteral("(?,?,?,?,?,?,?") + marks + QStringLiteral(",?,?,'Y')");
-                values << row.account << entries.readText(QStringLiteral("xsxm")) << entries.readText(QStringLiteral("xb"))
-                       << row.entryNumber << entries.readInt(QStringLiteral("zb")) << job.categoryCode << job.itemCode;
-                values += p->scores;
-                values << now << job.userName;
-                sameCount = sameCount && p->scores.size() == n;
-            }
-            db::SqlStatus st;
-            if (sameCount)
-                st = connection->exec(QStringLiteral("insert into zvk_cjb (yhm, xsxm, xb, sfzh, zb, lbdm, mxxm") + columns +
-                                          QStringLiteral(", scrq, scyh, sfyx) values ") + tuples.join(QLatin1Char(',')),
-                                      values);
-            if (afterRow)
-                for (const ParsedRow* p : insertable)
-                    afterRow(p->index);
-            if (sameCount && st.ok) {
-                outcome.stored += static_cast<int>(st.rows);
-                continue;
-            }
-            if (sameCount && st.error.code != ER_DUP_ENTRY)
-                return false;
-            // Row by row, each from its entry.
-            for (const ParsedRow* p : insertable) {
-                const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
-                QVariantList one = p->scores;
-                one << now << job.userName << row.account << job.categoryCode << job.itemCode << row.entryNumber;
-                one += scope.values;
-                const db::SqlStatus single =
-                    connection->exec(insertStatement(static_cast<int>(p->scores.size()), scope.text), one);
-                if (single.ok && single.rows == 1)
-                    ++outcome.stored;
-                else if ((single.ok && single.rows == 0) || single.error.code == ER_DUP_ENTRY)
+                const QString key = rowKey(row.account, row.entryNumber);
+                if (!entryRow.contains(key) || existing->contains(key) || seen.contains(key)) {
                     outcome.refused.push_back(p->index);
-                else
-                    return false;
+                    continue;
+                }
+                seen.insert(key);
+                insertable[static_cast<int>(p->scores.size())].push_back(p);
+            }
+            for (auto& [n, group] : insertable) {
+                while (!group.empty()) {
+                    const db::SqlStatus st = insertRecords(connection, job, group, entries, entryRow, now);
+                    if (afterRow)
+                        for (const ParsedRow* p : group)
+                            afterRow(p->index);
+                    if (st.ok) {
+                        outcome.stored += static_cast<int>(st.rows);
+                        break;
+                    }
+                    if (st.error.code != ER_DUP_ENTRY)
+                        return false;
+                    const std::optional<QSet<QString>> taken = storedKeys(connection, job, group, true);
+                    if (!taken)
+                        return false;
+                    const auto firstTaken = std::stable_partition(group.begin(), group.end(), [&](const ParsedRow* p) {
+                        const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
+                        return !taken->contains(rowKey(row.account, row.entryNumber));
+                    });
+                    if (firstTaken == group.end()) {
+                        // A clash the read does not explain: row by row.
+                        for (const ParsedRow* p : group) {
+                            const db::SqlStatus one = insertRecords(connection, job, {p}, entries, entryRow, now);
+                            if (one.ok)
+                                outcome.stored += static_cast<int>(one.rows);
+                            else if (one.error.code == ER_DUP_ENTRY)
+                                outcome.refused.push_back(p->index);
+                            else
+                                return false;
+                        }
+                        break;
+                    }
+                    for (auto it = firstTaken; it != group.end(); ++it)
+                        outcome.refused.push_back((*it)->index);
+                    group.erase(firstTaken, group.end());
+                }
             }
         }
         std::sort(outcome.refused.begin(), outcome.refused.end());

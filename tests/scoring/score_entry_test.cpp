@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 #include <thread>
@@ -149,6 +151,34 @@ class ScoreEntryTest : public QObject {
         for (int k = 0; k < scores.size(); ++k)
             grid()->setCellText(row, ScoreEntryGrid::kFirstScoreColumn + k, scores.at(k));
     }
+    // count entries of s1 in item A/07 (one score), numbered M0000 on.
+    QStringList manyEntries(int count)
+    {
+        QStringList numbers, tuples;
+        QVariantList values;
+        for (int i = 0; i < count; ++i) {
+            numbers << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+            tuples << QStringLiteral("('s1', 'A', '07', ?, '甲', '男', 1, ?)");
+            values << numbers.last() << i + 1;
+        }
+        exec(QStringLiteral("insert into zvk_xsbm (yhm, lbdm, mxxm, sfzh, xsxm, xb, zb, user3) values ") +
+                 tuples.join(','),
+             values);
+        return numbers;
+    }
+    // Those entries as the grid hands them over, entry i scored i + 0.5.
+    scoring::UploadJob manyRowsJob(const QStringList& entries)
+    {
+        scoring::UploadJob job;
+        job.categoryCode = QStringLiteral("A");
+        job.itemCode = QStringLiteral("07");
+        job.userName = QStringLiteral("hu1");
+        job.scope = scoring::entryScopeOf(db::UserRole::Unit, QStringLiteral("hu1"), kHost);
+        for (int i = 0; i < entries.size(); ++i)
+            job.rows.push_back({QStringLiteral("s1"), entries.at(i), {QString::number(i + 0.5)}});
+        return job;
+    }
+
     // Presses 上传成绩 (confirming) and waits until the job has reported.
     void upload()
     {
@@ -505,6 +535,34 @@ private slots:
         }
     }
 
+    // The identity columns stay in view while the scores scroll sideways,
+    // through every rebuild of the grid for another item.
+    void identityColumnsStayFrozen()
+    {
+        for (const char* i : {"06", "07", "09"})
+            addEntry("s1", "A", QString::fromLatin1(i), QStringLiteral("B%1").arg(QString::fromLatin1(i)),
+                     QStringLiteral("甲"), QStringLiteral("男"), 1);
+        openPage();
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        grid()->resize(500, 200);
+        auto* frozen = grid()->findChild<QTableView*>();
+        QVERIFY(frozen);
+        for (const char* item : {"06", "07", "09", "06"}) {
+            chooseItem("A", QString::fromLatin1(item));
+            QCOMPARE(grid()->frozenColumns(), 6);
+            QVERIFY(frozen->isVisible());
+            QCOMPARE(frozen->width(), 40 + 100 + 60 + 35 + 180 + 40);
+            for (int c = 0; c < grid()->gridColumns(); ++c)
+                QCOMPARE(frozen->isColumnHidden(c), c >= 6);
+            grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
+            QCOMPARE(frozen->x(), grid()->frameWidth());
+            if (grid()->gridRows() > 1)
+                QCOMPARE(frozen->model()->index(0, ScoreEntryGrid::kNameColumn).data().toString(), QStringLiteral("甲"));
+        }
+        QVERIFY(grid()->horizontalScrollBar()->value() > 0);
+    }
+
     void gridLocks_data()
     {
         QTest::addColumn<QString>("entry");
@@ -808,6 +866,50 @@ private slots:
             QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 4);
             QCOMPARE(count(QStringLiteral("select count(distinct yhm, sfzh) from zvk_cjb")), 4);
         }
+    }
+
+    // More rows than one statement holds, with refusals in the middle of
+    // each statement's rows.
+    void uploadSpanningStatements()
+    {
+        const QStringList entries = manyEntries(1205);
+        addRecord("s1", "A", "07", entries.at(1100), {QVariant()}, QStringLiteral("N"));
+        scoring::UploadJob job = manyRowsJob(entries);
+        job.rows[3].scores = {QStringLiteral("3分")};
+        job.rows[500].entryNumber = QStringLiteral("nobody");
+        job.rows.push_back(job.rows[7]);  // the same entry twice
+        db::ConnectionPtr own = openDatabaseConnection();
+        const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
+        QVERIFY(outcome.committed);
+        QCOMPARE(outcome.stored, 1202);
+        QCOMPARE(outcome.refused, (std::vector<int>{3, 500, 1100, 1205}));
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb where sfyx='Y'")), 1202);
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb where sfzh in (?, ?)"), {entries.at(3), entries.at(500)}), 0);
+        QCOMPARE(record("s1", "07", entries.at(1100)), QStringLiteral("-/-/-/old/N"));
+        QCOMPARE(record("s1", "07", entries.at(1204), "cj1, cj2, xsxm, zb, scyh, sfyx"), QStringLiteral("1204.5/-/甲/1/hu1/Y"));
+    }
+
+    // Two uploads whose rows overlap, each more than one statement holds:
+    // the later insert finds some rows taken, refuses those and stores the rest.
+    void overlappingUploadsAcrossStatements()
+    {
+        const QStringList entries = manyEntries(1205);
+        const scoring::UploadJob all = manyRowsJob(entries);
+        scoring::UploadJob part = all;
+        part.rows.resize(600);
+        std::reverse(part.rows.begin(), part.rows.end());
+        db::ConnectionPtr c1 = openDatabaseConnection();
+        db::ConnectionPtr c2 = openDatabaseConnection();
+        scoring::UploadOutcome o1, o2;
+        std::thread t1([&] { o1 = scoring::uploadScores(c1.get(), part); });
+        std::thread t2([&] { o2 = scoring::uploadScores(c2.get(), all); });
+        t1.join();
+        t2.join();
+        QVERIFY(o1.committed && o2.committed);
+        QCOMPARE(o1.stored + o2.stored, 1205);
+        QCOMPARE(static_cast<int>(o1.refused.size() + o2.refused.size()), 600);
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 1205);
+        QCOMPARE(count(QStringLiteral("select count(distinct sfzh) from zvk_cjb")), 1205);
     }
 
     // The button stays in its running state across item changes, and the
