@@ -29,7 +29,8 @@ void exec(db::Connection* c, const QString& sql, const QVariantList& values = {}
 QString memberNumber(int serial)
 {
     const int year = kMembersFeeYear - 5 - serial % 16;
-    return QStringLiteral("320199%10101%2").arg(year).arg(serial, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("320199") + QString::number(year) + QStringLiteral("0101") +
+           QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 }  // namespace
 
@@ -43,7 +44,8 @@ MembersWorkload fillMembersFixture(db::Connection* connection, RegionalData& reg
         c.usesMembership = true;
     w.allUnitsCategory = regional.categories.front().code;
 
-    // Forms of every unit in the first category: two athletes each, one entry.
+    // Forms of every unit in the first category: two athletes each, one entry;
+    // the first added form has 20 (the member fee dialog is timed on it).
     QSet<QString> hasForm;
     for (const RegionalForm& f : regional.forms)
         if (f.category == w.allUnitsCategory)
@@ -60,16 +62,17 @@ MembersWorkload fillMembersFixture(db::Connection* connection, RegionalData& reg
         if (hasForm.contains(u.account))
             continue;
         const QString host = regional.hostUnits.value(static_cast<int>(forms.size()) % regional.hostUnits.size());
+        const int athletes = forms.empty() ? 20 : 2;
         forms.push_back({u.account, w.allUnitsCategory, u.name, QStringLiteral("路1号"), QStringLiteral("0571-1"), 1,
-                         2, 2, 2, host});
-        regional.forms.push_back({u.account, w.allUnitsCategory, 1, host, 2, 2});
-        for (int a = 0; a < 2; ++a) {
+                         athletes, athletes, athletes, host});
+        regional.forms.push_back({u.account, w.allUnitsCategory, 1, host, athletes, athletes});
+        for (int a = 0; a < athletes; ++a) {
             RegionalEntry e;
             e.account = u.account;
             e.category = w.allUnitsCategory;
             e.entryNumber = QString::number(entryNumber++);
             e.name = QStringLiteral("学生%1").arg(a + 1);
-            e.sex = a == 0 ? QStringLiteral("男") : QStringLiteral("女");
+            e.sex = a % 2 == 0 ? QStringLiteral("男") : QStringLiteral("女");
             e.group = 1;
             e.item = firstItem;
             e.sequence = a;
@@ -156,17 +159,15 @@ MembersWorkload fillMembersFixture(db::Connection* connection, RegionalData& reg
     must(connection->commit(), QStringLiteral("commit"));
     w.paidMembers = static_cast<int>(payments.size());
 
-    // The unit whose form in some category comes nearest 20 athletes.
-    int best = 1 << 30;
-    for (const RegionalForm& f : regional.forms)
-        if (std::abs(f.athletes - 20) < best) {
-            best = std::abs(f.athletes - 20);
-            w.twentyUnitAccount = f.account;
-            w.twentyUnitCategory = f.category;
-        }
-    for (const RegionalUnit& u : regional.units)
-        if (u.account == w.twentyUnitAccount)
-            w.twentyUnitName = u.name;
+    // The unit whose member entrants in one category come nearest 20.
+    db::ResultSet twenty = connection->query(
+        QStringLiteral("select e.yhm, e.lbdm, max(b.xx) as xx from zvk_xsbm e join zvk_bmxxb b on b.yhm=e.yhm "
+                       "and b.mxlb=e.lbdm group by e.yhm, e.lbdm "
+                       "order by abs(count(distinct e.hyh)-20), e.lbdm, e.yhm limit 1"));
+    must(twenty.isValid() && !twenty.atEnd(), QStringLiteral("no unit with member entrants"));
+    w.twentyUnitAccount = twenty.readText(QStringLiteral("yhm"));
+    w.twentyUnitCategory = twenty.readText(QStringLiteral("lbdm"));
+    w.twentyUnitName = twenty.readText(QStringLiteral("xx"));
     return w;
 }
 

@@ -49,28 +49,6 @@ bool exec(db::Connection* c, const QString& sql, const QVariantList& values, QSt
     return st.ok;
 }
 
-bool insertRows(db::Connection* c, const QString& table, const QStringList& columns,
-                const std::vector<QVariantList>& rows, QString* error)
-{
-    const int perStatement = std::max(1, 4000 / static_cast<int>(columns.size()));
-    const QString tuple =
-        QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    for (size_t start = 0; start < rows.size(); start += static_cast<size_t>(perStatement)) {
-        const size_t end = std::min(rows.size(), start + static_cast<size_t>(perStatement));
-        QStringList tuples;
-        QVariantList values;
-        for (size_t i = start; i < end; ++i) {
-            tuples << tuple;
-            values << rows[i];
-        }
-        if (!exec(c, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                         .arg(table, columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-                  values, error))
-            return false;
-    }
-    return true;
-}
-
 bool writeRules(db::Connection* c, const QString& category, const QString& item, const ItemRules& r, QString* error)
 {
     return exec(c,

@@ -19,59 +19,57 @@ std::optional<FeeMode> readFeeMode(db::Connection* connection, const QString& ca
 
 std::optional<std::vector<FeeEntrant>> loadFeeEntrants(db::Connection* connection, const FeeEntrantFilter& filter)
 {
-    QVariantList values;
-    // Entrants: one row per unit account and member number. F and Y are
-    // summed per member in sub-selects of their own, so neither is
-    // multiplied by the member's items or payments.
-    QString entrants = QStringLiteral(
-        "select e.yhm, e.hyh, min(e.sfzh) as sfzh, min(e.xsxm) as xsxm, min(e.xb) as xb, min(e.zb) as zb, "
-        "min(e.user3) as seq, group_concat(distinct e.mxxm order by e.mxxm separator ',') as items "
-        "from zvk_xsbm e where e.lbdm=? and e.hyh<>'' ");
-    values << filter.category;
-    if (!filter.account.isEmpty()) {
-        entrants += QStringLiteral("and e.yhm=? ");
-        values << filter.account;
-    }
-    if (!filter.memberNumber.isEmpty()) {
-        entrants += QStringLiteral("and e.hyh=? ");
-        values << filter.memberNumber;
-    }
-    if (filter.chargedEntriesOnly && filter.mode == FeeMode::PerItem)
-        entrants += QStringLiteral(
-            "and exists (select 1 from zvk_hyxmsf f where f.sflb=e.lbdm and f.sfxm=e.mxxm and f.sffs=2) ");
-    entrants += QStringLiteral("group by e.yhm, e.hyh");
-
+    // One row per unit account and member number, grouped in the outer
+    // query itself: the server then never materialises a grouped derived
+    // table per unit (a plan that brought MariaDB 10.11 down on the regional
+    // workload). F and Y are summed per member in sub-selects of their own,
+    // so neither is multiplied by the member's items or payments; the
+    // account joins one row per member and year.
     QString fee;
     switch (filter.mode) {
     case FeeMode::PerCategory:
-        fee = QStringLiteral("coalesce((select max(f.sfje) from zvk_hyxmsf f where f.sflb=c.lbdm and f.sffs=1), 0)");
+        fee = QStringLiteral("coalesce((select max(f.sfje) from zvk_hyxmsf f where f.sflb=e.lbdm and f.sffs=1), 0)");
         break;
     case FeeMode::PerItem:
         fee = QStringLiteral(
-            "coalesce((select sum(f.sfje) from zvk_hyxmsf f where f.sflb=c.lbdm and f.sffs=2 and f.sfxm in "
-            "(select x.mxxm from zvk_xsbm x where x.yhm=k.yhm and x.lbdm=c.lbdm and x.hyh=k.hyh)), 0)");
+            "coalesce((select sum(f.sfje) from zvk_hyxmsf f where f.sflb=e.lbdm and f.sffs=2 and f.sfxm in "
+            "(select x.mxxm from zvk_xsbm x where x.yhm=e.yhm and x.lbdm=e.lbdm and x.hyh=e.hyh)), 0)");
         break;
     case FeeMode::None: fee = QStringLiteral("0"); break;
     }
-    const QString paid = filter.chargedEntriesOnly
-                             ? QStringLiteral("and p.jflb=c.lbdm")
-                             : QStringLiteral("and p.jflb=c.lbdm and p.jfnd=year(c.jsrq)");
-
-    QString sql = QStringLiteral("select k.yhm, k.hyh, k.sfzh, k.xsxm, k.xb, k.zb, k.seq, k.items, "
-                                 "b.xx, b.xxdz, b.lxdh, b.zb as fzb, b.csrs, b.user6, b.dddw, b.ldxm, b.lddh, "
-                                 "b.jlxm, b.jldh, year(c.jsrq) as nd, "
-                                 "coalesce(a.jfbz, 0) as s, coalesce(a.jfje, 0) as p, ") +
-                  fee + QStringLiteral(" as f, coalesce((select sum(p.jfje) from zvk_hyjfmx p where p.hyh=k.hyh ") +
-                  paid + QStringLiteral("), 0) as y from (") + entrants +
-                  QStringLiteral(") k join zvk_bmxxb b on b.yhm=k.yhm and b.mxlb=? "
-                                 "join zvk_mxlb c on c.lbdm=? "
-                                 "left join zvk_hyjf a on a.hyh=k.hyh and a.jfnd=year(c.jsrq) ");
-    values << filter.category << filter.category;
+    const QString paid = filter.chargedEntriesOnly ? QStringLiteral("and p.jflb=e.lbdm")
+                                                   : QStringLiteral("and p.jflb=e.lbdm and p.jfnd=year(c.jsrq)");
+    QString sql =
+        QStringLiteral(
+            "select e.yhm, e.hyh, min(e.sfzh) as sfzh, min(e.xsxm) as xsxm, min(e.xb) as xb, min(e.zb) as zb, "
+            "min(e.user3) as seq, group_concat(distinct e.mxxm order by e.mxxm separator ',') as items, "
+            "max(b.xx) as xx, max(b.xxdz) as xxdz, max(b.lxdh) as lxdh, max(b.zb) as fzb, max(b.csrs) as csrs, "
+            "max(b.user6) as user6, max(b.dddw) as dddw, max(b.ldxm) as ldxm, max(b.lddh) as lddh, "
+            "max(b.jlxm) as jlxm, max(b.jldh) as jldh, year(c.jsrq) as nd, "
+            "coalesce(max(a.jfbz), 0) as s, coalesce(max(a.jfje), 0) as p, ") +
+        fee + QStringLiteral(" as f, coalesce((select sum(p.jfje) from zvk_hyjfmx p where p.hyh=e.hyh ") + paid +
+        QStringLiteral("), 0) as y "
+                       "from zvk_xsbm e join zvk_bmxxb b on b.yhm=e.yhm and b.mxlb=e.lbdm "
+                       "join zvk_mxlb c on c.lbdm=e.lbdm "
+                       "left join zvk_hyjf a on a.hyh=e.hyh and a.jfnd=year(c.jsrq) "
+                       "where e.lbdm=? and e.hyh<>'' ");
+    QVariantList values{filter.category};
+    if (!filter.account.isEmpty()) {
+        sql += QStringLiteral("and e.yhm=? ");
+        values << filter.account;
+    }
+    if (!filter.memberNumber.isEmpty()) {
+        sql += QStringLiteral("and e.hyh=? ");
+        values << filter.memberNumber;
+    }
     if (!filter.hostUnit.isEmpty()) {
-        sql += QStringLiteral("where b.dddw=? ");
+        sql += QStringLiteral("and b.dddw=? ");
         values << filter.hostUnit;
     }
-    sql += QStringLiteral("order by k.yhm, k.seq, k.hyh");
+    if (filter.chargedEntriesOnly && filter.mode == FeeMode::PerItem)
+        sql += QStringLiteral(
+            "and exists (select 1 from zvk_hyxmsf f where f.sflb=e.lbdm and f.sfxm=e.mxxm and f.sffs=2) ");
+    sql += QStringLiteral("group by e.yhm, e.hyh, e.lbdm, c.jsrq order by e.yhm, seq, e.hyh");
 
     db::ResultSet r = db::runQuery(connection, sql, values);
     if (!r.isValid())

@@ -4,6 +4,7 @@
 #include "db/Codes.h"
 #include "exchange/SheetExport.h"
 #include "members/MemberExchange.h"
+#include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -56,6 +57,7 @@ FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
     grid_ = place(new ui::CellGrid, "高级表格9", this, 215, 259, 785, 325);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    useCompactFont(grid_);
     setupMemberFeeQueryGrid();
 
     connect(categories_, &ui::ReportList::rowSelected, this, &FeeQueryPage::onFeeQueryCategorySelected);

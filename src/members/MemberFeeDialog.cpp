@@ -5,6 +5,7 @@
 #include "db/Codes.h"
 #include "members/PaymentBooking.h"
 #include "registration/MemberEnrolment.h"
+#include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridPrint.h"
@@ -56,6 +57,7 @@ void MemberFeeDialog::buildControls()
     grid_ = named(new ui::CellGrid, "高级表格1", this, 6, 74, 770, 470);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    useCompactFont(grid_);
     methodCaption_ = named(new QLabel(QStringLiteral("汇款方式：")), "标签1", this, 8, 555, 56, 16);
     methodBox_ = named(new QComboBox, "组合框1", this, 71, 552, 121, 22);
     methodBox_->addItems({payment_method::Cash, payment_method::Card, payment_method::BankTransfer,

@@ -6,6 +6,7 @@
 #include "members/AddMemberDialog.h"
 #include "members/MemberAccess.h"
 #include "members/MemberExchange.h"
+#include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -69,6 +70,7 @@ MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
     for (ui::CellGrid* g : {members_, accounts_, payments_}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        useCompactFont(g);
     }
     setupMemberGrid();
 
