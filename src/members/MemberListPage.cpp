@@ -65,7 +65,8 @@ MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
     place(new QPushButton(QStringLiteral("显示到选择区")), "标注会员_按钮1", this, 696, 320, 80, 24);
     place(new QLabel(QStringLiteral("缴费\n年度")), "透明标签121", this, 216, 366, 32, 80);
     accounts_ = place(new ui::CellGrid, "会员表格_高级表格2", this, 256, 355, 744, 96);
-    place(new QLabel(QStringLiteral("缴费\n明细")), "透明标签122", this, 216, 488, 32, 80);
+    // Two characters a line in the narrow caption.
+    place(new QLabel(QStringLiteral("缴费明细")), "透明标签122", this, 216, 488, 32, 80)->setWordWrap(true);
     payments_ = place(new ui::CellGrid, "会员表格_高级表格3", this, 256, 461, 741, 120);
     for (ui::CellGrid* g : {members_, accounts_, payments_}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
