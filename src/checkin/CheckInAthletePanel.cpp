@@ -4,6 +4,7 @@
 #include "checkin/CheckInFormPanel.h"
 #include "checkin/CheckInRules.h"
 #include "checkin/CheckInSheet.h"
+#include "members/MemberFeeDialog.h"
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteStore.h"
@@ -100,7 +101,7 @@ void CheckInAthletePanel::buildControls()
     connect(grid_, &QTableWidget::currentCellChanged, this, &CheckInAthletePanel::onCheckInGridRowSelected);
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &CheckInAthletePanel::onCheckInGridDoubleClicked);
     connect(printButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onPrintCheckInSheetClicked);
-    // 上传会员信息: the member fee dialog (for the chosen unit) opens from here.
+    connect(memberButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInUploadMembersClicked);
     resetForChoice();
 }
 
@@ -216,6 +217,22 @@ void CheckInAthletePanel::onCheckInGridRowSelected()
 }
 
 // --------------------------------------------------------------- athletes
+
+// 上传会员信息: the member fee dialog of the chosen unit's entrants of the
+// chosen category; a super user books their payments there.
+void CheckInAthletePanel::onCheckInUploadMembersClicked()
+{
+    const std::optional<CheckInChoice> choice = reachableChoice();
+    if (!choice)
+        return;
+    members::MemberFeeDialogParams params;
+    params.memberFeeDialogCaller = 2;
+    params.categoryCode = choice->category.code;
+    params.categoryName = choice->category.name;
+    params.unitAccount = choice->account;
+    params.unitName = ctx_.entryFormUnitName;
+    members::openMemberFeeDialog(this, params);
+}
 
 std::optional<CheckInChoice> CheckInAthletePanel::reachableChoice()
 {

@@ -62,6 +62,7 @@ private:
     void onCheckInDeleteAthleteClicked();
     void onCheckInDeleteAllAthletesClicked();
     void onPrintCheckInSheetClicked();
+    void onCheckInUploadMembersClicked();
 
     registration::EntryFormContext& ctx_;
     ChoiceAccessor choice_;

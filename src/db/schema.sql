@@ -316,5 +316,6 @@ CREATE TABLE zvk_hyjfmx (
   jfbz VARCHAR(20) NULL,
   user1 VARCHAR(100) NULL,
   PRIMARY KEY (id),
-  KEY hyjfmx_member (hyh, jfnd)
+  KEY hyjfmx_member (hyh, jfnd),
+  KEY hyjfmx_category (hyh, jflb)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;

@@ -1,7 +1,23 @@
 #pragma once
+#include <QByteArray>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
-// Page "器材采购" of the main window.
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class WorkerJob;
+namespace db {
+class Connection;
+}
+namespace ui {
+class CellGrid;
+}
+
+// Page "器材采购" of the main window: a super user records a product of the
+// equipment shop with its picture, which goes to the picture server.
 class ShopPage : public QWidget {
     Q_OBJECT
 public:
@@ -9,4 +25,39 @@ public:
 
     // Called by the page dispatcher each time the page is shown.
     void load();
+
+    // Waits (processing events) until the running add and sample read are
+    // done; false when msecs ran out. For tests and shutdown.
+    bool waitForJobs(int msecs);
+    // Runs before the product's commit on the worker's connection (tests).
+    void setBeforeCommitHook(std::function<void(db::Connection*)> hook) { beforeCommit_ = std::move(hook); }
+    // The picture as chosen.
+    QByteArray pictureBytes() const { return picture_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onProductPictureClicked();
+    void onProductOnlineToggled();
+    void onProductGridCellChanged(int row, int column, bool checked);
+    void onAddProductClicked();
+    void showSamplePicture(const QByteArray& bytes);
+
+    ui::CellGrid* grid_ = nullptr;
+    QLabel* pictureBox_ = nullptr;
+    QLineEdit* code_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* link_ = nullptr;
+    QLineEdit* maker_ = nullptr;
+    QLineEdit* description_ = nullptr;
+    QLineEdit* specification_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    QCheckBox* online_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QString productOnlineFlag_ = QStringLiteral("N");
+    QByteArray picture_;
+    QPointer<WorkerJob> addJob_;
+    QPointer<WorkerJob> sampleJob_;
+    std::function<void(db::Connection*)> beforeCommit_;
 };

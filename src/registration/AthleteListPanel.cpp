@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "exchange/SheetExport.h"
+#include "members/MemberFeeDialog.h"
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteStore.h"
@@ -97,7 +98,7 @@ void AthleteListPanel::buildControls()
     connect(importButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationImportClicked);
     connect(exportButton_, &QPushButton::clicked, this, &AthleteListPanel::onExportEntriesClicked);
     connect(printButton_, &QPushButton::clicked, this, &AthleteListPanel::onPrintEntryFormClicked);
-    // 会员信息 opens the member fee dialog, which comes with the fee pages.
+    connect(memberButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationUploadMembersClicked);
 }
 
 void AthleteListPanel::setListButtonsEnabled(bool enabled)
@@ -425,6 +426,24 @@ void AthleteListPanel::onPrintEntryFormClicked()
         data.legendItems = readLegendItems(loginConnection(), category->code, ctx_.entryFormGroupCode);
     layoutEntryFormPrint(printSource_, data);
     ui::printTable(printSource_, this, category->name + QStringLiteral("报名表"));
+}
+
+// 会员信息: the member fee dialog of the logged-in unit for the chosen
+// category; it only shows and prints here.
+void AthleteListPanel::onRegistrationUploadMembersClicked()
+{
+    const std::optional<CategoryChoice> category = chosenCategory_();
+    if (!category) {
+        ui::showMessage(this, QStringLiteral("请选择模型类别！"));
+        return;
+    }
+    members::MemberFeeDialogParams params;
+    params.memberFeeDialogCaller = 1;
+    params.categoryCode = category->code;
+    params.categoryName = category->name;
+    params.unitAccount = loginState().currentUserName;
+    params.unitName = ctx_.entryFormUnitName;
+    members::openMemberFeeDialog(this, params);
 }
 
 }  // namespace registration

@@ -66,6 +66,7 @@ private:
     void onRegistrationImportClicked();
     void onExportEntriesClicked();
     void onPrintEntryFormClicked();
+    void onRegistrationUploadMembersClicked();
     void openAthleteDialog(int mode, const CategoryChoice& category);
 
     EntryFormContext& ctx_;

@@ -2,61 +2,79 @@
 
 #include "ui/CellGrid.h"
 
-#include <QHeaderView>
+#include <algorithm>
 
 namespace ui {
 
 namespace {
-constexpr int kPrintableWidth = 1800;  // 0.1 mm across a portrait page within its margins
-constexpr double kMillimetresPerPixel = 2.6;  // in 0.1 mm
-constexpr int kTitleFontSize = 42;            // 12 pt in 0.1 mm
+// Pixels to the printable table's 0.1 mm.
+constexpr int kPixel = 3;
+constexpr int kTitleHeight = 120;
+constexpr int kRowHeight = 70;
+constexpr int kCellFont = 30;
+// Points to 0.1 mm for a line of text (1 pt = 0.3528 mm; a line about 1.2 em).
+int lineHeightOf(int points) { return points * 42 / 10; }
+// The printable width of a portrait A4 page with the default margins.
+constexpr int kPortraitWidth = 2100 - 2 * 230;
 }  // namespace
 
-PrintDataSource gridPrintLayout(const CellGrid& grid, const QString& title)
+void layOutGridPrint(PrintDataSource& source, const CellGrid& grid, const QString& title,
+                     const QString& fontName, int fontSize)
 {
     QList<int> columns;
-    int pixels = 0;
-    for (int c = 0; c < grid.gridColumns(); ++c)
-        if (!grid.isColumnHidden(c) && grid.columnWidth(c) > 0) {
-            columns << c;
-            pixels += grid.columnWidth(c);
-        }
-    PrintDataSource s;
+    int width = 0;
+    for (int c = 0; c < grid.gridColumns(); ++c) {
+        if (grid.isColumnHidden(c) || grid.columnWidth(c) <= 0)
+            continue;
+        columns << c;
+        width += grid.columnWidth(c) * kPixel;
+    }
+    const int gridRows = grid.gridRows();
+
     beginPrintLayout();
-    PageSettings settings = getPageSettings(s);
-    settings.setNumber(PageSettings::kOrientation, 0);
-    for (int m = PageSettings::kMarginTop; m <= PageSettings::kMarginLeft; ++m)
-        settings.setNumber(m, 100);
+    PageSettings settings = getPageSettings(source);
+    settings.setNumber(PageSettings::kOrientation, width > kPortraitWidth ? 1 : 0);
     settings.setNumber(PageSettings::kRowsPerPage, 0);
-    setPageSettings(s, settings);
-    clearPrintData(s, 0, 0);
-    const int rows = grid.gridRows() + 1;
-    const int count = static_cast<int>(columns.size());
-    if (count == 0)
-        return s;
-    setPrintRows(s, rows);
-    setPrintColumns(s, 1, count);
-    const double scale = std::min(kMillimetresPerPixel, double(kPrintableWidth) / std::max(1, pixels));
-    for (int i = 0; i < count; ++i)
-        setPrintColumnWidth(s, i + 1, 1, std::max(1, int(grid.columnWidth(columns.at(i)) * scale)));
-    mergePrintCells(s, 1, 1, 1, count);
-    setPrintCellText(s, 1, 1, title);
-    setPrintFontName(s, 1, 1, 1, count, QStringLiteral("黑体"));
-    setPrintFontSize(s, 1, 1, 1, count, kTitleFontSize);
-    setPrintAlignment(s, 1, 1, 1, count, print_align::Centred);
-    setPrintRowHeight(s, 1, 1, 90);
-    setPrintRowHeight(s, 2, rows - 1, 60);
-    for (int r = 0; r < grid.gridRows(); ++r)
-        for (int i = 0; i < count; ++i)
-            setPrintCellText(s, r + 2, i + 1, grid.cellText(r, columns.at(i)));
-    setPrintAlignment(s, 2, 1, 1, count, print_align::Centred);
-    setPrintBorders(s, 2, 1, rows - 1, count, print_border::All);
-    return s;
+    setPageSettings(source, settings);
+    clearPrintData(source, 0, 0);
+    if (columns.isEmpty())
+        return;
+    setPrintRows(source, gridRows + 1);
+    setPrintColumns(source, 1, columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        setPrintColumnWidth(source, i + 1, 1, grid.columnWidth(columns.at(i)) * kPixel);
+
+    setPrintCellText(source, 1, 1, title);
+    mergePrintCells(source, 1, 1, 1, columns.size());
+    setPrintRowHeight(source, 1, 1, std::max(kTitleHeight, lineHeightOf(fontSize) + 20));
+    setPrintFontName(source, 1, 1, 1, columns.size(), fontName);
+    setPrintFontSize(source, 1, 1, 1, columns.size(), lineHeightOf(fontSize));
+    setPrintBold(source, 1, 1, 1, columns.size(), 1);
+    setPrintAlignment(source, 1, 1, 1, columns.size(), print_align::Centred);
+
+    for (int r = 0; r < gridRows; ++r) {
+        const int row = r + 2;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = columns.at(i);
+            setPrintCellText(source, row, i + 1, grid.cellText(r, c));
+        }
+    }
+    if (gridRows > 0) {
+        setPrintRowHeight(source, 2, gridRows, kRowHeight);
+        setPrintFontName(source, 2, 1, gridRows, columns.size(), fontName);
+        setPrintFontSize(source, 2, 1, gridRows, columns.size(), kCellFont);
+        setPrintAlignment(source, 2, 1, gridRows, columns.size(), print_align::Centred);
+        setPrintBorders(source, 2, 1, gridRows, columns.size(), print_border::All);
+        if (grid.hasTitleRow())
+            setPrintBold(source, 2, 1, 1, columns.size(), 1);
+    }
 }
 
 void printGrid(const CellGrid& grid, const QString& title, QWidget* parent)
 {
-    printTable(gridPrintLayout(grid, title), parent, title);
+    PrintDataSource source;
+    layOutGridPrint(source, grid, title, QStringLiteral("黑体"), 12);
+    printTable(source, parent, title);
 }
 
 }  // namespace ui

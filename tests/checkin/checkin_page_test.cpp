@@ -4,6 +4,7 @@
 // a form has moved out of the reviewer's reach.
 #include "checkin/CheckInPage.h"
 #include "checkin/CheckInRules.h"
+#include "members/MemberFeeDialog.h"
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteStore.h"
@@ -296,6 +297,36 @@ private slots:
         QCOMPARE(grid()->cellText(2, gridColumn(QStringLiteral("A02"))), QStringLiteral("√"));
         // 公开 items have no column for a 小学 form.
         QVERIFY(!page_->context().itemColumnCodes.contains(QStringLiteral("A05")));
+    }
+
+    // 上传会员信息 opens the member fee dialog of the chosen unit; the payment
+    // controls are a super user's only.
+    void memberButtonOpensTheUnitsFeeDialog_data()
+    {
+        QTest::addColumn<bool>("super");
+        QTest::newRow("host unit") << false;
+        QTest::newRow("super user") << true;
+    }
+
+    void memberButtonOpensTheUnitsFeeDialog()
+    {
+        QFETCH(bool, super);
+        if (super)
+            logInAsSuper();
+        addAthletes(kU2, 2);
+        open(QStringLiteral("C1"), QStringLiteral("第二小学"), kCat);
+        QString unitLine;
+        bool paymentsShown = false;
+        ModalWatcher<members::MemberFeeDialog> watcher([&](members::MemberFeeDialog* d) {
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->text().endsWith(QStringLiteral("——会员信息")))
+                    unitLine = l->text();
+            paymentsShown = !d->findChild<QPushButton*>(QStringLiteral("按钮1"))->isHidden();
+        });
+        click("上传会员信息_超级按钮18");
+        QVERIFY(watcher.opened());
+        QCOMPARE(unitLine, QStringLiteral("第二小学——会员信息"));
+        QCOMPARE(paymentsShown, super);
     }
 
     void aFormThatMovedIsOutOfReach()

@@ -13,6 +13,7 @@
 #include "registration/EntryImportDialog.h"
 #include "registration/HostUnitAnnouncementWindow.h"
 #include "registration/RegistrationFormPanel.h"
+#include "members/MemberFeeDialog.h"
 #include "registration/RegistrationPage.h"
 #include "app/AppSetup.h"
 #include "app/WorkerJob.h"
@@ -240,6 +241,20 @@ private slots:
         page_->load();
         QVERIFY(!radio("单选框1_1")->isHidden());
         QVERIFY(radio("单选框19_2")->isHidden());
+    }
+
+    // 会员信息 opens the member fee dialog for the logged-in unit and the
+    // chosen category, showing and printing only.
+    void memberButtonOpensTheFeeDialog()
+    {
+        openPageOn(kCat);
+        exec(QStringLiteral("insert into zvk_hyxmsf (sflb, sffs, sfxm, sfje) values (?, 1, '', 40)"), {kCat});
+        ModalWatcher<members::MemberFeeDialog> watcher([](members::MemberFeeDialog* d) {
+            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), QStringLiteral("C1.航空模型"));
+            QVERIFY(d->findChild<QPushButton*>(QStringLiteral("按钮1"))->isHidden());
+        });
+        click("会员信息_超级按钮1");
+        QVERIFY(watcher.opened());
     }
 
     // ----------------------------------------------------------- the form

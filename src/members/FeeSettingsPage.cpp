@@ -1,0 +1,178 @@
+#include "members/FeeSettingsPage.h"
+
+#include "app/Access.h"
+#include "app/Session.h"
+#include "members/CompetitionFeeDialog.h"
+#include "members/FeeSettingsStore.h"
+#include "members/FeeStandardDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/ReportList.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace members {
+
+namespace {
+template <typename W>
+W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setParent(parent);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+const QString kFailed = QStringLiteral("操作失败！");
+}  // namespace
+
+FeeSettingsPage::FeeSettingsPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FeeSettingsPage"));
+    place(new QLabel(QStringLiteral("1.会员收费标准：")), "透明标签119", this, 8, 8, 96, 24);
+    standards_ = place(new ui::ReportList, "超级列表框1", this, 8, 32, 984, 136);
+    standards_->setColumns({{QStringLiteral("序号"), 50},
+                            {QStringLiteral("会员性质"), 100},
+                            {QStringLiteral("会员类型"), 100},
+                            {QStringLiteral("会费标准"), 100},
+                            {QStringLiteral("标准条件"), 500}});
+    auto* addStandard = place(new QPushButton(QStringLiteral("增加")), "会员收费增加_按钮40", this, 376, 176, 72, 24);
+    auto* modifyStandard =
+        place(new QPushButton(QStringLiteral("修改")), "会员收费标准修改_按钮41", this, 456, 176, 72, 24);
+    auto* deleteStandard = place(new QPushButton(QStringLiteral("删除")), "会员收费删除按钮42", this, 536, 176, 72, 24);
+
+    place(new QLabel(QStringLiteral("2.竞赛会费收取标准：")), "透明标签120", this, 8, 192, 128, 24);
+    fees_ = place(new ui::ReportList, "超级列表框2", this, 8, 216, 984, 336);
+    fees_->setColumns({{QStringLiteral("类别代码"), 68},
+                       {QStringLiteral("模型类别名称"), 300},
+                       {QStringLiteral("模型项目(项目码）"), 420},
+                       {QStringLiteral("收费方式"), 100},
+                       {QStringLiteral("收费金额"), 68}});
+    auto* addFee = place(new QPushButton(QStringLiteral("增加")), "竞赛收费增加_按钮43", this, 384, 560, 72, 24);
+    auto* modifyFee = place(new QPushButton(QStringLiteral("修改")), "竞赛收费修改_按钮44", this, 464, 560, 72, 24);
+    auto* deleteFee = place(new QPushButton(QStringLiteral("删除")), "竞赛收费删除_按钮45", this, 544, 560, 72, 24);
+
+    connect(standards_, &ui::ReportList::rowSelected, this, [this](int row) { selectedFeeStandardRow_ = row; });
+    connect(addStandard, &QPushButton::clicked, this, &FeeSettingsPage::onAddFeeStandardClicked);
+    connect(modifyStandard, &QPushButton::clicked, this, &FeeSettingsPage::onModifyFeeStandardClicked);
+    connect(deleteStandard, &QPushButton::clicked, this, &FeeSettingsPage::onDeleteFeeStandardClicked);
+    connect(fees_, &ui::ReportList::rowSelected, this,
+            [this](int row) { selectedFeeCategoryCode_ = row < 0 ? QString() : fees_->text(row, 0); });
+    connect(addFee, &QPushButton::clicked, this, &FeeSettingsPage::onAddCompetitionFeeClicked);
+    connect(modifyFee, &QPushButton::clicked, this, &FeeSettingsPage::onModifyCompetitionFeeClicked);
+    connect(deleteFee, &QPushButton::clicked, this, &FeeSettingsPage::onDeleteCompetitionFeeClicked);
+}
+
+void FeeSettingsPage::load()
+{
+    selectedFeeStandardRow_ = -1;
+    fillFeeStandardList();
+    fillCompetitionFeeList();
+}
+
+void FeeSettingsPage::fillFeeStandardList()
+{
+    standards_->removeAllRows();
+    const auto rows = loadFeeStandards(loginConnection());
+    if (!rows)
+        return;
+    int i = 0;
+    for (const FeeStandard& s : *rows)
+        standards_->addRow({QString::number(++i), s.nature, s.type, amountText(s.fee), s.ages});
+}
+
+void FeeSettingsPage::onAddFeeStandardClicked()
+{
+    if (!roles::requireSuperUser(this))
+        return;
+    FeeStandardDialog dialog(1, {}, {}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const FeeStandard& s = dialog.standard();
+    standards_->addRow({QString::number(standards_->rowCount() + 1), s.nature, s.type, dialog.typedFee(), s.ages});
+}
+
+void FeeSettingsPage::onModifyFeeStandardClicked()
+{
+    const int row = selectedFeeStandardRow_;
+    if (row < 0 || row >= standards_->rowCount())
+        return;
+    if (!roles::requireSuperUser(this))
+        return;
+    FeeStandardDialog dialog(2, standards_->text(row, 1), standards_->text(row, 2), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const FeeStandard& s = dialog.standard();
+    standards_->setText(row, 1, s.nature);
+    standards_->setText(row, 2, s.type);
+    standards_->setText(row, 3, dialog.typedFee());
+    standards_->setText(row, 4, s.ages);
+}
+
+void FeeSettingsPage::onDeleteFeeStandardClicked()
+{
+    const int row = selectedFeeStandardRow_;
+    if (row < 0 || row >= standards_->rowCount())
+        return;
+    if (!roles::requireSuperUser(this))
+        return;
+    if (!ui::confirm(this, QStringLiteral("是否删除当前选择项！！！")))
+        return;
+    const db::SqlStatus st = deleteFeeStandard(loginConnection(), standards_->text(row, 1), standards_->text(row, 2));
+    if (!st.ok) {
+        ui::showWriteFailure(this, st.error, kFailed);
+        return;
+    }
+    ui::showMessage(this, QStringLiteral("删除成功！"));
+    delete standards_->takeTopLevelItem(row);
+    selectedFeeStandardRow_ = -1;
+    standards_->clearSelection();
+}
+
+void FeeSettingsPage::fillCompetitionFeeList()
+{
+    fees_->removeAllRows();
+    selectedFeeCategoryCode_.clear();
+    const auto rows = loadCompetitionFeeList(loginConnection());
+    if (!rows)
+        return;
+    for (const CompetitionFeeRow& r : *rows)
+        fees_->addRow({r.category, r.categoryName, r.items,
+                       r.mode == 1 ? QStringLiteral("1.按类别收费") : QStringLiteral("2.按项目收费"), r.fee});
+    selectedFeeCategoryCode_.clear();
+}
+
+void FeeSettingsPage::onAddCompetitionFeeClicked()
+{
+    if (!roles::requireSuperUser(this))
+        return;
+    CompetitionFeeDialog dialog(1, {}, this);
+    if (dialog.exec() == QDialog::Accepted)
+        fillCompetitionFeeList();
+}
+
+void FeeSettingsPage::onModifyCompetitionFeeClicked()
+{
+    if (!roles::requireSuperUser(this))
+        return;
+    CompetitionFeeDialog dialog(2, selectedFeeCategoryCode_, this);
+    if (dialog.exec() == QDialog::Accepted)
+        fillCompetitionFeeList();
+}
+
+void FeeSettingsPage::onDeleteCompetitionFeeClicked()
+{
+    if (!roles::requireSuperUser(this))
+        return;
+    if (!ui::confirm(this, QStringLiteral("是否删除当刚模型类别？")))
+        return;
+    if (selectedFeeCategoryCode_.isEmpty())
+        return;
+    const db::SqlStatus st = deleteCompetitionFees(loginConnection(), selectedFeeCategoryCode_);
+    if (!st.ok) {
+        ui::showWriteFailure(this, st.error, kFailed);
+        return;
+    }
+    fillCompetitionFeeList();
+}
+
+}  // namespace members

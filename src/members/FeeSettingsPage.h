@@ -1,0 +1,39 @@
+#pragma once
+#include <QWidget>
+
+namespace ui {
+class ReportList;
+}
+
+namespace members {
+
+// Sub page "会员收费设置": the annual fee standards above, the competition
+// fees below. Super users only.
+class FeeSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit FeeSettingsPage(QWidget* parent = nullptr);
+
+    // Run each time the sub page is shown.
+    void load();
+
+    int selectedFeeStandardRow() const { return selectedFeeStandardRow_; }
+    QString selectedFeeCategoryCode() const { return selectedFeeCategoryCode_; }
+
+private:
+    void fillFeeStandardList();
+    void onAddFeeStandardClicked();
+    void onModifyFeeStandardClicked();
+    void onDeleteFeeStandardClicked();
+    void fillCompetitionFeeList();
+    void onAddCompetitionFeeClicked();
+    void onModifyCompetitionFeeClicked();
+    void onDeleteCompetitionFeeClicked();
+
+    ui::ReportList* standards_ = nullptr;
+    ui::ReportList* fees_ = nullptr;
+    int selectedFeeStandardRow_ = -1;
+    QString selectedFeeCategoryCode_;
+};
+
+}  // namespace members

@@ -1,0 +1,101 @@
+#include "members/FeeStandardDialog.h"
+
+#include "app/Access.h"
+#include "app/Session.h"
+#include "ui/Dialogs.h"
+#include "ui/GbkLineEdit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace members {
+
+namespace {
+template <typename W>
+W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setParent(parent);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+}  // namespace
+
+FeeStandardDialog::FeeStandardDialog(int mode, const QString& oldNature, const QString& oldType, QWidget* parent)
+    : QDialog(parent), mode_(mode), oldNature_(oldNature), oldType_(oldType)
+{
+    setObjectName(QStringLiteral("FeeStandardDialog"));
+    setWindowTitle(QStringLiteral("会员收费标准"));
+    setFixedSize(295, 232);
+    place(new QLabel(QStringLiteral("会员性质")), "标签1", this, 8, 16, 56, 24);
+    natureBox_ = place(new QComboBox, "组合框1", this, 72, 16, 208, 20);
+    natureBox_->addItems({QStringLiteral("个人会员"), QStringLiteral("单位会员")});
+    natureBox_->setCurrentIndex(-1);
+    place(new QLabel(QStringLiteral("会员类型")), "标签2", this, 8, 48, 56, 24);
+    typeBox_ = place(new QComboBox, "组合框2", this, 72, 48, 208, 20);
+    typeBox_->addItems({QStringLiteral("学生会员"), QStringLiteral("成人会员")});
+    typeBox_->setCurrentIndex(-1);
+    place(new QLabel(QStringLiteral("会费标准")), "标签3", this, 8, 75, 56, 24);
+    feeBox_ = place(new QLineEdit, "编辑框1", this, 72, 78, 208, 20);
+    feeBox_->setMaxLength(20);
+    place(new QLabel(QStringLiteral("标准条件")), "标签4", this, 8, 107, 56, 24);
+    agesBox_ = place(new ui::GbkLineEdit(255), "编辑框2", this, 72, 107, 208, 48);
+    okButton_ = place(new QPushButton(QStringLiteral("确定")), "按钮1", this, 72, 168, 64, 24);
+    auto* cancel = place(new QPushButton(QStringLiteral("取消")), "按钮2", this, 152, 168, 64, 24);
+
+    connect(natureBox_, &QComboBox::currentIndexChanged, this, &FeeStandardDialog::onFeeStandardMemberKindSelected);
+    connect(okButton_, &QPushButton::clicked, this, &FeeStandardDialog::onFeeStandardOkClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    onFeeStandardDialogCreated();
+}
+
+void FeeStandardDialog::onFeeStandardDialogCreated()
+{
+    if (mode_ == 1) {
+        okButton_->setText(QStringLiteral("增加"));
+        return;
+    }
+    db::ResultSet r = db::runQuery(loginConnection(),
+                                   QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=?"),
+                                   {oldNature_, oldType_});
+    if (!r.isValid() || r.atEnd())
+        return;
+    natureBox_->setCurrentIndex(natureBox_->findText(r.readText(QStringLiteral("hyxz"))));
+    typeBox_->setCurrentIndex(typeBox_->findText(r.readText(QStringLiteral("hylx"))));
+    feeBox_->setText(amountText(centsFromDecimal(r.readText(QStringLiteral("hfbz")))));
+    agesBox_->setText(r.readText(QStringLiteral("bztj")));
+    okButton_->setText(QStringLiteral("修改"));
+}
+
+void FeeStandardDialog::onFeeStandardMemberKindSelected(int index)
+{
+    typeBox_->setEnabled(index != 1);
+}
+
+void FeeStandardDialog::onFeeStandardOkClicked()
+{
+    if (natureBox_->currentIndex() < 0 || feeBox_->text().isEmpty())
+        return;
+    if (!roles::requireSuperUser(this))
+        return;
+    const std::optional<Cents> fee = parseAmount(feeBox_->text());
+    if (!fee) {
+        ui::showMessage(this, QStringLiteral("金额输入有误！"));
+        return;
+    }
+    FeeStandard s{natureBox_->currentText(), typeBox_->currentIndex() < 0 ? QString() : typeBox_->currentText(), *fee,
+                  agesBox_->text()};
+    const db::SqlStatus st = mode_ == 1 ? insertFeeStandard(loginConnection(), s)
+                                        : updateFeeStandard(loginConnection(), oldNature_, oldType_, s);
+    if (!st.ok) {
+        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
+        return;
+    }
+    result_ = s;
+    typedFee_ = feeBox_->text();
+    ui::showMessage(this, mode_ == 1 ? QStringLiteral("添加成功！") : QStringLiteral(" 修改成功！"));
+    accept();
+}
+
+}  // namespace members

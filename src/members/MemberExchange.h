@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+#include "db/Database.h"
+#include "exchange/Templates.h"
+
+class QWidget;
+
+// Members to and from spreadsheets, and the exports of this folder that run
+// in their button handler.
+namespace members {
+
+// The member sheet's titles, in the template's order.
+QStringList memberSheetTitles();
+
+// Writes rows into a new file from the template, telling the user the
+// outcome: "数据库连接失败！" or "导出数据失败！" with the error icon, else
+// "恭喜您，导出成功，已导出N条!！".
+void exportInHandler(QWidget* parent, const QString& path, exchange::TemplateId templ, const QStringList& titles,
+                     const std::vector<QVariantList>& rows);
+
+struct MemberImportOutcome {
+    enum class Stage { Done, OpenFailed, QueryFailed } stage = Stage::Done;
+    QString detail;        // why the file could not be read
+    int imported = 0;      // i
+    int present = 0;       // j: already members (also a number twice in the sheet)
+    int failed = 0;        // k: a number not in a text cell, a bad number, a refused insert
+    int firstFailedRow = 0;  // sheet row of the first of them
+};
+
+// Reads Sheet1 of the file and adds its members (no owner, no recording date).
+// Records without a name or a sex are passed over.
+MemberImportOutcome importMembers(db::Connection* connection, const QString& path);
+// The closing message of an import that read its sheet.
+QString importMessage(const MemberImportOutcome& outcome);
+
+}  // namespace members

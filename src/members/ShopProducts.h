@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "db/Database.h"
+#include "members/Money.h"
+#include "members/PictureTransfer.h"
+
+// Products of the equipment shop (zvk_mxcglb) with their pictures on the
+// picture server.
+namespace members {
+
+struct ShopProduct {
+    QString code;          // nocp; also the picture's name, <code>.jpg
+    QString pictureLink;   // cplj, as typed
+    QString name;          // cpmc
+    QString maker;         // cpcs
+    QString description;   // cpgg: the text typed beside 产品说明
+    QString specification; // cpsm: the text typed beside 产品规格
+    Cents price = 0;       // cpdj
+    QString online = QStringLiteral("N");  // sxf
+    QDateTime recordedAt;  // sxrq
+};
+
+// Letters, digits, "-" and "_", 1 to 40 of them: a code that is also a safe
+// file name on the picture server.
+bool isValidProductCode(const QString& code);
+QString pictureFileName(const QString& code);
+// "http://" + web host + "/image/" + the percent-encoded file name.
+QString pictureAddress(const QString& webHost, const QString& fileName);
+
+std::optional<qint64> countProducts(db::Connection* connection, const QString& code);
+
+struct AddProductOutcome {
+    enum class Stage { Added, Duplicate, UploadFailed, Failed } stage = Stage::Failed;
+    QString reason;
+};
+
+// Stores the product and its picture together: the row is inserted in a
+// transaction first (the key refuses a code another client holds), the
+// picture uploaded, and the row committed only when the upload succeeded.
+// A failed commit removes the uploaded picture again. beforeCommit lets a
+// test break the connection at that point.
+AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& product, const QString& webHost,
+                             const FtpTarget& ftp, const QByteArray& picture,
+                             const std::function<void(db::Connection*)>& beforeCommit = {});
+
+}  // namespace members

@@ -1,0 +1,340 @@
+// The equipment shop: a product stored with its picture on the test FTP
+// server that ./test starts, every refusal leaving no row and no file, two
+// clients adding one code, and the sample picture read over HTTP.
+#include "app/ClientConfiguration.h"
+#include "members/PictureTransfer.h"
+#include "members/ShopPage.h"
+#include "members/ShopProducts.h"
+#include "support/Typing.h"
+#include "ui/CellGrid.h"
+#include "ui/Dialogs.h"
+
+#include "MembersTestSupport.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <thread>
+
+using namespace members;
+using namespace memtest;
+
+namespace {
+QByteArray jpeg(int size = 8)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Answers every request on a loopback port with one fixed reply.
+class HttpResponder : public QTcpServer {
+public:
+    explicit HttpResponder(QByteArray reply) : reply_(std::move(reply))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write(reply_);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/sample.jpg").arg(serverPort()); }
+
+private:
+    QByteArray reply_;
+};
+}  // namespace
+
+class ShopTest : public QObject {
+    Q_OBJECT
+
+    ClientConfiguration config_;
+    QString ftpRoot_;
+    QTemporaryDir files_;
+
+    template <typename T>
+    static T* child(QWidget* root, const char* name)
+    {
+        return testui::findNamed<T>(root, QString::fromUtf8(name));
+    }
+    QString remote(const QString& name) const { return ftpRoot_ + QStringLiteral("/wwwroot/image/") + name; }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files_.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    FtpTarget ftp() const
+    {
+        const ClientConfiguration& c = clientConfiguration();
+        return {c.pictureFtpHost, c.pictureFtpPort, c.pictureFtpAccount, c.pictureFtpPassword};
+    }
+    void choosePicture(ShopPage* page, const QString& path)
+    {
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        QTest::mouseClick(child<QLabel>(page, "模型采购_图片框2"), Qt::LeftButton);
+    }
+    void fill(ShopPage* page, const QString& code)
+    {
+        child<QLineEdit>(page, "编辑框99")->setText(code);
+        child<QLineEdit>(page, "编辑框100")->setText(QStringLiteral("http://shop.example/car"));
+        child<QLineEdit>(page, "编辑框101")->setText(QStringLiteral("遥控车"));
+        child<QLineEdit>(page, "编辑框102")->setText(QStringLiteral("某厂"));
+        child<QLineEdit>(page, "编辑框103")->setText(QStringLiteral("说明文字"));
+        child<QLineEdit>(page, "编辑框104")->setText(QStringLiteral("1:10"));
+        child<QLineEdit>(page, "编辑框105")->setText(QStringLiteral("199.5"));
+    }
+    QStringList add(ShopPage* page)
+    {
+        ui::DialogScript script;
+        child<QPushButton>(page, "按钮37")->click();
+        const bool done = page->waitForJobs(30000);
+        if (!done)
+            return {QStringLiteral("still running")};
+        return script.messages();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("TARVIX_TEST_FTP_PORT"))
+            QSKIP("no test FTP server (run through ./test)");
+        config_ = testdb::freshDatabase();
+        config_.pictureFtpHost = QStringLiteral("127.0.0.1");
+        config_.pictureFtpPort = qEnvironmentVariableIntValue("TARVIX_TEST_FTP_PORT");
+        config_.pictureFtpAccount = qEnvironmentVariable("TARVIX_TEST_FTP_ACCOUNT");
+        config_.pictureFtpPassword = qEnvironmentVariable("TARVIX_TEST_FTP_PASSWORD");
+        config_.pictureWebHost = QStringLiteral("pic.example.org");
+        ftpRoot_ = qEnvironmentVariable("TARVIX_TEST_FTP_ROOT");
+        testdb::openLoginConnection(config_);
+    }
+
+    void init()
+    {
+        testdb::openLoginConnection(config_);
+        clientConfiguration() = config_;
+        testdb::resetTables(config_);
+        QDir images(ftpRoot_ + QStringLiteral("/wwwroot/image"));
+        for (const QString& f : images.entryList(QDir::Files))
+            images.remove(f);
+        testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
+        exec(QStringLiteral("set timestamp = default"));
+    }
+
+    void goodProduct()
+    {
+        const QByteArray picture = jpeg();
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("car 1.jpg"), picture));
+        QCOMPARE(page.pictureBytes(), picture);
+        fill(&page, QStringLiteral("CAR-01_a"));
+        child<QCheckBox>(&page, "选择框18")->click();
+        QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
+        QVERIFY(child<QPushButton>(&page, "按钮37")->isEnabled());
+        QFile stored(remote(QStringLiteral("CAR-01_a.jpg")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), picture);
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf from zvk_mxcglb")),
+                 QStringList{"CAR-01_a|http://pic.example.org/image/CAR-01_a.jpg|http://shop.example/car|遥控车|某厂|"
+                             "说明文字|1:10|199.50|Y"});
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("code with a slash") << "../x" << "1" << "产品代码只能由字母、数字、-和_组成！";
+        QTest::newRow("Chinese code") << "车一" << "1" << "产品代码只能由字母、数字、-和_组成！";
+        QTest::newRow("code of 41") << QString(41, QLatin1Char('a')) << "1" << "产品代码只能由字母、数字、-和_组成！";
+        QTest::newRow("bad price") << "P1" << "1.234" << "金额输入有误！";
+        QTest::newRow("stored code") << "OLD" << "1" << "该产品编号已存在，不得添加！！！";
+    }
+    void refusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        exec(QStringLiteral("insert into zvk_mxcglb (nocp) values ('OLD')"));
+        // No FTP server would answer: a refusal must come before any connection.
+        clientConfiguration().pictureFtpPort = 1;
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, code);
+        child<QLineEdit>(&page, "编辑框105")->setText(price);
+        QCOMPARE(add(&page), QStringList{message});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 1);
+        QCOMPARE(QDir(ftpRoot_ + QStringLiteral("/wwwroot/image")).entryList(QDir::Files), QStringList());
+    }
+
+    void pictureChecks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a not a picture");
+        QByteArray large = jpeg();
+        large.append(QByteArray(int(kMaxPictureBytes), '\0'));
+        QTest::newRow("over 5 MB") << large;
+    }
+    void pictureChecks()
+    {
+        QFETCH(QByteArray, bytes);
+        ShopPage page;
+        page.load();
+        ui::DialogScript script;
+        script.answerOpenFile(writeFile(QStringLiteral("bad.jpg"), bytes));
+        QTest::mouseClick(child<QLabel>(&page, "模型采购_图片框2"), Qt::LeftButton);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("图片须为不超过5MB的JPG文件！")});
+        QVERIFY(page.pictureBytes().isEmpty());
+        fill(&page, QStringLiteral("P1"));
+        QCOMPARE(add(&page), QStringList());  // no picture: nothing happens
+    }
+
+    void failedUploads_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("existing remote file") << "existing";
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("server stopped") << "stopped";
+    }
+    void failedUploads()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("existing")) {
+            QFile f(remote(QStringLiteral("P2.jpg")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old picture");
+        } else if (kind == QLatin1String("password")) {
+            clientConfiguration().pictureFtpPassword = QStringLiteral("wrong");
+        } else {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            clientConfiguration().pictureFtpPort = closed.serverPort();
+        }
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("P2"));
+        const QStringList messages = add(&page);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("图片无法上传，添加失败！\n")), qPrintable(messages.first()));
+        QVERIFY(messages.first().size() > QStringLiteral("图片无法上传，添加失败！\n").size());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        QFile f(remote(QStringLiteral("P2.jpg")));
+        if (kind == QLatin1String("existing")) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("old picture"));
+        } else {
+            QVERIFY(!f.exists());
+        }
+    }
+
+    // The commit fails after the upload: the picture is removed again.
+    void failedCommitRemovesThePicture()
+    {
+        ShopPage page;
+        page.load();
+        page.setBeforeCommitHook([](db::Connection* c) {
+            db::ConnectionPtr root = testdb::rootConnection();
+            root->exec(QStringLiteral("kill %1").arg(c->threadId()));
+        });
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("P3"));
+        QCOMPARE(add(&page), QStringList{QStringLiteral("操作失败！")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        QVERIFY(!QFile::exists(remote(QStringLiteral("P3.jpg"))));
+    }
+
+    void twoClientsAddOneCode()
+    {
+        ShopProduct p;
+        p.code = QStringLiteral("TWIN");
+        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        const QByteArray pictures[2] = {jpeg(8), jpeg(16)};
+        AddProductOutcome outcomes[2];
+        std::thread clients[2];
+        for (int k = 0; k < 2; ++k)
+            clients[k] = std::thread([&, k] {
+                db::ConnectionPtr c = db::Connection::open(config_.connectionParams());
+                outcomes[k] = addProduct(c.get(), p, QStringLiteral("pic"), ftp(), pictures[k]);
+            });
+        for (auto& t : clients)
+            t.join();
+        QStringList stages;
+        for (const auto& o : outcomes)
+            stages << QString::number(int(o.stage));
+        stages.sort();
+        QCOMPARE(stages, QStringList({QString::number(int(AddProductOutcome::Stage::Added)),
+                                      QString::number(int(AddProductOutcome::Stage::Duplicate))}));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 1);
+        QFile f(remote(QStringLiteral("TWIN.jpg")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const int winner = outcomes[0].stage == AddProductOutcome::Stage::Added ? 0 : 1;
+        QCOMPARE(f.readAll(), pictures[winner]);
+    }
+
+    void onlineFlagAndRowColour()
+    {
+        ShopPage page;
+        page.load();
+        auto* box = child<QCheckBox>(&page, "选择框18");
+        QVERIFY(!box->isChecked());
+        auto* g = child<ui::CellGrid>(&page, "模型采购_高级表格");
+        QCOMPARE(g->gridRows(), 10);
+        QCOMPARE(g->gridColumns(), 6);
+        g->item(3, 5)->setCheckState(Qt::Checked);
+        QCOMPARE(g->cellBackground(3, 0), QColor(100, 100, 100));
+        g->item(3, 5)->setCheckState(Qt::Unchecked);
+        QCOMPARE(g->cellBackground(3, 2), QColor(Qt::white));
+        QVERIFY(g->isCellLocked(3, 4));
+    }
+
+    void samplePicture_data()
+    {
+        QTest::addColumn<bool>("good");
+        QTest::newRow("read") << true;
+        QTest::newRow("not found") << false;
+    }
+    void samplePicture()
+    {
+        QFETCH(bool, good);
+        const QByteArray picture = jpeg(20);
+        HttpResponder responder(good ? "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                           QByteArray::number(picture.size()) + "\r\n\r\n" + picture
+                                     : QByteArray("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+        clientConfiguration().shopSamplePictureAddress = responder.address();
+        ShopPage page;
+        page.load();
+        QVERIFY(page.waitForJobs(20000));
+        QTest::qWait(50);
+        const QVariant shown = child<ui::CellGrid>(&page, "模型采购_高级表格")->item(0, 0)->data(Qt::DecorationRole);
+        QCOMPARE(shown.isValid(), good);
+    }
+
+    void samplePictureOnlyOverHttp()
+    {
+        QVERIFY(!fetchPicture(QStringLiteral("file:///etc/passwd")));
+        QVERIFY(!fetchPicture(QStringLiteral("ftp://127.0.0.1/x.jpg")));
+    }
+};
+
+QTEST_MAIN(ShopTest)
+#include "shop_test.moc"
