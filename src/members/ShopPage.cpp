@@ -65,7 +65,7 @@ ShopPage::ShopPage(QWidget* parent) : QWidget(parent)
         {"图片网址：", "标签59", 179, 490, "编辑框100", 238, 488, 378, 255, &link_},
         {"产品厂商：", "标签65", 179, 515, "编辑框102", 239, 513, 129, 100, &maker_},
         {"产品说明：", "标签62", 375, 515, "编辑框103", 440, 513, 176, 255, &description_},
-        {"产品规格：", "标签61", 179, 540, "编辑框104", 239, 538, 129, 255, &specification_},
+        {"产品规格：", "标签61", 179, 540, "编辑框104", 239, 538, 129, 255, &sizeSpecs_},
         {"产品价格：", "标签63", 376, 540, "编辑框105", 440, 538, 104, 20, &price_}};
     for (const Field& f : fields) {
         place(new QLabel(QString::fromUtf8(f.label)), f.labelName, this, f.lx, f.ly, 64, 20);
@@ -211,7 +211,7 @@ void ShopPage::onAddProductClicked()
     product.name = name_->text();
     product.maker = maker_->text();
     product.description = description_->text();
-    product.specification = specification_->text();
+    product.sizeSpecs = sizeSpecs_->text();
     product.price = *price;
     product.online = productOnlineFlag_;
     product.recordedAt = loginState().serverNow;

@@ -51,7 +51,7 @@ private:
     QLineEdit* link_ = nullptr;
     QLineEdit* maker_ = nullptr;
     QLineEdit* description_ = nullptr;
-    QLineEdit* specification_ = nullptr;
+    QLineEdit* sizeSpecs_ = nullptr;
     QLineEdit* price_ = nullptr;
     QCheckBox* online_ = nullptr;
     QPushButton* addButton_ = nullptr;

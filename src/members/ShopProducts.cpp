@@ -42,7 +42,7 @@ AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, c
     const db::SqlStatus inserted = connection->exec(
         QStringLiteral("insert into zvk_mxcglb (nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf, sxrq) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {p.code, pictureAddress(webHost, fileName), p.pictureLink, p.name, p.maker, p.description, p.specification,
+        {p.code, pictureAddress(webHost, fileName), p.pictureLink, p.name, p.maker, p.description, p.sizeSpecs,
          amountText(p.price), p.online, p.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     if (!inserted.ok) {
         out.stage = inserted.error.code == 1062 ? AddProductOutcome::Stage::Duplicate : AddProductOutcome::Stage::Failed;

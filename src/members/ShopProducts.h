@@ -19,7 +19,7 @@ struct ShopProduct {
     QString name;          // cpmc
     QString maker;         // cpcs
     QString description;   // cpgg: the text typed beside 产品说明
-    QString specification; // cpsm: the text typed beside 产品规格
+    QString sizeSpecs;    // cpsm: the text typed beside 产品规格
     Cents price = 0;       // cpdj
     QString online = QStringLiteral("N");  // sxf
     QDateTime recordedAt;  // sxrq
