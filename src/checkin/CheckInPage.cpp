@@ -38,8 +38,6 @@ CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
 
     categoryList_->setFixedHeight(110);
     itemList_->setFixedHeight(110);
-    categoryList_->setAutoScroll(false);
-    itemList_->setAutoScroll(false);
     auto* choices = new QGridLayout;
     choices->addWidget(new QLabel(QStringLiteral("1.选择竞赛：")), 0, 0);
     choices->addWidget(competitionCombo_, 0, 1);

@@ -126,7 +126,7 @@ QString errorDetail(ExchangeError error, const QString& subject)
     case ExchangeError::NotWorkbook:
         return QStringLiteral("该文件不是Excel 97-2003工作簿(*.xls)。");
     case ExchangeError::Damaged:
-        return QStringLiteral("该文件已损坏或含有无法读取的内容（如图表），"
+        return QStringLiteral("该文件已损坏或含有无法读取的内容，"
                               "请将数据复制到新工作簿，另存为Excel 97-2003工作簿(*.xls)后再导入。");
     case ExchangeError::OldFormat:
         return QStringLiteral("该文件是旧版Excel格式，请在Excel中另存为“Excel 97-2003 工作簿(*.xls)”后再导入。");

@@ -33,9 +33,6 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     // The lists and the form keep their height; the athlete grid takes the rest.
     categoryList_->setFixedHeight(140);
     itemList_->setFixedHeight(110);
-    // A click on a long name must not scroll the code column out of sight.
-    categoryList_->setAutoScroll(false);
-    itemList_->setAutoScroll(false);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("1.选择报名模型类别：")));
     left->addWidget(categoryList_);

@@ -1,6 +1,7 @@
 #include "ui/ReportList.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace ui {
 
@@ -31,6 +32,13 @@ void ReportList::setColumns(const QList<Column>& columns)
         setColumnWidth(i, columns.at(i).width);
         setColumnHidden(i, columns.at(i).width == 0);
     }
+}
+
+void ReportList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int sideways = horizontalScrollBar()->value();
+    QTreeWidget::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
 }
 
 int ReportList::addRow(const QStringList& texts)

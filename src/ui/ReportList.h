@@ -34,6 +34,10 @@ public:
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
 
+    // Rows are chosen whole, so choosing one scrolls up or down only: a
+    // click on a long name must not push the first columns out of sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void rowSelected(int row);             // selection changed to row (-1: none)
     void rowDoubleClicked(int row);

@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(titles.size(), 1);
     }
 
+    // A list narrower than its columns: choosing a row by click or key keeps
+    // the first column in view and still scrolls up and down to the row.
+    void reportListScrollsOnlyUpAndDown()
+    {
+        ui::ReportList list;
+        list.setColumns({{QStringLiteral("项目码"), 55}, {QStringLiteral("模型子项目名称"), 300}});
+        for (int i = 0; i < 30; ++i)
+            list.addRow({QString::number(i), QStringLiteral("很长的项目名称%1").arg(i)});
+        list.resize(200, 110);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.horizontalScrollBar()->maximum() > 0);
+
+        const QRect nameCell = list.visualItemRect(list.topLevelItem(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(150, nameCell.center().y()));
+        QCOMPARE(list.selectedRow(), 1);
+        QCOMPARE(list.currentIndex().column(), 1);
+        QCOMPARE(list.horizontalScrollBar()->value(), 0);
+
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(list.viewport(), Qt::Key_Down);
+        QCOMPARE(list.selectedRow(), 26);
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.topLevelItem(26)).center()));
+        QCOMPARE(list.horizontalScrollBar()->value(), 0);
+    }
+
     void cellGridCountsTheTitleRow()
     {
         ui::CellGrid grid;
