@@ -7,16 +7,17 @@
 #include "members/MemberFeeDialog.h"
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
+#include "registration/AthletePager.h"
 #include "registration/AthleteStore.h"
 #include "registration/EntryFormPrint.h"
 #include "registration/RegistrationChecks.h"
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,14 +26,7 @@ using namespace registration;
 namespace checkin {
 
 namespace {
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+QPushButton* button(const char* name, const QString& caption) { return ui::named(new QPushButton(caption), name); }
 
 VenueScope currentVenue() { return reviewerVenue(loginState().currentUserRole, loginState().hostUnitName); }
 
@@ -51,7 +45,7 @@ CheckInAthletePanel::CheckInAthletePanel(EntryFormContext& context, ChoiceAccess
 
 void CheckInAthletePanel::buildControls()
 {
-    grid_ = named(new ui::CellGrid, "高级表格5");
+    grid_ = ui::named(new ui::CellGrid, "高级表格5");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     addButton_ = button("按钮21", QStringLiteral("添加"));
@@ -62,13 +56,8 @@ void CheckInAthletePanel::buildControls()
     printButton_ = button("参赛学校_按钮1", QStringLiteral("报到打印"));
     memberButton_ = button("上传会员信息_超级按钮18", QStringLiteral("上传会员信息"));
     memberButton_->hide();
-    prevButton_ = button("上页_按钮1", QStringLiteral("上页"));
-    nextButton_ = button("下页_按钮1", QStringLiteral("下页"));
-    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框1");
-    pageBox_->setMaximumWidth(48);
-    pageCountBox_ = named(new QLineEdit, "总页数_编辑框1");
-    pageCountBox_->setMaximumWidth(48);
-    pageCountBox_->setReadOnly(true);
+    pager_ = new AthletePager(ctx_, {"上页_按钮1", "页数_编辑框1", nullptr, "总页数_编辑框1", "下页_按钮1"},
+                              [this] { loadCheckInEntriesPage(); }, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("3.录入运动员报名信息：")));
@@ -78,11 +67,7 @@ void CheckInAthletePanel::buildControls()
         top->addWidget(b);
     auto* pager = new QHBoxLayout;
     pager->addStretch();
-    pager->addWidget(prevButton_);
-    pager->addWidget(pageBox_);
-    pager->addWidget(new QLabel(QStringLiteral("/")));
-    pager->addWidget(pageCountBox_);
-    pager->addWidget(nextButton_);
+    pager_->addTo(pager);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top);
@@ -95,9 +80,6 @@ void CheckInAthletePanel::buildControls()
     connect(modifyButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInModifyAthleteClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInDeleteAthleteClicked);
     connect(deleteAllButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInDeleteAllAthletesClicked);
-    connect(nextButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInNextPageClicked);
-    connect(prevButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onCheckInPrevPageClicked);
-    connect(pageBox_, &QLineEdit::returnPressed, this, &CheckInAthletePanel::onCheckInPageNumberKeyPressed);
     connect(grid_, &QTableWidget::currentCellChanged, this, &CheckInAthletePanel::onCheckInGridRowSelected);
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &CheckInAthletePanel::onCheckInGridDoubleClicked);
     connect(printButton_, &QPushButton::clicked, this, &CheckInAthletePanel::onPrintCheckInSheetClicked);
@@ -135,10 +117,7 @@ void CheckInAthletePanel::setMemberButtonVisible(bool visible) { memberButton_->
 
 void CheckInAthletePanel::openForm(const QString& category, int pageCount, bool checkedIn)
 {
-    ctx_.athletePageCount = pageCount;
-    ctx_.athletePage = 1;
-    pageBox_->setText(QStringLiteral("1"));
-    pageCountBox_->setText(QString::number(pageCount));
+    pager_->start(pageCount);
     printButton_->setEnabled(checkedIn);
     setAthleteButtonsEnabled(true);
     if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
@@ -163,10 +142,7 @@ void CheckInAthletePanel::onFormDeleted() { closeForm(); }
 void CheckInAthletePanel::applyTotals(const FormTotals& totals)
 {
     form_->countBox()->setText(formatEntryFormTotals(totals.athletes, totals.entries));
-    ctx_.athletePageCount = athletePageCountFor(totals.athletes);
-    pageCountBox_->setText(QString::number(ctx_.athletePageCount));
-    ctx_.athletePage = clampPage(ctx_.athletePage, ctx_.athletePageCount);
-    pageBox_->setText(QString::number(ctx_.athletePage));
+    pager_->recount(totals.athletes);
 }
 
 void CheckInAthletePanel::loadCheckInEntriesPage()
@@ -181,33 +157,6 @@ void CheckInAthletePanel::loadCheckInEntriesPage()
         loginConnection(), choice->account, choice->category.code, ctx_.athletePage, currentVenue());
     if (rows)
         fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
-}
-
-void CheckInAthletePanel::showPage(int page)
-{
-    ctx_.athletePage = page;
-    pageBox_->setText(QString::number(page));
-    loadCheckInEntriesPage();
-}
-
-// ------------------------------------------------------------------ pager
-
-void CheckInAthletePanel::onCheckInNextPageClicked()
-{
-    if (ctx_.athletePage < ctx_.athletePageCount)
-        showPage(ctx_.athletePage + 1);
-}
-
-void CheckInAthletePanel::onCheckInPrevPageClicked()
-{
-    if (ctx_.athletePage > 1)
-        showPage(ctx_.athletePage - 1);
-}
-
-void CheckInAthletePanel::onCheckInPageNumberKeyPressed()
-{
-    if (const std::optional<int> page = typedPageNumber(pageBox_->text(), ctx_.athletePageCount))
-        showPage(*page);
 }
 
 void CheckInAthletePanel::onCheckInGridRowSelected()
@@ -392,8 +341,8 @@ void CheckInAthletePanel::onPrintCheckInSheetClicked()
     applyCheckInSheetTexts(data);
     data.categoryName = choice->category.name;
     data.printDate = loginState().serverNow.date();
-    data.pageText = pageBox_->text();
-    data.pageCountText = pageCountBox_->text();
+    data.pageText = pager_->pageText();
+    data.pageCountText = pager_->pageCountText();
     data.group = ctx_.entryFormGroupCode;
     form_->fillPrintData(data);
     for (int row = 0; row < grid_->gridRows(); ++row) {

@@ -6,8 +6,10 @@
 #include "registration/EntryFormStore.h"
 #include "ui/PrintTable.h"
 
-class QLineEdit;
 class QPushButton;
+namespace registration {
+class AthletePager;
+}
 namespace ui {
 class CellGrid;
 }
@@ -46,15 +48,11 @@ private:
     void buildControls();
     void setAthleteButtonsEnabled(bool enabled);
     void applyTotals(const registration::FormTotals& totals);
-    void showPage(int page);
     // The chosen pair when the reviewer may still act on its form; tells the
     // user and returns nothing otherwise.
     std::optional<CheckInChoice> reachableChoice();
     void openAthleteDialog(int mode, const CheckInChoice& choice);
 
-    void onCheckInPrevPageClicked();
-    void onCheckInNextPageClicked();
-    void onCheckInPageNumberKeyPressed();
     void onCheckInGridRowSelected();
     void onCheckInGridDoubleClicked();
     void onCheckInAddAthleteClicked();
@@ -77,10 +75,7 @@ private:
     QPushButton* exportButton_;
     QPushButton* printButton_;
     QPushButton* memberButton_;
-    QPushButton* prevButton_;
-    QPushButton* nextButton_;
-    QLineEdit* pageBox_;
-    QLineEdit* pageCountBox_;
+    registration::AthletePager* pager_;
 };
 
 }  // namespace checkin

@@ -3,20 +3,16 @@
 #include "app/Session.h"
 #include "checkin/CheckInRules.h"
 #include "db/Codes.h"
-#include "registration/EntryFormPrint.h"
 #include "registration/RegistrationRules.h"
 #include "ui/Dialogs.h"
-#include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 using namespace registration;
 
@@ -25,129 +21,46 @@ namespace checkin {
 namespace {
 const QString kEmptyTotals = QStringLiteral("0人（共0项）");
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
+const EntryFormNames kFormNames{
+    .unit = "编辑框46",
+    .address = "编辑框44",
+    .postcode = "编辑框41",
+    .phone = "编辑框43",
+    .leaderNames = "编辑框37",
+    .leaderPhone = "编辑框39",
+    .coachNames = "编辑框33",
+    .coachPhone = "编辑框35",
+    .expected = "预计参赛人数_编辑框1",
+    .count = "编辑框31",
+    .lodging = {"编辑框78", "编辑框80", "编辑框83", "编辑框85", "编辑框89", "编辑框91", "编辑框94", "编辑框96"},
+    .hostUnit = "组合框2",
+    .groupRadios = {"单选框13", "单选框12", "单选框11", "单选框10", "单选框18", "单选框1", "单选框2", "单选框3",
+                    "单选框4"},
+};
 
-QLineEdit* numberBox(const char* name, int width = 60)
-{
-    auto* box = named(new QLineEdit, name);
-    box->setValidator(new QIntValidator(0, 99999, box));
-    box->setMaximumWidth(width);
-    return box;
-}
 }  // namespace
 
 CheckInFormPanel::CheckInFormPanel(EntryFormContext& context, ChoiceAccessor choice, QWidget* parent)
-    : QGroupBox(QStringLiteral("2.填写报名信息"), parent), ctx_(context), choice_(std::move(choice))
+    : QGroupBox(QStringLiteral("2.填写报名信息"), parent), ctx_(context), choice_(std::move(choice)), rows_(kFormNames)
 {
     buildControls();
 }
 
 void CheckInFormPanel::buildControls()
 {
-    // Box limits are bytes of GBK text and no longer than the columns.
-    unitBox_ = named(new ui::GbkLineEdit(100), "编辑框46");
-    addressBox_ = named(new ui::GbkLineEdit(200), "编辑框44");
-    postcodeBox_ = named(new ui::GbkLineEdit(20), "编辑框41");
-    phoneBox_ = named(new ui::GbkLineEdit(50), "编辑框43");
-    leaderNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框37");
-    leaderPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框39");
-    coachNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框33");
-    coachPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框35");
-    expectedBox_ = numberBox("预计参赛人数_编辑框1", 80);
-    countBox_ = named(new QLineEdit(kEmptyTotals), "编辑框31");
-    countBox_->setReadOnly(true);
-    const char* lodgingNames[8] = {"编辑框78", "编辑框80", "编辑框83", "编辑框85",
-                                   "编辑框89", "编辑框91", "编辑框94", "编辑框96"};
-    for (size_t i = 0; i < lodgingBoxes_.size(); ++i) {
-        lodgingBoxes_[i] = numberBox(lodgingNames[i]);
-        lodgingBoxes_[i]->setText(QStringLiteral("0"));
-    }
-    hostUnitCombo_ = named(new QComboBox, "组合框2");
-    hostUnitCombo_->setMinimumWidth(200);
-    checkedInBox_ = named(new QCheckBox(QStringLiteral("是否已报到")), "选择框10");
-    statusLabel_ = named(new QLabel, "标签40");
+    checkedInBox_ = ui::named(new QCheckBox(QStringLiteral("是否已报到")), "选择框10");
+    statusLabel_ = ui::named(new QLabel, "标签40");
     statusLabel_->setStyleSheet(QStringLiteral("color: red;"));
-    confirmButton_ = named(new QPushButton(QStringLiteral("确定")), "按钮23");
-    deleteButton_ = named(new QPushButton(QStringLiteral("删除")), "按钮22");
+    confirmButton_ = ui::named(new QPushButton(QStringLiteral("确定")), "按钮23");
+    deleteButton_ = ui::named(new QPushButton(QStringLiteral("删除")), "按钮22");
 
-    const struct {
-        const char* name;
-        const char16_t* caption;
-        int code;
-        bool upper;
-    } radios[] = {{"单选框13", u"小学", 1, false},   {"单选框12", u"初中", 2, false},  {"单选框11", u"高中", 4, false},
-                  {"单选框10", u"中学", 8, false},   {"单选框18", u"幼儿", 16, false}, {"单选框1", u"青少年", 32, true},
-                  {"单选框2", u"公开", 64, true},    {"单选框3", u"少年", 128, true},  {"单选框4", u"青年", 256, true}};
-    auto* groupRow = new QHBoxLayout;
-    auto* radioGroup = new QButtonGroup(this);
-    for (const auto& r : radios) {
-        auto* radio = named(new QRadioButton(QString::fromUtf16(r.caption)), r.name);
-        radioGroup->addButton(radio);
-        (r.upper ? upperRadios_ : schoolRadios_) << radio;
-        radioCodes_ << r.code;
-        groupRow->addWidget(radio);
-    }
-    groupRow->addStretch();
-
-    auto* grid = new QGridLayout(this);
-    grid->setVerticalSpacing(3);
-    auto label = [](const QString& text) { return new QLabel(text); };
-    grid->addWidget(label(QStringLiteral("参赛单位")), 0, 0);
-    grid->addWidget(unitBox_, 0, 1);
-    grid->addWidget(label(QStringLiteral("通讯地址")), 0, 2);
-    grid->addWidget(addressBox_, 0, 3);
-    grid->addWidget(label(QStringLiteral("邮政编码")), 1, 0);
-    grid->addWidget(postcodeBox_, 1, 1);
-    grid->addWidget(label(QStringLiteral("联系电话")), 1, 2);
-    grid->addWidget(phoneBox_, 1, 3);
-    grid->addWidget(label(QStringLiteral("领队姓名")), 2, 0);
-    grid->addWidget(leaderNamesBox_, 2, 1);
-    grid->addWidget(label(QStringLiteral("邻队电话")), 2, 2);
-    grid->addWidget(leaderPhoneBox_, 2, 3);
-    grid->addWidget(label(QStringLiteral("教练姓名")), 3, 0);
-    grid->addWidget(coachNamesBox_, 3, 1);
-    grid->addWidget(label(QStringLiteral("教练电话")), 3, 2);
-    grid->addWidget(coachPhoneBox_, 3, 3);
-    grid->addWidget(label(QStringLiteral("参赛组别")), 4, 0);
-    grid->addLayout(groupRow, 4, 1, 1, 3);
-    auto* numbers = new QHBoxLayout;
-    numbers->addWidget(expectedBox_);
-    numbers->addStretch();
-    grid->addWidget(label(QStringLiteral("预计参赛人数")), 5, 0);
-    grid->addLayout(numbers, 5, 1);
-    grid->addWidget(label(QStringLiteral("实际参赛人数")), 5, 2);
-    grid->addWidget(countBox_, 5, 3);
-    grid->addWidget(label(QStringLiteral("定点单位")), 6, 0);
-    grid->addWidget(hostUnitCombo_, 6, 1, 1, 3);
-    for (int part = 0; part < 2; ++part) {
-        auto* row = new QHBoxLayout;
-        for (int sex = 0; sex < 2; ++sex) {
-            row->addWidget(label(sex == 0 ? QStringLiteral("男") : QStringLiteral("女")));
-            row->addWidget(lodgingBoxes_[static_cast<size_t>(part * 4 + sex * 2)]);
-            row->addWidget(label(QStringLiteral("人")));
-            row->addWidget(lodgingBoxes_[static_cast<size_t>(part * 4 + sex * 2 + 1)]);
-            row->addWidget(label(QStringLiteral("天")));
-            row->addSpacing(16);
-        }
-        row->addStretch();
-        grid->addWidget(label(part == 0 ? QStringLiteral("领队教练住宿") : QStringLiteral("运动员住宿")), 7 + part, 0);
-        grid->addLayout(row, 7 + part, 1, 1, 3);
-    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(statusLabel_, 1);
     buttons->addWidget(checkedInBox_);
     buttons->addSpacing(12);
     buttons->addWidget(confirmButton_);
     buttons->addWidget(deleteButton_);
-    grid->addLayout(buttons, 9, 0, 1, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    rows_.layOut(this, {}, buttons);
 
     connect(checkedInBox_, &QCheckBox::clicked, this, &CheckInFormPanel::onCheckedInBoxClicked);
     connect(confirmButton_, &QPushButton::clicked, this, &CheckInFormPanel::onCheckInConfirmClicked);
@@ -159,21 +72,9 @@ void CheckInFormPanel::buildControls()
 
 void CheckInFormPanel::emptyBoxes(const QString& countText)
 {
-    for (QLineEdit* box : {unitBox_, addressBox_, postcodeBox_, phoneBox_, expectedBox_, leaderNamesBox_,
-                           leaderPhoneBox_, coachNamesBox_, coachPhoneBox_})
-        box->clear();
-    countBox_->setText(countText);
-    for (QLineEdit* box : lodgingBoxes_)
-        box->setText(QStringLiteral("0"));
-}
-
-void CheckInFormPanel::uncheckRadios(bool schoolOnly)
-{
-    QButtonGroup* group = schoolRadios_.first()->group();
-    group->setExclusive(false);
-    for (QRadioButton* r : schoolRadios_ + (schoolOnly ? QList<QRadioButton*>{} : upperRadios_))
-        r->setChecked(false);
-    group->setExclusive(true);
+    rows_.clearTexts();
+    rows_.countBox->setText(countText);
+    rows_.resetLodging();
 }
 
 void CheckInFormPanel::setFormButtonsEnabled(bool enabled)
@@ -186,14 +87,10 @@ void CheckInFormPanel::setFormButtonsEnabled(bool enabled)
 void CheckInFormPanel::resetForChoice(bool schoolRadios)
 {
     emptyBoxes(kEmptyTotals);
-    hostUnitCombo_->setCurrentIndex(-1);
-    uncheckRadios(true);
-    if (schoolRadios) {
-        for (QRadioButton* r : schoolRadios_)
-            r->show();
-        for (QRadioButton* r : upperRadios_)
-            r->hide();
-    }
+    rows_.hostUnitCombo->setCurrentIndex(-1);
+    rows_.uncheckGroups(true);
+    if (schoolRadios)
+        rows_.showGroupFamily(false);
     checkedInBox_->setChecked(false);
     pendingCheckInFlag_ = db::CheckInFlag::NotCheckedIn;
     setFormButtonsEnabled(false);
@@ -202,49 +99,24 @@ void CheckInFormPanel::resetForChoice(bool schoolRadios)
 void CheckInFormPanel::resetForCategory()
 {
     emptyBoxes(QStringLiteral("0"));
-    uncheckRadios(false);
-    hostUnitCombo_->clear();
+    rows_.uncheckGroups(false);
+    rows_.hostUnitCombo->clear();
 }
 
 void CheckInFormPanel::showStoredForm(const EntryFormRecord& form, const QStringList& hostUnits, bool checkedIn)
 {
-    const QList<QRadioButton*> all = schoolRadios_ + upperRadios_;
-    for (QRadioButton* r : all)
-        r->setEnabled(false);
+    rows_.enableGroups({});
     confirmButton_->setText(QStringLiteral("修改"));
     setFormButtonsEnabled(true);
-    unitBox_->setText(form.unitName);
-    addressBox_->setText(form.address);
-    postcodeBox_->setText(form.postcode);
-    phoneBox_->setText(form.phone);
-    const bool upper = form.group >= 32;
-    for (QRadioButton* r : schoolRadios_)
-        r->setVisible(!upper);
-    for (QRadioButton* r : upperRadios_)
-        r->setVisible(upper);
-    for (int i = 0; i < all.size(); ++i)
-        if (radioCodes_.at(i) == form.group)
-            all.at(i)->setChecked(true);
-    countBox_->setText(formatEntryFormTotals(form.athletes, form.entries));
-    leaderNamesBox_->setText(form.leaderNames);
-    leaderPhoneBox_->setText(form.leaderPhone);
-    coachNamesBox_->setText(form.coachNames);
-    coachPhoneBox_->setText(form.coachPhone);
-    expectedBox_->setText(QString::number(form.expectedAthletes));
-    for (size_t i = 0; i < lodgingBoxes_.size(); ++i)
-        lodgingBoxes_[i]->setText(QString::number(form.lodging[i]));
+    rows_.showGroupFamily(form.group >= 32);
+    rows_.showRecord(form);
     checkedInBox_->setChecked(checkedIn);
     pendingCheckInFlag_ = checkedIn ? db::CheckInFlag::CheckedIn : db::CheckInFlag::NotCheckedIn;
-    hostUnitCombo_->clear();
-    hostUnitCombo_->addItems(hostUnits);
     // The combo only shows where the unit competes: a host unit no longer
     // offered is still shown as the form's own.
-    int index = hostUnitCombo_->findText(form.hostUnit);
-    if (index < 0 && !form.hostUnit.isEmpty()) {
-        hostUnitCombo_->addItem(form.hostUnit);
-        index = hostUnitCombo_->count() - 1;
-    }
-    hostUnitCombo_->setCurrentIndex(index);
+    rows_.hostUnitCombo->clear();
+    rows_.hostUnitCombo->addItems(hostUnits);
+    rows_.showHostUnit(form.hostUnit);
     statusLabel_->clear();
 }
 
@@ -258,22 +130,7 @@ void CheckInFormPanel::showNoForm()
     statusLabel_->setText(QStringLiteral("* 当前项目还未进行报名"));
 }
 
-void CheckInFormPanel::fillPrintData(EntryFormPrintData& d) const
-{
-    d.unitName = unitBox_->text();
-    d.address = addressBox_->text();
-    d.postcode = postcodeBox_->text();
-    d.phone = phoneBox_->text();
-    d.expectedAthletes = expectedBox_->text();
-    d.totalsText = countBox_->text();
-    d.leaderNames = leaderNamesBox_->text();
-    d.leaderPhone = leaderPhoneBox_->text();
-    d.coachNames = coachNamesBox_->text();
-    d.coachPhone = coachPhoneBox_->text();
-    for (size_t i = 0; i < lodgingBoxes_.size(); ++i)
-        d.lodging[i] = lodgingBoxes_[i]->text();
-    d.hostUnit = hostUnitCombo_->currentText();
-}
+void CheckInFormPanel::fillPrintData(EntryFormPrintData& d) const { rows_.fillPrintData(d); }
 
 // --------------------------------------------------------------- handlers
 
@@ -297,17 +154,17 @@ void CheckInFormPanel::onCheckInConfirmClicked()
     if (!ui::confirm(this, QStringLiteral("是否要修改当前报名信息表")))
         return;
     CheckInFormInput in;
-    in.unitName = unitBox_->text();
-    in.address = addressBox_->text();
-    in.postcode = postcodeBox_->text();
-    in.phone = phoneBox_->text();
-    in.expectedAthletes = expectedBox_->text();
-    in.leaderNames = leaderNamesBox_->text();
-    in.leaderPhone = leaderPhoneBox_->text();
-    in.coachNames = coachNamesBox_->text();
-    in.coachPhone = coachPhoneBox_->text();
-    for (size_t i = 0; i < lodgingBoxes_.size(); ++i)
-        in.lodging[i] = lodgingBoxes_[i]->text();
+    in.unitName = rows_.unitBox->text();
+    in.address = rows_.addressBox->text();
+    in.postcode = rows_.postcodeBox->text();
+    in.phone = rows_.phoneBox->text();
+    in.expectedAthletes = rows_.expectedBox->text();
+    in.leaderNames = rows_.leaderNamesBox->text();
+    in.leaderPhone = rows_.leaderPhoneBox->text();
+    in.coachNames = rows_.coachNamesBox->text();
+    in.coachPhone = rows_.coachPhoneBox->text();
+    for (size_t i = 0; i < rows_.lodgingBoxes.size(); ++i)
+        in.lodging[i] = rows_.lodgingBoxes[i]->text();
     const FormInputCheck checked = checkCheckInForm(in);
     if (checked.refusal) {
         ui::showMessage(this, *checked.refusal);
@@ -360,11 +217,9 @@ void CheckInFormPanel::onCheckInDeleteEntryFormClicked()
         break;
     }
     ui::showMessage(this, QStringLiteral("删除报名信息表成功！"));
-    for (QLineEdit* box : {unitBox_, addressBox_, postcodeBox_, phoneBox_, expectedBox_, leaderNamesBox_,
-                           leaderPhoneBox_, coachNamesBox_, coachPhoneBox_})
-        box->clear();
-    countBox_->setText(QStringLiteral("0"));
-    uncheckRadios(true);
+    rows_.clearTexts();
+    rows_.countBox->setText(QStringLiteral("0"));
+    rows_.uncheckGroups(true);
     statusLabel_->setText(QStringLiteral("* 当前项目还未进行报名"));
     confirmButton_->setText(QStringLiteral("报名"));
     ctx_.entryFormState = 1;
@@ -372,7 +227,7 @@ void CheckInFormPanel::onCheckInDeleteEntryFormClicked()
     deleteButton_->setEnabled(false);
     confirmButton_->setEnabled(false);
     checkedInBox_->setEnabled(false);
-    hostUnitCombo_->setCurrentIndex(-1);
+    rows_.hostUnitCombo->setCurrentIndex(-1);
     emit formDeleted();
 }
 

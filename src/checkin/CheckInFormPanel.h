@@ -1,20 +1,16 @@
 #pragma once
 #include <QGroupBox>
-#include <QList>
 #include <QString>
-
-#include <array>
 
 #include "checkin/CheckInChoice.h"
 #include "registration/EntryFormContext.h"
+#include "registration/EntryFormRows.h"
 #include "registration/EntryFormStore.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 namespace registration {
 struct EntryFormPrintData;
 }
@@ -39,7 +35,7 @@ public:
     // No form for the category: nothing can be confirmed or deleted.
     void showNoForm();
 
-    QLineEdit* countBox() const { return countBox_; }
+    QLineEdit* countBox() const { return rows_.countBox; }
     QString pendingCheckInFlag() const { return pendingCheckInFlag_; }
     // The boxes as shown, for the check-in sheet.
     void fillPrintData(registration::EntryFormPrintData& data) const;
@@ -56,28 +52,13 @@ private:
     void onCheckInConfirmClicked();
     void onCheckInDeleteEntryFormClicked();
     void emptyBoxes(const QString& countText);
-    void uncheckRadios(bool schoolOnly);
     void setFormButtonsEnabled(bool enabled);
 
     registration::EntryFormContext& ctx_;
     ChoiceAccessor choice_;
     QString pendingCheckInFlag_;
 
-    QLineEdit* unitBox_;
-    QLineEdit* addressBox_;
-    QLineEdit* postcodeBox_;
-    QLineEdit* phoneBox_;
-    QLineEdit* expectedBox_;
-    QLineEdit* countBox_;
-    QLineEdit* leaderNamesBox_;
-    QLineEdit* leaderPhoneBox_;
-    QLineEdit* coachNamesBox_;
-    QLineEdit* coachPhoneBox_;
-    std::array<QLineEdit*, 8> lodgingBoxes_{};
-    QComboBox* hostUnitCombo_;
-    QList<QRadioButton*> schoolRadios_;
-    QList<QRadioButton*> upperRadios_;
-    QList<int> radioCodes_;  // parallel to schoolRadios_ + upperRadios_
+    registration::EntryFormRows rows_;
     QCheckBox* checkedInBox_;
     QLabel* statusLabel_;
     QPushButton* confirmButton_;

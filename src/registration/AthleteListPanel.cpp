@@ -5,6 +5,7 @@
 #include "members/MemberFeeDialog.h"
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
+#include "registration/AthletePager.h"
 #include "registration/AthleteStore.h"
 #include "registration/EntriesExport.h"
 #include "registration/EntryFormPrint.h"
@@ -14,24 +15,17 @@
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace registration {
 
 namespace {
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+QPushButton* button(const char* name, const QString& caption) { return ui::named(new QPushButton(caption), name); }
 }  // namespace
 
 AthleteListPanel::AthleteListPanel(EntryFormContext& context, CategoryAccessor chosenCategory,
@@ -43,7 +37,7 @@ AthleteListPanel::AthleteListPanel(EntryFormContext& context, CategoryAccessor c
 
 void AthleteListPanel::buildControls()
 {
-    grid_ = named(new ui::CellGrid, "高级表格1");
+    grid_ = ui::named(new ui::CellGrid, "高级表格1");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     addButton_ = button("按钮11", QStringLiteral("添加"));
@@ -55,14 +49,9 @@ void AthleteListPanel::buildControls()
     importButton_ = button("按钮41", QStringLiteral("导入"));
     memberButton_ = button("会员信息_超级按钮1", QStringLiteral("会员信息"));
     memberButton_->hide();
-    prevButton_ = button("上页_按钮7", QStringLiteral("上页"));
-    nextButton_ = button("下页_按钮17", QStringLiteral("下页"));
-    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框23");
-    pageBox_->setMaximumWidth(48);
-    pageCountBox_ = named(new QLineEdit, "总页数_编辑框24");
-    pageCountBox_->setMaximumWidth(48);
-    pageCountBox_->setReadOnly(true);
-    exportLabel_ = named(new QLabel, "导出进度_标签");
+    pager_ = new AthletePager(ctx_, {"上页_按钮7", "页数_编辑框23", "标签35", "总页数_编辑框24", "下页_按钮17"},
+                              [this] { loadRegistrationEntriesPage(); }, this);
+    exportLabel_ = ui::named(new QLabel, "导出进度_标签");
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("3.录入运动员报名信息：")));
@@ -72,13 +61,9 @@ void AthleteListPanel::buildControls()
         top->addWidget(b);
     auto* pager = new QHBoxLayout;
     pager->addWidget(exportLabel_, 1);
-    pager->addWidget(named(new QLabel(QStringLiteral("*注意:请分页打印")), "标签36"));
+    pager->addWidget(ui::named(new QLabel(QStringLiteral("*注意:请分页打印")), "标签36"));
     pager->addSpacing(20);
-    pager->addWidget(prevButton_);
-    pager->addWidget(pageBox_);
-    pager->addWidget(named(new QLabel(QStringLiteral("/")), "标签35"));
-    pager->addWidget(pageCountBox_);
-    pager->addWidget(nextButton_);
+    pager_->addTo(pager);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top);
@@ -90,9 +75,6 @@ void AthleteListPanel::buildControls()
     connect(modifyButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationModifyAthleteClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationDeleteAthleteClicked);
     connect(deleteAllButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationDeleteAllAthletesClicked);
-    connect(nextButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationNextPageClicked);
-    connect(prevButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationPrevPageClicked);
-    connect(pageBox_, &QLineEdit::returnPressed, this, &AthleteListPanel::onRegistrationPageNumberKeyPressed);
     connect(grid_, &QTableWidget::currentCellChanged, this, &AthleteListPanel::onRegistrationGridRowSelected);
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &AthleteListPanel::onRegistrationGridDoubleClicked);
     connect(importButton_, &QPushButton::clicked, this, &AthleteListPanel::onRegistrationImportClicked);
@@ -122,10 +104,7 @@ void AthleteListPanel::setMemberButtonVisible(bool visible) { memberButton_->set
 
 void AthleteListPanel::openForm(const QString& category, int pageCount)
 {
-    ctx_.athletePageCount = pageCount;
-    ctx_.athletePage = 1;
-    pageBox_->setText(QStringLiteral("1"));
-    pageCountBox_->setText(QString::number(pageCount));
+    pager_->start(pageCount);
     setListButtonsEnabled(true);
     if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
         loadRegistrationEntriesPage();
@@ -158,10 +137,7 @@ void AthleteListPanel::onFormUnitRenamed(const QString& unitName)
 void AthleteListPanel::applyTotals(const FormTotals& totals)
 {
     form_->countBox()->setText(formatEntryFormTotals(totals.athletes, totals.entries));
-    ctx_.athletePageCount = athletePageCountFor(totals.athletes);
-    pageCountBox_->setText(QString::number(ctx_.athletePageCount));
-    ctx_.athletePage = clampPage(ctx_.athletePage, ctx_.athletePageCount);
-    pageBox_->setText(QString::number(ctx_.athletePage));
+    pager_->recount(totals.athletes);
 }
 
 void AthleteListPanel::loadRegistrationEntriesPage()
@@ -176,33 +152,6 @@ void AthleteListPanel::loadRegistrationEntriesPage()
         readAthletePage(loginConnection(), loginState().currentUserName, category->code, ctx_.athletePage);
     if (rows)
         fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
-}
-
-void AthleteListPanel::showPage(int page)
-{
-    ctx_.athletePage = page;
-    pageBox_->setText(QString::number(page));
-    loadRegistrationEntriesPage();
-}
-
-// ------------------------------------------------------------------ pager
-
-void AthleteListPanel::onRegistrationNextPageClicked()
-{
-    if (ctx_.athletePage < ctx_.athletePageCount)
-        showPage(ctx_.athletePage + 1);
-}
-
-void AthleteListPanel::onRegistrationPrevPageClicked()
-{
-    if (ctx_.athletePage > 1)
-        showPage(ctx_.athletePage - 1);
-}
-
-void AthleteListPanel::onRegistrationPageNumberKeyPressed()
-{
-    if (const std::optional<int> page = typedPageNumber(pageBox_->text(), ctx_.athletePageCount))
-        showPage(*page);
 }
 
 void AthleteListPanel::onRegistrationGridRowSelected()
@@ -412,8 +361,8 @@ void AthleteListPanel::onPrintEntryFormClicked()
     EntryFormPrintData data;
     data.categoryName = category->name;
     data.printDate = loginState().serverNow.date();
-    data.pageText = pageBox_->text();
-    data.pageCountText = pageCountBox_->text();
+    data.pageText = pager_->pageText();
+    data.pageCountText = pager_->pageCountText();
     data.group = ctx_.entryFormGroupCode;
     form_->fillPrintData(data);
     for (int row = 0; row < grid_->gridRows(); ++row) {

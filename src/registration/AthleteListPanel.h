@@ -9,7 +9,6 @@
 #include "ui/PrintTable.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 namespace ui {
 class CellGrid;
@@ -17,6 +16,7 @@ class CellGrid;
 
 namespace registration {
 
+class AthletePager;
 class RegistrationFormPanel;
 
 // "3.录入运动员报名信息": the unit's athletes of the chosen category, 20 a
@@ -52,15 +52,11 @@ private:
     void setListButtonsEnabled(bool enabled);
     // The totals after a change: count box, number of pages, current page held to them.
     void applyTotals(const FormTotals& totals);
-    void showPage(int page);
 
     void onRegistrationAddAthleteClicked();
     void onRegistrationModifyAthleteClicked();
     void onRegistrationDeleteAthleteClicked();
     void onRegistrationDeleteAllAthletesClicked();
-    void onRegistrationNextPageClicked();
-    void onRegistrationPrevPageClicked();
-    void onRegistrationPageNumberKeyPressed();
     void onRegistrationGridRowSelected();
     void onRegistrationGridDoubleClicked();
     void onRegistrationImportClicked();
@@ -83,10 +79,7 @@ private:
     QPushButton* printButton_;
     QPushButton* importButton_;
     QPushButton* memberButton_;
-    QPushButton* prevButton_;
-    QPushButton* nextButton_;
-    QLineEdit* pageBox_;
-    QLineEdit* pageCountBox_;
+    AthletePager* pager_;
     QLabel* exportLabel_;
 };
 

@@ -3,21 +3,17 @@
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <optional>
 
 #include "registration/EntryFormContext.h"
+#include "registration/EntryFormRows.h"
 #include "registration/EntryFormStore.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-namespace ui {
-class GbkLineEdit;
-}
 
 namespace registration {
 
@@ -44,7 +40,7 @@ public:
     // No form yet: only the radios of offeredGroups are enabled.
     void showEmptyForm(const QList<int>& offeredGroups);
 
-    QLineEdit* countBox() const { return countBox_; }
+    QLineEdit* countBox() const { return rows_.countBox; }
     // The boxes as shown, for the printed form.
     void fillPrintData(EntryFormPrintData& data) const;
     // The text the balloon tip showed last.
@@ -84,25 +80,11 @@ private:
     CategoryAccessor chosenCategory_;
     QString lastHint_;
 
-    ui::GbkLineEdit* unitBox_;
-    ui::GbkLineEdit* addressBox_;
-    ui::GbkLineEdit* postcodeBox_;
-    ui::GbkLineEdit* phoneBox_;
-    ui::GbkLineEdit* leaderNamesBox_;
-    ui::GbkLineEdit* leaderPhoneBox_;
-    ui::GbkLineEdit* coachNamesBox_;
-    ui::GbkLineEdit* coachPhoneBox_;
-    QLineEdit* expectedBox_;
-    QLineEdit* countBox_;
-    std::array<QLineEdit*, 8> lodgingBoxes_{};
-    QComboBox* hostUnitCombo_;
+    EntryFormRows rows_;
     QPushButton* defaultUnitButton_;
     QPushButton* defaultAddressButton_;
     QPushButton* defaultPhoneButton_;
     QPushButton* announcementButton_;
-    QList<QRadioButton*> schoolRadios_;
-    QList<QRadioButton*> upperRadios_;
-    QList<int> radioCodes_;  // parallel to schoolRadios_ + upperRadios_
     QLabel* statusLabel_;
     QPushButton* saveButton_;
     QPushButton* deleteButton_;
