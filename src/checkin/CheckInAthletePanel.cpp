@@ -13,6 +13,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,19 +21,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace registration;
+using registration::AthleteDeleteOutcome;
+using registration::AthleteDialogParams;
+using registration::AthleteEntryDialog;
+using registration::AthleteRow;
+using registration::EntryFormContext;
+using registration::EntryFormPrintData;
+using registration::FormTotals;
+using registration::VenueScope;
+using registration::athletePageCountFor;
+using registration::checkAthleteLimit;
+using registration::clampPage;
+using registration::deleteAllAthletes;
+using registration::deleteAthlete;
+using registration::formWithinVenue;
+using registration::formatEntryFormTotals;
+using registration::readAthletePage;
+using registration::readLegendItems;
+using registration::recountEntryFormTotals;
+using registration::typedPageNumber;
 
 namespace checkin {
 
 namespace {
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+QPushButton* button(const char* name, const QString& caption) { return ui::named(new QPushButton(caption), name); }
 
 VenueScope currentVenue() { return reviewerVenue(loginState().currentUserRole, loginState().hostUnitName); }
 
@@ -51,7 +63,7 @@ CheckInAthletePanel::CheckInAthletePanel(EntryFormContext& context, ChoiceAccess
 
 void CheckInAthletePanel::buildControls()
 {
-    grid_ = named(new ui::CellGrid, "高级表格5");
+    grid_ = ui::named(new ui::CellGrid, "高级表格5");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     addButton_ = button("按钮21", QStringLiteral("添加"));
@@ -64,9 +76,9 @@ void CheckInAthletePanel::buildControls()
     memberButton_->hide();
     prevButton_ = button("上页_按钮1", QStringLiteral("上页"));
     nextButton_ = button("下页_按钮1", QStringLiteral("下页"));
-    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框1");
+    pageBox_ = ui::named(new QLineEdit(QStringLiteral("1")), "页数_编辑框1");
     pageBox_->setMaximumWidth(48);
-    pageCountBox_ = named(new QLineEdit, "总页数_编辑框1");
+    pageCountBox_ = ui::named(new QLineEdit, "总页数_编辑框1");
     pageCountBox_->setMaximumWidth(48);
     pageCountBox_->setReadOnly(true);
 

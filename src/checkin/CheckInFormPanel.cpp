@@ -7,6 +7,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,23 +19,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using namespace registration;
+using registration::EntryFormContext;
+using registration::EntryFormPrintData;
+using registration::EntryFormRecord;
+using registration::FormDeleteOutcome;
+using registration::VenueScope;
+using registration::deleteEntryForm;
+using registration::formatEntryFormTotals;
 
 namespace checkin {
 
 namespace {
 const QString kEmptyTotals = QStringLiteral("0人（共0项）");
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QLineEdit* numberBox(const char* name, int width = 60)
 {
-    auto* box = named(new QLineEdit, name);
+    auto* box = ui::named(new QLineEdit, name);
     box->setValidator(new QIntValidator(0, 99999, box));
     box->setMaximumWidth(width);
     return box;
@@ -50,16 +50,16 @@ CheckInFormPanel::CheckInFormPanel(EntryFormContext& context, ChoiceAccessor cho
 void CheckInFormPanel::buildControls()
 {
     // Box limits are bytes of GBK text and no longer than the columns.
-    unitBox_ = named(new ui::GbkLineEdit(100), "编辑框46");
-    addressBox_ = named(new ui::GbkLineEdit(200), "编辑框44");
-    postcodeBox_ = named(new ui::GbkLineEdit(20), "编辑框41");
-    phoneBox_ = named(new ui::GbkLineEdit(50), "编辑框43");
-    leaderNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框37");
-    leaderPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框39");
-    coachNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框33");
-    coachPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框35");
+    unitBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框46");
+    addressBox_ = ui::named(new ui::GbkLineEdit(200), "编辑框44");
+    postcodeBox_ = ui::named(new ui::GbkLineEdit(20), "编辑框41");
+    phoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框43");
+    leaderNamesBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框37");
+    leaderPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框39");
+    coachNamesBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框33");
+    coachPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框35");
     expectedBox_ = numberBox("预计参赛人数_编辑框1", 80);
-    countBox_ = named(new QLineEdit(kEmptyTotals), "编辑框31");
+    countBox_ = ui::named(new QLineEdit(kEmptyTotals), "编辑框31");
     countBox_->setReadOnly(true);
     const char* lodgingNames[8] = {"编辑框78", "编辑框80", "编辑框83", "编辑框85",
                                    "编辑框89", "编辑框91", "编辑框94", "编辑框96"};
@@ -67,13 +67,13 @@ void CheckInFormPanel::buildControls()
         lodgingBoxes_[i] = numberBox(lodgingNames[i]);
         lodgingBoxes_[i]->setText(QStringLiteral("0"));
     }
-    hostUnitCombo_ = named(new QComboBox, "组合框2");
+    hostUnitCombo_ = ui::named(new QComboBox, "组合框2");
     hostUnitCombo_->setMinimumWidth(200);
-    checkedInBox_ = named(new QCheckBox(QStringLiteral("是否已报到")), "选择框10");
-    statusLabel_ = named(new QLabel, "标签40");
+    checkedInBox_ = ui::named(new QCheckBox(QStringLiteral("是否已报到")), "选择框10");
+    statusLabel_ = ui::named(new QLabel, "标签40");
     statusLabel_->setStyleSheet(QStringLiteral("color: red;"));
-    confirmButton_ = named(new QPushButton(QStringLiteral("确定")), "按钮23");
-    deleteButton_ = named(new QPushButton(QStringLiteral("删除")), "按钮22");
+    confirmButton_ = ui::named(new QPushButton(QStringLiteral("确定")), "按钮23");
+    deleteButton_ = ui::named(new QPushButton(QStringLiteral("删除")), "按钮22");
 
     const struct {
         const char* name;
@@ -86,7 +86,7 @@ void CheckInFormPanel::buildControls()
     auto* groupRow = new QHBoxLayout;
     auto* radioGroup = new QButtonGroup(this);
     for (const auto& r : radios) {
-        auto* radio = named(new QRadioButton(QString::fromUtf16(r.caption)), r.name);
+        auto* radio = ui::named(new QRadioButton(QString::fromUtf16(r.caption)), r.name);
         radioGroup->addButton(radio);
         (r.upper ? upperRadios_ : schoolRadios_) << radio;
         radioCodes_ << r.code;

@@ -14,6 +14,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,14 +25,7 @@
 namespace registration {
 
 namespace {
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-QPushButton* button(const char* name, const QString& caption) { return named(new QPushButton(caption), name); }
+QPushButton* button(const char* name, const QString& caption) { return ui::named(new QPushButton(caption), name); }
 }  // namespace
 
 AthleteListPanel::AthleteListPanel(EntryFormContext& context, CategoryAccessor chosenCategory,
@@ -43,7 +37,7 @@ AthleteListPanel::AthleteListPanel(EntryFormContext& context, CategoryAccessor c
 
 void AthleteListPanel::buildControls()
 {
-    grid_ = named(new ui::CellGrid, "高级表格1");
+    grid_ = ui::named(new ui::CellGrid, "高级表格1");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     addButton_ = button("按钮11", QStringLiteral("添加"));
@@ -57,12 +51,12 @@ void AthleteListPanel::buildControls()
     memberButton_->hide();
     prevButton_ = button("上页_按钮7", QStringLiteral("上页"));
     nextButton_ = button("下页_按钮17", QStringLiteral("下页"));
-    pageBox_ = named(new QLineEdit(QStringLiteral("1")), "页数_编辑框23");
+    pageBox_ = ui::named(new QLineEdit(QStringLiteral("1")), "页数_编辑框23");
     pageBox_->setMaximumWidth(48);
-    pageCountBox_ = named(new QLineEdit, "总页数_编辑框24");
+    pageCountBox_ = ui::named(new QLineEdit, "总页数_编辑框24");
     pageCountBox_->setMaximumWidth(48);
     pageCountBox_->setReadOnly(true);
-    exportLabel_ = named(new QLabel, "导出进度_标签");
+    exportLabel_ = ui::named(new QLabel, "导出进度_标签");
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("3.录入运动员报名信息：")));
@@ -72,11 +66,11 @@ void AthleteListPanel::buildControls()
         top->addWidget(b);
     auto* pager = new QHBoxLayout;
     pager->addWidget(exportLabel_, 1);
-    pager->addWidget(named(new QLabel(QStringLiteral("*注意:请分页打印")), "标签36"));
+    pager->addWidget(ui::named(new QLabel(QStringLiteral("*注意:请分页打印")), "标签36"));
     pager->addSpacing(20);
     pager->addWidget(prevButton_);
     pager->addWidget(pageBox_);
-    pager->addWidget(named(new QLabel(QStringLiteral("/")), "标签35"));
+    pager->addWidget(ui::named(new QLabel(QStringLiteral("/")), "标签35"));
     pager->addWidget(pageCountBox_);
     pager->addWidget(nextButton_);
     auto* column = new QVBoxLayout(this);

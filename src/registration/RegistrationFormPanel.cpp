@@ -8,6 +8,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -27,16 +28,9 @@ namespace {
 const QString kNamesHint = QStringLiteral("有多人名字时，请用顿号（、）格开");
 const QString kEmptyTotals = QStringLiteral("0人（共0项）");
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QLineEdit* numberBox(const char* name)
 {
-    auto* box = named(new QLineEdit, name);
+    auto* box = ui::named(new QLineEdit, name);
     box->setValidator(new QIntValidator(0, 99999, box));
     box->setMaximumWidth(60);
     return box;
@@ -53,17 +47,17 @@ RegistrationFormPanel::RegistrationFormPanel(EntryFormContext& context, Category
 void RegistrationFormPanel::buildControls()
 {
     // Box limits are bytes of GBK text and no longer than the columns.
-    unitBox_ = named(new ui::GbkLineEdit(100), "编辑框8");
-    addressBox_ = named(new ui::GbkLineEdit(200), "编辑框10");
-    postcodeBox_ = named(new ui::GbkLineEdit(20), "编辑框12");
-    phoneBox_ = named(new ui::GbkLineEdit(50), "编辑框14");
-    leaderNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框16");
-    leaderPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框18");
-    coachNamesBox_ = named(new ui::GbkLineEdit(100), "编辑框20");
-    coachPhoneBox_ = named(new ui::GbkLineEdit(50), "编辑框22");
+    unitBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框8");
+    addressBox_ = ui::named(new ui::GbkLineEdit(200), "编辑框10");
+    postcodeBox_ = ui::named(new ui::GbkLineEdit(20), "编辑框12");
+    phoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框14");
+    leaderNamesBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框16");
+    leaderPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框18");
+    coachNamesBox_ = ui::named(new ui::GbkLineEdit(100), "编辑框20");
+    coachPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "编辑框22");
     expectedBox_ = numberBox("预计参赛人数_编辑框");
     expectedBox_->setMaximumWidth(80);
-    countBox_ = named(new QLineEdit(kEmptyTotals), "编辑框52");
+    countBox_ = ui::named(new QLineEdit(kEmptyTotals), "编辑框52");
     countBox_->setReadOnly(true);
     const char* lodgingNames[8] = {"编辑框58", "编辑框61", "编辑框63", "编辑框65",
                                    "编辑框68", "编辑框70", "编辑框73", "编辑框75"};
@@ -71,18 +65,18 @@ void RegistrationFormPanel::buildControls()
         lodgingBoxes_[i] = numberBox(lodgingNames[i]);
         lodgingBoxes_[i]->setText(QStringLiteral("0"));
     }
-    hostUnitCombo_ = named(new QComboBox, "组合框1");
+    hostUnitCombo_ = ui::named(new QComboBox, "组合框1");
     hostUnitCombo_->setMinimumWidth(200);
-    defaultUnitButton_ = named(new QPushButton(QStringLiteral("默认")), "超级按钮1");
-    defaultAddressButton_ = named(new QPushButton(QStringLiteral("默认")), "超级按钮2");
-    defaultPhoneButton_ = named(new QPushButton(QStringLiteral("默认")), "超级按钮4");
-    announcementButton_ = named(new QPushButton(QStringLiteral("公告")), "超级按钮3");
+    defaultUnitButton_ = ui::named(new QPushButton(QStringLiteral("默认")), "超级按钮1");
+    defaultAddressButton_ = ui::named(new QPushButton(QStringLiteral("默认")), "超级按钮2");
+    defaultPhoneButton_ = ui::named(new QPushButton(QStringLiteral("默认")), "超级按钮4");
+    announcementButton_ = ui::named(new QPushButton(QStringLiteral("公告")), "超级按钮3");
     for (QPushButton* b : {defaultUnitButton_, defaultAddressButton_, defaultPhoneButton_, announcementButton_})
         b->setMaximumWidth(48);
-    statusLabel_ = named(new QLabel, "标签22");
+    statusLabel_ = ui::named(new QLabel, "标签22");
     statusLabel_->setStyleSheet(QStringLiteral("color: red;"));
-    saveButton_ = named(new QPushButton(QStringLiteral("确定")), "按钮8");
-    deleteButton_ = named(new QPushButton(QStringLiteral("删除")), "按钮10");
+    saveButton_ = ui::named(new QPushButton(QStringLiteral("确定")), "按钮8");
+    deleteButton_ = ui::named(new QPushButton(QStringLiteral("删除")), "按钮10");
 
     const struct {
         const char* name;
@@ -97,7 +91,7 @@ void RegistrationFormPanel::buildControls()
     auto* groupRow = new QHBoxLayout;
     auto* radioGroup = new QButtonGroup(this);
     for (const auto& r : radios) {
-        auto* radio = named(new QRadioButton(QString::fromUtf16(r.caption)), r.name);
+        auto* radio = ui::named(new QRadioButton(QString::fromUtf16(r.caption)), r.name);
         radioGroup->addButton(radio);
         (r.upper ? upperRadios_ : schoolRadios_) << radio;
         groupRow->addWidget(radio);
