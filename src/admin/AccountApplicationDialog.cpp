@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kLabelX = 40, kBoxX = 130, kHintX = 340, kTop = 20, kRowStep = 31, kRowHeight = 24;
+constexpr int kLabelX = 40, kBoxX = 130, kHintX = 340, kTop = 20, kLineStep = 31, kLineHeight = 24;
 }
 
 AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(parent)
@@ -42,25 +42,25 @@ AccountApplicationDialog::AccountApplicationDialog(QWidget* parent) : QDialog(pa
     };
     int y = kTop;
     for (const BoxLine& line : lines) {
-        (new QLabel(QString::fromUtf16(line.label), this))->setGeometry(kLabelX, y, 86, kRowHeight);
+        (new QLabel(QString::fromUtf16(line.label), this))->setGeometry(kLabelX, y, 86, kLineHeight);
         auto* box = new ui::GbkLineEdit(line.maxBytes, this);
         box->setObjectName(QString::fromUtf16(line.name));
-        box->setGeometry(kBoxX, y, 200, kRowHeight);
+        box->setGeometry(kBoxX, y, 200, kLineHeight);
         if (line.masked)
             box->setEchoMode(QLineEdit::Password);
-        (new QLabel(QString::fromUtf16(line.hint), this))->setGeometry(kHintX, y, 200, kRowHeight);
+        (new QLabel(QString::fromUtf16(line.hint), this))->setGeometry(kHintX, y, 200, kLineHeight);
         *line.box = box;
         lineBoxes_ << box;
-        y += kRowStep;
+        y += kLineStep;
     }
-    (new QLabel(QStringLiteral("备注信息："), this))->setGeometry(kLabelX, y, 86, kRowHeight);
+    (new QLabel(QStringLiteral("备注信息："), this))->setGeometry(kLabelX, y, 86, kLineHeight);
     remarkBox_ = new QPlainTextEdit(this);
     remarkBox_->setObjectName(QStringLiteral("备注_编辑框11"));
     remarkBox_->setGeometry(kBoxX, y, 380, 60);
     y += 68;
 
     auto* note = new QLabel(QStringLiteral("注意：带*项目为必填项。以上项目必须真实填写，否则无法通过审额！"), this);
-    note->setGeometry(kLabelX, y, 500, kRowHeight);
+    note->setGeometry(kLabelX, y, 500, kLineHeight);
     y += 36;
 
     struct ButtonLine {

@@ -18,7 +18,6 @@
 #include <QTimer>
 
 namespace {
-constexpr int kKeepAliveMs = 120000;
 constexpr int kNoticeNumberRole = Qt::UserRole;
 
 QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry)
@@ -110,7 +109,7 @@ bool LoginDialog::onLoginDialogCreated()
     if (connectError.kind == db::ErrorKind::NotSecure)
         ui::showMessage(this, connectError.userMessage(), ui::MessageKind::Warning);
     db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
-    keepAlive_->start(kKeepAliveMs);
+    keepAlive_->start(kKeepAliveIntervalMs);
     readServerClock(loginConnection());
 
     if (loadVersionInfo(loginConnection()) && versionInfo().latestVersion != state.programVersion) {

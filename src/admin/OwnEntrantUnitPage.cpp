@@ -1,9 +1,11 @@
 #include "admin/OwnEntrantUnitPage.h"
 
+#include "admin/OwnUnitDatePicker.h"
 #include "admin/OwnUnitStore.h"
 #include "admin/OwnUnitSummaryGrid.h"
 #include "app/Session.h"
 #include "ui/CellGrid.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QDateEdit>
@@ -15,28 +17,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QDate kNoDate(1900, 12, 31);
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QLineEdit* shownBox(const char* name)
 {
-    auto* box = named(new QLineEdit, name);
+    auto* box = ui::named(new QLineEdit, name);
     box->setReadOnly(true);
     return box;
-}
-
-QDateEdit* datePicker(const char* name)
-{
-    auto* d = named(new QDateEdit(kNoDate), name);
-    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    d->setReadOnly(true);
-    return d;
 }
 }  // namespace
 
@@ -50,19 +35,21 @@ void OwnEntrantUnitPage::buildControls()
     unitPhoneBox_ = shownBox("学校电话_编辑框2");
     competitionHeadBox_ = shownBox("竞赛负责_编辑框2");
     competitionPhoneBox_ = shownBox("竞赛电话_编辑框2");
-    profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框2");
+    profileBox_ = ui::named(new QPlainTextEdit, "学校简介_编辑框2");
     profileBox_->setReadOnly(true);
     profileBox_->setFixedHeight(44);
     regionBox_ = shownBox("所在区域_编辑框1");
-    announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框1");
+    announcementBox_ = ui::named(new QPlainTextEdit, "竞赛公告_编辑框1");
     announcementBox_->setReadOnly(true);
     announcementBox_->setFixedHeight(44);
-    competitionDate_ = datePicker("竞赛时间_日期框2");
-    deadlineDate_ = datePicker("竞赛截止_日期框1");
-    categoryList_ = named(new ui::ReportList, "个人信息_模型类别_超级列表框1");
+    competitionDate_ = ownunit::datePicker("竞赛时间_日期框2");
+    competitionDate_->setReadOnly(true);
+    deadlineDate_ = ownunit::datePicker("竞赛截止_日期框1");
+    deadlineDate_->setReadOnly(true);
+    categoryList_ = ui::named(new ui::ReportList, "个人信息_模型类别_超级列表框1");
     categoryList_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 200}});
     categoryList_->setFixedWidth(290);
-    summaryGrid_ = named(new ui::CellGrid, "高级表格7");
+    summaryGrid_ = ui::named(new ui::CellGrid, "高级表格7");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summaryGrid_->setMinimumHeight(90);
 
@@ -106,8 +93,8 @@ void OwnEntrantUnitPage::clearVenue()
         box->clear();
     profileBox_->clear();
     announcementBox_->clear();
-    competitionDate_->setDate(kNoDate);
-    deadlineDate_->setDate(kNoDate);
+    competitionDate_->setDate(ownunit::kClearedDate);
+    deadlineDate_->setDate(ownunit::kClearedDate);
 }
 
 void OwnEntrantUnitPage::setupOwnEntrantUnitSummaryGrid() { ownunit::setupSummaryGrid(summaryGrid_); }

@@ -1,5 +1,6 @@
 #include "admin/OwnHostUnitPage.h"
 
+#include "admin/OwnUnitDatePicker.h"
 #include "admin/OwnUnitStore.h"
 #include "admin/OwnUnitSummaryGrid.h"
 #include "app/Access.h"
@@ -10,6 +11,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QButtonGroup>
@@ -24,65 +26,51 @@
 #include <QVBoxLayout>
 
 namespace {
-const QDate kNoDate(1900, 12, 31);
 const QString kGrey = QStringLiteral("background-color: rgb(209, 209, 209)");
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
-QDateEdit* datePicker(const char* name)
-{
-    auto* d = named(new QDateEdit(kNoDate), name);
-    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    d->setCalendarPopup(true);
-    return d;
-}
 }  // namespace
 
 OwnHostUnitPage::OwnHostUnitPage(QWidget* parent) : QWidget(parent) { buildControls(); }
 
 void OwnHostUnitPage::buildControls()
 {
-    nameBox_ = named(new QLineEdit, "单位名称_编辑框2");
+    nameBox_ = ui::named(new QLineEdit, "单位名称_编辑框2");
     nameBox_->setReadOnly(true);
     nameBox_->setStyleSheet(kGrey);
     // Limits are the columns' sizes in GBK bytes.
-    addressBox_ = named(new ui::GbkLineEdit(200), "单位地址_编辑框1");
-    unitHeadBox_ = named(new ui::GbkLineEdit(50), "学校负责_编辑框1");
-    unitPhoneBox_ = named(new ui::GbkLineEdit(50), "学校电话_编辑框1");
-    competitionHeadBox_ = named(new ui::GbkLineEdit(50), "竞赛负责_编辑框1");
-    competitionPhoneBox_ = named(new ui::GbkLineEdit(50), "竞赛电话_编辑框1");
-    profileBox_ = named(new QPlainTextEdit, "学校简介_编辑框1");
+    addressBox_ = ui::named(new ui::GbkLineEdit(200), "单位地址_编辑框1");
+    unitHeadBox_ = ui::named(new ui::GbkLineEdit(50), "学校负责_编辑框1");
+    unitPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "学校电话_编辑框1");
+    competitionHeadBox_ = ui::named(new ui::GbkLineEdit(50), "竞赛负责_编辑框1");
+    competitionPhoneBox_ = ui::named(new ui::GbkLineEdit(50), "竞赛电话_编辑框1");
+    profileBox_ = ui::named(new QPlainTextEdit, "学校简介_编辑框1");
     profileBox_->setFixedHeight(44);
-    regionBox_ = named(new QLineEdit, "所在区域_编辑框2");
+    regionBox_ = ui::named(new QLineEdit, "所在区域_编辑框2");
     regionBox_->setReadOnly(true);
     regionBox_->setStyleSheet(kGrey);
-    announcementBox_ = named(new QPlainTextEdit, "竞赛公告_编辑框2");
+    announcementBox_ = ui::named(new QPlainTextEdit, "竞赛公告_编辑框2");
     announcementBox_->setFixedHeight(44);
-    competitionDate_ = datePicker("竞赛时间_日期框1");
-    deadlineDate_ = datePicker("竞赛截止_日期框2");
-    takePartRadio_ = named(new QRadioButton(QStringLiteral("参与")), "单选框5");
-    declineRadio_ = named(new QRadioButton(QStringLiteral("不参与")), "单选框6");
+    competitionDate_ = ownunit::datePicker("竞赛时间_日期框1");
+    competitionDate_->setCalendarPopup(true);
+    deadlineDate_ = ownunit::datePicker("竞赛截止_日期框2");
+    deadlineDate_->setCalendarPopup(true);
+    takePartRadio_ = ui::named(new QRadioButton(QStringLiteral("参与")), "单选框5");
+    declineRadio_ = ui::named(new QRadioButton(QStringLiteral("不参与")), "单选框6");
     auto* radios = new QButtonGroup(this);
     radios->addButton(takePartRadio_);
     radios->addButton(declineRadio_);
     // Neither filled nor read: scores are entered by the host unit.
-    scoresBySchoolBox_ = named(new QCheckBox, "选择框9");
-    noteLabel_ = named(new QLabel, "标签37");
+    scoresBySchoolBox_ = ui::named(new QCheckBox, "选择框9");
+    noteLabel_ = ui::named(new QLabel, "标签37");
     noteLabel_->setStyleSheet(QStringLiteral("color: red;"));
-    categoryList_ = named(new ui::ReportList, "个人信息_模型类别_超级列表框4");
+    categoryList_ = ui::named(new ui::ReportList, "个人信息_模型类别_超级列表框4");
     categoryList_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 200}});
     categoryList_->setFixedWidth(290);
-    summaryGrid_ = named(new ui::CellGrid, "高级表格2");
+    summaryGrid_ = ui::named(new ui::CellGrid, "高级表格2");
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summaryGrid_->setMinimumHeight(90);
-    saveButton_ = named(new QPushButton(QStringLiteral("修改")), "修改个人信息_按钮1");
+    saveButton_ = ui::named(new QPushButton(QStringLiteral("修改")), "修改个人信息_按钮1");
     // "取消" has no action.
-    cancelButton_ = named(new QPushButton(QStringLiteral("取消")), "按钮3");
+    cancelButton_ = ui::named(new QPushButton(QStringLiteral("取消")), "按钮3");
 
     auto* form = new QGridLayout;
     form->setVerticalSpacing(3);
@@ -181,8 +169,8 @@ void OwnHostUnitPage::onOwnHostUnitCategorySelected()
     setVenueControlsEnabled(true);
     noteLabel_->clear();
     announcementBox_->clear();
-    competitionDate_->setDate(kNoDate);
-    deadlineDate_->setDate(kNoDate);
+    competitionDate_->setDate(ownunit::kClearedDate);
+    deadlineDate_->setDate(ownunit::kClearedDate);
     declineRadio_->setChecked(true);
     summaryGrid_->setGridRows(1);
     venueHeld_ = false;

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kEditWidth = 200;
+constexpr int kBoxWidth = 200;
 
 struct FormGrid {
     QWidget* owner;
@@ -42,11 +42,10 @@ struct FormGrid {
     }
 };
 
-ui::GbkLineEdit* makeEdit(QWidget* owner, const QString& name, int maxBytes)
+ui::GbkLineEdit* fixedWidthEdit(QWidget* owner, const QString& name, int maxBytes)
 {
-    auto* e = new ui::GbkLineEdit(maxBytes, owner);
-    e->setObjectName(name);
-    e->setFixedWidth(kEditWidth);
+    auto* e = ui::namedGbkEdit(name, maxBytes, owner);
+    e->setFixedWidth(kBoxWidth);
     return e;
 }
 
@@ -55,7 +54,7 @@ QLineEdit* makeReadOnly(QWidget* owner, const QString& name)
     auto* e = new QLineEdit(owner);
     e->setObjectName(name);
     e->setReadOnly(true);
-    e->setFixedWidth(kEditWidth);
+    e->setFixedWidth(kBoxWidth);
     return e;
 }
 }  // namespace
@@ -66,26 +65,26 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout;
     FormGrid form{group, grid};
 
-    auto* userName = makeEdit(group, QStringLiteral("用户名_编辑框1"), 30);
+    auto* userName = fixedWidthEdit(group, QStringLiteral("用户名_编辑框1"), 30);
     userName->setReadOnly(true);
     userName->setStyleSheet(QStringLiteral("background-color: rgb(209, 209, 209)"));
     userName_ = userName;
-    password_ = makeEdit(group, QStringLiteral("密码_编辑框2"), accounts::kPasswordMaxBytes);
+    password_ = fixedWidthEdit(group, QStringLiteral("密码_编辑框2"), accounts::kPasswordMaxBytes);
     password_->setEchoMode(QLineEdit::Password);
-    confirmation_ = makeEdit(group, QStringLiteral("确认密码_编辑框3"), accounts::kPasswordMaxBytes);
+    confirmation_ = fixedWidthEdit(group, QStringLiteral("确认密码_编辑框3"), accounts::kPasswordMaxBytes);
     confirmation_->setEchoMode(QLineEdit::Password);
     appliedDate_ = makeReadOnly(group, QStringLiteral("申请日期_编辑框2"));
     lastLoginDate_ = makeReadOnly(group, QStringLiteral("登录日期_编辑框1"));
     details_.remark = new QPlainTextEdit(group);
     details_.remark->setObjectName(QStringLiteral("备注_编辑框11"));
-    details_.remark->setFixedSize(kEditWidth, 52);
-    details_.name = makeEdit(group, QStringLiteral("姓名_编辑框4"), 8);
-    details_.unit = makeEdit(group, QStringLiteral("学校_编辑框5"), 30);
-    details_.unitAddress = makeEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
-    details_.unitPhone = makeEdit(group, QStringLiteral("学校电话_编辑框7"), 12);
-    details_.phone = makeEdit(group, QStringLiteral("个人电话_编辑框8"), 12);
-    details_.email = makeEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
-    details_.qq = makeEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
+    details_.remark->setFixedSize(kBoxWidth, 52);
+    details_.name = fixedWidthEdit(group, QStringLiteral("姓名_编辑框4"), 8);
+    details_.unit = fixedWidthEdit(group, QStringLiteral("学校_编辑框5"), 30);
+    details_.unitAddress = fixedWidthEdit(group, QStringLiteral("学校地址_编辑框6"), 40);
+    details_.unitPhone = fixedWidthEdit(group, QStringLiteral("学校电话_编辑框7"), 12);
+    details_.phone = fixedWidthEdit(group, QStringLiteral("个人电话_编辑框8"), 12);
+    details_.email = fixedWidthEdit(group, QStringLiteral("电子邮件_编辑框9"), 30);
+    details_.qq = fixedWidthEdit(group, QStringLiteral("QQ号码_编辑框10"), 12);
 
     // Three columns of five rows: the group leaves the lower half of the
     // page to the own units.

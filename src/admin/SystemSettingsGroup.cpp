@@ -32,23 +32,16 @@ QDateEdit* makeDateBox(QWidget* parent, const QString& name)
     d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     return d;
 }
-
-ui::GbkLineEdit* makeEdit(QWidget* parent, const QString& name, int maxBytes)
-{
-    auto* e = new ui::GbkLineEdit(maxBytes, parent);
-    e->setObjectName(name);
-    return e;
-}
 }  // namespace
 
 SystemSettingsGroup::SystemSettingsGroup(QWidget* parent) : QGroupBox(QStringLiteral("系统设置"), parent)
 {
-    title_ = makeEdit(this, QStringLiteral("编辑框54"), 100);
+    title_ = ui::namedGbkEdit(QStringLiteral("编辑框54"), 100, this);
     opensAt_ = makeDateBox(this, QStringLiteral("日期框1"));
     closesAt_ = makeDateBox(this, QStringLiteral("日期框2"));
-    maxEntrants_ = makeEdit(this, QStringLiteral("编辑框50"), 12);
-    maxEntries_ = makeEdit(this, QStringLiteral("编辑框53"), 12);
-    publicationAddress_ = makeEdit(this, QStringLiteral("编辑框48"), 255);
+    maxEntrants_ = ui::namedGbkEdit(QStringLiteral("编辑框50"), 12, this);
+    maxEntries_ = ui::namedGbkEdit(QStringLiteral("编辑框53"), 12, this);
+    publicationAddress_ = ui::namedGbkEdit(QStringLiteral("编辑框48"), 255, this);
 
     auto* period = new QHBoxLayout;
     period->addWidget(opensAt_);

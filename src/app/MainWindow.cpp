@@ -35,7 +35,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kKeepAliveMs = 120000;
 // The window's design: the tab control at (4, 50) and the footer 4 pixels
 // below it. A smaller window makes the tab control smaller and its pages
 // scroll; a larger one leaves everything at the design size.
@@ -149,7 +148,7 @@ void MainWindow::setUpAfterLogin()
 {
     LoginState& state = loginState();
     db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
-    keepAlive_->start(kKeepAliveMs);
+    keepAlive_->start(kKeepAliveIntervalMs);
     if (state.currentUserName == QLatin1String("admin"))
         app::refreshWebCategoryStats(loginConnection());
     state.hostUnitName = app::findHostUnitName(loginConnection(), state.currentUserUnit, state.currentUserName);

@@ -43,6 +43,10 @@ VersionInfo& versionInfo();
 // The login connection of the user-interface thread (none when not connected).
 inline db::Connection* loginConnection() { return loginState().dbConnection.get(); }
 
+// The login dialog and the main window keep the login connection from
+// timing out on the server by a statement this often while idle.
+constexpr int kKeepAliveIntervalMs = 120000;
+
 // A new connection with the installation's settings, followed by
 // "set names 'GBK' ".
 db::ConnectionPtr openDatabaseConnection();

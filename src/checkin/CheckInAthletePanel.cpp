@@ -21,7 +21,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace registration;
+using registration::AthleteDeleteOutcome;
+using registration::AthleteDialogParams;
+using registration::AthleteEntryDialog;
+using registration::AthletePager;
+using registration::AthleteRow;
+using registration::EntryFormContext;
+using registration::EntryFormPrintData;
+using registration::FormTotals;
+using registration::VenueScope;
+using registration::checkAthleteLimit;
+using registration::deleteAllAthletes;
+using registration::deleteAthlete;
+using registration::formWithinVenue;
+using registration::formatEntryFormTotals;
+using registration::readAthletePage;
+using registration::readLegendItems;
+using registration::recountEntryFormTotals;
 
 namespace checkin {
 

@@ -14,7 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace registration;
+using registration::EntryFormContext;
+using registration::EntryFormNames;
+using registration::EntryFormPrintData;
+using registration::EntryFormRecord;
+using registration::FormDeleteOutcome;
+using registration::VenueScope;
+using registration::deleteEntryForm;
 
 namespace checkin {
 

@@ -17,8 +17,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using namespace checkin;
-using namespace registration;
+using checkin::CheckInAthletePanel;
+using checkin::CheckInChoice;
+using checkin::CheckInFormPanel;
+using checkin::CodeName;
+using checkin::RegisteredUnit;
+using checkin::Reviewer;
+using checkin::readCheckInCompetitions;
+using checkin::readRegisteredUnits;
+using checkin::readUnitCategories;
+using checkin::reviewerOf;
+using checkin::reviewerVenue;
+using registration::CategoryRules;
+using registration::FormRead;
+using registration::athletePageCountFor;
+using registration::offeredHostUnits;
+using registration::readCategoryRules;
+using registration::readEntryForm;
 
 CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
 {

@@ -44,10 +44,7 @@ struct AccessDatabase::Impl {
 
 namespace {
 
-using jet::Cell;
-using jet::ColumnType;
-
-bool wholeNumber(const QVariant& v, qint64 low, qint64 high, Cell* out)
+bool wholeNumber(const QVariant& v, qint64 low, qint64 high, jet::Cell* out)
 {
     bool ok = false;
     qint64 n = 0;
@@ -67,23 +64,23 @@ bool wholeNumber(const QVariant& v, qint64 low, qint64 high, Cell* out)
 }
 
 // The value as its column stores it; false when it does not fit.
-bool toCell(const jet::ColumnDef& column, const QVariant& v, Cell* out)
+bool toCell(const jet::ColumnDef& column, const QVariant& v, jet::Cell* out)
 {
     if (!v.isValid() || v.isNull()) {
         *out = std::monostate{};
         return true;
     }
     switch (column.type) {
-    case ColumnType::Boolean:
+    case jet::ColumnType::Boolean:
         *out = v.toBool();
         return true;
-    case ColumnType::Byte:
+    case jet::ColumnType::Byte:
         return wholeNumber(v, 0, 255, out);
-    case ColumnType::Int16:
+    case jet::ColumnType::Int16:
         return wholeNumber(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), out);
-    case ColumnType::Int32:
+    case jet::ColumnType::Int32:
         return wholeNumber(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), out);
-    case ColumnType::Single: {
+    case jet::ColumnType::Single: {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d) || std::fabs(d) > FLT_MAX)
@@ -91,31 +88,31 @@ bool toCell(const jet::ColumnDef& column, const QVariant& v, Cell* out)
         *out = d;
         return true;
     }
-    case ColumnType::DateTime: {
+    case jet::ColumnType::DateTime: {
         const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         if (!jet::isStorableDateTime(dt))
             return false;
         *out = jet::dateTimeValue(dt);
         return true;
     }
-    case ColumnType::Text: {
+    case jet::ColumnType::Text: {
         const QString s = v.toString();
         if (s.size() > column.length)
             return false;
         *out = jet::ucs2(s);
         return true;
     }
-    case ColumnType::Memo: {
+    case jet::ColumnType::Memo: {
         const QByteArray b = jet::ucs2(v.toString());
         if (b.size() > 0xFFFFFF)  // the header keeps the length in three bytes
             return false;
         *out = b;
         return true;
     }
-    case ColumnType::Binary:
-    case ColumnType::Ole: {
+    case jet::ColumnType::Binary:
+    case jet::ColumnType::Ole: {
         const QByteArray b = v.toByteArray();
-        if ((column.type == ColumnType::Binary && b.size() > column.length) || b.size() > 0xFFFFFF)
+        if ((column.type == jet::ColumnType::Binary && b.size() > column.length) || b.size() > 0xFFFFFF)
             return false;
         *out = b;
         return true;
@@ -188,7 +185,7 @@ bool executeAccessStatement(AccessDatabase* db, const QString& table, const QVar
     const jet::TableDef& def = builder.table(index);
     if (values.size() != static_cast<qsizetype>(def.columns.size()))
         return db->fail(AccessError::WrongValueCount, table);
-    std::vector<Cell> cells(def.columns.size());
+    std::vector<jet::Cell> cells(def.columns.size());
     for (size_t i = 0; i < cells.size(); ++i)
         if (!toCell(def.columns[i], values[static_cast<qsizetype>(i)], &cells[i]))
             return db->fail(AccessError::ValueDoesNotFit, def.columns[i].name);

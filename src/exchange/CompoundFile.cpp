@@ -1,6 +1,7 @@
 #include "exchange/CompoundFile.h"
 
 #include "exchange/ByteIo.h"
+#include "exchange/CompoundLayout.h"
 
 #include <vector>
 
@@ -11,13 +12,9 @@ using namespace exchange::bytes;
 namespace {
 
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
 constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr int kSector = 512;
-constexpr int kMiniSector = 64;
-constexpr int kMiniCutoff = 4096;
-constexpr int kHeaderDifat = 109;
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 int sectorsFor(qsizetype bytes, int sectorSize) { return static_cast<int>((bytes + sectorSize - 1) / sectorSize); }

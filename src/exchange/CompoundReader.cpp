@@ -4,6 +4,7 @@
 #include "exchange/CompoundFile.h"
 
 #include "exchange/ByteIo.h"
+#include "exchange/CompoundLayout.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,12 +16,8 @@ using namespace exchange::bytes;
 namespace {
 
 constexpr std::uint32_t kLastRegularSector = 0xFFFFFFFA;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 constexpr int kHeaderSize = 512;
-constexpr int kHeaderDifat = 109;
-constexpr int kMiniSector = 64;
-constexpr std::uint32_t kMiniCutoff = 4096;  // streams shorter than this live in the mini stream
 constexpr int kEntrySize = 128;
 constexpr int kStorage = 1;
 constexpr int kStream = 2;

@@ -69,13 +69,6 @@ constexpr std::array<unsigned char, 0x7B> kGeneralCodes = [] {
     return t;
 }();
 
-void putName(QByteArray& out, const QString& name)
-{
-    const QByteArray b = ucs2(name);
-    put16(out, static_cast<unsigned>(b.size()));
-    out.append(b);
-}
-
 CatalogEntry entry(qint32 id, qint32 parentId, const QString& name, qint64 type, qint64 flags, double created)
 {
     CatalogEntry e;

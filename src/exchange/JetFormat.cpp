@@ -1,5 +1,7 @@
 #include "exchange/JetFormat.h"
 
+#include "exchange/ByteIo.h"
+
 #include <QtGlobal>
 #include <cmath>
 
@@ -60,6 +62,13 @@ QByteArray ucs2(const QString& text)
     }
     return out;
 #endif
+}
+
+void putName(QByteArray& out, const QString& name)
+{
+    const QByteArray text = ucs2(name);
+    bytes::put16(out, static_cast<unsigned>(text.size()));
+    out.append(text);
 }
 
 namespace {

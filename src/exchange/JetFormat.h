@@ -76,6 +76,9 @@ inline std::uint32_t dataPointer(std::uint32_t page, unsigned row) { return (pag
 
 // Text as Jet 4 stores it: UCS-2, little endian, uncompressed.
 QByteArray ucs2(const QString& text);
+// A name as the catalog and table definitions store it: its length in bytes
+// (16 bits) and its UCS-2 text.
+void putName(QByteArray& out, const QString& name);
 
 // A date-time as Jet stores it: days since 1899-12-30 with the time of day
 // as the fraction (for days before that date the fraction still counts

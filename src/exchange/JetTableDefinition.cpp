@@ -14,13 +14,6 @@ constexpr unsigned kFixedFlag = 0x01;
 constexpr unsigned kNullableFlag = 0x02;
 constexpr int kIndexColumnSlots = 10;
 
-void putName(QByteArray& out, const QString& name)
-{
-    const QByteArray bytes = ucs2(name);
-    put16(out, static_cast<unsigned>(bytes.size()));
-    out.append(bytes);
-}
-
 }  // namespace
 
 QByteArray tableDefinitionPage(const TableDef& table, const TableDefinitionInfo& info)

@@ -4,23 +4,13 @@
 #include "members/MemberAccess.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace members {
-
-namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-}  // namespace
 
 AddMemberDialog::AddMemberDialog(QWidget* parent) : QDialog(parent)
 {
@@ -46,17 +36,17 @@ AddMemberDialog::AddMemberDialog(QWidget* parent) : QDialog(parent)
     for (const Field& f : fields) {
         auto* caption = new QLabel(QString::fromUtf8(f.caption), this);
         caption->setGeometry(16, f.y, 48, 24);
-        *f.box = place(new ui::GbkLineEdit(f.maxBytes), f.name, this, 64, f.y, 240, 24);
+        *f.box = ui::placed(new ui::GbkLineEdit(f.maxBytes), f.name, this, 64, f.y, 240, 24);
         if (f.marker)
             (new QLabel(QString::fromUtf8(f.marker), this))->setGeometry(312, f.y + 4, 56, 16);
     }
     (new QLabel(QStringLiteral("性  别："), this))->setGeometry(16, 83, 48, 24);
-    sex_ = place(new QComboBox, "组合框1", this, 64, 83, 240, 20);
+    sex_ = ui::placed(new QComboBox, "组合框1", this, 64, 83, 240, 20);
     sex_->addItems({QStringLiteral("男"), QStringLiteral("女")});
     sex_->setCurrentIndex(-1);
     (new QLabel(QStringLiteral("*"), this))->setGeometry(312, 85, 56, 16);
-    auto* ok = place(new QPushButton(QStringLiteral("确定")), "确定_按钮1", this, 120, 304, 56, 24);
-    auto* cancel = place(new QPushButton(QStringLiteral("取消")), "取消_按钮2", this, 192, 304, 56, 24);
+    auto* ok = ui::placed(new QPushButton(QStringLiteral("确定")), "确定_按钮1", this, 120, 304, 56, 24);
+    auto* cancel = ui::placed(new QPushButton(QStringLiteral("取消")), "取消_按钮2", this, 192, 304, 56, 24);
     connect(ok, &QPushButton::clicked, this, &AddMemberDialog::onAddMemberOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

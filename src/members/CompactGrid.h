@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -16,5 +17,8 @@ inline void useCompactFont(QTableWidget* grid)
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setTextElideMode(Qt::ElideNone);
 }
+
+// The yellow of a grid's totals row.
+inline const QColor kTotalRowColour(255, 255, 0);
 
 }  // namespace members

@@ -5,6 +5,7 @@
 #include "members/FeeSettingsStore.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,15 +15,6 @@
 namespace members {
 
 namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-enum Column { Code, Name, Chosen, Fee };
 const QColor kGrey(220, 220, 220);
 const QColor kWhite(255, 255, 255);
 const QString kChoose = QStringLiteral("请选择");
@@ -33,16 +25,16 @@ CompetitionFeeDialog::CompetitionFeeDialog(int mode, const QString& selectedCate
 {
     setObjectName(QStringLiteral("CompetitionFeeDialog"));
     setFixedSize(510, 504);
-    categoryBox_ = place(new QComboBox, "组合框1", this, 8, 8, 488, 20);
-    grid_ = place(new ui::CellGrid, "高级表格1", this, 8, 40, 488, 392);
-    perCategory_ = place(new QRadioButton(QStringLiteral("按竞赛收取")), "单选框1", this, 8, 447, 80, 16);
-    categoryFeeBox_ = place(new QLineEdit, "编辑框1", this, 88, 445, 44, 20);
-    perItem_ = place(new QRadioButton(QStringLiteral("按项目收取")), "单选框2", this, 144, 447, 80, 16);
-    itemFeeBox_ = place(new QLineEdit, "编辑框2", this, 228, 445, 44, 20);
+    categoryBox_ = ui::placed(new QComboBox, "组合框1", this, 8, 8, 488, 20);
+    grid_ = ui::placed(new ui::CellGrid, "高级表格1", this, 8, 40, 488, 392);
+    perCategory_ = ui::placed(new QRadioButton(QStringLiteral("按竞赛收取")), "单选框1", this, 8, 447, 80, 16);
+    categoryFeeBox_ = ui::placed(new QLineEdit, "编辑框1", this, 88, 445, 44, 20);
+    perItem_ = ui::placed(new QRadioButton(QStringLiteral("按项目收取")), "单选框2", this, 144, 447, 80, 16);
+    itemFeeBox_ = ui::placed(new QLineEdit, "编辑框2", this, 228, 445, 44, 20);
     for (QLineEdit* box : {categoryFeeBox_, itemFeeBox_})
         box->setMaxLength(20);
-    auto* ok = place(new QPushButton(QStringLiteral("确定")), "按钮1", this, 376, 443, 56, 24);
-    auto* cancel = place(new QPushButton(QStringLiteral("取消")), "按钮2", this, 440, 443, 56, 24);
+    auto* ok = ui::placed(new QPushButton(QStringLiteral("确定")), "按钮1", this, 376, 443, 56, 24);
+    auto* cancel = ui::placed(new QPushButton(QStringLiteral("取消")), "按钮2", this, 440, 443, 56, 24);
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
 

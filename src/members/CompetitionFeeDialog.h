@@ -20,6 +20,9 @@ public:
     CompetitionFeeDialog(int mode, const QString& selectedCategory, QWidget* parent = nullptr);
 
 private:
+    // The grid's columns.
+    enum Column { Code, Name, Chosen, Fee };
+
     void onCompetitionFeeDialogCreated(const QString& selectedCategory);
     void onCompetitionFeeCategorySelected(int index);
     void fillCompetitionFeeItemGrid(const QString& category);

@@ -7,6 +7,7 @@
 #include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -18,15 +19,6 @@
 namespace members {
 
 namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-const QColor kTotalRow(255, 255, 0);
 constexpr int kAccountColumn = 16;
 bool isUnitUser() { return loginState().currentUserRole == db::UserRole::Unit; }
 }  // namespace
@@ -34,15 +26,15 @@ bool isUnitUser() { return loginState().currentUserRole == db::UserRole::Unit; }
 FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FeeQueryPage"));
-    categories_ = place(new ui::ReportList, "模型类别_超级列表框7", this, 8, 8, 199, 448);
+    categories_ = ui::placed(new ui::ReportList, "模型类别_超级列表框7", this, 8, 8, 199, 448);
     categories_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 300}});
-    place(new QLabel(QStringLiteral("定点单位：")), "透明标签123", this, 9, 469, 80, 16);
-    hostUnits_ = place(new QComboBox, "定点单位_会员_组合框1", this, 8, 488, 200, 20);
-    auto* paid = place(new QGroupBox(QStringLiteral("缴费否")), "分组框21", this, 8, 528, 200, 48);
-    place(new QRadioButton(QStringLiteral("已缴费")), "单选框19", paid, 8, 20, 60, 20);
-    place(new QRadioButton(QStringLiteral("未缴费")), "单选框20", paid, 70, 20, 60, 20);
-    place(new QRadioButton(QStringLiteral("全部")), "单选框21", paid, 132, 20, 60, 20);
-    summary_ = place(new ui::ReportList, "超级列表框4", this, 215, 8, 785, 216);
+    ui::placed(new QLabel(QStringLiteral("定点单位：")), "透明标签123", this, 9, 469, 80, 16);
+    hostUnits_ = ui::placed(new QComboBox, "定点单位_会员_组合框1", this, 8, 488, 200, 20);
+    auto* paid = ui::placed(new QGroupBox(QStringLiteral("缴费否")), "分组框21", this, 8, 528, 200, 48);
+    ui::placed(new QRadioButton(QStringLiteral("已缴费")), "单选框19", paid, 8, 20, 60, 20);
+    ui::placed(new QRadioButton(QStringLiteral("未缴费")), "单选框20", paid, 70, 20, 60, 20);
+    ui::placed(new QRadioButton(QStringLiteral("全部")), "单选框21", paid, 132, 20, 60, 20);
+    summary_ = ui::placed(new ui::ReportList, "超级列表框4", this, 215, 8, 785, 216);
     summary_->setColumns({{QStringLiteral("序号"), 40},     {QStringLiteral("单位"), 150},
                           {QStringLiteral("单位地址"), 150}, {QStringLiteral("联系电话"), 88},
                           {QStringLiteral("模型类别"), 60}, {QStringLiteral("组别"), 38},
@@ -53,8 +45,8 @@ FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
                           {QStringLiteral("已缴金额"), 60}, {QStringLiteral("未缴金额"), 60},
                           {QStringLiteral("用户名"), 0}});
     summary_->setColumnHidden(kAccountColumn, true);
-    auto* exportButton = place(new QPushButton(QStringLiteral("导出")), "按钮40_导出单位缴费", this, 584, 230, 64, 24);
-    grid_ = place(new ui::CellGrid, "高级表格9", this, 215, 259, 785, 325);
+    auto* exportButton = ui::placed(new QPushButton(QStringLiteral("导出")), "按钮40_导出单位缴费", this, 584, 230, 64, 24);
+    grid_ = ui::placed(new ui::CellGrid, "高级表格9", this, 215, 259, 785, 325);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     useCompactFont(grid_);
@@ -236,7 +228,7 @@ void FeeQueryPage::fillMemberFeeQueryGrid()
     grid_->setCellText(total, 12, amountText(paid));
     grid_->setCellText(total, 13, amountText(open));
     for (int c = 0; c < grid_->gridColumns(); ++c)
-        grid_->setCellBackground(total, c, kTotalRow);
+        grid_->setCellBackground(total, c, kTotalRowColour);
     grid_->setUpdatesEnabled(true);
 }
 

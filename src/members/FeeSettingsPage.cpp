@@ -6,6 +6,7 @@
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -14,42 +15,33 @@
 namespace members {
 
 namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-const QString kFailed = QStringLiteral("操作失败！");
 }  // namespace
 
 FeeSettingsPage::FeeSettingsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FeeSettingsPage"));
-    place(new QLabel(QStringLiteral("1.会员收费标准：")), "透明标签119", this, 8, 8, 96, 24);
-    standards_ = place(new ui::ReportList, "超级列表框1", this, 8, 32, 984, 136);
+    ui::placed(new QLabel(QStringLiteral("1.会员收费标准：")), "透明标签119", this, 8, 8, 96, 24);
+    standards_ = ui::placed(new ui::ReportList, "超级列表框1", this, 8, 32, 984, 136);
     standards_->setColumns({{QStringLiteral("序号"), 50},
                             {QStringLiteral("会员性质"), 100},
                             {QStringLiteral("会员类型"), 100},
                             {QStringLiteral("会费标准"), 100},
                             {QStringLiteral("标准条件"), 500}});
-    auto* addStandard = place(new QPushButton(QStringLiteral("增加")), "会员收费增加_按钮40", this, 376, 176, 72, 24);
+    auto* addStandard = ui::placed(new QPushButton(QStringLiteral("增加")), "会员收费增加_按钮40", this, 376, 176, 72, 24);
     auto* modifyStandard =
-        place(new QPushButton(QStringLiteral("修改")), "会员收费标准修改_按钮41", this, 456, 176, 72, 24);
-    auto* deleteStandard = place(new QPushButton(QStringLiteral("删除")), "会员收费删除按钮42", this, 536, 176, 72, 24);
+        ui::placed(new QPushButton(QStringLiteral("修改")), "会员收费标准修改_按钮41", this, 456, 176, 72, 24);
+    auto* deleteStandard = ui::placed(new QPushButton(QStringLiteral("删除")), "会员收费删除按钮42", this, 536, 176, 72, 24);
 
-    place(new QLabel(QStringLiteral("2.竞赛会费收取标准：")), "透明标签120", this, 8, 192, 128, 24);
-    fees_ = place(new ui::ReportList, "超级列表框2", this, 8, 216, 984, 336);
+    ui::placed(new QLabel(QStringLiteral("2.竞赛会费收取标准：")), "透明标签120", this, 8, 192, 128, 24);
+    fees_ = ui::placed(new ui::ReportList, "超级列表框2", this, 8, 216, 984, 336);
     fees_->setColumns({{QStringLiteral("类别代码"), 68},
                        {QStringLiteral("模型类别名称"), 300},
                        {QStringLiteral("模型项目(项目码）"), 420},
                        {QStringLiteral("收费方式"), 100},
                        {QStringLiteral("收费金额"), 68}});
-    auto* addFee = place(new QPushButton(QStringLiteral("增加")), "竞赛收费增加_按钮43", this, 384, 560, 72, 24);
-    auto* modifyFee = place(new QPushButton(QStringLiteral("修改")), "竞赛收费修改_按钮44", this, 464, 560, 72, 24);
-    auto* deleteFee = place(new QPushButton(QStringLiteral("删除")), "竞赛收费删除_按钮45", this, 544, 560, 72, 24);
+    auto* addFee = ui::placed(new QPushButton(QStringLiteral("增加")), "竞赛收费增加_按钮43", this, 384, 560, 72, 24);
+    auto* modifyFee = ui::placed(new QPushButton(QStringLiteral("修改")), "竞赛收费修改_按钮44", this, 464, 560, 72, 24);
+    auto* deleteFee = ui::placed(new QPushButton(QStringLiteral("删除")), "竞赛收费删除_按钮45", this, 544, 560, 72, 24);
 
     connect(standards_, &ui::ReportList::rowSelected, this, [this](int row) { selectedFeeStandardRow_ = row; });
     connect(addStandard, &QPushButton::clicked, this, &FeeSettingsPage::onAddFeeStandardClicked);
@@ -119,7 +111,7 @@ void FeeSettingsPage::onDeleteFeeStandardClicked()
         return;
     const db::SqlStatus st = deleteFeeStandard(loginConnection(), standards_->text(row, 1), standards_->text(row, 2));
     if (!st.ok) {
-        ui::showWriteFailure(this, st.error, kFailed);
+        ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));
@@ -169,7 +161,7 @@ void FeeSettingsPage::onDeleteCompetitionFeeClicked()
         return;
     const db::SqlStatus st = deleteCompetitionFees(loginConnection(), selectedFeeCategoryCode_);
     if (!st.ok) {
-        ui::showWriteFailure(this, st.error, kFailed);
+        ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
     }
     fillCompetitionFeeList();

@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,38 +12,27 @@
 
 namespace members {
 
-namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-}  // namespace
-
 FeeStandardDialog::FeeStandardDialog(int mode, const QString& oldNature, const QString& oldType, QWidget* parent)
     : QDialog(parent), mode_(mode), oldNature_(oldNature), oldType_(oldType)
 {
     setObjectName(QStringLiteral("FeeStandardDialog"));
     setWindowTitle(QStringLiteral("会员收费标准"));
     setFixedSize(295, 232);
-    place(new QLabel(QStringLiteral("会员性质")), "标签1", this, 8, 16, 56, 24);
-    natureBox_ = place(new QComboBox, "组合框1", this, 72, 16, 208, 20);
+    ui::placed(new QLabel(QStringLiteral("会员性质")), "标签1", this, 8, 16, 56, 24);
+    natureBox_ = ui::placed(new QComboBox, "组合框1", this, 72, 16, 208, 20);
     natureBox_->addItems({QStringLiteral("个人会员"), QStringLiteral("单位会员")});
     natureBox_->setCurrentIndex(-1);
-    place(new QLabel(QStringLiteral("会员类型")), "标签2", this, 8, 48, 56, 24);
-    typeBox_ = place(new QComboBox, "组合框2", this, 72, 48, 208, 20);
+    ui::placed(new QLabel(QStringLiteral("会员类型")), "标签2", this, 8, 48, 56, 24);
+    typeBox_ = ui::placed(new QComboBox, "组合框2", this, 72, 48, 208, 20);
     typeBox_->addItems({QStringLiteral("学生会员"), QStringLiteral("成人会员")});
     typeBox_->setCurrentIndex(-1);
-    place(new QLabel(QStringLiteral("会费标准")), "标签3", this, 8, 75, 56, 24);
-    feeBox_ = place(new QLineEdit, "编辑框1", this, 72, 78, 208, 20);
+    ui::placed(new QLabel(QStringLiteral("会费标准")), "标签3", this, 8, 75, 56, 24);
+    feeBox_ = ui::placed(new QLineEdit, "编辑框1", this, 72, 78, 208, 20);
     feeBox_->setMaxLength(20);
-    place(new QLabel(QStringLiteral("标准条件")), "标签4", this, 8, 107, 56, 24);
-    agesBox_ = place(new ui::GbkLineEdit(255), "编辑框2", this, 72, 107, 208, 48);
-    okButton_ = place(new QPushButton(QStringLiteral("确定")), "按钮1", this, 72, 168, 64, 24);
-    auto* cancel = place(new QPushButton(QStringLiteral("取消")), "按钮2", this, 152, 168, 64, 24);
+    ui::placed(new QLabel(QStringLiteral("标准条件")), "标签4", this, 8, 107, 56, 24);
+    agesBox_ = ui::placed(new ui::GbkLineEdit(255), "编辑框2", this, 72, 107, 208, 48);
+    okButton_ = ui::placed(new QPushButton(QStringLiteral("确定")), "按钮1", this, 72, 168, 64, 24);
+    auto* cancel = ui::placed(new QPushButton(QStringLiteral("取消")), "按钮2", this, 152, 168, 64, 24);
 
     connect(natureBox_, &QComboBox::currentIndexChanged, this, &FeeStandardDialog::onFeeStandardMemberKindSelected);
     connect(okButton_, &QPushButton::clicked, this, &FeeStandardDialog::onFeeStandardOkClicked);

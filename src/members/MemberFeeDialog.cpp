@@ -9,6 +9,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridPrint.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,19 +19,7 @@
 namespace members {
 
 namespace {
-template <typename W>
-W* named(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-enum Column { Number, Year, EntryNumber, MemberNumber, Name, Sex, Category, Items, S, P, D, Y, T, ColumnCount };
-const QColor kTotalRow(255, 255, 0);
 const QColor kLockedBox(200, 200, 200);
-const QString kFailed = QStringLiteral("操作失败！");
 }  // namespace
 
 MemberFeeDialog::MemberFeeDialog(const MemberFeeDialogParams& params, QWidget* parent)
@@ -45,30 +34,30 @@ MemberFeeDialog::MemberFeeDialog(const MemberFeeDialogParams& params, QWidget* p
 
 void MemberFeeDialog::buildControls()
 {
-    auto* banner = named(new QLabel, "图片框1", this, 0, 0, 784, 80);
+    auto* banner = ui::placed(new QLabel, "图片框1", this, 0, 0, 784, 80);
     banner->setAutoFillBackground(true);
     banner->setStyleSheet(QStringLiteral("background-color: rgb(38, 92, 160);"));
-    categoryLine_ = named(new QLabel, "透明标签1", this, 0, 11, 784, 29);
-    unitLine_ = named(new QLabel, "透明标签2", this, 0, 42, 784, 24);
+    categoryLine_ = ui::placed(new QLabel, "透明标签1", this, 0, 11, 784, 29);
+    unitLine_ = ui::placed(new QLabel, "透明标签2", this, 0, 42, 784, 24);
     for (QLabel* line : {categoryLine_, unitLine_}) {
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
     }
-    grid_ = named(new ui::CellGrid, "高级表格1", this, 6, 74, 770, 470);
+    grid_ = ui::placed(new ui::CellGrid, "高级表格1", this, 6, 74, 770, 470);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     useCompactFont(grid_);
-    methodCaption_ = named(new QLabel(QStringLiteral("汇款方式：")), "标签1", this, 8, 555, 56, 16);
-    methodBox_ = named(new QComboBox, "组合框1", this, 71, 552, 121, 22);
+    methodCaption_ = ui::placed(new QLabel(QStringLiteral("汇款方式：")), "标签1", this, 8, 555, 56, 16);
+    methodBox_ = ui::placed(new QComboBox, "组合框1", this, 71, 552, 121, 22);
     methodBox_->addItems({payment_method::Cash, payment_method::Card, payment_method::BankTransfer,
                           payment_method::Alipay});
     methodBox_->setCurrentIndex(-1);
-    accountBox_ = named(new QLineEdit, "编辑框1", this, 200, 553, 160, 20);
+    accountBox_ = ui::placed(new QLineEdit, "编辑框1", this, 200, 553, 160, 20);
     accountBox_->setMaxLength(100);
-    printButton_ = named(new QPushButton(QStringLiteral("打印")), "按钮3", this, 408, 552, 56, 24);
-    totalLabel_ = named(new QLabel, "标签2", this, 472, 554, 128, 20);
-    uploadButton_ = named(new QPushButton(QStringLiteral("上传会员信息")), "按钮1", this, 600, 552, 88, 24);
-    cancelButton_ = named(new QPushButton(QStringLiteral("取消")), "按钮2", this, 696, 552, 80, 24);
+    printButton_ = ui::placed(new QPushButton(QStringLiteral("打印")), "按钮3", this, 408, 552, 56, 24);
+    totalLabel_ = ui::placed(new QLabel, "标签2", this, 472, 554, 128, 20);
+    uploadButton_ = ui::placed(new QPushButton(QStringLiteral("上传会员信息")), "按钮1", this, 600, 552, 88, 24);
+    cancelButton_ = ui::placed(new QPushButton(QStringLiteral("取消")), "按钮2", this, 696, 552, 80, 24);
 
     connect(printButton_, &QPushButton::clicked, this, &MemberFeeDialog::onPrintMemberFeeDialogClicked);
     connect(methodBox_, &QComboBox::currentIndexChanged, this, &MemberFeeDialog::onPaymentMethodSelected);
@@ -164,7 +153,7 @@ void MemberFeeDialog::fillMemberFeeDialogGrid()
     grid_->setCellText(totalRow, T, amountText(total));
     for (int c = 0; c < ColumnCount; ++c) {
         grid_->setCellLocked(totalRow, c, true);
-        grid_->setCellBackground(totalRow, c, kTotalRow);
+        grid_->setCellBackground(totalRow, c, kTotalRowColour);
     }
     grid_->setUpdatesEnabled(true);
     totalLabel_->setText(QStringLiteral("合计：") + amountText(total));
@@ -197,7 +186,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
 {
     // Only a super user at check-in books payments, whatever the dialog shows.
     if (params_.memberFeeDialogCaller != 2) {
-        ui::showMessage(this, kFailed);
+        ui::showMessage(this, ui::kOperationFailed);
         return;
     }
     if (!roles::requireSuperUser(this))
@@ -222,7 +211,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
 
     const std::optional<QDateTime> bookedAt = readBookingTime(loginConnection());
     if (!bookedAt) {
-        ui::showMessage(this, kFailed);
+        ui::showMessage(this, ui::kOperationFailed);
         return;
     }
     BookingRequest request;

@@ -38,6 +38,9 @@ public:
     const std::vector<FeeEntrant>& entrants() const { return entrants_; }
 
 private:
+    // The grid's columns.
+    enum Column { Number, Year, EntryNumber, MemberNumber, Name, Sex, Category, Items, S, P, D, Y, T, ColumnCount };
+
     void buildControls();
     void onMemberFeeDialogCreated();
     void fillMemberFeeDialogGrid();

@@ -9,6 +9,7 @@
 #include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -17,15 +18,6 @@
 namespace members {
 
 namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 void layOut(ui::CellGrid* grid, const QList<std::pair<QString, int>>& columns, int frozen = 0)
 {
     grid->setGridRows(1);
@@ -45,29 +37,28 @@ void fillRows(ui::CellGrid* grid, const std::vector<QStringList>& rows)
             grid->setCellText(i + 1, c + 1, rows.at(i).at(c));
     }
 }
-enum MemberColumn { Number, MemberNumber, Nature, Name, Sex, NativePlace, Unit, Telephone, Email, Qq, Alipay, Joined };
 }  // namespace
 
 MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MemberListPage"));
-    units_ = place(new ui::ReportList, "会员单位_超级列表框1", this, 8, 8, 200, 576);
+    units_ = ui::placed(new ui::ReportList, "会员单位_超级列表框1", this, 8, 8, 200, 576);
     units_->setColumns({{QStringLiteral("单位"), 220}, {QStringLiteral("yhm"), 0}});
     units_->setColumnHidden(1, true);
-    members_ = place(new ui::CellGrid, "会员表格_高级表格1", this, 212, 8, 788, 304);
-    searchBox_ = place(new QLineEdit, "编辑框106", this, 212, 320, 124, 24);
+    members_ = ui::placed(new ui::CellGrid, "会员表格_高级表格1", this, 212, 8, 788, 304);
+    searchBox_ = ui::placed(new QLineEdit, "编辑框106", this, 212, 320, 124, 24);
     searchBox_->setMaxLength(50);
-    auto* search = place(new QPushButton(QStringLiteral("搜索")), "搜索会员_按钮", this, 344, 320, 40, 24);
-    auto* add = place(new QPushButton(QStringLiteral("新建会员")), "新建会员_按钮", this, 440, 320, 60, 24);
-    auto* remove = place(new QPushButton(QStringLiteral("删除会员")), "删除会员_按钮", this, 504, 320, 60, 24);
-    auto* import = place(new QPushButton(QStringLiteral("导入会员")), "导入会员_按钮", this, 568, 320, 60, 24);
-    auto* exportButton = place(new QPushButton(QStringLiteral("导出会员")), "导出会员_按钮", this, 632, 320, 60, 24);
-    place(new QPushButton(QStringLiteral("显示到选择区")), "标注会员_按钮1", this, 696, 320, 80, 24);
-    place(new QLabel(QStringLiteral("缴费\n年度")), "透明标签121", this, 216, 366, 32, 80);
-    accounts_ = place(new ui::CellGrid, "会员表格_高级表格2", this, 256, 355, 744, 96);
+    auto* search = ui::placed(new QPushButton(QStringLiteral("搜索")), "搜索会员_按钮", this, 344, 320, 40, 24);
+    auto* add = ui::placed(new QPushButton(QStringLiteral("新建会员")), "新建会员_按钮", this, 440, 320, 60, 24);
+    auto* remove = ui::placed(new QPushButton(QStringLiteral("删除会员")), "删除会员_按钮", this, 504, 320, 60, 24);
+    auto* import = ui::placed(new QPushButton(QStringLiteral("导入会员")), "导入会员_按钮", this, 568, 320, 60, 24);
+    auto* exportButton = ui::placed(new QPushButton(QStringLiteral("导出会员")), "导出会员_按钮", this, 632, 320, 60, 24);
+    ui::placed(new QPushButton(QStringLiteral("显示到选择区")), "标注会员_按钮1", this, 696, 320, 80, 24);
+    ui::placed(new QLabel(QStringLiteral("缴费\n年度")), "透明标签121", this, 216, 366, 32, 80);
+    accounts_ = ui::placed(new ui::CellGrid, "会员表格_高级表格2", this, 256, 355, 744, 96);
     // Two characters a line in the narrow caption.
-    place(new QLabel(QStringLiteral("缴费明细")), "透明标签122", this, 216, 488, 32, 80)->setWordWrap(true);
-    payments_ = place(new ui::CellGrid, "会员表格_高级表格3", this, 256, 461, 741, 120);
+    ui::placed(new QLabel(QStringLiteral("缴费明细")), "透明标签122", this, 216, 488, 32, 80)->setWordWrap(true);
+    payments_ = ui::placed(new ui::CellGrid, "会员表格_高级表格3", this, 256, 461, 741, 120);
     for (ui::CellGrid* g : {members_, accounts_, payments_}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -23,6 +23,9 @@ public:
     void load();
 
 private:
+    // The grid's columns.
+    enum MemberColumn { Number, MemberNumber, Nature, Name, Sex, NativePlace, Unit, Telephone, Email, Qq, Alipay, Joined };
+
     void fillMemberUnitList();
     void onMemberUnitSelected(int row);
     void setupMemberGrid();

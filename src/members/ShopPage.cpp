@@ -8,6 +8,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,17 +22,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-using namespace members;
+using members::AddProductOutcome;
+using members::Cents;
+using members::FtpTarget;
+using members::ShopProduct;
+using members::countProducts;
+using members::fetchPicture;
+using members::isValidProductCode;
+using members::kMaxPictureBytes;
+using members::looksLikeJpeg;
+using members::parseAmount;
 
 namespace {
-template <typename W>
-W* place(W* widget, const char* name, QWidget* parent, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setParent(parent);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 const QString kBadPicture = QStringLiteral("图片须为不超过5MB的JPG文件！");
 const QString kUploadFailed = QStringLiteral("图片无法上传，添加失败！");
 const QString kExists = QStringLiteral("该产品编号已存在，不得添加！！！");
@@ -40,11 +42,11 @@ const QString kExists = QStringLiteral("该产品编号已存在，不得添加�
 ShopPage::ShopPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ShopPage"));
-    grid_ = place(new ui::CellGrid, "模型采购_高级表格", this, 8, 30, 608, 418);
-    auto* orders = place(new QTabWidget, "高级选择夹6", this, 625, 30, 384, 616);
+    grid_ = ui::placed(new ui::CellGrid, "模型采购_高级表格", this, 8, 30, 608, 418);
+    auto* orders = ui::placed(new QTabWidget, "高级选择夹6", this, 625, 30, 384, 616);
     orders->addTab(new QWidget, QStringLiteral("我的订单"));
     orders->addTab(new QWidget, QStringLiteral("物流信息"));
-    pictureBox_ = place(new QLabel, "模型采购_图片框2", this, 8, 464, 168, 120);
+    pictureBox_ = ui::placed(new QLabel, "模型采购_图片框2", this, 8, 464, 168, 120);
     pictureBox_->setFrameShape(QFrame::Box);
     pictureBox_->setAlignment(Qt::AlignCenter);
     pictureBox_->setCursor(Qt::PointingHandCursor);
@@ -68,16 +70,16 @@ ShopPage::ShopPage(QWidget* parent) : QWidget(parent)
         {"产品规格：", "标签61", 179, 540, "编辑框104", 239, 538, 129, 255, &sizeSpecs_},
         {"产品价格：", "标签63", 376, 540, "编辑框105", 440, 538, 104, 20, &price_}};
     for (const Field& f : fields) {
-        place(new QLabel(QString::fromUtf8(f.label)), f.labelName, this, f.lx, f.ly, 64, 20);
-        *f.box = place(new ui::GbkLineEdit(f.maxBytes), f.boxName, this, f.bx, f.by, f.bw, 20);
+        ui::placed(new QLabel(QString::fromUtf8(f.label)), f.labelName, this, f.lx, f.ly, 64, 20);
+        *f.box = ui::placed(new ui::GbkLineEdit(f.maxBytes), f.boxName, this, f.bx, f.by, f.bw, 20);
     }
-    place(new QLabel(QStringLiteral("上线否：")), "标签64", this, 549, 540, 50, 20);
-    online_ = place(new QCheckBox, "选择框18", this, 599, 540, 16, 16);
-    place(new QPushButton(QStringLiteral("新建商品")), "按钮39", this, 280, 564, 64, 20);
-    addButton_ = place(new QPushButton(QStringLiteral("添加")), "按钮37", this, 354, 563, 64, 20);
-    place(new QPushButton(QStringLiteral("删除")), "按钮38", this, 429, 563, 60, 20);
-    place(new QPushButton(QStringLiteral("创建新订单")), "按钮34", this, 216, 608, 96, 32);
-    place(new QPushButton(QStringLiteral("取消选择")), "按钮36", this, 320, 608, 96, 32);
+    ui::placed(new QLabel(QStringLiteral("上线否：")), "标签64", this, 549, 540, 50, 20);
+    online_ = ui::placed(new QCheckBox, "选择框18", this, 599, 540, 16, 16);
+    ui::placed(new QPushButton(QStringLiteral("新建商品")), "按钮39", this, 280, 564, 64, 20);
+    addButton_ = ui::placed(new QPushButton(QStringLiteral("添加")), "按钮37", this, 354, 563, 64, 20);
+    ui::placed(new QPushButton(QStringLiteral("删除")), "按钮38", this, 429, 563, 60, 20);
+    ui::placed(new QPushButton(QStringLiteral("创建新订单")), "按钮34", this, 216, 608, 96, 32);
+    ui::placed(new QPushButton(QStringLiteral("取消选择")), "按钮36", this, 320, 608, 96, 32);
     setMinimumSize(1017, 648);
 
     connect(online_, &QCheckBox::clicked, this, &ShopPage::onProductOnlineToggled);

@@ -9,6 +9,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -23,15 +24,6 @@ namespace registration {
 
 namespace {
 constexpr int kRowShift = 28;  // height of the member row
-const QColor kLockedGrey(240, 240, 240);
-
-template <typename W>
-W* named(W* widget, const char* name, const QRect& geometry)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
 }  // namespace
 
 AthleteEntryDialog::AthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
@@ -47,47 +39,47 @@ void AthleteEntryDialog::buildControls()
 {
     setFixedSize(538, 585);
     auto label = [this](const char* name, const QString& text, const QRect& g) {
-        return named(new QLabel(text, this), name, g);
+        return ui::placed(new QLabel(text, this), name, g);
     };
     entryNumberLabel_ = label("透明标签2", QStringLiteral("参赛证号"), {16, 14, 70, 22});
-    entryNumberBox_ = named(new ui::GbkLineEdit(18, this), "参赛者号_编辑框1", {90, 12, 383, 24});
-    sameNumberButton_ = named(new QPushButton(QStringLiteral("同会员号"), this), "超级按钮1", {478, 10, 56, 26});
+    entryNumberBox_ = ui::placed(new ui::GbkLineEdit(18, this), "参赛者号_编辑框1", {90, 12, 383, 24});
+    sameNumberButton_ = ui::placed(new QPushButton(QStringLiteral("同会员号"), this), "超级按钮1", {478, 10, 56, 26});
     memberLabel_ = label("透明标签9", QStringLiteral("会员编号 "), {16, 38, 70, 14});
     memberNoteLabel_ = label("透明标签8", QStringLiteral("（身份证号）"), {8, 52, 80, 14});
     QFont small = memberNoteLabel_->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     memberNoteLabel_->setFont(small);
-    memberNumberBox_ = named(new ui::GbkLineEdit(30, this), "会员编号_编辑框1", {90, 40, 383, 24});
-    pickMemberButton_ = named(new QPushButton(QStringLiteral("选择会员"), this), "超级按钮2", {478, 38, 56, 26});
+    memberNumberBox_ = ui::placed(new ui::GbkLineEdit(30, this), "会员编号_编辑框1", {90, 40, 383, 24});
+    pickMemberButton_ = ui::placed(new QPushButton(QStringLiteral("选择会员"), this), "超级按钮2", {478, 38, 56, 26});
 
     int y = 68;
     lowerControls_ << label("透明标签1", QStringLiteral("姓    名"), {16, y + 2, 70, 22});
-    nameBox_ = named(new ui::GbkLineEdit(30, this), "姓名_编辑框2", {90, y, 440, 24});
+    nameBox_ = ui::placed(new ui::GbkLineEdit(30, this), "姓名_编辑框2", {90, y, 440, 24});
     y += kRowShift;
     lowerControls_ << nameBox_ << label("透明标签3", QStringLiteral("性    别"), {16, y + 2, 70, 22});
-    maleRadio_ = named(new QRadioButton(QStringLiteral("男"), this), "单选框1", {90, y, 60, 24});
-    femaleRadio_ = named(new QRadioButton(QStringLiteral("女"), this), "单选框2", {160, y, 60, 24});
+    maleRadio_ = ui::placed(new QRadioButton(QStringLiteral("男"), this), "单选框1", {90, y, 60, 24});
+    femaleRadio_ = ui::placed(new QRadioButton(QStringLiteral("女"), this), "单选框2", {160, y, 60, 24});
     auto* sexes = new QButtonGroup(this);
     sexes->addButton(maleRadio_);
     sexes->addButton(femaleRadio_);
     maleRadio_->setChecked(true);
     y += kRowShift;
     lowerControls_ << maleRadio_ << femaleRadio_ << label("透明标签5", QStringLiteral("参赛单位"), {16, y + 2, 70, 22});
-    unitBox_ = named(new QLineEdit(this), "学校_编辑框4", {90, y, 440, 24});
+    unitBox_ = ui::placed(new QLineEdit(this), "学校_编辑框4", {90, y, 440, 24});
     unitBox_->setReadOnly(true);
     y += kRowShift;
     lowerControls_ << unitBox_ << label("透明标签4", QStringLiteral("组    别"), {16, y + 2, 70, 22});
-    groupBox_ = named(new QLineEdit(this), "组别_编辑框5", {90, y, 440, 24});
+    groupBox_ = ui::placed(new QLineEdit(this), "组别_编辑框5", {90, y, 440, 24});
     groupBox_->setReadOnly(true);
     y += kRowShift;
     lowerControls_ << groupBox_ << label("透明标签7", QStringLiteral("辅 导 员"), {16, y + 2, 70, 22});
-    instructorBox_ = named(new ui::GbkLineEdit(30, this), "辅导员_编辑框3", {90, y, 440, 24});
+    instructorBox_ = ui::placed(new ui::GbkLineEdit(30, this), "辅导员_编辑框3", {90, y, 440, 24});
     y += kRowShift + 2;
     lowerControls_ << instructorBox_ << label("透明标签6", QStringLiteral("报名项目"), {16, y + 2, 70, 22});
-    itemGrid_ = named(new ui::CellGrid(this), "高级表格1", {90, y, 440, 320});
+    itemGrid_ = ui::placed(new ui::CellGrid(this), "高级表格1", {90, y, 440, 320});
     y += 330;
-    saveButton_ = named(new QPushButton(QStringLiteral("报名"), this), "按钮1", {350, y, 80, 30});
-    cancelButton_ = named(new QPushButton(QStringLiteral("取消"), this), "按钮2", {450, y, 80, 30});
+    saveButton_ = ui::placed(new QPushButton(QStringLiteral("报名"), this), "按钮1", {350, y, 80, 30});
+    cancelButton_ = ui::placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", {450, y, 80, 30});
     lowerControls_ << itemGrid_ << saveButton_ << cancelButton_;
 
     connect(saveButton_, &QPushButton::clicked, this, &AthleteEntryDialog::onAthleteEntrySaveClicked);
@@ -226,7 +218,7 @@ void AthleteEntryDialog::fillItemGrid()
         for (auto [column, open] : {std::pair{2, remarkOpen}, std::pair{3, teammatesOpen}}) {
             itemGrid_->setCellLocked(row, column, !open);
             if (!open)
-                itemGrid_->setCellBackground(row, column, kLockedGrey);
+                itemGrid_->setCellBackground(row, column, ui::kLockedCellGrey);
         }
         if (isModify()) {
             const QString code = r.readText(QStringLiteral("emxxm"));

@@ -9,13 +9,11 @@
 namespace registration {
 
 namespace {
-const QString kYes = QStringLiteral("Y");
-
 int itemPosition(const EntryFormContext& ctx, const QString& item) { return ctx.itemColumnCodes.indexOf(item); }
 
 int teammateColumn(const EntryFormContext& ctx, int k)
 {
-    return ctx.itemColumnIndexes.at(k) + (ctx.itemColumnRemarkFlags.value(k) == kYes ? 2 : 1);
+    return ctx.itemColumnIndexes.at(k) + (ctx.itemColumnRemarkFlags.value(k) == db::YesNoFlag::Yes ? 2 : 1);
 }
 }  // namespace
 
@@ -35,14 +33,14 @@ AthleteGridLayout athleteGridLayout(const QList<GridItem>& items, int group)
         layout.columns << GridColumn{item.code, 30};
         layout.itemCodes << item.code;
         layout.itemIndexes << static_cast<int>(layout.columns.size()) - 1;
-        const bool remark = item.remarkFlag == kYes;
-        const bool teammates = item.teammateFlag == kYes;
+        const bool remark = item.remarkFlag == db::YesNoFlag::Yes;
+        const bool teammates = item.teammateFlag == db::YesNoFlag::Yes;
         if (remark)
             layout.columns << GridColumn{QStringLiteral("备注"), 40};
         if (teammates)
             layout.columns << GridColumn{QStringLiteral("同组"), 60};
-        layout.remarkFlags << (remark ? kYes : QStringLiteral("N"));
-        layout.teammateFlags << (teammates ? kYes : QStringLiteral("N"));
+        layout.remarkFlags << (remark ? db::YesNoFlag::Yes : db::YesNoFlag::No);
+        layout.teammateFlags << (teammates ? db::YesNoFlag::Yes : db::YesNoFlag::No);
     }
     return layout;
 }
@@ -140,9 +138,9 @@ void writeItemMarks(ui::CellGrid* grid, int row, const EntryFormContext& ctx, co
         return;
     const int column = ctx.itemColumnIndexes.at(k);
     grid->setCellText(row, column, QStringLiteral("√"));
-    if (ctx.itemColumnRemarkFlags.value(k) == kYes)
+    if (ctx.itemColumnRemarkFlags.value(k) == db::YesNoFlag::Yes)
         grid->setCellText(row, column + 1, remark);
-    if (ctx.itemColumnTeammateFlags.value(k) == kYes)
+    if (ctx.itemColumnTeammateFlags.value(k) == db::YesNoFlag::Yes)
         grid->setCellText(row, teammateColumn(ctx, k), teammates);
 }
 
@@ -154,9 +152,9 @@ void clearItemMarks(ui::CellGrid* grid, int row, const EntryFormContext& ctx, co
         return;
     const int column = ctx.itemColumnIndexes.at(k);
     grid->setCellText(row, column, QString());
-    if (remark && ctx.itemColumnRemarkFlags.value(k) == kYes)
+    if (remark && ctx.itemColumnRemarkFlags.value(k) == db::YesNoFlag::Yes)
         grid->setCellText(row, column + 1, QString());
-    if (teammates && ctx.itemColumnTeammateFlags.value(k) == kYes)
+    if (teammates && ctx.itemColumnTeammateFlags.value(k) == db::YesNoFlag::Yes)
         grid->setCellText(row, teammateColumn(ctx, k), QString());
 }
 

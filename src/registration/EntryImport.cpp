@@ -14,11 +14,11 @@
 namespace registration {
 
 namespace {
-const QString kFailed = QStringLiteral("导入失败");
+const QString kImportFailed = QStringLiteral("导入失败");
 
 QString rowMessage(int sheetRow, const QString& reason)
 {
-    return kFailed + QLatin1Char('\n') + QStringLiteral("第%1行：").arg(sheetRow) + reason;
+    return kImportFailed + QLatin1Char('\n') + QStringLiteral("第%1行：").arg(sheetRow) + reason;
 }
 
 // The first reason a text cannot go into a column of that many characters.
@@ -49,7 +49,7 @@ struct ImportWork {
     bool fail(const db::DbError& error)
     {
         out.status = ImportStatus::Failed;
-        out.message = kFailed + QLatin1Char('\n') + error.userMessage();
+        out.message = kImportFailed + QLatin1Char('\n') + error.userMessage();
         return false;
     }
 
@@ -60,7 +60,7 @@ struct ImportWork {
         if (!cat.isValid())
             return fail(cat.error());
         if (cat.rowCount() == 0)
-            return refuse(kFailed + QStringLiteral("\n该模型类别已不存在"));
+            return refuse(kImportFailed + QStringLiteral("\n该模型类别已不存在"));
         db::ResultSet form = c->query(QStringLiteral("select zb from zvk_bmxxb where yhm=? and mxlb=? lock in share mode"),
                                       {account, category});
         if (!form.isValid())
@@ -201,7 +201,7 @@ ImportOutcome importEntries(db::Connection* connection, const QString& account, 
     const db::TransactionResult tx = db::runInTransaction(connection, [&] { return work.run(); });
     if (!tx.committed && out.status == ImportStatus::Imported) {
         out.status = ImportStatus::Failed;
-        out.message = kFailed + QLatin1Char('\n') + tx.error.userMessage();
+        out.message = kImportFailed + QLatin1Char('\n') + tx.error.userMessage();
     }
     return out;
 }

@@ -15,7 +15,20 @@
 
 #include <algorithm>
 
-using namespace registration;
+using registration::AthleteListPanel;
+using registration::CategoryChoice;
+using registration::CategoryRow;
+using registration::CategoryRules;
+using registration::FormRead;
+using registration::RegistrationFormPanel;
+using registration::athletePageCountFor;
+using registration::categoryGroupSets;
+using registration::categoryPeriodText;
+using registration::groupsOfferedBySets;
+using registration::offeredHostUnits;
+using registration::readCategoryRules;
+using registration::readEnabledCategories;
+using registration::readEntryForm;
 
 RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
 {

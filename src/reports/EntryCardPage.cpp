@@ -5,6 +5,7 @@
 #include "reports/CardLayouts.h"
 #include "reports/ReportData.h"
 #include "ui/CellGrid.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QHash>
@@ -12,30 +13,18 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-enum Column { Number, EntryNumber, Name, Sex, Unit, Group, Items, ColumnCount };
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
-}  // namespace
-
 EntryCardPage::EntryCardPage(QWidget* parent) : QWidget(parent)
 {
-    placed(new QLabel(QStringLiteral("1、模型类别："), this), QStringLiteral("透明标签58"), {10, 6, 300, 20});
-    categories_ = placed(new ui::ReportList(this), QStringLiteral("模型类别_打印参赛证"), {10, 26, 300, 250});
+    ui::placed(new QLabel(QStringLiteral("1、模型类别："), this), QStringLiteral("透明标签58"), {10, 6, 300, 20});
+    categories_ = ui::placed(new ui::ReportList(this), QStringLiteral("模型类别_打印参赛证"), {10, 26, 300, 250});
     categories_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 200}});
-    placed(new QLabel(QStringLiteral("2、参赛单位（当前定点单位）："), this), QStringLiteral("透明标签56"), {10, 282, 300, 20});
-    schools_ = placed(new ui::ReportList(this), QStringLiteral("参赛学校_打印参赛证"), {10, 302, 300, 300});
+    ui::placed(new QLabel(QStringLiteral("2、参赛单位（当前定点单位）："), this), QStringLiteral("透明标签56"), {10, 282, 300, 20});
+    schools_ = ui::placed(new ui::ReportList(this), QStringLiteral("参赛学校_打印参赛证"), {10, 302, 300, 300});
     schools_->setColumns({{QStringLiteral("参赛单位"), 300}, {QStringLiteral("用户"), 0}});
     schools_->setColumnHidden(1, true);
-    placed(new QLabel(QStringLiteral("参赛运动员："), this), QStringLiteral("透明标签57"), {320, 6, 300, 20});
-    grid_ = placed(new ui::CellGrid(this), QStringLiteral("高级表格4"), {320, 26, 690, 570});
-    auto* print = placed(new QPushButton(QStringLiteral("打印参赛证"), this), QStringLiteral("打印参赛证"), {890, 602, 120, 30});
+    ui::placed(new QLabel(QStringLiteral("参赛运动员："), this), QStringLiteral("透明标签57"), {320, 6, 300, 20});
+    grid_ = ui::placed(new ui::CellGrid(this), QStringLiteral("高级表格4"), {320, 26, 690, 570});
+    auto* print = ui::placed(new QPushButton(QStringLiteral("打印参赛证"), this), QStringLiteral("打印参赛证"), {890, 602, 120, 30});
 
     connect(categories_, &ui::ReportList::rowSelected, this, &EntryCardPage::onEntryCardCategorySelected);
     connect(schools_, &ui::ReportList::rowSelected, this, &EntryCardPage::onEntryCardSchoolSelected);

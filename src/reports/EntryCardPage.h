@@ -27,6 +27,9 @@ public:
     const ui::PrintDataSource& printSource() const { return printSource_; }
 
 private:
+    // The grid's columns.
+    enum Column { Number, EntryNumber, Name, Sex, Unit, Group, Items, ColumnCount };
+
     void setupEntryCardGrid();
 
     ui::ReportList* categories_ = nullptr;

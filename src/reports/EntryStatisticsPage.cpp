@@ -1,5 +1,6 @@
 #include "reports/EntryStatisticsPage.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/ExportJob.h"
 #include "app/Session.h"
 #include "db/Codes.h"
@@ -7,6 +8,7 @@
 #include "reports/ParticipationStatisticsWindow.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -16,21 +18,15 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-using namespace reports;
+using reports::CheckInFilter;
+using reports::SchoolRowFilter;
+using reports::SqlQuery;
+using reports::StatisticsAccess;
+using reports::currentStatisticsAccess;
 
 namespace {
-const QString kAll = QStringLiteral("全部");
-const QString kChooseCategory = QStringLiteral("请选择模型类别！");
 constexpr int kSchoolColumns = 25;
 constexpr int kAccountColumn = 24;
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
 
 const char* const kSchoolTitles[kSchoolColumns] = {
     "序号",           "单位",           "单位地址",       "邮政编码",   "联系电话",     "模型类别",   "组别",
@@ -48,45 +44,45 @@ const char* const kFormColumns[] = {"xx",      "xxdz",    "yb",      "lxdh",    
 
 EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
 {
-    auto* box = placed(new QGroupBox(QStringLiteral("项目统计"), this), QString(), {4, 2, 1016, 630});
-    categories_ = placed(new ui::ReportList(box), QStringLiteral("模型类别_超级列表框6"), {8, 20, 300, 150});
+    auto* box = ui::placed(new QGroupBox(QStringLiteral("项目统计"), this), QString(), {4, 2, 1016, 630});
+    categories_ = ui::placed(new ui::ReportList(box), QStringLiteral("模型类别_超级列表框6"), {8, 20, 300, 150});
     categories_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 300}});
-    placed(new QLabel(QStringLiteral("组别"), box), QString(), {316, 20, 40, 20});
-    groups_ = placed(new ui::ReportList(box), QStringLiteral("组别_数据统计_超级列表框2"), {316, 40, 180, 130});
+    ui::placed(new QLabel(QStringLiteral("组别"), box), QString(), {316, 20, 40, 20});
+    groups_ = ui::placed(new ui::ReportList(box), QStringLiteral("组别_数据统计_超级列表框2"), {316, 40, 180, 130});
     groups_->setColumns({{QStringLiteral("组别码"), 55}, {QStringLiteral("组别"), 120}});
-    placed(new QLabel(QStringLiteral("模型类别子项目："), box), QString(), {504, 20, 200, 20});
-    items_ = placed(new ui::ReportList(box), QStringLiteral("模型项目_数据统计_超级列表框2"), {504, 40, 300, 130});
+    ui::placed(new QLabel(QStringLiteral("模型类别子项目："), box), QString(), {504, 20, 200, 20});
+    items_ = ui::placed(new ui::ReportList(box), QStringLiteral("模型项目_数据统计_超级列表框2"), {504, 40, 300, 130});
     items_->setColumns({{QStringLiteral("项目码"), 55}, {QStringLiteral("模型子项目名称"), 300}});
-    placed(new QLabel(QStringLiteral("定点单位："), box), QString(), {812, 20, 80, 20});
-    hostUnits_ = placed(new QComboBox(box), QStringLiteral("定点单位_数据统计_组合框2"), {812, 40, 196, 24});
-    auto* sexBox = placed(new QGroupBox(QStringLiteral("性别"), box), QString(), {812, 68, 196, 48});
-    auto* checkInBox = placed(new QGroupBox(QStringLiteral("报到否"), box), QString(), {812, 120, 196, 48});
+    ui::placed(new QLabel(QStringLiteral("定点单位："), box), QString(), {812, 20, 80, 20});
+    hostUnits_ = ui::placed(new QComboBox(box), QStringLiteral("定点单位_数据统计_组合框2"), {812, 40, 196, 24});
+    auto* sexBox = ui::placed(new QGroupBox(QStringLiteral("性别"), box), QString(), {812, 68, 196, 48});
+    auto* checkInBox = ui::placed(new QGroupBox(QStringLiteral("报到否"), box), QString(), {812, 120, 196, 48});
     const char* sexNames[3] = {"数据统计_单选框1", "数据统计_单选框2", "数据统计_单选框3"};
-    const QString sexTexts[3] = {QStringLiteral("女"), QStringLiteral("男"), kAll};
+    const QString sexTexts[3] = {QStringLiteral("女"), QStringLiteral("男"), app::kAllChoice};
     const char* checkInNames[3] = {"数据统计_单选框4", "数据统计_单选框5", "数据统计_单选框6"};
-    const QString checkInTexts[3] = {QStringLiteral("未报到"), QStringLiteral("已报到"), kAll};
+    const QString checkInTexts[3] = {QStringLiteral("未报到"), QStringLiteral("已报到"), app::kAllChoice};
     for (int i = 0; i < 3; ++i) {
-        sexButtons_[i] = placed(new QRadioButton(sexTexts[i], sexBox), QString::fromUtf8(sexNames[i]), {8 + 62 * i, 20, 60, 22});
+        sexButtons_[i] = ui::placed(new QRadioButton(sexTexts[i], sexBox), QString::fromUtf8(sexNames[i]), {8 + 62 * i, 20, 60, 22});
         checkInButtons_[i] =
-            placed(new QRadioButton(checkInTexts[i], checkInBox), QString::fromUtf8(checkInNames[i]), {8 + 62 * i, 20, 62, 22});
+            ui::placed(new QRadioButton(checkInTexts[i], checkInBox), QString::fromUtf8(checkInNames[i]), {8 + 62 * i, 20, 62, 22});
         connect(sexButtons_[i], &QRadioButton::clicked, this, &EntryStatisticsPage::onSexClicked);
         connect(checkInButtons_[i], &QRadioButton::clicked, this, &EntryStatisticsPage::onCheckInClicked);
     }
     sexButtons_[2]->setChecked(true);
     checkInButtons_[2]->setChecked(true);
-    schools_ = placed(new ui::ReportList(box), QStringLiteral("超级列表框3"), {8, 176, 1000, 190});
+    schools_ = ui::placed(new ui::ReportList(box), QStringLiteral("超级列表框3"), {8, 176, 1000, 190});
     QList<ui::ReportList::Column> columns;
     for (int c = 0; c < kSchoolColumns; ++c)
         columns << ui::ReportList::Column{QString::fromUtf8(kSchoolTitles[c]), kSchoolWidths[c]};
     schools_->setColumns(columns);
     schools_->setColumnHidden(kAccountColumn, true);
-    grid_ = placed(new ui::CellGrid(box), QStringLiteral("高级表格6"), {8, 372, 1000, 214});
+    grid_ = ui::placed(new ui::CellGrid(box), QStringLiteral("高级表格6"), {8, 372, 1000, 214});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* stats = placed(new QPushButton(QStringLiteral("报名统计"), box), QStringLiteral("按钮31"), {648, 592, 110, 30});
+    auto* stats = ui::placed(new QPushButton(QStringLiteral("报名统计"), box), QStringLiteral("按钮31"), {648, 592, 110, 30});
     auto* exportSchools =
-        placed(new QPushButton(QStringLiteral("导出学校报名"), box), QStringLiteral("按钮32"), {766, 592, 118, 30});
+        ui::placed(new QPushButton(QStringLiteral("导出学校报名"), box), QStringLiteral("按钮32"), {766, 592, 118, 30});
     auto* exportStudents =
-        placed(new QPushButton(QStringLiteral("导出学生报名"), box), QStringLiteral("按钮33"), {890, 592, 118, 30});
+        ui::placed(new QPushButton(QStringLiteral("导出学生报名"), box), QStringLiteral("按钮33"), {890, 592, 118, 30});
 
     connect(categories_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsCategorySelected);
     connect(groups_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsGroupSelected);
@@ -114,7 +110,7 @@ void EntryStatisticsPage::loadEntryStatisticsPage()
 {
     const QSignalBlocker quietCategories(categories_), quietGroups(groups_), quietSchools(schools_);
     categories_->removeAllRows();
-    categories_->addRow({kAll, kAll});
+    categories_->addRow({app::kAllChoice, app::kAllChoice});
     exportQuery_ = {};
     const bool unitUser = loginState().currentUserRole == db::UserRole::Unit;
     hostUnits_->setEnabled(!unitUser);
@@ -125,7 +121,7 @@ void EntryStatisticsPage::loadEntryStatisticsPage()
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categories_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
     groups_->removeAllRows();
-    groups_->addRow({kAll, kAll});
+    groups_->addRow({app::kAllChoice, app::kAllChoice});
     for (int code : db::kGroupCodes)
         groups_->addRow({QString::number(code), db::groupName(code)});
     schools_->removeAllRows();
@@ -145,9 +141,9 @@ void EntryStatisticsPage::onEntryStatisticsCategorySelected()
     {
         const QSignalBlocker quietGroups(groups_), quietItems(items_);
         groups_->removeAllRows();
-        groups_->addRow({kAll, kAll});
+        groups_->addRow({app::kAllChoice, app::kAllChoice});
         items_->removeAllRows();
-        items_->addRow({kAll, kAll});
+        items_->addRow({app::kAllChoice, app::kAllChoice});
         if (row > 0) {
             db::ResultSet g = db::runQuery(
                 loginConnection(), QStringLiteral("select distinct zb from zvk_bmxxb where mxlb=? order by zb"), {code});
@@ -187,7 +183,7 @@ void EntryStatisticsPage::fillEntryStatisticsHostUnitCombo()
     } else if (login.currentUserRole == db::UserRole::Judge || login.currentUserRole == db::UserRole::Super) {
         hostUnits_->setEnabled(true);
         hostUnits_->clear();
-        hostUnits_->addItem(kAll);
+        hostUnits_->addItem(app::kAllChoice);
         const SqlQuery q = hostUnitListQuery(filters_, currentStatisticsAccess());
         db::ResultSet r = db::runQuery(loginConnection(), q.text, q.values);
         for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -353,7 +349,7 @@ void EntryStatisticsPage::onExportSchoolEntriesClicked()
 WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
 {
     if (categories_->selectedRow() < 0) {
-        ui::showMessage(this, kChooseCategory);
+        ui::showMessage(this, app::kChooseCategory);
         return nullptr;
     }
     const QString path = ui::chooseSaveFile(this, QStringLiteral("导出学生报名"), exchange::texts::kDialogFilter,
@@ -400,9 +396,9 @@ void EntryStatisticsPage::onParticipationStatisticsClicked()
     context.access = currentStatisticsAccess();
     context.categoryName = categories_->text(row, 1);
     const int group = groups_->selectedRow();
-    context.groupName = group > 0 ? db::groupNameOrNumber(groups_->text(group, 0).toInt()) : kAll;
+    context.groupName = group > 0 ? db::groupNameOrNumber(groups_->text(group, 0).toInt()) : app::kAllChoice;
     const int school = schools_->selectedRow();
-    context.schoolName = school >= 0 ? schools_->text(school, 1) : kAll;
+    context.schoolName = school >= 0 ? schools_->text(school, 1) : app::kAllChoice;
     context.hostUnitText = hostUnits_->currentText();
     ParticipationStatisticsWindow window(context, this);
     window.exec();

@@ -1,11 +1,13 @@
 #include "reports/ProgramBookPage.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "reports/ProgramBookJob.h"
 #include "reports/ProgramBookTextBox.h"
 #include "reports/ReportData.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -14,39 +16,30 @@
 #include <QSignalBlocker>
 
 namespace {
-const QString kAll = QStringLiteral("全部");
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
 }  // namespace
 
 ProgramBookPage::ProgramBookPage(QWidget* parent) : QWidget(parent)
 {
-    placed(new QLabel(QStringLiteral("文件及通知信息生成"), this), QStringLiteral("标签27"), {10, 6, 300, 20});
-    notices_ = placed(new ui::ReportList(this), QStringLiteral("通知_超级列表框1"), {10, 26, 360, 150});
+    ui::placed(new QLabel(QStringLiteral("文件及通知信息生成"), this), QStringLiteral("标签27"), {10, 6, 300, 20});
+    notices_ = ui::placed(new ui::ReportList(this), QStringLiteral("通知_超级列表框1"), {10, 26, 360, 150});
     notices_->setColumns({{QStringLiteral("序号"), 50}, {QStringLiteral("通知"), 300}});
     auto* addNotices =
-        placed(new QPushButton(QStringLiteral("添加"), this), QStringLiteral("秩序册通知添加_按钮6"), {290, 180, 80, 26});
-    placed(new QLabel(QStringLiteral("参赛运动员生成"), this), QStringLiteral("标签28"), {10, 214, 300, 20});
-    categories_ = placed(new ui::ReportList(this), QStringLiteral("模型类别_秩序册超级列表框1"), {10, 234, 360, 160});
+        ui::placed(new QPushButton(QStringLiteral("添加"), this), QStringLiteral("秩序册通知添加_按钮6"), {290, 180, 80, 26});
+    ui::placed(new QLabel(QStringLiteral("参赛运动员生成"), this), QStringLiteral("标签28"), {10, 214, 300, 20});
+    categories_ = ui::placed(new ui::ReportList(this), QStringLiteral("模型类别_秩序册超级列表框1"), {10, 234, 360, 160});
     categories_->setColumns({{QStringLiteral("类别码"), 55}, {QStringLiteral("模型类别名称"), 200}});
-    schools_ = placed(new ui::ReportList(this), QStringLiteral("学校_超级列表框2"), {10, 400, 360, 180});
+    schools_ = ui::placed(new ui::ReportList(this), QStringLiteral("学校_超级列表框2"), {10, 400, 360, 180});
     schools_->setColumns({{QStringLiteral("单位"), 300}, {QStringLiteral("用户名"), 0}});
     schools_->setColumnHidden(1, true);
     addAthletes_ =
-        placed(new QPushButton(QStringLiteral("添加"), this), QStringLiteral("秩序册名单添加_按钮7"), {290, 586, 80, 26});
-    placed(new QLabel(QStringLiteral("秩序册内容"), this), QStringLiteral("标签29"), {384, 6, 200, 20});
-    text_ = placed(new ProgramBookTextBox(this), QStringLiteral("编辑框3"), {384, 26, 626, 554});
-    placed(new QLabel(QStringLiteral("(*秩序册内容也可复制到文字编辑器如Word、WPS进行编辑打印）"), this),
+        ui::placed(new QPushButton(QStringLiteral("添加"), this), QStringLiteral("秩序册名单添加_按钮7"), {290, 586, 80, 26});
+    ui::placed(new QLabel(QStringLiteral("秩序册内容"), this), QStringLiteral("标签29"), {384, 6, 200, 20});
+    text_ = ui::placed(new ProgramBookTextBox(this), QStringLiteral("编辑框3"), {384, 26, 626, 554});
+    ui::placed(new QLabel(QStringLiteral("(*秩序册内容也可复制到文字编辑器如Word、WPS进行编辑打印）"), this),
            QStringLiteral("标签30"), {384, 586, 420, 24});
-    auto* clear = placed(new QPushButton(QStringLiteral("清空"), this), QStringLiteral("按钮16"), {820, 586, 90, 26});
+    auto* clear = ui::placed(new QPushButton(QStringLiteral("清空"), this), QStringLiteral("按钮16"), {820, 586, 90, 26});
     // "打印" has no action: the text is printed from a word processor.
-    placed(new QPushButton(QStringLiteral("打印"), this), QStringLiteral("按钮15"), {920, 586, 90, 26});
+    ui::placed(new QPushButton(QStringLiteral("打印"), this), QStringLiteral("按钮15"), {920, 586, 90, 26});
 
     connect(categories_, &ui::ReportList::rowSelected, this, &ProgramBookPage::onProgramBookCategorySelected);
     connect(schools_, &ui::ReportList::rowSelected, this, &ProgramBookPage::onProgramBookSchoolSelected);
@@ -63,7 +56,7 @@ void ProgramBookPage::loadProgramBookPage()
     schools_->removeAllRows();
     text_->clear();
     db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select xh,bt from zvk_xxb order by xh"));
-    notices_->addRow({QStringLiteral("0"), kAll});
+    notices_->addRow({QStringLiteral("0"), app::kAllChoice});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         notices_->addRow({r.readText(QStringLiteral("xh")), r.readText(QStringLiteral("bt"))});
     for (const reports::CategoryRow& c :
@@ -79,7 +72,7 @@ void ProgramBookPage::onProgramBookCategorySelected()
     categoryCode_ = categories_->text(row, 0);
     const QSignalBlocker quiet(schools_);
     schools_->removeAllRows();
-    schools_->addRow({kAll, QStringLiteral("0")});
+    schools_->addRow({app::kAllChoice, QStringLiteral("0")});
     const scoring::SqlCondition scope = reports::currentReportScope().condition();
     QVariantList values{categoryCode_};
     values += scope.values;

@@ -13,8 +13,7 @@
 #include <QPushButton>
 
 namespace {
-enum Column { Number, EntryNumber, Name, Sex, School, Group, Item, Remark, CustomOrder, Account, ColumnCount };
-const QString kSaved = QStringLiteral("保存成功!");
+const QString kOrderSaved = QStringLiteral("保存成功!");
 const QString kSaveFailed = QStringLiteral("保存失败！");
 const QString kSaveRefused = QStringLiteral("只有定点单位或超级用户才能保存自定义序列！");
 }  // namespace
@@ -148,7 +147,7 @@ void RollCallSheetPage::onSaveCustomOrderClicked()
     const reports::CustomOrderSave saved = reports::saveCustomOrders(
         loginConnection(), build_.categoryCode, build_.itemCode, login.hostUnitName, parsed.values);
     if (saved.saved)
-        ui::showMessage(this, kSaved);
+        ui::showMessage(this, kOrderSaved);
     else
         ui::showMessage(this, kSaveFailed + QLatin1Char('\n') + saved.reason, ui::MessageKind::Error);
 }

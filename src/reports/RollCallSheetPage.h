@@ -39,6 +39,9 @@ public:
     const ui::PrintDataSource& printSource() const { return printSource_; }
 
 private:
+    // The grid's columns.
+    enum Column { Number, EntryNumber, Name, Sex, School, Group, Item, Remark, CustomOrder, Account, ColumnCount };
+
     void setUpGrid();
 
     SheetSelectionPanel* selection_ = nullptr;

@@ -1,5 +1,6 @@
 #include "reports/ScoreSheetPage.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/ExportJob.h"
 #include "app/Session.h"
 #include "db/Codes.h"
@@ -14,8 +15,6 @@
 
 namespace {
 constexpr int kIdentityColumns = 6;  // 序号 .. 组别
-const QString kChooseCategory = QStringLiteral("请选择模型类别！");
-const QString kChooseItem = QStringLiteral("请选择模型子项目！");
 const QString kItemNotFound = QStringLiteral("未找到该模型子项目。");
 }  // namespace
 
@@ -124,11 +123,11 @@ void ScoreSheetPage::onPrintScoreSheetClicked()
 WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
 {
     if (build_.categoryCode.isEmpty()) {
-        ui::showMessage(this, kChooseCategory);
+        ui::showMessage(this, app::kChooseCategory);
         return nullptr;
     }
     if (build_.itemCode.isEmpty()) {
-        ui::showMessage(this, kChooseItem);
+        ui::showMessage(this, app::kChooseSubItem);
         return nullptr;
     }
     const QString path = ui::chooseSaveFile(this, QStringLiteral("导出成绩记录单"), exchange::texts::kDialogFilter,

@@ -1,11 +1,13 @@
 #include "reports/SheetSelectionPanel.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "reports/ReportData.h"
 #include "scoring/EntrySelection.h"
 #include "scoring/EntrySortOrder.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -18,37 +20,28 @@ using scoring::FilterColumn;
 using scoring::FilterSlot;
 
 namespace {
-const QString kAll = QStringLiteral("全部");
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
 }  // namespace
 
 SheetSelectionPanel::SheetSelectionPanel(const SheetControlNames& names, QWidget* parent) : QWidget(parent)
 {
-    placed(new QLabel(QStringLiteral("1、模型类别："), this), QString(), {0, 0, 300, 20});
-    categoryList_ = placed(new ui::ReportList(this), names.categoryList, {0, 20, 300, 140});
+    ui::placed(new QLabel(QStringLiteral("1、模型类别："), this), QString(), {0, 0, 300, 20});
+    categoryList_ = ui::placed(new ui::ReportList(this), names.categoryList, {0, 20, 300, 140});
     categoryList_->setColumns({{QStringLiteral("类别码"), 55}, {QStringLiteral("模型类别名称"), 200}});
-    placed(new QLabel(QStringLiteral("2、当前选择模型类别子项目："), this), QString(), {0, 164, 300, 20});
-    itemList_ = placed(new ui::ReportList(this), names.itemList, {0, 184, 300, 150});
+    ui::placed(new QLabel(QStringLiteral("2、当前选择模型类别子项目："), this), QString(), {0, 164, 300, 20});
+    itemList_ = ui::placed(new ui::ReportList(this), names.itemList, {0, 184, 300, 150});
     itemList_->setColumns({{QStringLiteral("项目码"), 55}, {QStringLiteral("模型子项目名称"), 300}});
-    placed(new QLabel(QStringLiteral("3、组别"), this), QString(), {0, 338, 300, 20});
-    groupList_ = placed(new ui::ReportList(this), names.groupList, {0, 358, 300, 110});
+    ui::placed(new QLabel(QStringLiteral("3、组别"), this), QString(), {0, 338, 300, 20});
+    groupList_ = ui::placed(new ui::ReportList(this), names.groupList, {0, 358, 300, 110});
     groupList_->setColumns({{QStringLiteral("组别码"), 55}, {QStringLiteral("组别"), 120}});
-    placed(new QLabel(QStringLiteral("4、学校"), this), QString(), {0, 474, 60, 24});
-    schoolCombo_ = placed(new QComboBox(this), names.schoolCombo, {60, 474, 240, 24});
-    auto* sexBox = placed(new QGroupBox(QStringLiteral("5、性别"), this), QString(), {0, 502, 300, 48});
-    female_ = placed(new QRadioButton(QStringLiteral("女"), sexBox), names.female, {12, 20, 60, 22});
-    male_ = placed(new QRadioButton(QStringLiteral("男"), sexBox), names.male, {92, 20, 60, 22});
-    all_ = placed(new QRadioButton(kAll, sexBox), names.all, {172, 20, 70, 22});
+    ui::placed(new QLabel(QStringLiteral("4、学校"), this), QString(), {0, 474, 60, 24});
+    schoolCombo_ = ui::placed(new QComboBox(this), names.schoolCombo, {60, 474, 240, 24});
+    auto* sexBox = ui::placed(new QGroupBox(QStringLiteral("5、性别"), this), QString(), {0, 502, 300, 48});
+    female_ = ui::placed(new QRadioButton(QStringLiteral("女"), sexBox), names.female, {12, 20, 60, 22});
+    male_ = ui::placed(new QRadioButton(QStringLiteral("男"), sexBox), names.male, {92, 20, 60, 22});
+    all_ = ui::placed(new QRadioButton(app::kAllChoice, sexBox), names.all, {172, 20, 70, 22});
     all_->setChecked(true);
-    placed(new QLabel(QStringLiteral("6、排序方式"), this), QString(), {0, 558, 90, 24});
-    sortCombo_ = placed(new QComboBox(this), names.sortCombo, {90, 558, 210, 24});
+    ui::placed(new QLabel(QStringLiteral("6、排序方式"), this), QString(), {0, 558, 90, 24});
+    sortCombo_ = ui::placed(new QComboBox(this), names.sortCombo, {90, 558, 210, 24});
     setFixedSize(300, 584);
 
     connect(categoryList_, &ui::ReportList::rowSelected, this, &SheetSelectionPanel::onCategorySelected);
@@ -141,7 +134,7 @@ void SheetSelectionPanel::onItemSelected()
     filters_.group = FilterSlot::none();
     filters_.school = FilterSlot::none();
     filters_.sex = FilterSlot::none();
-    genderText_ = kAll;
+    genderText_ = app::kAllChoice;
     const QString code = itemList_->text(row, 0);
     filters_.item = FilterSlot::equals(FilterColumn::EntryItem, code);
     itemTitle_ = code + QStringLiteral("、") + itemList_->text(row, 1);
@@ -151,8 +144,8 @@ void SheetSelectionPanel::onItemSelected()
         groupList_->removeAllRows();
         schoolCombo_->clear();
         sortCombo_->clear();
-        groupList_->addRow({QStringLiteral("0"), kAll});
-        schoolCombo_->addItem(kAll);
+        groupList_->addRow({QStringLiteral("0"), app::kAllChoice});
+        schoolCombo_->addItem(app::kAllChoice);
         const scoring::EntryGroupsAndSchools found =
             scoring::readEntryGroupsAndSchools(loginConnection(), filters_, reports::currentReportScope());
         for (int g : found.groups)
@@ -192,7 +185,7 @@ void SheetSelectionPanel::onSchoolSelected(int index)
 void SheetSelectionPanel::setSex(const QString& sex)
 {
     filters_.sex = sex.isEmpty() ? FilterSlot::none() : FilterSlot::equals(FilterColumn::EntrySex, sex);
-    genderText_ = sex.isEmpty() ? kAll : sex;
+    genderText_ = sex.isEmpty() ? app::kAllChoice : sex;
     emit rebuildRequested();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "reports/CardLayouts.h"
 #include "reports/ReportData.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -11,24 +12,16 @@
 
 namespace {
 const QString kSeparator = QStringLiteral("、");
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
 }  // namespace
 
 StaffCardPage::StaffCardPage(QWidget* parent) : QWidget(parent)
 {
-    placed(new QLabel(QStringLiteral("选择竞赛模型类别："), this), QStringLiteral("标签32"), {10, 10, 140, 24});
-    categories_ = placed(new QComboBox(this), QStringLiteral("模型类别_组合框2"), {150, 10, 300, 24});
-    auto* list = placed(new QPushButton(QStringLiteral("生成领队教练信息"), this), QStringLiteral("生成领队_按钮6"),
+    ui::placed(new QLabel(QStringLiteral("选择竞赛模型类别："), this), QStringLiteral("标签32"), {10, 10, 140, 24});
+    categories_ = ui::placed(new QComboBox(this), QStringLiteral("模型类别_组合框2"), {150, 10, 300, 24});
+    auto* list = ui::placed(new QPushButton(QStringLiteral("生成领队教练信息"), this), QStringLiteral("生成领队_按钮6"),
                         {470, 8, 150, 28});
-    placed(new QLabel(QStringLiteral("领队及教练信息："), this), QStringLiteral("透明标签74"), {10, 44, 300, 20});
-    list_ = placed(new ui::ReportList(this), QStringLiteral("领队教练_超级列表框1"), {10, 64, 1000, 440});
+    ui::placed(new QLabel(QStringLiteral("领队及教练信息："), this), QStringLiteral("透明标签74"), {10, 44, 300, 20});
+    list_ = ui::placed(new ui::ReportList(this), QStringLiteral("领队教练_超级列表框1"), {10, 64, 1000, 440});
     list_->setColumns({{QStringLiteral("序号"), 50},
                        {QStringLiteral("参赛单位"), 300},
                        {QStringLiteral("参赛人数"), 80},
@@ -36,11 +29,11 @@ StaffCardPage::StaffCardPage(QWidget* parent) : QWidget(parent)
                        {QStringLiteral("领队电话"), 150},
                        {QStringLiteral("教练"), 100},
                        {QStringLiteral("教练电话"), 150}});
-    placed(new QLabel(QStringLiteral("裁判人员："), this), QStringLiteral("透明标签75"), {10, 514, 80, 24});
-    judges_ = placed(new QLineEdit(this), QStringLiteral("裁判_编辑框4"), {90, 514, 700, 24});
-    placed(new QLabel(QStringLiteral("* 裁判姓名之间请用顿号（、）隔开。"), this), QStringLiteral("透明标签76"),
+    ui::placed(new QLabel(QStringLiteral("裁判人员："), this), QStringLiteral("透明标签75"), {10, 514, 80, 24});
+    judges_ = ui::placed(new QLineEdit(this), QStringLiteral("裁判_编辑框4"), {90, 514, 700, 24});
+    ui::placed(new QLabel(QStringLiteral("* 裁判姓名之间请用顿号（、）隔开。"), this), QStringLiteral("透明标签76"),
            {90, 542, 400, 20});
-    auto* print = placed(new QPushButton(QStringLiteral("合并生成打印证件"), this), QStringLiteral("打印证件_按钮17"),
+    auto* print = ui::placed(new QPushButton(QStringLiteral("合并生成打印证件"), this), QStringLiteral("打印证件_按钮17"),
                          {860, 580, 150, 30});
     connect(list, &QPushButton::clicked, this, &StaffCardPage::onListLeadersAndCoachesClicked);
     connect(print, &QPushButton::clicked, this, &StaffCardPage::onPrintStaffCardsClicked);

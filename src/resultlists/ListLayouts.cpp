@@ -9,10 +9,6 @@ namespace {
 
 using namespace ui;
 
-constexpr int kTitleFontSizes[3] = {60, 90, 50};
-constexpr int kTitleHeights[3] = {90, 120, 90};
-constexpr int kBodyFontSize = 41;
-
 void setListSettings(PrintDataSource& source, int rowsPerPage, int lastMember)
 {
     PageSettings s = getPageSettings(source);

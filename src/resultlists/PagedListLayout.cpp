@@ -6,10 +6,7 @@ namespace {
 
 using namespace ui;
 
-constexpr int kTitleHeights[3] = {90, 120, 90};
-constexpr int kTitleFontSizes[3] = {60, 90, 50};
 constexpr int kAthleteHeight = 92;
-constexpr int kBodyFontSize = 41;
 constexpr int kFooterHeight = 180;
 
 void writeSettings(PrintDataSource& s, const std::array<int, 4>& margins)

@@ -15,6 +15,12 @@
 // its pages use, none at all for an empty list.
 namespace resultlists {
 
+// Every printed list's three title rows (category, document, item line) and
+// the body text of its athlete rows.
+constexpr int kTitleHeights[3] = {90, 120, 90};
+constexpr int kTitleFontSizes[3] = {60, 90, 50};
+constexpr int kBodyFontSize = 41;
+
 struct PagedColumn {
     QString header;
     int width = 0;

@@ -1,5 +1,6 @@
 #include "resultlists/ResultListsPanel.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "app/ExportJob.h"
 #include "app/WorkerJob.h"
@@ -15,9 +16,6 @@
 #include <QPushButton>
 
 namespace {
-const QString kChooseItem = QStringLiteral("请选择模型子项目！");
-constexpr int kButtonWidth = 92;
-constexpr int kButtonHeight = 26;
 }  // namespace
 
 ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
@@ -25,7 +23,7 @@ ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, I
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
 {
     const int x = 72;
-    const int step = kButtonWidth + 4;
+    const int step = results::kPanelButtonWidth + 4;
     connect(addButton("打印成绩名次_按钮1", QStringLiteral("打印成绩名次"), x, 0), &QPushButton::clicked, this,
             &ResultListsPanel::onPrintResultListClicked);
     connect(addButton("打印成绩获奖_按钮2", QStringLiteral("打印成绩获奖"), x + step, 0), &QPushButton::clicked, this,
@@ -38,15 +36,15 @@ ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, I
             this, &ResultListsPanel::onExportTeamResultsClicked);
     exportStatus_ = new QLabel(this);
     exportStatus_->setObjectName(QStringLiteral("透明标签101"));
-    exportStatus_->setGeometry(x, kButtonHeight + 4, 5 * step, 20);
-    setFixedSize(x + 7 * step, kButtonHeight + 26);
+    exportStatus_->setGeometry(x, results::kPanelButtonHeight + 4, 5 * step, 20);
+    setFixedSize(x + 7 * step, results::kPanelButtonHeight + 26);
 }
 
 QPushButton* ResultListsPanel::addButton(const char* name, const QString& caption, int x, int y)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, kButtonWidth, kButtonHeight);
+    button->setGeometry(x, y, results::kPanelButtonWidth, results::kPanelButtonHeight);
     return button;
 }
 
@@ -74,7 +72,7 @@ resultlists::ListHeading ResultListsPanel::heading() const
 void ResultListsPanel::onPrintResultListClicked()
 {
     if (!context_.hasItem()) {
-        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
     readServerClock(loginConnection());
@@ -85,7 +83,7 @@ void ResultListsPanel::onPrintResultListClicked()
 void ResultListsPanel::onPrintAwardListClicked()
 {
     if (!context_.hasItem()) {
-        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
     const resultlists::GridCopy grid = copyGrid(individual_->grid());
@@ -102,7 +100,7 @@ void ResultListsPanel::onPrintAwardListClicked()
 void ResultListsPanel::onPrintTeamAwardListClicked()
 {
     if (!context_.hasItem()) {
-        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
     readServerClock(loginConnection());
@@ -117,7 +115,7 @@ WorkerJob* ResultListsPanel::onExportTeamResultsClicked() { return startExport(t
 WorkerJob* ResultListsPanel::startExport(bool teamValues)
 {
     if (!context_.hasItem()) {
-        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return nullptr;
     }
     // The file is chosen here, before the worker starts.

@@ -11,7 +11,7 @@
 
 namespace {
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160)
+QLabel* addPublicationLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160)
 {
     auto* label = new QLabel(text, parent);
     if (name)
@@ -48,15 +48,15 @@ PublicationPage::PublicationPage(QWidget* parent) : QWidget(parent)
     subPages_->setGeometry(4, 4, 1016, 650);
     auto* individual = new QWidget;
     individual->setObjectName(QStringLiteral("IndividualPublicationPage"));
-    addLabel(individual, nullptr, QStringLiteral("选择年份："), 8, 8);
+    addPublicationLabel(individual, nullptr, QStringLiteral("选择年份："), 8, 8);
     addList(individual, "成绩公布_年份_超级列表框1", 8, 30, 200, 120);
-    addLabel(individual, nullptr, QStringLiteral("选择模型类别："), 8, 158);
+    addPublicationLabel(individual, nullptr, QStringLiteral("选择模型类别："), 8, 158);
     addList(individual, "成绩公布_模型类别_超级列表框7", 8, 180, 200, 150);
-    addLabel(individual, nullptr, QStringLiteral("选择模型类别子项目："), 8, 338);
+    addPublicationLabel(individual, nullptr, QStringLiteral("选择模型类别子项目："), 8, 338);
     addList(individual, "模型类别_超级列表框8", 8, 360, 200, 150);
-    addLabel(individual, nullptr, QStringLiteral("选择组别："), 8, 518);
+    addPublicationLabel(individual, nullptr, QStringLiteral("选择组别："), 8, 518);
     addList(individual, "组别_数据统计_超级列表框1", 8, 540, 200, 70);
-    awardsLabel_ = addLabel(individual, "透明标签100", QStringLiteral("获奖成绩："), 220, 8);
+    awardsLabel_ = addPublicationLabel(individual, "透明标签100", QStringLiteral("获奖成绩："), 220, 8);
     awardsLabel_->installEventFilter(this);
     auto* grid = new ui::CellGrid(individual);
     grid->setObjectName(QStringLiteral("高级表格8"));

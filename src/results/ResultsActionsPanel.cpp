@@ -1,6 +1,7 @@
 #include "results/ResultsActionsPanel.h"
 
 #include "app/Access.h"
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "results/CompositeScores.h"
 #include "results/IndividualRanking.h"
@@ -17,10 +18,6 @@
 #include <QPushButton>
 
 namespace {
-const QString kChooseItem = QStringLiteral("请选择模型子项目！");
-const QString kFailed = QStringLiteral("操作失败！");
-constexpr int kButtonWidth = 92;
-constexpr int kButtonHeight = 26;
 }  // namespace
 
 ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, IndividualResultsPanel* individual,
@@ -31,7 +28,7 @@ ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, I
     heading->setObjectName(QStringLiteral("透明标签78"));
     heading->setGeometry(0, 4, 70, 20);
     int x = 72;
-    const int step = kButtonWidth + 4;
+    const int step = results::kPanelButtonWidth + 4;
     addButton("统计综合成绩_超级按钮5", QStringLiteral("统计综合成绩"), x, 0, &ResultsActionsPanel::onComputeCompositeScoresClicked);
     addButton("删除综合成绩_超级按钮8", QStringLiteral("删除综合成绩"), x + step, 0, &ResultsActionsPanel::onDeleteCompositeScoresClicked);
     addButton("成绩排名_超级按钮6", QStringLiteral("成绩排名"), x + 2 * step, 0, &ResultsActionsPanel::onRankResultsClicked);
@@ -39,15 +36,15 @@ ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, I
     addButton("统计团体_超级按钮15", QStringLiteral("统计团体"), x + 4 * step, 0, &ResultsActionsPanel::onComputeTeamResultsClicked);
     addButton("超级按钮16", QStringLiteral("删除团体成绩"), x + 5 * step, 0, &ResultsActionsPanel::onDeleteTeamResultsClicked);
     addButton("超级按钮17", QStringLiteral("团体排名"), x + 6 * step, 0, &ResultsActionsPanel::onRankTeamsClicked);
-    const int row2 = kButtonHeight + 6;
+    const int row2 = results::kPanelButtonHeight + 6;
     addButton("修改成绩_按钮6", QStringLiteral("修改选定成绩"), x, row2, &ResultsActionsPanel::onCorrectSelectedScoreClicked);
     addButton("删除选定成绩_按钮7", QStringLiteral("删除选定成绩"), x + step, row2, &ResultsActionsPanel::onDeleteSelectedScoreClicked);
     addButton("删除全部成绩_按钮17", QStringLiteral("删除全部成绩"), x + 2 * step, row2, &ResultsActionsPanel::onDeleteAllScoresClicked);
     rankingStatus_ = new QLabel(this);
     rankingStatus_->setObjectName(QStringLiteral("透明标签80"));
-    rankingStatus_->setGeometry(x + 3 * step, row2, 3 * step, kButtonHeight);
+    rankingStatus_->setGeometry(x + 3 * step, row2, 3 * step, results::kPanelButtonHeight);
     rankingStatus_->setStyleSheet(QStringLiteral("color: red;"));
-    setFixedSize(x + 7 * step, 2 * kButtonHeight + 6);
+    setFixedSize(x + 7 * step, 2 * results::kPanelButtonHeight + 6);
 
     connect(individual_, &IndividualResultsPanel::rowDoubleClicked, this,
             &ResultsActionsPanel::onCorrectSelectedScoreClicked);
@@ -59,7 +56,7 @@ QPushButton* ResultsActionsPanel::addButton(const char* name, const QString& cap
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, kButtonWidth, kButtonHeight);
+    button->setGeometry(x, y, results::kPanelButtonWidth, results::kPanelButtonHeight);
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
@@ -69,7 +66,7 @@ bool ResultsActionsPanel::mayRunOnItem()
     if (!roles::requireSuperUser(this))
         return false;
     if (!context_.hasItem()) {
-        ui::showMessage(this, kChooseItem, ui::MessageKind::Warning);
+        ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return false;
     }
     return true;
@@ -108,7 +105,7 @@ void ResultsActionsPanel::onDeleteCompositeScoresClicked()
     const results::RunOutcome outcome =
         results::clearCompositeScores(loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
     }
     refillIndividualGrid();
@@ -138,7 +135,7 @@ void ResultsActionsPanel::onDeleteRankingClicked()
         return;
     const results::RunOutcome outcome = results::clearRanking(loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
     }
     refillIndividualGrid();
@@ -153,7 +150,7 @@ void ResultsActionsPanel::onComputeTeamResultsClicked()
     const results::RunOutcome outcome =
         results::computeTeamResults(loginConnection(), context_.categoryCode, context_.itemCode);
     if (outcome.status == results::RunOutcome::Status::Failed)
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
     else if (outcome.status == results::RunOutcome::Status::Refused)
         ui::showMessage(this, outcome.reason, ui::MessageKind::Warning);
     else if (outcome.count == 0)
@@ -170,7 +167,7 @@ void ResultsActionsPanel::onDeleteTeamResultsClicked()
     const results::RunOutcome outcome =
         results::clearTeamResults(loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done())
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
     else
         ui::showMessage(this, QStringLiteral("删除团体成绩成功！"));
 }
@@ -235,11 +232,11 @@ void ResultsActionsPanel::onDeleteSelectedScoreClicked()
     const results::RunOutcome outcome =
         results::deleteResult(loginConnection(), context_.categoryCode, context_.itemCode, *record);
     if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
     }
     if (outcome.count == 0) {
-        ui::showMessage(this, kFailed + QStringLiteral("\n该成绩记录已不存在。"), ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kOperationFailed + QStringLiteral("\n该成绩记录已不存在。"), ui::MessageKind::Warning);
         return;
     }
     individual_->removeDeletedRow(row);
@@ -257,11 +254,11 @@ void ResultsActionsPanel::onDeleteAllScoresClicked()
         return;
     const results::RunOutcome outcome = results::deleteFilteredResults(loginConnection(), context_);
     if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kFailed, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
     }
     if (outcome.count == 0) {
-        ui::showMessage(this, kFailed + QStringLiteral("\n这些成绩记录已不存在。"), ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kOperationFailed + QStringLiteral("\n这些成绩记录已不存在。"), ui::MessageKind::Warning);
         return;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));

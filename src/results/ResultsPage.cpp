@@ -1,5 +1,6 @@
 #include "results/ResultsPage.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "resultlists/ResultListsPanel.h"
@@ -16,8 +17,6 @@
 #include <QTabWidget>
 
 namespace {
-const QString kAll = QStringLiteral("全部");
-
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 250)
 {
     auto* label = new QLabel(text, parent);
@@ -59,7 +58,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     auto* sexFrame = new QGroupBox(QStringLiteral("6、性别"), this);
     sexFrame->setObjectName(QStringLiteral("分组框10"));
     sexFrame->setGeometry(8, 548, 270, 48);
-    sexAll_ = new QRadioButton(kAll, sexFrame);
+    sexAll_ = new QRadioButton(app::kAllChoice, sexFrame);
     sexAll_->setObjectName(QStringLiteral("成绩统计_单选框6"));
     sexAll_->setGeometry(12, 20, 70, 22);
     sexMale_ = new QRadioButton(QStringLiteral("男"), sexFrame);
@@ -172,17 +171,17 @@ void ResultsPage::onResultsItemSelected(int row)
     {
         const QSignalBlocker quiet(groups_);
         groups_->removeAllRows();
-        groups_->addRow({QStringLiteral("0"), kAll});
+        groups_->addRow({QStringLiteral("0"), app::kAllChoice});
         for (int group : results::queryItemGroups(connection, context_.categoryCode, code))
             groups_->addRow({QString::number(group), db::groupNameOrNumber(group)});
         groups_->selectRow(0);
     }
     hostUnits_->clear();
-    hostUnits_->addItem(kAll);
+    hostUnits_->addItem(app::kAllChoice);
     hostUnits_->addItems(results::queryItemHostUnits(connection, context_.categoryCode, code));
     hostUnits_->setCurrentIndex(0);
     schools_->clear();
-    schools_->addItem(kAll);
+    schools_->addItem(app::kAllChoice);
     schools_->addItems(results::queryItemSchools(connection, context_.categoryCode, code));
     schools_->setCurrentIndex(0);
     sexAll_->setChecked(true);

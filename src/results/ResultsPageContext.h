@@ -7,6 +7,10 @@
 // exports read.
 namespace results {
 
+// The buttons of the page's two button panels (the actions and the lists).
+constexpr int kPanelButtonWidth = 92;
+constexpr int kPanelButtonHeight = 26;
+
 // One filter of the page: a fixed condition fragment with its bound values;
 // " 1=1 " (no values) means no filter. Chosen values never enter the text.
 struct FilterSlot {

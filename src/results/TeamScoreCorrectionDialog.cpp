@@ -9,8 +9,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kNotSaved = QStringLiteral("修改不成功!!!");
-enum Column { School, Group, RankSum, TeamRank, TeamAward, UnitAccount, ColumnCount };
+const QString kTeamNotSaved = QStringLiteral("修改不成功!!!");
 }  // namespace
 
 TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode, const QString& itemCode,
@@ -72,21 +71,21 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
     const QString problem = results::checkTeamCorrection(grid_->cellText(1, RankSum), grid_->cellText(1, TeamRank),
                                                          grid_->cellText(1, TeamAward), &values);
     if (!problem.isEmpty()) {
-        ui::showMessage(this, kNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
+        ui::showMessage(this, kTeamNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
         return;
     }
     if (!team_) {
-        ui::showMessage(this, kNotSaved, ui::MessageKind::Warning);
+        ui::showMessage(this, kTeamNotSaved, ui::MessageKind::Warning);
         return;
     }
     const results::RunOutcome outcome =
         results::saveTeamCorrection(loginConnection(), categoryCode_, itemCode_, *team_, values);
     if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kNotSaved, ui::MessageKind::Warning);
+        ui::showWriteFailure(this, outcome.error, kTeamNotSaved, ui::MessageKind::Warning);
         return;
     }
     if (outcome.count == 0) {
-        ui::showMessage(this, kNotSaved + QStringLiteral("\n该团体成绩已不存在。"), ui::MessageKind::Warning);
+        ui::showMessage(this, kTeamNotSaved + QStringLiteral("\n该团体成绩已不存在。"), ui::MessageKind::Warning);
         return;
     }
     savedRankSum_ = QString::number(values.rankSum);

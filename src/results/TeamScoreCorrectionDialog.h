@@ -25,6 +25,9 @@ public:
     QString savedAward() const { return savedAward_; }
 
 private:
+    // The grid's columns.
+    enum Column { School, Group, RankSum, TeamRank, TeamAward, UnitAccount, ColumnCount };
+
     void onTeamScoreCorrectionSaveClicked();
 
     QString categoryCode_;

@@ -7,16 +7,15 @@
 #include <QHeaderView>
 
 namespace {
-constexpr int kIdentityColumns = 6;
 // The identity columns and the hidden account column.
 constexpr int kColumnsBesideScores = 7;
 }  // namespace
 
 ScoreEntryGrid::ScoreEntryGrid(QWidget* parent) : ui::CellGrid(parent)
 {
-    setFixedColumns(kIdentityColumns);
+    setFixedColumns(kFirstScoreColumn);
     // The athlete's identity stays in view while the scores scroll sideways.
-    setFrozenColumns(kIdentityColumns);
+    setFrozenColumns(kFirstScoreColumn);
     setTypingAllowed(true);
     layOut(0, {});
 }

@@ -1,5 +1,6 @@
 #include "scoring/ScoreEntryPage.h"
 
+#include "app/ChoiceTexts.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "db/Codes.h"
@@ -15,6 +16,7 @@
 #include "scoring/ScoreUpload.h"
 #include "scoring/TimingWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -31,22 +33,12 @@ using scoring::FilterColumn;
 using scoring::FilterSlot;
 
 namespace {
-const QString kAll = QStringLiteral("全部");
 const QString kUploadCaption = QStringLiteral("上传成绩");
-const QString kChooseCategory = QStringLiteral("请选择模型类别！");
 const QString kChooseItem = QStringLiteral("请选择模型项目！");
-
-template <typename W>
-W* placed(W* widget, const QString& name, const QRect& place)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
-}
 
 QLabel* heading(QWidget* parent, const QString& name, const QString& text, const QRect& place)
 {
-    return placed(new QLabel(text, parent), name, place);
+    return ui::placed(new QLabel(text, parent), name, place);
 }
 
 // Typed texts of the open score cells, kept over a refill of the grid.
@@ -66,33 +58,33 @@ ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent), uptime_(&scor
     title->setFont(titleFont);
 
     heading(this, QStringLiteral("透明标签68"), QStringLiteral("1、模型类别："), {10, 34, 300, 20});
-    categoryList_ = placed(new ui::ReportList(this), QStringLiteral("模型类别_成绩录入_超级列表框2"), {10, 54, 300, 150});
+    categoryList_ = ui::placed(new ui::ReportList(this), QStringLiteral("模型类别_成绩录入_超级列表框2"), {10, 54, 300, 150});
     categoryList_->setColumns({{QStringLiteral("类别码"), 55}, {QStringLiteral("模型类别名称"), 200}});
     heading(this, QStringLiteral("透明标签69"), QStringLiteral("2、当前选择模型类别子项目："), {10, 208, 300, 20});
-    itemList_ = placed(new ui::ReportList(this), QStringLiteral("模型项目_成绩录入_超级列表框2"), {10, 228, 300, 150});
+    itemList_ = ui::placed(new ui::ReportList(this), QStringLiteral("模型项目_成绩录入_超级列表框2"), {10, 228, 300, 150});
     itemList_->setColumns({{QStringLiteral("项目码"), 55}, {QStringLiteral("模型子项目名称"), 300}});
     heading(this, QStringLiteral("透明标签70"), QStringLiteral("3、组别"), {10, 382, 300, 20});
-    groupList_ = placed(new ui::ReportList(this), QStringLiteral("组别_成绩录入_超级列表框2"), {10, 402, 300, 110});
+    groupList_ = ui::placed(new ui::ReportList(this), QStringLiteral("组别_成绩录入_超级列表框2"), {10, 402, 300, 110});
     groupList_->setColumns({{QStringLiteral("组别码"), 55}, {QStringLiteral("组别"), 120}});
     heading(this, QStringLiteral("透明标签71"), QStringLiteral("4、学校"), {10, 520, 60, 24});
-    schoolCombo_ = placed(new QComboBox(this), QStringLiteral("学校_成绩录入_组合框2"), {70, 520, 240, 24});
-    auto* sexBox = placed(new QGroupBox(QStringLiteral("5、性别"), this), QStringLiteral("分组框3"), {10, 548, 300, 48});
-    sexAll_ = placed(new QRadioButton(kAll, sexBox), QStringLiteral("成绩录入_单选框3"), {12, 20, 70, 22});
-    sexMale_ = placed(new QRadioButton(QStringLiteral("男"), sexBox), QStringLiteral("成绩录入_单选框2"), {100, 20, 60, 22});
-    sexFemale_ = placed(new QRadioButton(QStringLiteral("女"), sexBox), QStringLiteral("成绩录入_单选框1"), {180, 20, 60, 22});
+    schoolCombo_ = ui::placed(new QComboBox(this), QStringLiteral("学校_成绩录入_组合框2"), {70, 520, 240, 24});
+    auto* sexBox = ui::placed(new QGroupBox(QStringLiteral("5、性别"), this), QStringLiteral("分组框3"), {10, 548, 300, 48});
+    sexAll_ = ui::placed(new QRadioButton(app::kAllChoice, sexBox), QStringLiteral("成绩录入_单选框3"), {12, 20, 70, 22});
+    sexMale_ = ui::placed(new QRadioButton(QStringLiteral("男"), sexBox), QStringLiteral("成绩录入_单选框2"), {100, 20, 60, 22});
+    sexFemale_ = ui::placed(new QRadioButton(QStringLiteral("女"), sexBox), QStringLiteral("成绩录入_单选框1"), {180, 20, 60, 22});
     sexAll_->setChecked(true);
     heading(this, QStringLiteral("透明标签110"), QStringLiteral("6、排序方式"), {10, 604, 90, 24});
-    sortCombo_ = placed(new QComboBox(this), QStringLiteral("排序_成绩录入_组合框1"), {100, 604, 210, 24});
+    sortCombo_ = ui::placed(new QComboBox(this), QStringLiteral("排序_成绩录入_组合框1"), {100, 604, 210, 24});
 
     entryModeLabel_ = heading(this, QStringLiteral("透明标签111"), QString(), {320, 34, 440, 20});
-    searchBox_ = placed(new QLineEdit(this), QStringLiteral("编辑框98"), {780, 32, 150, 24});
-    searchButton_ = placed(new QPushButton(QStringLiteral("查询"), this), QStringLiteral("超级按钮14"), {936, 32, 80, 24});
-    grid_ = placed(new ScoreEntryGrid(this), QStringLiteral("成绩录入__高级表格2"), {320, 60, 696, 540});
-    competeButton_ = placed(new QPushButton(QStringLiteral("竞    赛"), this), QStringLiteral("竞赛_按钮34"), {320, 606, 100, 30});
-    uploadButton_ = placed(new QPushButton(kUploadCaption, this), QStringLiteral("按钮4"), {428, 606, 110, 30});
-    exportButton_ = placed(new QPushButton(QStringLiteral("导出成绩"), this), QStringLiteral("按钮5"), {546, 606, 100, 30});
-    importButton_ = placed(new QPushButton(QStringLiteral("从EXCEL导入成绩"), this), QStringLiteral("按钮35"), {654, 606, 140, 30});
-    progressButton_ = placed(new QPushButton(QStringLiteral("录入信息"), this), QStringLiteral("超级按钮12"), {802, 606, 100, 30});
+    searchBox_ = ui::placed(new QLineEdit(this), QStringLiteral("编辑框98"), {780, 32, 150, 24});
+    searchButton_ = ui::placed(new QPushButton(QStringLiteral("查询"), this), QStringLiteral("超级按钮14"), {936, 32, 80, 24});
+    grid_ = ui::placed(new ScoreEntryGrid(this), QStringLiteral("成绩录入__高级表格2"), {320, 60, 696, 540});
+    competeButton_ = ui::placed(new QPushButton(QStringLiteral("竞    赛"), this), QStringLiteral("竞赛_按钮34"), {320, 606, 100, 30});
+    uploadButton_ = ui::placed(new QPushButton(kUploadCaption, this), QStringLiteral("按钮4"), {428, 606, 110, 30});
+    exportButton_ = ui::placed(new QPushButton(QStringLiteral("导出成绩"), this), QStringLiteral("按钮5"), {546, 606, 100, 30});
+    importButton_ = ui::placed(new QPushButton(QStringLiteral("从EXCEL导入成绩"), this), QStringLiteral("按钮35"), {654, 606, 140, 30});
+    progressButton_ = ui::placed(new QPushButton(QStringLiteral("录入信息"), this), QStringLiteral("超级按钮12"), {802, 606, 100, 30});
     exportLabel_ = heading(this, QStringLiteral("透明标签112"), QString(), {320, 640, 600, 20});
 
     connect(categoryList_, &ui::ReportList::rowSelected, this, &ScoreEntryPage::onScoreEntryCategorySelected);
@@ -218,8 +210,8 @@ void ScoreEntryPage::fillGroupAndSchoolLists()
     const QSignalBlocker quietGroups(groupList_);
     groupList_->removeAllRows();
     schoolCombo_->clear();
-    groupList_->addRow({QStringLiteral("0"), kAll});
-    schoolCombo_->addItem(kAll);
+    groupList_->addRow({QStringLiteral("0"), app::kAllChoice});
+    schoolCombo_->addItem(app::kAllChoice);
 
     const scoring::EntryGroupsAndSchools found =
         scoring::readEntryGroupsAndSchools(loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
@@ -369,7 +361,7 @@ void ScoreEntryPage::onScoreEntrySearchClicked()
 bool ScoreEntryPage::timingChecksPass()
 {
     if (categoryList_->selectedRow() < 0) {
-        ui::showMessage(this, kChooseCategory);
+        ui::showMessage(this, app::kChooseCategory);
         return false;
     }
     if (itemList_->selectedRow() < 0) {
@@ -516,7 +508,7 @@ void ScoreEntryPage::onScoreEntryProgressClicked()
 {
     const int row = categoryList_->selectedRow();
     if (row < 0) {
-        ui::showMessage(this, kChooseCategory);
+        ui::showMessage(this, app::kChooseCategory);
         return;
     }
     const QString code = filters_.progressSlot.isSet() ? filters_.progressSlot.value.toString()

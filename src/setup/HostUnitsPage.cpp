@@ -9,6 +9,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -25,41 +26,29 @@ using hostunits::HostUnitRecord;
 using hostunits::SaveResult;
 
 namespace {
-template <typename W>
-W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-ui::GbkLineEdit* box(const QString& name, int maxBytes)
-{
-    return named(new ui::GbkLineEdit(maxBytes), name);
-}
-
 const QString kLinkTaken = QStringLiteral("该校已关联到其它定点单位帐户,无法关联到该校！");
 }  // namespace
 
 HostUnitsPage::HostUnitsPage(QWidget* parent) : QWidget(parent)
 {
     // Limits follow the columns of zvk_dddw.
-    nameBox_ = box(QStringLiteral("单位名称_编辑框1"), 100);
-    addressBox_ = box(QStringLiteral("单位地址_编辑框3"), 200);
-    regionCombo_ = named(new QComboBox, QStringLiteral("区域_组合框1"));
-    unitHeadBox_ = box(QStringLiteral("学校负责_编辑框4"), 50);
-    unitPhoneBox_ = box(QStringLiteral("学校电话_编辑框5"), 50);
-    competitionHeadBox_ = box(QStringLiteral("竞赛负责_编辑框6"), 50);
-    competitionPhoneBox_ = box(QStringLiteral("竞赛电话_编辑框7"), 50);
-    profileBox_ = named(new QPlainTextEdit, QStringLiteral("学校简介_编辑框8"));
-    accountCombo_ = named(new QComboBox, QStringLiteral("定点单位关联_组合框2"));
-    unitList_ = named(new QListWidget, QStringLiteral("列表框1"));
-    clearButton_ = named(new QPushButton(QStringLiteral("清空")), QStringLiteral("清空_按钮1"));
-    addButton_ = named(new QPushButton(QStringLiteral("添加")), QStringLiteral("添加_按钮2"));
-    modifyButton_ = named(new QPushButton(QStringLiteral("修改")), QStringLiteral("修改_按钮3"));
-    deleteButton_ = named(new QPushButton(QStringLiteral("删除")), QStringLiteral("删除_按钮4"));
-    categoryList_ = named(new ui::ReportList, QStringLiteral("定点单位_模型类别_超级列表框4"));
+    nameBox_ = ui::namedGbkEdit(QStringLiteral("单位名称_编辑框1"), 100);
+    addressBox_ = ui::namedGbkEdit(QStringLiteral("单位地址_编辑框3"), 200);
+    regionCombo_ = ui::named(new QComboBox, QStringLiteral("区域_组合框1"));
+    unitHeadBox_ = ui::namedGbkEdit(QStringLiteral("学校负责_编辑框4"), 50);
+    unitPhoneBox_ = ui::namedGbkEdit(QStringLiteral("学校电话_编辑框5"), 50);
+    competitionHeadBox_ = ui::namedGbkEdit(QStringLiteral("竞赛负责_编辑框6"), 50);
+    competitionPhoneBox_ = ui::namedGbkEdit(QStringLiteral("竞赛电话_编辑框7"), 50);
+    profileBox_ = ui::named(new QPlainTextEdit, QStringLiteral("学校简介_编辑框8"));
+    accountCombo_ = ui::named(new QComboBox, QStringLiteral("定点单位关联_组合框2"));
+    unitList_ = ui::named(new QListWidget, QStringLiteral("列表框1"));
+    clearButton_ = ui::named(new QPushButton(QStringLiteral("清空")), QStringLiteral("清空_按钮1"));
+    addButton_ = ui::named(new QPushButton(QStringLiteral("添加")), QStringLiteral("添加_按钮2"));
+    modifyButton_ = ui::named(new QPushButton(QStringLiteral("修改")), QStringLiteral("修改_按钮3"));
+    deleteButton_ = ui::named(new QPushButton(QStringLiteral("删除")), QStringLiteral("删除_按钮4"));
+    categoryList_ = ui::named(new ui::ReportList, QStringLiteral("定点单位_模型类别_超级列表框4"));
     categoryList_->setColumns({{QStringLiteral("类别代码"), 70}, {QStringLiteral("模型类别名称"), 150}});
-    entrantGrid_ = named(new ui::CellGrid, QStringLiteral("高级表格3"));
+    entrantGrid_ = ui::named(new ui::CellGrid, QStringLiteral("高级表格3"));
     entrantGrid_->setFixedColumns(static_cast<int>(hostunits::entrantColumns().size()));
 
     profileBox_->setFixedHeight(70);

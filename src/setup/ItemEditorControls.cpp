@@ -19,9 +19,6 @@
 
 namespace {
 
-const QString kYes = db::YesNoFlag::Yes;
-const QString kNo = db::YesNoFlag::No;
-
 struct GroupBoxSpec {
     const char* name;
     const char* caption;
@@ -265,11 +262,11 @@ void ItemManagementPage::onItemGroupYoungAdultClicked() { toggleGroup(8); }
 void ItemManagementPage::onItemHasFrequencyClicked()
 {
     const bool on = frequencyBox_->isChecked();
-    editorState_.hasFrequency = on ? kYes : kNo;
+    editorState_.hasFrequency = on ? db::YesNoFlag::Yes : db::YesNoFlag::No;
     frequencyRequiredBox_->setEnabled(on);
     if (!on) {
         frequencyRequiredBox_->setChecked(false);
-        editorState_.frequencyRequired = kNo;
+        editorState_.frequencyRequired = db::YesNoFlag::No;
         frequencyPromptBox_->clear();
         frequencyPromptBox_->setEnabled(false);
     }
@@ -278,7 +275,7 @@ void ItemManagementPage::onItemHasFrequencyClicked()
 void ItemManagementPage::onItemFrequencyRequiredClicked()
 {
     const bool on = frequencyRequiredBox_->isChecked();
-    editorState_.frequencyRequired = on ? kYes : kNo;
+    editorState_.frequencyRequired = on ? db::YesNoFlag::Yes : db::YesNoFlag::No;
     frequencyPromptBox_->setEnabled(on);
     if (!on)
         frequencyPromptBox_->clear();
@@ -287,12 +284,12 @@ void ItemManagementPage::onItemFrequencyRequiredClicked()
 void ItemManagementPage::onItemHasTeammatesClicked()
 {
     const bool on = teammatesBox_->isChecked();
-    editorState_.hasTeammates = on ? kYes : kNo;
+    editorState_.hasTeammates = on ? db::YesNoFlag::Yes : db::YesNoFlag::No;
     teammatesRequiredBox_->setEnabled(on);
     teammatesPromptBox_->setEnabled(on);
     if (!on) {
         teammatesRequiredBox_->setChecked(false);
-        editorState_.teammatesRequired = kNo;
+        editorState_.teammatesRequired = db::YesNoFlag::No;
         teammatesPromptBox_->clear();
     }
 }
@@ -300,7 +297,7 @@ void ItemManagementPage::onItemHasTeammatesClicked()
 void ItemManagementPage::onItemTeammatesRequiredClicked()
 {
     const bool on = teammatesRequiredBox_->isChecked();
-    editorState_.teammatesRequired = on ? kYes : kNo;
+    editorState_.teammatesRequired = on ? db::YesNoFlag::Yes : db::YesNoFlag::No;
     teammatesPromptBox_->setEnabled(on);
     if (!on)
         teammatesPromptBox_->clear();
@@ -309,7 +306,7 @@ void ItemManagementPage::onItemTeammatesRequiredClicked()
 void ItemManagementPage::onItemTeamEventClicked()
 {
     const bool on = teamEventBox_->isChecked();
-    editorState_.teamEvent = on ? kYes : kNo;
+    editorState_.teamEvent = on ? db::YesNoFlag::Yes : db::YesNoFlag::No;
     for (QLineEdit* b : {mixedTeamBox_, boysTeamBox_, girlsTeamBox_}) {
         b->setEnabled(on);
         b->setText(QStringLiteral("0"));
@@ -318,12 +315,12 @@ void ItemManagementPage::onItemTeamEventClicked()
 
 void ItemManagementPage::onItemCountsTowardLimitClicked()
 {
-    editorState_.countsTowardLimit = countsTowardLimitBox_->isChecked() ? kYes : kNo;
+    editorState_.countsTowardLimit = countsTowardLimitBox_->isChecked() ? db::YesNoFlag::Yes : db::YesNoFlag::No;
 }
 
 void ItemManagementPage::onItemMaskEntryNumberClicked()
 {
-    editorState_.maskEntryNumber = maskEntryNumberBox_->isChecked() ? kYes : kNo;
+    editorState_.maskEntryNumber = maskEntryNumberBox_->isChecked() ? db::YesNoFlag::Yes : db::YesNoFlag::No;
 }
 
 // ---------------------------------------------------------------- balloon tips

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kYes = db::YesNoFlag::Yes;
-
 // The entry whose caption begins with the stored number; none when no
 // caption does.
 void selectByNumber(QComboBox* combo, int value)
@@ -127,16 +125,16 @@ void ItemManagementPage::onItemListSelected()
     itemCodeBox_->setReadOnly(true);
     itemNameBox_->setText(m.name);
 
-    const bool frequency = m.hasFrequency == kYes;
-    const bool frequencyRequired = frequency && m.frequencyRequired == kYes;
+    const bool frequency = m.hasFrequency == db::YesNoFlag::Yes;
+    const bool frequencyRequired = frequency && m.frequencyRequired == db::YesNoFlag::Yes;
     frequencyBox_->setChecked(frequency);
     frequencyRequiredBox_->setEnabled(frequency);
     frequencyRequiredBox_->setChecked(frequencyRequired);
     frequencyPromptBox_->setText(frequencyRequired ? m.frequencyPrompt : QString());
     frequencyPromptBox_->setEnabled(frequencyRequired);
 
-    const bool teammates = m.hasTeammates == kYes;
-    const bool teammatesRequired = teammates && m.teammatesRequired == kYes;
+    const bool teammates = m.hasTeammates == db::YesNoFlag::Yes;
+    const bool teammatesRequired = teammates && m.teammatesRequired == db::YesNoFlag::Yes;
     teammatesBox_->setChecked(teammates);
     teammatesRequiredBox_->setEnabled(teammates);
     teammatesRequiredBox_->setChecked(teammatesRequired);
@@ -160,7 +158,7 @@ void ItemManagementPage::onItemListSelected()
     ratioBoxes_[2]->setText(setup::ratioText(m.ratio3));
     rulesBox_->setPlainText(m.rules);
 
-    const bool team = m.teamEvent == kYes;
+    const bool team = m.teamEvent == db::YesNoFlag::Yes;
     teamEventBox_->setChecked(team);
     for (QLineEdit* b : {mixedTeamBox_, boysTeamBox_, girlsTeamBox_})
         b->setEnabled(team);
@@ -168,8 +166,8 @@ void ItemManagementPage::onItemListSelected()
     boysTeamBox_->setText(QString::number(m.boysTeam));
     girlsTeamBox_->setText(QString::number(m.girlsTeam));
 
-    countsTowardLimitBox_->setChecked(m.countsTowardLimit == kYes);
-    maskEntryNumberBox_->setChecked(m.maskEntryNumber == kYes);
+    countsTowardLimitBox_->setChecked(m.countsTowardLimit == db::YesNoFlag::Yes);
+    maskEntryNumberBox_->setChecked(m.maskEntryNumber == db::YesNoFlag::Yes);
 }
 
 // ---------------------------------------------------------------- saving
@@ -193,7 +191,7 @@ std::optional<setup::ModelItemRecord> ItemManagementPage::itemFromEditor()
     texts.ratio1 = ratioBoxes_[0]->text();
     texts.ratio2 = ratioBoxes_[1]->text();
     texts.ratio3 = ratioBoxes_[2]->text();
-    texts.teamEvent = editorState_.teamEvent == kYes;
+    texts.teamEvent = editorState_.teamEvent == db::YesNoFlag::Yes;
     texts.mixedTeam = mixedTeamBox_->text();
     texts.boysTeam = boysTeamBox_->text();
     texts.girlsTeam = girlsTeamBox_->text();
@@ -263,7 +261,7 @@ void ItemManagementPage::onAddItemClicked()
         ui::showMessage(this, QStringLiteral("模型项目代码、项目名称、适用组别等必须填写！"));
         return;
     }
-    if (editorState_.teamEvent == kYes &&
+    if (editorState_.teamEvent == db::YesNoFlag::Yes &&
         (mixedTeamBox_->text().isEmpty() || boysTeamBox_->text().isEmpty() || girlsTeamBox_->text().isEmpty())) {
         ui::showMessage(this, QStringLiteral("团体信息不得为空！"));
         return;

@@ -23,10 +23,7 @@
 
 namespace {
 
-const QString kYes = db::YesNoFlag::Yes;
-const QString kNo = db::YesNoFlag::No;
-
-QString flag(bool yes) { return yes ? kYes : kNo; }
+QString flag(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 
 QDateEdit* makeDateBox(const QString& name, QWidget* parent)
 {
@@ -172,7 +169,7 @@ void ItemManagementPage::onCategoryListSelected()
     categoryCodeBox_->setText(code);
     nameBox_->setText(categoryList_->text(row, 1));
     categoryNameBox_->setText(categoryList_->text(row, 1));
-    enabledBox_->setChecked(categoryList_->text(row, 2) == kYes);
+    enabledBox_->setChecked(categoryList_->text(row, 2) == db::YesNoFlag::Yes);
 
     db::ResultSet r = db::runQuery(loginConnection(),
                                    QStringLiteral("select qsrq, jsrq, zdxzxm, hyz from zvk_mxlb where lbdm=?"), {code});
@@ -184,7 +181,7 @@ void ItemManagementPage::onCategoryListSelected()
         if (closes.isValid())
             closesAtBox_->setDate(closes);
         maxItemsBox_->setText(QString::number(r.readInt(QStringLiteral("zdxzxm"))));
-        membershipBox_->setChecked(r.readText(QStringLiteral("hyz")) == kYes);
+        membershipBox_->setChecked(r.readText(QStringLiteral("hyz")) == db::YesNoFlag::Yes);
     }
 
     for (const setup::VenueChoice& v : setup::readCategoryVenues(loginConnection(), code))
@@ -212,7 +209,7 @@ QList<setup::VenueChoice> listedVenues(const ui::ReportList* list)
 {
     QList<setup::VenueChoice> out;
     for (int i = 0; i < list->rowCount(); ++i)
-        out << setup::VenueChoice{list->text(i, 0), list->text(i, 1) == kYes};
+        out << setup::VenueChoice{list->text(i, 0), list->text(i, 1) == db::YesNoFlag::Yes};
     return out;
 }
 

@@ -24,13 +24,6 @@ constexpr int kUnitColumn = 1;
 constexpr int kFirstEditableColumn = 2;
 constexpr int kStartDateColumn = 6;
 constexpr int kEndDateColumn = 7;
-
-ui::GbkLineEdit* box(const QString& name, int maxBytes)
-{
-    auto* b = new ui::GbkLineEdit(maxBytes);
-    b->setObjectName(name);
-    return b;
-}
 }  // namespace
 
 JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidget* parent)
@@ -40,11 +33,11 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
     resize(960, 520);
 
     // Limits follow zvk_yhb.xm, gzdw and lxdh.
-    nameBox_ = box(QStringLiteral("编辑框1"), 50);
-    unitBox_ = box(QStringLiteral("编辑框2"), 100);
-    phoneBox_ = box(QStringLiteral("编辑框3"), 50);
-    levelBox_ = box(QStringLiteral("编辑框4"), 50);
-    certificateBox_ = box(QStringLiteral("编辑框5"), 50);
+    nameBox_ = ui::namedGbkEdit(QStringLiteral("编辑框1"), 50);
+    unitBox_ = ui::namedGbkEdit(QStringLiteral("编辑框2"), 100);
+    phoneBox_ = ui::namedGbkEdit(QStringLiteral("编辑框3"), 50);
+    levelBox_ = ui::namedGbkEdit(QStringLiteral("编辑框4"), 50);
+    certificateBox_ = ui::namedGbkEdit(QStringLiteral("编辑框5"), 50);
     categoryList_ = new ui::ReportList;
     categoryList_->setObjectName(QStringLiteral("超级列表框1"));
     categoryList_->setColumns({{QStringLiteral("类别"), 50}, {QStringLiteral("类别名称"), 120},

@@ -10,7 +10,6 @@
 namespace {
 constexpr int kChosenColumn = 2;
 constexpr int kForcedColumn = 3;
-const QColor kLockedGrey(240, 240, 240);
 }  // namespace
 
 VenuePickerDialog::VenuePickerDialog(const QString& categoryCode, QWidget* parent)
@@ -74,7 +73,7 @@ void VenuePickerDialog::onVenuePickerDialogCreated()
 void VenuePickerDialog::setForcedEditable(int row, bool editable)
 {
     grid_->setCellLocked(row, kForcedColumn, !editable);
-    grid_->setCellBackground(row, kForcedColumn, editable ? QColor(Qt::white) : kLockedGrey);
+    grid_->setCellBackground(row, kForcedColumn, editable ? QColor(Qt::white) : ui::kLockedCellGrey);
 }
 
 void VenuePickerDialog::onVenuePickerSelectAllClicked()

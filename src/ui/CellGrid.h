@@ -7,6 +7,9 @@ class QTableView;
 
 namespace ui {
 
+// The background of a cell the user may not change.
+inline const QColor kLockedCellGrey(240, 240, 240);
+
 // A cell grid. Rows are counted as the program thinks of them: with a fixed
 // title row (the default) row 0 is the title row and data rows start at 1.
 // Cells are text, check boxes, dates or numbers; any cell can be locked

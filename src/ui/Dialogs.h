@@ -13,6 +13,9 @@ struct DbError;
 // them (see DialogScript) and no test ever waits for a person.
 namespace ui {
 
+// The failure text of a write that has no text of its own.
+inline const QString kOperationFailed = QStringLiteral("操作失败！");
+
 // The icon a message box carries.
 enum class MessageKind { Information, Warning, Error, Question };
 

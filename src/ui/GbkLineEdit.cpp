@@ -50,4 +50,11 @@ void GbkLineEdit::setMaxGbkBytes(int maxBytes)
     setValidator(new GbkValidator(maxBytes, this));
 }
 
+GbkLineEdit* namedGbkEdit(const QString& name, int maxGbkBytes, QWidget* parent)
+{
+    auto* box = new GbkLineEdit(maxGbkBytes, parent);
+    box->setObjectName(name);
+    return box;
+}
+
 }  // namespace ui

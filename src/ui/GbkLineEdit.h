@@ -18,4 +18,7 @@ private:
     int maxBytes_ = 0;
 };
 
+// A box with the name it carries in the design.
+GbkLineEdit* namedGbkEdit(const QString& name, int maxGbkBytes, QWidget* parent = nullptr);
+
 }  // namespace ui

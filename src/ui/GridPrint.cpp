@@ -10,7 +10,7 @@ namespace {
 // Pixels to the printable table's 0.1 mm.
 constexpr int kPixel = 3;
 constexpr int kTitleHeight = 120;
-constexpr int kRowHeight = 70;
+constexpr int kPrintedRowHeight = 70;
 constexpr int kCellFont = 30;
 // Points to 0.1 mm for a line of text (1 pt = 0.3528 mm; a line about 1.2 em).
 int lineHeightOf(int points) { return points * 42 / 10; }
@@ -60,7 +60,7 @@ void layOutGridPrint(PrintDataSource& source, const CellGrid& grid, const QStrin
         }
     }
     if (gridRows > 0) {
-        setPrintRowHeight(source, 2, gridRows, kRowHeight);
+        setPrintRowHeight(source, 2, gridRows, kPrintedRowHeight);
         setPrintFontName(source, 2, 1, gridRows, columns.size(), fontName);
         setPrintFontSize(source, 2, 1, gridRows, columns.size(), kCellFont);
         setPrintAlignment(source, 2, 1, gridRows, columns.size(), print_align::Centred);

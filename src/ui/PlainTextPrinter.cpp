@@ -9,15 +9,15 @@
 namespace ui {
 
 namespace {
-PlainTextPrintCapture* activeCapture = nullptr;
+PlainTextPrintCapture* activePlainTextCapture = nullptr;
 }  // namespace
 
-PlainTextPrintCapture::PlainTextPrintCapture() { activeCapture = this; }
+PlainTextPrintCapture::PlainTextPrintCapture() { activePlainTextCapture = this; }
 
 PlainTextPrintCapture::~PlainTextPrintCapture()
 {
-    if (activeCapture == this)
-        activeCapture = nullptr;
+    if (activePlainTextCapture == this)
+        activePlainTextCapture = nullptr;
 }
 
 bool PlainTextPrintCapture::record(const QString& text, const QFont& font, const QString& documentName)
@@ -48,8 +48,8 @@ bool PlainTextPrinter::endPrintJob()
         return false;
     started_ = false;
     const QString text = texts_.join(QStringLiteral("\r\n"));
-    if (activeCapture)
-        return activeCapture->record(text, font_, documentName_);
+    if (activePlainTextCapture)
+        return activePlainTextCapture->record(text, font_, documentName_);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName_);
     return paintPlainText(printer, text, font_);

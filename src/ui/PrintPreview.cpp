@@ -9,15 +9,15 @@
 namespace ui {
 
 namespace {
-PrintCapture* activeCapture = nullptr;
+PrintCapture* activePrintCapture = nullptr;
 }  // namespace
 
-PrintCapture::PrintCapture() { activeCapture = this; }
+PrintCapture::PrintCapture() { activePrintCapture = this; }
 
 PrintCapture::~PrintCapture()
 {
-    if (activeCapture == this)
-        activeCapture = nullptr;
+    if (activePrintCapture == this)
+        activePrintCapture = nullptr;
 }
 
 void PrintCapture::record(const PrintDataSource& source, const QString& documentName)
@@ -35,8 +35,8 @@ void PrintCapture::record(const PrintDataSource& source, const QString& document
 
 void printTable(const PrintDataSource& source, QWidget* parent, const QString& documentName)
 {
-    if (activeCapture) {
-        activeCapture->record(source, documentName);
+    if (activePrintCapture) {
+        activePrintCapture->record(source, documentName);
         return;
     }
 
