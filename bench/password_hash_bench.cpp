@@ -1,7 +1,7 @@
 // Time of hashing and checking one account password (login, account save).
 #include "support/Timing.h"
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <QCoreApplication>
 

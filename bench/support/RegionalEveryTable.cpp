@@ -1,6 +1,6 @@
 #include "support/RegionalEveryTable.h"
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <QSet>
 #include <cstdio>

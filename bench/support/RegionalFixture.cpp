@@ -1,7 +1,7 @@
 #include "support/RegionalFixture.h"
 
-#include "app/PasswordHash.h"
 #include "db/Codes.h"
+#include "db/PasswordHash.h"
 
 #include <QSet>
 

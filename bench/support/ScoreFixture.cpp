@@ -1,7 +1,7 @@
 #include "support/ScoreFixture.h"
 
-#include "app/PasswordHash.h"
 #include "db/Codes.h"
+#include "db/PasswordHash.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "admin/AccountApplication.h"
 
-#include "app/PasswordHash.h"
 #include "db/Codes.h"
+#include "db/PasswordHash.h"
 
 namespace application {
 

@@ -1,6 +1,6 @@
 #include "admin/CleanupTargets.h"
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 namespace cleanup {
 

@@ -5,9 +5,9 @@
 #include "admin/OwnEntrantUnitPage.h"
 #include "admin/OwnHostUnitPage.h"
 #include "app/Access.h"
-#include "app/PasswordHash.h"
 #include "app/Session.h"
 #include "db/DateText.h"
+#include "db/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 

@@ -1,11 +1,11 @@
 #include "admin/UserEditDialog.h"
 
 #include "admin/AccountStore.h"
-#include "app/Access.h"
 #include "admin/UserEditDialogParams.h"
-#include "app/PasswordHash.h"
+#include "app/Access.h"
 #include "app/Session.h"
 #include "db/DateText.h"
+#include "db/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 

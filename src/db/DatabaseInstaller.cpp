@@ -1,6 +1,6 @@
 #include "db/DatabaseInstaller.h"
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <QFile>
 #include <QRegularExpression>

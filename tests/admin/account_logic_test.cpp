@@ -4,7 +4,7 @@
 #include "admin/AccountLists.h"
 #include "admin/CleanupTargets.h"
 #include "admin/SettingsRow.h"
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <QtTest>
 

@@ -1,15 +1,15 @@
 // Page "权根管理": the judge and super-user list, system settings and the
 // whole-table clean-ups.
+#include "AdminTestSupport.h"
 #include "admin/OfficialAccountsGroup.h"
 #include "admin/PermissionsPage.h"
 #include "admin/UserEditDialog.h"
-#include "app/PasswordHash.h"
 #include "app/Session.h"
+#include "db/PasswordHash.h"
 #include "setup/JudgeAssignmentDialog.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
-#include "AdminTestSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
 // Page "个人信息": the logged-in account's own details and password.
+#include "AdminTestSupport.h"
 #include "admin/PersonalInfoPage.h"
-#include "app/PasswordHash.h"
 #include "app/Session.h"
+#include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
-#include "AdminTestSupport.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

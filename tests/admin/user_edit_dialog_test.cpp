@@ -1,13 +1,13 @@
 // The account dialog in its two modes and for both account lists, on the
 // real database.
+#include "AdminTestSupport.h"
 #include "admin/UserEditDialog.h"
 #include "admin/UserEditDialogParams.h"
-#include "app/PasswordHash.h"
 #include "app/Session.h"
+#include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
-#include "AdminTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // Shared codes, date texts, GBK lengths, password hashes and the settings file.
 #include "app/ClientConfiguration.h"
-#include "app/PasswordHash.h"
 #include "db/Codes.h"
 #include "db/DateText.h"
 #include "db/GbkText.h"
+#include "db/PasswordHash.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -92,7 +92,7 @@ void resetTables(const ClientConfiguration& config)
 
 }  // namespace testdb
 
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <sodium.h>
 

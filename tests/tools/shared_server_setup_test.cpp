@@ -4,9 +4,9 @@
 // a database that already holds the tables is refused and left untouched.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
-#include "app/PasswordHash.h"
 #include "db/Codes.h"
 #include "db/DatabaseInstaller.h"
+#include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "app/PasswordHash.h"
+#include "db/PasswordHash.h"
 
 #include <sodium.h>
 
