@@ -1,6 +1,6 @@
 #include "admin/OwnEntrantUnitPage.h"
 
-#include "admin/OwnUnitDatePicker.h"
+#include "admin/OwnUnitForm.h"
 #include "admin/OwnUnitStore.h"
 #include "admin/OwnUnitSummaryGrid.h"
 #include "app/Session.h"
@@ -53,25 +53,10 @@ void OwnEntrantUnitPage::buildControls()
     summaryGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summaryGrid_->setMinimumHeight(90);
 
-    auto* form = new QGridLayout;
-    form->setVerticalSpacing(3);
-    auto place = [form](int row, int column, const QString& label, QWidget* w) {
-        form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(w, row, column * 2 + 1);
-    };
-    place(0, 0, QStringLiteral("定点单位名称："), nameBox_);
-    place(0, 1, QStringLiteral("所处地区："), regionBox_);
-    place(1, 0, QStringLiteral("单位地址："), addressBox_);
-    place(1, 1, QStringLiteral("学校负责人："), unitHeadBox_);
-    place(2, 0, QStringLiteral("联系电话："), unitPhoneBox_);
-    place(2, 1, QStringLiteral("竞赛负责人："), competitionHeadBox_);
-    place(3, 0, QStringLiteral("联系电话："), competitionPhoneBox_);
-    place(3, 1, QStringLiteral("本期竞赛时间："), competitionDate_);
-    place(4, 0, QStringLiteral("学校简介\n（路线）："), profileBox_);
-    place(4, 1, QStringLiteral("本期竞赛报名截止"), deadlineDate_);
-    place(5, 0, QStringLiteral("本期\n竞赛公告"), announcementBox_);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
+    QGridLayout* form = ownunit::venueForm({nameBox_, regionBox_, addressBox_, unitHeadBox_, unitPhoneBox_,
+                                            competitionHeadBox_, competitionPhoneBox_, competitionDate_, profileBox_,
+                                            deadlineDate_, announcementBox_},
+                                           QStringLiteral("学校负责人："));
     auto* top = new QHBoxLayout;
     top->addWidget(categoryList_);
     top->addLayout(form, 1);

@@ -1,6 +1,6 @@
 #include "admin/OwnHostUnitPage.h"
 
-#include "admin/OwnUnitDatePicker.h"
+#include "admin/OwnUnitForm.h"
 #include "admin/OwnUnitStore.h"
 #include "admin/OwnUnitSummaryGrid.h"
 #include "app/Access.h"
@@ -72,23 +72,10 @@ void OwnHostUnitPage::buildControls()
     // "取消" has no action.
     cancelButton_ = ui::named(new QPushButton(QStringLiteral("取消")), "按钮3");
 
-    auto* form = new QGridLayout;
-    form->setVerticalSpacing(3);
-    auto place = [form](int row, int column, const QString& label, QWidget* w) {
-        form->addWidget(new QLabel(label), row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(w, row, column * 2 + 1);
-    };
-    place(0, 0, QStringLiteral("定点单位名称："), nameBox_);
-    place(0, 1, QStringLiteral("所处地区："), regionBox_);
-    place(1, 0, QStringLiteral("单位地址："), addressBox_);
-    place(1, 1, QStringLiteral("单位负责人："), unitHeadBox_);
-    place(2, 0, QStringLiteral("联系电话："), unitPhoneBox_);
-    place(2, 1, QStringLiteral("竞赛负责人："), competitionHeadBox_);
-    place(3, 0, QStringLiteral("联系电话："), competitionPhoneBox_);
-    place(3, 1, QStringLiteral("本期竞赛时间："), competitionDate_);
-    place(4, 0, QStringLiteral("学校简介\n（路线）："), profileBox_);
-    place(4, 1, QStringLiteral("本期竞赛报名截止"), deadlineDate_);
-    place(5, 0, QStringLiteral("本期\n竞赛公告"), announcementBox_);
+    QGridLayout* form = ownunit::venueForm({nameBox_, regionBox_, addressBox_, unitHeadBox_, unitPhoneBox_,
+                                            competitionHeadBox_, competitionPhoneBox_, competitionDate_, profileBox_,
+                                            deadlineDate_, announcementBox_},
+                                           QStringLiteral("单位负责人："));
     auto* choice = new QHBoxLayout;
     choice->setContentsMargins(0, 0, 0, 0);
     choice->addWidget(takePartRadio_);
@@ -96,10 +83,8 @@ void OwnHostUnitPage::buildControls()
     choice->addStretch();
     auto* choiceBox = new QWidget;
     choiceBox->setLayout(choice);
-    place(5, 1, QStringLiteral("本期是否竞赛："), choiceBox);
+    ownunit::addFormCell(form, 5, 1, QStringLiteral("本期是否竞赛："), choiceBox);
     form->addWidget(noteLabel_, 6, 0, 1, 2);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
     auto* lastRow = new QHBoxLayout;
     lastRow->setContentsMargins(0, 0, 0, 0);
     lastRow->addWidget(scoresBySchoolBox_);
@@ -108,7 +93,7 @@ void OwnHostUnitPage::buildControls()
     lastRow->addWidget(cancelButton_);
     auto* lastRowBox = new QWidget;
     lastRowBox->setLayout(lastRow);
-    place(6, 1, QStringLiteral("成绩由学校自己录入："), lastRowBox);
+    ownunit::addFormCell(form, 6, 1, QStringLiteral("成绩由学校自己录入："), lastRowBox);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     auto* top = new QHBoxLayout;
