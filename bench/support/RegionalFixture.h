@@ -34,6 +34,18 @@ struct RegionalSize {
     // The first unit's form in the first category holds this many athletes
     // (the page and paging measures open it).
     int largeFormAthletes = 200;
+
+    // The large workload beside the regional one: ten times the units,
+    // athletes and entries (and so the score records and members made from
+    // them), the same categories, items and host units.
+    static RegionalSize large()
+    {
+        RegionalSize s;
+        s.units *= 10;
+        s.athletes *= 10;
+        s.entries *= 10;
+        return s;
+    }
 };
 
 struct RegionalUnit {

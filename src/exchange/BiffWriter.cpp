@@ -429,7 +429,7 @@ QByteArray buildStream(const Workbook& wb)
         record(g, kXf, xfRecord(0, 0, true, 0x20, i == 0 ? 0x00 : 0xF4));
     for (size_t s = 0; s < wb.styles.size(); ++s) {
         const CellStyle& cs = wb.styles[s];
-        record(g, kXf, xfRecord(Styles::recordIndex(styles.fontOfStyle[s]), cs.textFormat ? 49 : 0, false,
+        record(g, kXf, xfRecord(Styles::recordIndex(styles.fontOfStyle[s]), cs.textFormat ? 49 : cs.twoDecimals ? 2 : 0, false,
                                 alignmentByte(cs), s == 0 ? 0x00 : 0xFC));
     }
     {

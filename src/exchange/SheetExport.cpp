@@ -9,6 +9,14 @@ QString exportProgress(int row) { return QStringLiteral("正在导入,请等待,
 QString exportFinished(int rows) { return QStringLiteral("导出成功，已导出%1条!").arg(rows); }
 QString exportDoneWithCount(int rows) { return QStringLiteral("恭喜您，导出成功，已导出%1条!！").arg(rows); }
 QString exportRunning(int rows) { return QStringLiteral("正在导出,请等待,已导出%1条!").arg(rows); }
+bool fitsOneSheet(qint64 dataRows) { return dataRows + 1 <= kMaxRows; }
+QString tooManyRows(qint64 dataRows)
+{
+    return QStringLiteral("要导出%1条记录，连同标题行超过了一个工作表最多%2行的上限。请缩小统计范围（选择一个模型类别、组别、"
+                          "项目或学校）后分批导出。")
+        .arg(dataRows)
+        .arg(kMaxRows);
+}
 QString withDetail(const QString& fixedText, const QString& detail)
 {
     return detail.isEmpty() ? fixedText : fixedText + QLatin1Char('\n') + detail;

@@ -28,6 +28,11 @@ QString exportFinished(int rows);
 QString exportDoneWithCount(int rows);
 // "正在导出,请等待,已导出3条!": the running text of the member export.
 QString exportRunning(int rows);
+// Whether rows of data fit one sheet below its title row.
+bool fitsOneSheet(qint64 dataRows);
+// Why rows that do not fit one sheet are refused, with a narrower choice
+// to make.
+QString tooManyRows(qint64 dataRows);
 // A fixed text with the reason below it, when there is one.
 QString withDetail(const QString& fixedText, const QString& detail);
 }  // namespace texts

@@ -192,6 +192,15 @@ Workbook buildTemplate(TemplateId id)
         for (int c = 1; c < static_cast<int>(def.columns.size()); ++c)
             sheet.setColumnStyle(c, wb.style(body));
     }
+    if (id == TemplateId::UnitFeeExport) {
+        // The amounts are numbers shown with two decimals, like every amount.
+        CellStyle amount;
+        amount.twoDecimals = true;
+        for (const QString& t : def.numberColumns)
+            for (int c = 0; c < static_cast<int>(def.columns.size()); ++c)
+                if (u(def.columns[c].title) == t)
+                    sheet.setColumnStyle(c, wb.style(amount));
+    }
     const int titleStyle = wb.style(title);
     CellStyle textTitle = title;
     textTitle.textFormat = true;

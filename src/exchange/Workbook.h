@@ -28,6 +28,7 @@ struct CellStyle {
     HAlign horizontal = HAlign::General;
     VAlign vertical = VAlign::Bottom;
     bool textFormat = false;  // number format "@": what is typed stays text
+    bool twoDecimals = false; // number format "0.00": amounts of money
     bool operator==(const CellStyle&) const = default;
 };
 

@@ -80,7 +80,7 @@ void FeeSettingsPage::onAddFeeStandardClicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const FeeStandard& s = dialog.standard();
-    standards_->addRow({QString::number(standards_->rowCount() + 1), s.nature, s.type, dialog.typedFee(), s.ages});
+    standards_->addRow({QString::number(standards_->rowCount() + 1), s.nature, s.type, amountText(s.fee), s.ages});
 }
 
 void FeeSettingsPage::onModifyFeeStandardClicked()
@@ -96,7 +96,7 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
     const FeeStandard& s = dialog.standard();
     standards_->setText(row, 1, s.nature);
     standards_->setText(row, 2, s.type);
-    standards_->setText(row, 3, dialog.typedFee());
+    standards_->setText(row, 3, amountText(s.fee));
     standards_->setText(row, 4, s.ages);
 }
 
@@ -129,7 +129,8 @@ void FeeSettingsPage::fillCompetitionFeeList()
         return;
     for (const CompetitionFeeRow& r : *rows)
         fees_->addRow({r.category, r.categoryName, r.items,
-                       r.mode == 1 ? QStringLiteral("1.按类别收费") : QStringLiteral("2.按项目收费"), r.fee});
+                       r.mode == 1 ? QStringLiteral("1.按类别收费") : QStringLiteral("2.按项目收费"),
+                       amountText(r.fee)});
     selectedFeeCategoryCode_.clear();
 }
 

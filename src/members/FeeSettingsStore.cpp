@@ -62,7 +62,7 @@ std::optional<std::vector<CompetitionFeeRow>> loadCompetitionFeeList(db::Connect
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         out.push_back({r.readText(QStringLiteral("code")), r.readText(QStringLiteral("name")),
                        r.readText(QStringLiteral("items")), static_cast<int>(r.readInt(QStringLiteral("mode"))),
-                       r.readText(QStringLiteral("fee"))});
+                       centsFromDecimal(r.readText(QStringLiteral("fee")))});
     return out;
 }
 

@@ -32,7 +32,7 @@ struct CompetitionFeeRow {
     QString categoryName;
     QString items;
     int mode = 0;
-    QString fee;  // as the database gives it
+    Cents fee = 0;
 };
 std::optional<std::vector<CompetitionFeeRow>> loadCompetitionFeeList(db::Connection* connection);
 

@@ -83,7 +83,6 @@ void FeeStandardDialog::onFeeStandardOkClicked()
         return;
     }
     result_ = s;
-    typedFee_ = feeBox_->text();
     ui::showMessage(this, mode_ == 1 ? QStringLiteral("添加成功！") : QStringLiteral(" 修改成功！"));
     accept();
 }

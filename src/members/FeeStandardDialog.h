@@ -11,14 +11,13 @@ namespace members {
 
 // "会员收费标准": adds a fee standard (mode 1) or modifies the one named by
 // its former nature and type (mode 2). After a successful 确定 the stored
-// standard is standard(), with the fee as typed in typedFee().
+// standard is standard().
 class FeeStandardDialog : public QDialog {
     Q_OBJECT
 public:
     FeeStandardDialog(int mode, const QString& oldNature, const QString& oldType, QWidget* parent = nullptr);
 
     const FeeStandard& standard() const { return result_; }
-    QString typedFee() const { return typedFee_; }
 
 private:
     void onFeeStandardDialogCreated();
@@ -28,7 +27,6 @@ private:
     int mode_;
     QString oldNature_, oldType_;
     FeeStandard result_;
-    QString typedFee_;
     QComboBox* natureBox_ = nullptr;
     QComboBox* typeBox_ = nullptr;
     QLineEdit* feeBox_ = nullptr;

@@ -55,9 +55,8 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         m.number = number.text;
         m.name = text(QStringLiteral("姓名"));
         m.sex = text(QStringLiteral("性别"));
-        if (number.kind == exchange::CellValue::Kind::Empty || m.name.isEmpty() || m.sex.isEmpty())
-            continue;
-        if (number.kind != exchange::CellValue::Kind::Text || !isValidMemberNumber(m.number)) {
+        if (number.kind != exchange::CellValue::Kind::Text || !isValidMemberNumber(m.number) || m.name.isEmpty() ||
+            m.sex.isEmpty()) {
             fail(records->sheetRow());
             continue;
         }

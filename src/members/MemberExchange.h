@@ -27,12 +27,14 @@ struct MemberImportOutcome {
     QString detail;        // why the file could not be read
     int imported = 0;      // i
     int present = 0;       // j: already members (also a number twice in the sheet)
-    int failed = 0;        // k: a number not in a text cell, a bad number, a refused insert
+    int failed = 0;        // k: every other record not imported: no number, name or sex, a number
+                           // not in a text cell, a bad number, a refused insert
     int firstFailedRow = 0;  // sheet row of the first of them
 };
 
 // Reads Sheet1 of the file and adds its members (no owner, no recording date).
-// Records without a name or a sex are passed over.
+// Records without a number, a name or a sex are not imported and counted
+// with the other faulty ones.
 MemberImportOutcome importMembers(db::Connection* connection, const QString& path);
 // The closing message of an import that read its sheet.
 QString importMessage(const MemberImportOutcome& outcome);

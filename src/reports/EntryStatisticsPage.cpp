@@ -6,9 +6,9 @@
 #include "db/Codes.h"
 #include "exchange/SheetExport.h"
 #include "reports/ParticipationStatisticsWindow.h"
-#include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -76,8 +76,9 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
         columns << ui::ReportList::Column{QString::fromUtf8(kSchoolTitles[c]), kSchoolWidths[c]};
     schools_->setColumns(columns);
     schools_->setColumnHidden(kAccountColumn, true);
-    grid_ = ui::placed(new ui::CellGrid(box), QStringLiteral("高级表格6"), {8, 372, 1000, 214});
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // An entry a row: under 全部 an association's whole season, far too many
+    // rows for a widget item a cell.
+    grid_ = ui::placed(new ui::ReadOnlyGrid(box), QStringLiteral("高级表格6"), {8, 372, 1000, 214});
     auto* stats = ui::placed(new QPushButton(QStringLiteral("报名统计"), box), QStringLiteral("按钮31"), {648, 592, 110, 30});
     auto* exportSchools =
         ui::placed(new QPushButton(QStringLiteral("导出学校报名"), box), QStringLiteral("按钮32"), {766, 592, 118, 30});
@@ -97,13 +98,8 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
 
 void EntryStatisticsPage::setUpGrid()
 {
-    grid_->clearGrid();
-    grid_->setGridColumns(12);
-    grid_->setGridRows(1);
-    const QStringList titles = {"序号", "参赛编号", "姓名", "性别", "单位", "组别", "定点单位", "模型类别", "项目", "备注", "同组", "辅导员"};
-    const int widths[12] = {30, 140, 50, 32, 170, 40, 170, 60, 40, 40, 60, 50};
-    for (int c = 0; c < 12; ++c)
-        grid_->setColumn(c, titles.at(c), widths[c]);
+    grid_->setColumns({"序号", "参赛编号", "姓名", "性别", "单位", "组别", "定点单位", "模型类别", "项目", "备注", "同组", "辅导员"},
+                      {30, 140, 50, 32, 170, 40, 170, 60, 40, 40, 60, 50});
 }
 
 void EntryStatisticsPage::loadEntryStatisticsPage()
@@ -235,27 +231,23 @@ void EntryStatisticsPage::fillEntryStatisticsAthleteGrid()
     db::ResultSet r = db::runQuery(loginConnection(), q->text, q->values);
     if (!r.isValid())
         return;
-    grid_->setUpdatesEnabled(false);
-    grid_->setGridRows(r.rowCount() + 1);
+    // The columns after 序号, in the grid's order; 组别 shows the group's name.
+    const QStringList names = {"sfzh", "xsxm", "xb", "xx", "zb", "dddw", "lbdm", "mxxm", "xmpl", "tzbz", "fdy"};
+    const QStringList resultNames = r.columnNames();
+    std::vector<int> columns;
+    for (const QString& name : names)
+        columns.push_back(static_cast<int>(resultNames.indexOf(name)));
+    const int groupColumn = 4;
+    ui::TextRows rows(grid_->gridColumns());
+    rows.reserve(r.rowCount(), 48);
     int row = 0;
     for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
-        ++row;
-        const QString texts[12] = {QString::number(row),
-                                   r.readText(QStringLiteral("sfzh")),
-                                   r.readText(QStringLiteral("xsxm")),
-                                   r.readText(QStringLiteral("xb")),
-                                   r.readText(QStringLiteral("xx")),
-                                   db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))),
-                                   r.readText(QStringLiteral("dddw")),
-                                   r.readText(QStringLiteral("lbdm")),
-                                   r.readText(QStringLiteral("mxxm")),
-                                   r.readText(QStringLiteral("xmpl")),
-                                   r.readText(QStringLiteral("tzbz")),
-                                   r.readText(QStringLiteral("fdy"))};
-        for (int c = 0; c < 12; ++c)
-            grid_->setCellText(row, c, texts[c]);
+        rows.appendCell(QString::number(++row));
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            rows.appendCell(c == groupColumn ? db::groupNameOrNumber(r.readText(columns[c]).toInt())
+                                             : r.readText(columns[c]));
     }
-    grid_->setUpdatesEnabled(true);
+    grid_->setRows(std::move(rows));
 }
 
 void EntryStatisticsPage::onEntryStatisticsGroupSelected()
@@ -368,6 +360,13 @@ WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
             return;
         }
         ctx.releaseDatabase();
+        // The count is known before the file is touched: more rows than a
+        // sheet holds are refused at once, not after a partial file.
+        if (!exchange::texts::fitsOneSheet(r.rowCount())) {
+            ctx.message(exchange::texts::withDetail(exchange::texts::kRowFailed, exchange::texts::tooManyRows(r.rowCount())),
+                        ui::MessageKind::Error);
+            return;
+        }
         std::vector<QVariantList> rows;
         rows.reserve(size_t(r.rowCount()));
         int n = 0;

@@ -8,7 +8,7 @@ class QComboBox;
 class QRadioButton;
 class WorkerJob;
 namespace ui {
-class CellGrid;
+class ReadOnlyGrid;
 class ReportList;
 }
 
@@ -40,7 +40,7 @@ public:
     ui::ReportList* itemList() const { return items_; }
     QComboBox* hostUnitCombo() const { return hostUnits_; }
     ui::ReportList* schoolList() const { return schools_; }
-    ui::CellGrid* grid() const { return grid_; }
+    ui::ReadOnlyGrid* grid() const { return grid_; }
     QRadioButton* sexButton(int index) const { return sexButtons_[index]; }        // 女, 男, 全部
     QRadioButton* checkInButton(int index) const { return checkInButtons_[index]; }  // 未报到, 已报到, 全部
 
@@ -58,7 +58,7 @@ private:
     QRadioButton* sexButtons_[3] = {};
     QRadioButton* checkInButtons_[3] = {};
     ui::ReportList* schools_ = nullptr;
-    ui::CellGrid* grid_ = nullptr;
+    ui::ReadOnlyGrid* grid_ = nullptr;
 
     reports::EntryStatisticsFilters filters_;
     reports::SqlQuery exportQuery_;  // entryStatsExportQuery

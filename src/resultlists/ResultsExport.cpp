@@ -1,5 +1,6 @@
 #include "resultlists/ResultsExport.h"
 
+#include "db/FloatText.h"
 #include "results/ScoreText.h"
 
 namespace resultlists {
@@ -117,7 +118,7 @@ bool lookUpTeamValues(db::Connection* connection, const QString& categoryCode, c
     }
     // A total never computed counts as 0, like one that was cleared.
     const auto total = [&](const QString& column) {
-        const QString t = results::scoreText(results::readScore(r, column));
+        const QString t = db::floatText(results::readScore(r, column));
         return t.isEmpty() ? QStringLiteral("0") : t;
     };
     for (r.seekRow(0); !r.atEnd(); r.nextRow()) {

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "db/FloatText.h"
 #include "results/ScoreText.h"
 #include "ui/CellGrid.h"
 
@@ -79,7 +80,7 @@ void IndividualResultsPanel::fillIndividualResultsGrid(const QString& categoryCo
         bool entered = false;
         for (int i = 1; i <= layout_.rawScores; ++i) {
             const std::optional<float> v = results::readScore(rows, QStringLiteral("cj%1").arg(i));
-            grid_->setCellText(j, kLeadingColumns + i - 1, results::scoreText(v));
+            grid_->setCellText(j, kLeadingColumns + i - 1, db::floatText(v));
             entered = entered || (v && *v >= -0.0000001f);
         }
         // Rows with an entered score are locked; corrections go through the dialog.
@@ -87,7 +88,7 @@ void IndividualResultsPanel::fillIndividualResultsGrid(const QString& categoryCo
             grid_->setCellLocked(j, kLeadingColumns + i - 1, true);
         for (int i = 1; i <= composites; ++i) {
             const int column = kLeadingColumns + layout_.rawScores + i - 1;
-            grid_->setCellText(j, column, results::scoreText(results::readScore(rows, QStringLiteral("cj%1").arg(10 + i))));
+            grid_->setCellText(j, column, db::floatText(results::readScore(rows, QStringLiteral("cj%1").arg(10 + i))));
             grid_->setCellBackground(j, column, kCompositeColour);
         }
         grid_->setCellText(j, layout_.rankColumn(), QString::number(rows.readInt(QStringLiteral("pm"))));

@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "db/FloatText.h"
 #include "results/ScoreText.h"
 #include "setup/ScoreRuleTexts.h"
 #include "ui/CellGrid.h"
@@ -71,6 +72,8 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
         grid_->setCellBackground(1, c, kEditableColour);
 
     recordShown_ = false;
+    readScores_.clear();
+    shownScores_.clear();
     if (!record_)
         return;
     db::ResultSet r = results::queryCorrectionRecord(connection, categoryCode_, itemCode_, *record_, n);
@@ -83,8 +86,11 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
     grid_->setCellText(1, 3, r.readText(QStringLiteral("xb")));
     grid_->setCellText(1, 4, r.readText(QStringLiteral("xx")));
     grid_->setCellText(1, 5, db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))));
-    for (int k = 1; k <= n; ++k)
-        grid_->setCellText(1, 5 + k, results::scoreText(results::readScore(r, QStringLiteral("cj%1").arg(k))));
+    for (int k = 1; k <= n; ++k) {
+        readScores_.push_back(results::readScore(r, QStringLiteral("cj%1").arg(k)));
+        shownScores_ << db::floatText(readScores_.back());
+        grid_->setCellText(1, 5 + k, shownScores_.back());
+    }
     grid_->setCellText(1, n + 6, QString::number(r.readInt(QStringLiteral("pm"))));
     grid_->setCellText(1, n + 7, r.readText(QStringLiteral("jjm")));
     grid_->setCellText(1, n + 8, QString::number(r.readInt(QStringLiteral("jjh"))));
@@ -110,6 +116,9 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
         ui::showMessage(this, kNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
         return;
     }
+    for (size_t k = 0; k < values.scores.size() && k < readScores_.size(); ++k)
+        if (readScores_[k] && cells.at(static_cast<int>(k)) == shownScores_.at(static_cast<int>(k)))
+            values.scores[k] = *readScores_[k];
     const results::RunOutcome outcome =
         results::saveScoreCorrection(loginConnection(), categoryCode_, itemCode_, *record_, values);
     if (!outcome.done()) {
@@ -122,7 +131,7 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
     }
     savedScores_.clear();
     for (double v : values.scores)
-        savedScores_ << results::scoreText(v);
+        savedScores_ << db::floatText(static_cast<float>(v));
     savedRank_ = QString::number(values.rank);
     savedAward_ = values.awardName;
     ui::showMessage(this, kSaved);

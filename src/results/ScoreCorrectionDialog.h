@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "results/ResultEdits.h"
 
@@ -38,6 +39,10 @@ private:
     ui::CellGrid* grid_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    // The scores as read and shown: a cell left as shown keeps the stored
+    // value, of which the shown text holds only six digits.
+    std::vector<std::optional<float>> readScores_;
+    QStringList shownScores_;
     QStringList savedScores_;
     QString savedRank_;
     QString savedAward_;

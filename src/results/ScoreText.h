@@ -7,7 +7,8 @@
 // Scores are 4-byte reals in the database. The client library turns a FLOAT
 // column into text with six digits, which may read back as another value;
 // selected through exactFloat() they arrive as the double that holds the
-// stored value exactly.
+// stored value exactly, for ranking and comparing. They are shown with
+// db::floatText().
 namespace results {
 
 // "cj11+0e0 AS cj11": the column as an exact double, under its own name.
@@ -15,11 +16,5 @@ QString exactFloat(const QString& column, const QString& alias = {});
 
 // The stored value; nothing for NULL.
 std::optional<float> readScore(const db::ResultSet& row, const QString& column);
-
-// The shortest decimal text that reads back as the same 4-byte value
-// ("9.5", "0.1", "100000"); empty for nothing.
-QString scoreText(std::optional<float> value);
-// The same for a value read as a double (a sum), stored as a 4-byte real.
-QString scoreText(double value);
 
 }  // namespace results

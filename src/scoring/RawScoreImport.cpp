@@ -32,7 +32,7 @@ bool importedScoreText(const exchange::CellValue& cell, QString* text)
     case Kind::Number:
         if (!std::isfinite(cell.number) || std::fabs(cell.number) > FLT_MAX)
             return false;
-        *text = scoreText(cell.number);
+        *text = typedScoreText(cell.number);
         return true;
     case Kind::Text: {
         if (cell.text.trimmed().isEmpty()) {
@@ -42,7 +42,7 @@ bool importedScoreText(const exchange::CellValue& cell, QString* text)
         const std::optional<double> value = parseScore(cell.text);
         if (!value)
             return false;
-        *text = scoreText(*value);
+        *text = typedScoreText(*value);
         return true;
     }
     case Kind::Invalid:

@@ -1,5 +1,7 @@
 #include "scoring/ScoreText.h"
 
+#include "db/FloatText.h"
+
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -30,7 +32,7 @@ std::optional<double> parseScore(const QString& text)
     return value;
 }
 
-QString scoreText(double value)
+QString typedScoreText(double value)
 {
     const float f = static_cast<float>(value);
     if (f == 0.0f || !std::isfinite(f))
@@ -53,7 +55,7 @@ QString storedScoreText(const QString& stored)
         return stored;
     bool ok = false;
     const double v = stored.toDouble(&ok);
-    return ok ? scoreText(v) : stored;
+    return ok ? db::floatText(static_cast<float>(v)) : stored;
 }
 
 }  // namespace scoring

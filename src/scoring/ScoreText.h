@@ -2,10 +2,10 @@
 #include <QString>
 #include <optional>
 
-// Raw scores as the grid, the timing screen and the spreadsheets show them.
-// The score columns are 4-byte reals: a score is read as a number that such
-// a column can hold, and shown as the shortest text that reads back as the
-// stored value (75.23, not 75.2300033569336).
+// Raw scores as the grid, the timing screen and the spreadsheets read and
+// show them. The score columns are 4-byte reals: a typed score is read as a
+// number that such a column can hold; a stored score is shown as the server
+// shows it (db::floatText).
 namespace scoring {
 
 // The number a typed score stands for: the text, trimmed, must read wholly
@@ -14,11 +14,13 @@ namespace scoring {
 // empty text.
 std::optional<double> parseScore(const QString& text);
 
-// The shortest text of the 4-byte value nearest to value ("0" for zero).
-QString scoreText(double value);
+// A score read from a sheet, not yet stored, as the grid holds it until the
+// upload: the shortest text of the 4-byte value it will be stored as, so that
+// it reads and uploads as typed ("12.5", "12345.67"; "0" for zero).
+QString typedScoreText(double value);
 
 // A stored score as the server sends it ("75.23", "75.2300033569336",
-// "1e-05"), shown by scoreText; empty stays empty.
+// "1e-05"), shown by db::floatText; empty stays empty.
 QString storedScoreText(const QString& stored);
 
 }  // namespace scoring

@@ -1,5 +1,6 @@
 #include "scoring/TimedSubmission.h"
 
+#include "db/FloatText.h"
 #include "scoring/ScoreText.h"
 
 namespace scoring {
@@ -16,7 +17,7 @@ SubmitOutcome submitTimedRound(db::Connection* connection, const TimedRound& rou
             return outcome;
         }
         scores << *value;
-        outcome.scoreTexts << scoreText(*value);
+        outcome.scoreTexts << db::floatText(static_cast<float>(*value));
     }
     if (scores.isEmpty())
         return outcome;

@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "db/Database.h"
 #include "db/DateText.h"
+#include "db/FloatText.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
@@ -129,6 +130,54 @@ private slots:
         QCOMPARE(r.readText("cj1"), QStringLiteral("12.3"));
         QCOMPARE(r.readReal("cj2"), 0.5);
         QVERIFY(r.isNull("cj3"));
+    }
+
+    // A score computed or stored in a FLOAT column reads as the server itself
+    // writes that column: six significant digits.
+    void floatTextIsTheServersText_data()
+    {
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("composite 40.42+39.01") << QVariant(40.42) << QVariant(39.01) << "79.43";
+        QTest::newRow("team total 96.53+96.23") << QVariant(96.53) << QVariant(96.23) << "192.76";
+        QTest::newRow("0.1+0.2") << QVariant(0.1) << QVariant(0.2) << "0.3";
+        QTest::newRow("1234.5") << QVariant(1234.5) << QVariant(0) << "1234.5";
+        QTest::newRow("100") << QVariant(100) << QVariant(0) << "100";
+        QTest::newRow("0") << QVariant(0) << QVariant(0) << "0";
+        QTest::newRow("typed 75.23") << QVariant(75.23) << QVariant(0) << "75.23";
+        QTest::newRow("typed 12.5") << QVariant(12.5) << QVariant(0) << "12.5";
+        QTest::newRow("timed 3723.45") << QVariant(3723.45) << QVariant(0) << "3723.45";
+        QTest::newRow("9.5") << QVariant(9.5) << QVariant(0) << "9.5";
+        QTest::newRow("negative") << QVariant(-3.25) << QVariant(0) << "-3.25";
+        QTest::newRow("seven digits") << QVariant(1.2345678) << QVariant(0) << "1.23457";
+        QTest::newRow("100000") << QVariant(100000) << QVariant(0) << "100000";
+        QTest::newRow("16777217 stored") << QVariant(16777217) << QVariant(0) << "16777200";
+        QTest::newRow("large whole") << QVariant(123456789) << QVariant(0) << "123457000";
+        QTest::newRow("small") << QVariant(0.00001) << QVariant(0) << "0.00001";
+        QTest::newRow("beyond any score") << QVariant(1e15) << QVariant(0) << "1e15";
+        QTest::newRow("tiny") << QVariant(1.23456e-16) << QVariant(0) << "1.23456e-16";
+    }
+    void floatTextIsTheServersText()
+    {
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        QFETCH(QString, text);
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_cjb (yhm, sfzh, lbdm, mxxm, cj1, cj2) values "
+                                           "('u', '1', 'A', '01', ?, ?)"),
+                            {first, second}).ok);
+        QVERIFY(conn_->exec(QStringLiteral("update zvk_cjb set cj11=cj1+cj2")).ok);
+        db::ResultSet r = conn_->query(QStringLiteral("select cj11+0e0 as exact, concat(cj11) as shown from zvk_cjb"));
+        QCOMPARE(r.readText("shown"), text);
+        QCOMPARE(db::floatText(static_cast<float>(r.readReal("exact"))), text);
+    }
+
+    void floatTextOfNothing()
+    {
+        QCOMPARE(db::floatText(std::optional<float>()), QString());
+        QCOMPARE(db::floatText(std::optional<float>(2.5f)), QStringLiteral("2.5"));
+        QCOMPARE(db::floatText(std::numeric_limits<float>::quiet_NaN()), QString());
+        QCOMPARE(db::floatText(std::numeric_limits<float>::infinity()), QString());
     }
 
     void strictModeRefusesBadNumbers()

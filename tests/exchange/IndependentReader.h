@@ -56,21 +56,27 @@ struct Book {
     int metadataItems = 0;  // children of office:meta (author, company...)
 };
 
-inline bool runSsconvert(const QString& in, const QString& out)
+// With shown, cells are written as a spreadsheet shows them (number formats
+// applied: 25 in a "0.00" cell gives 25.00); else their plain values.
+inline bool runSsconvert(const QString& in, const QString& out, bool shown = false)
 {
     QProcess p;
-    p.start(QStringLiteral("ssconvert"), {in, out});
+    QStringList arguments;
+    if (shown)
+        arguments << QStringLiteral("--export-type=Gnumeric_stf:stf_assistant") << QStringLiteral("-O")
+                  << QStringLiteral("format=preserve");
+    p.start(QStringLiteral("ssconvert"), arguments << in << out);
     if (!p.waitForFinished(60000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFile::exists(out);
 }
 
 // The first sheet as CSV lines.
-inline std::optional<QStringList> csvLines(const QString& xlsPath)
+inline std::optional<QStringList> csvLines(const QString& xlsPath, bool shown = false)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.csv"));
-    if (!runSsconvert(xlsPath, out))
+    if (!runSsconvert(xlsPath, out, shown))
         return std::nullopt;
     QFile f(out);
     if (!f.open(QIODevice::ReadOnly))
@@ -112,9 +118,9 @@ inline QStringList csvFields(const QString& line)
     return fields;
 }
 
-inline std::optional<QList<QStringList>> csvRows(const QString& xlsPath)
+inline std::optional<QList<QStringList>> csvRows(const QString& xlsPath, bool shown = false)
 {
-    const std::optional<QStringList> lines = csvLines(xlsPath);
+    const std::optional<QStringList> lines = csvLines(xlsPath, shown);
     if (!lines)
         return std::nullopt;
     QList<QStringList> rows;

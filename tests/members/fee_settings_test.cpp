@@ -1,6 +1,7 @@
 // Fee standards and competition fees on the fee settings page, and the fee
 // query page with its unit fee export.
 #include "exchange/ExternalDb.h"
+#include "exchange/IndependentReader.h"
 #include "members/CompetitionFeeDialog.h"
 #include "members/FeeQueryPage.h"
 #include "members/FeeSettingsPage.h"
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz")),
                  stored ? QStringList{"个人会员|学生会员|120.50|/7/8/"} : QStringList());
         QCOMPARE(listRows(child<ui::ReportList>(&page, "超级列表框1"), 5),
-                 stored ? QStringList{"1|个人会员|学生会员|120.5|/7/8/"} : QStringList());
+                 stored ? QStringList{"1|个人会员|学生会员|120.50|/7/8/"} : QStringList());
     }
 
     void standardEmptyFeeDoesNothing()
@@ -174,7 +175,7 @@ private slots:
         });
         child<QPushButton>(&page, "会员收费标准修改_按钮41")->click();
         QCOMPARE(script.messages(), QStringList{QStringLiteral(" 修改成功！")});
-        QCOMPARE(list->text(row, 1) + list->text(row, 2) + list->text(row, 3), QStringLiteral("单位会员150"));
+        QCOMPARE(list->text(row, 1) + list->text(row, 2) + list->text(row, 3), QStringLiteral("单位会员150.00"));
         QCOMPARE(scalar(QStringLiteral("select hfbz from zvk_hysfbz where hyxz='单位会员' and hylx=''")),
                  QStringLiteral("150.00"));
 
@@ -488,6 +489,10 @@ private slots:
             QCOMPARE(number ? QString::number(v.number, 'f', 2) : v.text, summary->text(0, c));
         }
         QCOMPARE(exchange::readExternalField(records.get(), QStringLiteral("单位")), QStringLiteral("第一'中学"));
+        // Another reader shows the amounts as the page does.
+        const auto shown = independent::csvRows(path, true);
+        QVERIFY(shown);
+        QCOMPARE(shown->at(1).mid(13, 3), QStringList({"25.00", "25.00", "0.00"}));
     }
 
     void feeQueryWithoutEntrantsOrFees()

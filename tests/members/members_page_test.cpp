@@ -474,19 +474,21 @@ private slots:
                    {{"新一", fresh, "男", "", "三中", 13800000000.0},
                     {"新二", 320102201100000091.0, "男"},                 // row 3: a number cell
                     {"新三", fresh.left(17), "男"},                        // row 4: 17 characters
-                    {"", memberBorn(2011, 93), "男"},                      // empty name: passed over
+                    {"", memberBorn(2011, 93), "男"},                      // row 5: empty name
                     {"新一", fresh, "男"},                                 // twice in the sheet
                     {"张三丰", kM1, "男"},                                 // already stored
                     {"新四", memberBorn(2011, 94) + "9", "女"},            // row 8: 19 characters
-                    {QString(60, QLatin1Char('n')), memberBorn(2011, 95), "女"}});  // row 9: refused by the table
+                    {QString(60, QLatin1Char('n')), memberBorn(2011, 95), "女"},  // row 9: refused by the table
+                    {"新五", memberBorn(2011, 96), ""},                    // row 10: no sex
+                    {"新六", "", "女"}});                                  // row 11: no number
 
         const MemberImportOutcome o = importMembers(conn(), path);
         QCOMPARE(int(o.stage), int(MemberImportOutcome::Stage::Done));
         QCOMPARE(o.imported, 1);
         QCOMPARE(o.present, 2);
-        QCOMPARE(o.failed, 4);
+        QCOMPARE(o.failed, 7);
         QCOMPARE(o.firstFailedRow, 3);
-        QCOMPARE(importMessage(o), QStringLiteral("导入成功1条，已在会员表中2条！\n另有4条记录有误未导入，第一条在第3行。"));
+        QCOMPARE(importMessage(o), QStringLiteral("导入成功1条，已在会员表中2条！\n另有7条记录有误未导入，第一条在第3行。"));
         QCOMPARE(rows_(fresh), QStringLiteral("个人会员|新一|男|三中|13800000000||"));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 4);
     }

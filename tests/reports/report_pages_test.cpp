@@ -7,6 +7,7 @@
 #include "app/WorkerJob.h"
 #include "db/Codes.h"
 #include "exchange/IndependentReader.h"
+#include "exchange/SheetExport.h"
 #include "reports/CustomOrderStore.h"
 #include "reports/EntryCardPage.h"
 #include "reports/EntryStatisticsPage.h"
@@ -32,6 +33,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PrintCapture.h"
+#include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 #include "support/Typing.h"
 
@@ -89,7 +91,9 @@ void seed()
     setUser3(QStringLiteral("u1"), QStringLiteral("a3"), 2);
 }
 
-QStringList column(const ui::CellGrid* grid, int c)
+// A CellGrid or a ReadOnlyGrid: both read with row 0 as the title row.
+template <typename Grid>
+QStringList column(const Grid* grid, int c)
 {
     QStringList out;
     for (int r = 1; r < grid->gridRows(); ++r)
@@ -1012,6 +1016,56 @@ private slots:
         clientConfiguration().databasePassword = password;
         QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！")));
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+    }
+
+    // More entries than one sheet holds: the grid lists them all, and the
+    // student export is refused before the chosen file is touched.
+    void studentExportBeyondOneSheet()
+    {
+        ui::DialogScript script;
+        testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
+        exec(QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, xb, zb, mxxm) "
+                            "select 'u1', 'A', concat('z', lpad(seq, 5, '0')), '多', '男', 1, '01' from seq_1_to_65536"));
+        ReportsPage reports;
+        reports.load();
+        reports.subTabs()->setCurrentIndex(ReportsPage::EntryStatistics);
+        EntryStatisticsPage* page = reports.entryStatistics();
+        page->categoryList()->selectRow(0);  // 全部
+        ui::ReadOnlyGrid* grid = page->grid();
+        QCOMPARE(grid->gridRows(), 1 + 9 + 65536);
+        QCOMPARE(grid->gridColumns(), 12);
+        QCOMPARE(grid->cellText(0, 1), QStringLiteral("参赛编号"));
+        QCOMPARE(grid->columnWidth(1), 140);
+        QCOMPARE(grid->columnWidth(11), 50);
+        QCOMPARE(grid->cellText(65545, 0), QStringLiteral("65545"));
+        int last = -1;
+        for (int r = 1; r < grid->gridRows(); ++r)
+            if (grid->cellText(r, 1) == QLatin1String("z65536"))
+                last = r;
+        QVERIFY(last > 0);
+        QCOMPARE(grid->cellText(last, 0), QString::number(last));
+        QCOMPARE((QStringList{grid->cellText(last, 2), grid->cellText(last, 3), grid->cellText(last, 4),
+                              grid->cellText(last, 5), grid->cellText(last, 7), grid->cellText(last, 8)}),
+                 (QStringList{"多", "男", "一中", "小学", "A", "01"}));
+
+        const QString path = dir_.filePath(QStringLiteral("太多.xls"));
+        {
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("kept");
+        }
+        script.answerSaveFile(path);
+        WorkerJob* job = page->onExportStudentEntriesClicked();
+        QVERIFY(job && job->wait(120000));
+        QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QVERIFY2(script.lastMessage().contains(QStringLiteral("65545条")), qPrintable(script.lastMessage()));
+        QVERIFY(script.lastMessage().contains(QStringLiteral("65536行")));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        QVERIFY(exchange::texts::fitsOneSheet(65535));
+        QVERIFY(!exchange::texts::fitsOneSheet(65536));
     }
 };
 

@@ -330,6 +330,70 @@ private slots:
         QCOMPARE(fields(teamRows->at(vanished), 14, 6), (QStringList{"0", "0", "0", "0", "0", ""}));
     }
 
+    // Composites and team totals are computed into 4-byte reals (40.42+39.01
+    // is stored as 79.42999267578125): grid, paper and files show them as
+    // the server does, and raw scores as they were typed.
+    void scoresReadAsTheServerShowsThem()
+    {
+        ui::DialogScript script;
+        addCategory(conn(), QStringLiteral("A"), QStringLiteral("航空模型"));
+        Item item;
+        item.team = QStringLiteral("Y");
+        item.mixed = 2;
+        addItem(conn(), item);
+        addForm(conn(), QStringLiteral("u1"), QStringLiteral("A"), QStringLiteral("一中"), QString(), 2);
+        Athlete first{QStringLiteral("u1"), QStringLiteral("a1"), QStringLiteral("张一"), QStringLiteral("男"), 2, QString()};
+        Athlete second{QStringLiteral("u1"), QStringLiteral("a2"), QStringLiteral("张二"), QStringLiteral("男"), 2, QString()};
+        addEntry(conn(), first, QStringLiteral("A"), QStringLiteral("101"));
+        addEntry(conn(), second, QStringLiteral("A"), QStringLiteral("101"));
+        addScore(conn(), first, QStringLiteral("A"), QStringLiteral("101"), {40.42, 39.01});
+        addScore(conn(), second, QStringLiteral("A"), QStringLiteral("101"), {100, 13.33});
+        ResultsPage page;
+        page.load();
+        testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型类别_成绩统计_超级列表框1"))->selectRow(0);
+        testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"))->selectRow(0);
+        for (const char* b : {"统计综合成绩_超级按钮5", "成绩排名_超级按钮6", "统计团体_超级按钮15"}) {
+            script.answerConfirm(true);
+            testui::findNamed<QPushButton>(&page, QString::fromUtf8(b))->click();
+        }
+        // What the database holds is not what anyone typed.
+        QCOMPARE(scalar(conn(), QStringLiteral("SELECT cj11+0e0 FROM zvk_cjb WHERE sfzh='a1'")).toDouble(),
+                 79.42999267578125);
+        QCOMPARE(scalar(conn(), QStringLiteral("SELECT DISTINCT ttcj1+0e0 FROM zvk_cjb")).toDouble(), 192.75999450683594);
+
+        auto* grid = testui::findNamed<ui::CellGrid>(&page, QStringLiteral("成绩统计__高级表格1"));
+        QCOMPARE(grid->cellText(2, 1), QStringLiteral("a1"));
+        QCOMPARE((QStringList{grid->cellText(2, 6), grid->cellText(2, 7), grid->cellText(2, 8)}),
+                 (QStringList{"40.42", "39.01", "79.43"}));
+        QCOMPARE(grid->cellText(1, 8), QStringLiteral("113.33"));
+
+        ui::PrintCapture capture;
+        capture.setPdfFolder(dir_.path());
+        page.listsPanel()->onPrintResultListClicked();
+        const QString printed = testpdf::foldedLines(printedPdf(capture)).join('\n');
+        QVERIFY2(printed.contains(QStringLiteral("a1 张一 男 一中 初中 40.42 39.01 79.43 2")), qPrintable(printed));
+
+        const QString individual = dir_.filePath(QStringLiteral("成绩.xls"));
+        script.answerSaveFile(individual);
+        WorkerJob* job = page.listsPanel()->onExportResultsClicked();
+        QVERIFY(job && job->wait(60000));
+        QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
+        const auto rows = independent::csvRows(individual);
+        QVERIFY(rows);
+        QCOMPARE(fields(rows->at(2), 1, 1), QStringList{"a1"});
+        QCOMPARE(fields(rows->at(2), 10, 3), (QStringList{"40.42", "39.01", "79.43"}));
+
+        const QString teams = dir_.filePath(QStringLiteral("团体成绩.xls"));
+        script.answerSaveFile(teams);
+        job = page.listsPanel()->onExportTeamResultsClicked();
+        QVERIFY(job && job->wait(60000));
+        QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
+        const auto teamRows = independent::csvRows(teams);
+        QVERIFY(teamRows);
+        // After 奖级: coach, team position, then the two team totals.
+        QCOMPARE(fields(teamRows->at(1), 16, 2), (QStringList{"192.76", "0"}));
+    }
+
     // Eleven score columns: the team values reach 成绩19, which the file's
     // title row gains for this export.
     void teamExportPastTheTemplate()

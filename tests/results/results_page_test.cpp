@@ -224,8 +224,8 @@ private slots:
         QVERIFY(g->isColumnHidden(11));
         QCOMPARE(g->frozenColumns(), 4);
         const int r = gridRowOf(QStringLiteral("a2"));
-        // The stored 4-byte values, shortest: not 1.23457.
-        QCOMPARE(g->cellText(r, 7), QStringLiteral("1.2345678"));
+        // The stored 4-byte values as the server shows them: six digits.
+        QCOMPARE(g->cellText(r, 7), QStringLiteral("1.23457"));
         QCOMPARE(g->cellText(r, 8), QString());  // no composite yet
         QCOMPARE(g->cellText(gridRowOf(QStringLiteral("330102201005061234")), 7), QStringLiteral("0.1"));
         QVERIFY(g->isCellLocked(r, 6));
@@ -334,13 +334,14 @@ private slots:
         click("统计综合成绩_超级按钮5");
         QCOMPARE(script_->questions().last(), QStringLiteral("是否对当前项目：101、橡筋动力飞机，进行排序吗？"));
         QCOMPARE(script_->lastMessage(), QStringLiteral("综合成绩统计成功！"));
-        QCOMPARE(grid()->cellText(gridRowOf(QStringLiteral("a2")), 8), QStringLiteral("9.234568"));
+        // 8 + 1.2345678 is stored as 9.2345676: shown as the server shows it.
+        QCOMPARE(grid()->cellText(gridRowOf(QStringLiteral("a2")), 8), QStringLiteral("9.23457"));
 
         script_->answerConfirm(true);
         click("成绩排名_超级按钮6");
         QCOMPARE(script_->lastMessage(), QStringLiteral("5"));
         QCOMPARE(child<QLabel>("透明标签80")->text(), QString());
-        // By rank now: group 2 has 9.6, 9.234568, 9, 9; group 3 one record.
+        // By rank now: group 2 has 9.6, 9.23457, 9, 9; group 3 one record.
         QCOMPARE(column(grid(), 1), (QStringList{"330102201005061234", "a3", "a2", "b1", "b2"}));
         QCOMPARE(column(grid(), 9), (QStringList{"1", "1", "2", "3", "3"}));
 
@@ -468,7 +469,7 @@ private slots:
         ScoreCorrectionDialog dialog(QStringLiteral("A"), QStringLiteral("101"),
                                      results::RecordKey{QStringLiteral("u1"), QStringLiteral("a2")});
         QCOMPARE(dialog.windowTitle(), QStringLiteral("a2的成绩修改"));
-        QCOMPARE(dialog.grid()->cellText(1, 7), QStringLiteral("1.2345678"));
+        QCOMPARE(dialog.grid()->cellText(1, 7), QStringLiteral("1.23457"));
         dialog.grid()->setCellText(1, 8, QStringLiteral("4"));
         dialog.grid()->setCellText(1, column, typed);
         dialog.show();
@@ -493,9 +494,14 @@ private slots:
             g->setCellText(1, 10, QStringLiteral("1"));
             testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
         });
+        const QString storedSecond = text(QStringLiteral("SELECT cj2+0e0 FROM zvk_cjb WHERE sfzh='a2'"));
         click("修改成绩_按钮6");
         QCOMPARE(script_->lastMessage(), QStringLiteral("修改成功!!!"));
         QCOMPARE(grid()->cellText(row, 6), QStringLiteral("8.25"));
+        // The second score, left as shown (1.23457), keeps all its stored digits.
+        QCOMPARE(grid()->cellText(row, 7), QStringLiteral("1.23457"));
+        QCOMPARE(text(QStringLiteral("SELECT cj2+0e0 FROM zvk_cjb WHERE sfzh='a2'")), storedSecond);
+        QCOMPARE(storedSecond.toDouble(), static_cast<double>(1.2345678f));
         QCOMPARE(grid()->cellText(row, 9), QStringLiteral("2"));
         QCOMPARE(grid()->cellText(row, 10), QString());
         QCOMPARE(text(QStringLiteral("SELECT CONCAT_WS('/', cj1, pm, jjm, jjh) FROM zvk_cjb WHERE sfzh='a2'")),

@@ -5,7 +5,6 @@
 #include "results/IndividualGridLayout.h"
 #include "results/Ranking.h"
 #include "results/ResultEdits.h"
-#include "results/ScoreText.h"
 #include "results/TeamMembers.h"
 #include "results/TeamResults.h"
 
@@ -305,26 +304,6 @@ private slots:
         QCOMPARE(layout.composites, composites);
         QCOMPARE(layout.compositesRead(), compositesRead);
         QCOMPARE(layout.accountColumn(), columns - 1);
-    }
-
-    void scoreTexts_data()
-    {
-        QTest::addColumn<float>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("9.5") << 9.5f << "9.5";
-        QTest::newRow("0.1") << 0.1f << "0.1";
-        QTest::newRow("1.2345678") << 1.2345678f << "1.2345678";
-        QTest::newRow("100000") << 100000.0f << "100000";
-        QTest::newRow("16777217 stored") << 16777217.0f << "16777216";
-        QTest::newRow("negative") << -3.25f << "-3.25";
-    }
-    void scoreTexts()
-    {
-        QFETCH(float, value);
-        QFETCH(QString, text);
-        QCOMPARE(scoreText(value), text);
-        QCOMPARE(text.toFloat(), value);
-        QCOMPARE(scoreText(std::optional<float>()), QString());
     }
 
     void correctionCells_data()

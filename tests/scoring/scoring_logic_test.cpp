@@ -54,10 +54,10 @@ private slots:
         const std::optional<double> value = scoring::parseScore(typed);
         QCOMPARE(value.has_value(), isNumber);
         if (value)
-            QCOMPARE(scoring::scoreText(*value), shown);
+            QCOMPARE(scoring::typedScoreText(*value), shown);
     }
 
-    void showsStoredScoresShortest_data()
+    void showsStoredScoresAsTheServer_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
@@ -70,7 +70,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("exponent form") << "1e-05" << "0.00001";
     }
-    void showsStoredScoresShortest()
+    void showsStoredScoresAsTheServer()
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/PageTabWidget.h"
+#include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 #include "ui/ScrolledPage.h"
 #include "support/Typing.h"
@@ -188,6 +189,49 @@ private slots:
         grid.clearGrid();
         QCOMPARE(grid.cellText(1, 1), QString());
         QCOMPARE(grid.cellText(0, 1), QStringLiteral("单位"));
+    }
+
+    // Rows held as text in one buffer, read like a CellGrid; replacing the
+    // rows keeps the columns as they were set.
+    void readOnlyGridHoldsRowsOfText()
+    {
+        ui::ReadOnlyGrid grid;
+        grid.setColumns({QStringLiteral("序号"), QStringLiteral("单位"), QStringLiteral("用户名")}, {30, 170, 0});
+        QCOMPARE(grid.gridRows(), 1);
+        QCOMPARE(grid.gridColumns(), 3);
+        QCOMPARE(grid.cellText(0, 1), QStringLiteral("单位"));
+        QVERIFY(grid.isColumnHidden(2));
+
+        ui::TextRows rows(3);
+        for (const char* cell : {"1", "一中", "u1", "2", "", "u2", "3", "第三实验小学", ""})
+            rows.appendCell(QString::fromUtf8(cell));
+        QCOMPARE(rows.rowCount(), 3);
+        grid.setRows(std::move(rows));
+        QCOMPARE(grid.gridRows(), 4);
+        QCOMPARE(grid.cellText(1, 1), QStringLiteral("一中"));
+        QCOMPARE(grid.cellText(2, 1), QString());
+        QCOMPARE(grid.cellText(2, 2), QStringLiteral("u2"));
+        QCOMPARE(grid.cellText(3, 1), QStringLiteral("第三实验小学"));
+        QCOMPARE(grid.cellText(3, 2), QString());
+        QCOMPARE(grid.cellText(4, 0), QString());  // past the last row
+        QCOMPARE(grid.model()->data(grid.model()->index(2, 1)).toString(), QStringLiteral("第三实验小学"));
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable));
+        grid.setRowBackground(3, Qt::yellow);
+        QCOMPARE(grid.cellBackground(3, 0), QColor(Qt::yellow));
+        QVERIFY(!grid.cellBackground(1, 0).isValid());
+
+        ui::TextRows fewer(3);
+        for (const char* cell : {"1", "二中", "u9"})
+            fewer.appendCell(QString::fromUtf8(cell));
+        grid.setRows(std::move(fewer));
+        QCOMPARE(grid.gridRows(), 2);
+        QCOMPARE(grid.cellText(1, 1), QStringLiteral("二中"));
+        QVERIFY(!grid.cellBackground(1, 0).isValid());
+        QCOMPARE(grid.columnWidth(1), 170);
+        QVERIFY(grid.isColumnHidden(2));
+        grid.clearRows();
+        QCOMPARE(grid.gridRows(), 1);
+        QCOMPARE(grid.columnWidth(0), 30);
     }
 
     // However a page is added, it ends up in a scroll area of its own, and
