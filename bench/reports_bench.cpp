@@ -19,6 +19,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PrintCapture.h"
+#include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 
 #include <QApplication>

@@ -177,7 +177,8 @@ int measure(const QString& label)
         bench::timeRuns(kRuns, [&] { db::runQuery(loginConnection(), q->text, q->values); });
     const double statsMs = bench::report(QStringLiteral("数据统计 under 全部 (%1 rows)").arg(statsRows), statsRuns);
     const double queryMs = bench::report(QStringLiteral("  of which its query"), queryRuns);
-    std::printf("  beyond the query: %.0f ms; resident %.0f MB before the first fill, %.0f MB after (peak %.0f MB)\n",
+    std::printf("  beyond the query: %.0f ms; resident %.0f MB before the first fill, %.0f MB after "
+                "(the most since the start, fixture included: %.0f MB)\n",
                 statsMs - queryMs, before, after, residentMb("VmHWM:"));
     figure("stats", statsRows, statsMs);
     figure("statsBeyondQuery", statsRows, statsMs - queryMs);

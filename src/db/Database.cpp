@@ -404,7 +404,7 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
         status.error = stmtError(stmt.get());
         return status;
     }
-    data->rows.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())));
+    data->ends.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())) * columns);
     for (;;) {
         int rc = mysql_stmt_fetch(stmt.get());
         if (rc == MYSQL_NO_DATA)
@@ -413,10 +413,11 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
             status.error = stmtError(stmt.get());
             return status;
         }
-        std::vector<std::optional<QByteArray>> row(columns);
         for (unsigned c = 0; c < columns; ++c) {
-            if (nulls[c])
+            if (nulls[c]) {
+                data->appendNull();
                 continue;
+            }
             if (rc == MYSQL_DATA_TRUNCATED && lengths[c] > binds[c].buffer_length) {
                 QByteArray whole(static_cast<qsizetype>(lengths[c]), '\0');
                 MYSQL_BIND one;
@@ -427,15 +428,14 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
                 one.buffer_length = lengths[c];
                 one.length = &len;
                 mysql_stmt_fetch_column(stmt.get(), &one, c, 0);
-                row[c] = whole.left(static_cast<qsizetype>(len));
+                data->appendCell(whole.constData(), std::min(static_cast<qsizetype>(len), whole.size()));
             } else {
-                row[c] = QByteArray(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
+                data->appendCell(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
             }
         }
-        data->rows.push_back(std::move(row));
     }
     status.ok = true;
-    status.rows = static_cast<qint64>(data->rows.size());
+    status.rows = data->rowCount();
     if (result) {
         result->data_ = data;
         result->current_ = 0;
@@ -459,16 +459,18 @@ SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, R
         MYSQL_FIELD* fields = mysql_fetch_fields(res);
         for (unsigned c = 0; c < columns; ++c)
             data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
+        data->ends.reserve(static_cast<size_t>(mysql_num_rows(res)) * columns);
         while (MYSQL_ROW r = mysql_fetch_row(res)) {
             unsigned long* lengths = mysql_fetch_lengths(res);
-            std::vector<std::optional<QByteArray>> row(columns);
-            for (unsigned c = 0; c < columns; ++c)
+            for (unsigned c = 0; c < columns; ++c) {
                 if (r[c])
-                    row[c] = QByteArray(r[c], static_cast<qsizetype>(lengths[c]));
-            data->rows.push_back(std::move(row));
+                    data->appendCell(r[c], static_cast<qsizetype>(lengths[c]));
+                else
+                    data->appendNull();
+            }
         }
         mysql_free_result(res);
-        status.rows = static_cast<qint64>(data->rows.size());
+        status.rows = data->rowCount();
     } else {
         status.rows = static_cast<qint64>(mysql_affected_rows(mysql_));
         status.insertId = mysql_insert_id(mysql_);

@@ -100,12 +100,21 @@ public:
 
 private:
     friend class Connection;
+    // Every cell's bytes in one buffer, row after row: a result of a hundred
+    // thousand rows costs its bytes and one offset a cell, not an array a cell.
     struct Data {
         QStringList names;
-        std::vector<std::vector<std::optional<QByteArray>>> rows;
+        QByteArray bytes;
+        std::vector<quint64> ends;  // where each cell's bytes end; kNullCell marks NULL
+
+        static constexpr quint64 kNullCell = quint64(1) << 63;
+        int rowCount() const;
+        void appendCell(const char* text, qsizetype length);
+        void appendNull() { ends.push_back(static_cast<quint64>(bytes.size()) | kNullCell); }
     };
     int columnIndex(const QString& column) const;
-    const std::optional<QByteArray>* cell(int column) const;
+    // The cell's bytes; nothing for NULL or a cell that is not there.
+    std::optional<QByteArrayView> cell(int column) const;
 
     std::shared_ptr<const Data> data_;
     int current_ = 0;

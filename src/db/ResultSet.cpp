@@ -28,7 +28,18 @@ QString DbError::userMessage() const
 
 // ---------------------------------------------------------------- ResultSet
 
-int ResultSet::rowCount() const { return data_ ? static_cast<int>(data_->rows.size()) : 0; }
+int ResultSet::Data::rowCount() const
+{
+    return names.isEmpty() ? 0 : static_cast<int>(ends.size() / static_cast<size_t>(names.size()));
+}
+
+void ResultSet::Data::appendCell(const char* text, qsizetype length)
+{
+    bytes.append(text, length);
+    ends.push_back(static_cast<quint64>(bytes.size()));
+}
+
+int ResultSet::rowCount() const { return data_ ? data_->rowCount() : 0; }
 
 int ResultSet::columnCount() const { return data_ ? static_cast<int>(data_->names.size()) : 0; }
 
@@ -47,28 +58,27 @@ int ResultSet::columnIndex(const QString& column) const
     return -1;
 }
 
-const std::optional<QByteArray>* ResultSet::cell(int column) const
+std::optional<QByteArrayView> ResultSet::cell(int column) const
 {
-    if (!data_ || column < 0 || current_ < 0 || current_ >= rowCount())
-        return nullptr;
-    const auto& row = data_->rows[static_cast<size_t>(current_)];
-    if (column >= static_cast<int>(row.size()))
-        return nullptr;
-    return &row[static_cast<size_t>(column)];
+    if (!data_ || column < 0 || column >= data_->names.size() || current_ < 0 || current_ >= rowCount())
+        return std::nullopt;
+    const size_t i = static_cast<size_t>(current_) * static_cast<size_t>(data_->names.size()) + static_cast<size_t>(column);
+    const quint64 end = data_->ends[i];
+    if (end & Data::kNullCell)
+        return std::nullopt;
+    const quint64 begin = i == 0 ? 0 : data_->ends[i - 1] & ~Data::kNullCell;
+    return QByteArrayView(data_->bytes.constData() + begin, static_cast<qsizetype>(end - begin));
 }
 
-bool ResultSet::isNull(const QString& column) const
-{
-    const auto* c = cell(columnIndex(column));
-    return !c || !c->has_value();
-}
+bool ResultSet::isNull(const QString& column) const { return !cell(columnIndex(column)); }
 
 QString ResultSet::readText(int column) const
 {
-    const auto* c = cell(column);
-    if (!c || !c->has_value())
+    const std::optional<QByteArrayView> c = cell(column);
+    if (!c)
         return {};
-    return fromGbk(**c);
+    // The bytes stay in the result; the decoder only reads them.
+    return fromGbk(QByteArray::fromRawData(c->data(), c->size()));
 }
 
 QString ResultSet::readText(const QString& column) const { return readText(columnIndex(column)); }
