@@ -138,6 +138,22 @@ void selectCode(ui::ReportList* list, const QString& code)
     fail(code + QStringLiteral(" is not listed"));
 }
 
+// The choice of code in list, each time after another row (the first time
+// not measured): the refill as the user starts it.
+std::vector<double> timeChoices(ui::ReportList* list, const QString& other, const QString& code)
+{
+    std::vector<double> runs;
+    for (int i = 0; i <= kRuns; ++i) {
+        selectCode(list, other);
+        QElapsedTimer t;
+        t.start();
+        selectCode(list, code);
+        if (i > 0)
+            runs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return runs;
+}
+
 // One size, measured in this process.
 int measure(const QString& label)
 {
@@ -166,23 +182,37 @@ int measure(const QString& label)
     reports.subTabs()->setCurrentIndex(ReportsPage::EntryStatistics);
     EntryStatisticsPage* stats = reports.entryStatistics();
     const double before = residentMb();
-    const std::vector<double> statsRuns = bench::timeRuns(kRuns, [&] {
+    auto fillAll = [&] {
         stats->categoryList()->clearSelection();
         stats->categoryList()->selectRow(0);
-    });
+    };
+    fillAll();
     const double after = residentMb();
     const long long statsRows = stats->grid()->gridRows() - 1;
+    // Each fill beside its query alone, one after the other, so that both
+    // see the same load on the machine; the work beyond the query is the
+    // median of their differences.
     const std::optional<reports::SqlQuery> q = reports::athleteGridQuery(stats->filters(), reports::currentStatisticsAccess());
-    const std::vector<double> queryRuns =
-        bench::timeRuns(kRuns, [&] { db::runQuery(loginConnection(), q->text, q->values); });
+    std::vector<double> statsRuns, queryRuns, beyondRuns;
+    for (int i = 0; i < 2 * kRuns + 1; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fillAll();
+        statsRuns.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        db::runQuery(loginConnection(), q->text, q->values);
+        queryRuns.push_back(t.nsecsElapsed() / 1e6);
+        beyondRuns.push_back(statsRuns.back() - queryRuns.back());
+    }
     const double statsMs = bench::report(QStringLiteral("数据统计 under 全部 (%1 rows)").arg(statsRows), statsRuns);
-    const double queryMs = bench::report(QStringLiteral("  of which its query"), queryRuns);
-    std::printf("  beyond the query: %.0f ms; resident %.0f MB before the first fill, %.0f MB after "
+    bench::report(QStringLiteral("  of which its query"), queryRuns);
+    const double beyondMs = bench::report(QStringLiteral("  beyond its query"), beyondRuns);
+    std::printf("  resident %.0f MB before the first fill, %.0f MB after it, %.0f MB after %d more "
                 "(the most since the start, fixture included: %.0f MB)\n",
-                statsMs - queryMs, before, after, residentMb("VmHWM:"));
+                before, after, residentMb(), 2 * kRuns + 1, residentMb("VmHWM:"));
     figure("stats", statsRows, statsMs);
-    figure("statsBeyondQuery", statsRows, statsMs - queryMs);
-    std::printf("#rss|%.0f|%.0f\n", before, after);
+    figure("statsBeyondQuery", statsRows, beyondMs);
+    std::printf("#rss|%.0f|%.0f|%.0f\n", before, after, residentMb());
 
     // The score grid of the largest item, as its host unit fills it.
     testdb::setLoggedIn(w.hostAccount, db::UserRole::Unit, w.hostUnit, w.hostUnit);
@@ -192,15 +222,7 @@ int measure(const QString& label)
         page.load();
         selectCode(page.findChild<ui::ReportList*>(QStringLiteral("模型类别_成绩录入_超级列表框2")), w.itemCategory);
         auto* items = page.findChild<ui::ReportList*>(QStringLiteral("模型项目_成绩录入_超级列表框2"));
-        std::vector<double> runs;
-        for (int i = 0; i <= kRuns; ++i) {
-            selectCode(items, w.otherItem);
-            QElapsedTimer t;
-            t.start();
-            selectCode(items, w.item);
-            if (i > 0)
-                runs.push_back(t.nsecsElapsed() / 1e6);
-        }
+        const std::vector<double> runs = timeChoices(items, w.otherItem, w.item);
         const long long rows = page.grid()->gridRows() - 1;
         figure("scoreGrid", rows, bench::report(QStringLiteral("score grid of the largest item (%1 rows)").arg(rows), runs));
     }
@@ -259,15 +281,7 @@ int measure(const QString& label)
         members::FeeQueryPage page;
         page.load();
         auto* categories = page.findChild<ui::ReportList*>(QStringLiteral("模型类别_超级列表框7"));
-        std::vector<double> runs;
-        for (int i = 0; i <= kRuns; ++i) {
-            selectCode(categories, w.otherFeeCategory);
-            QElapsedTimer t;
-            t.start();
-            selectCode(categories, w.feeCategory);
-            if (i > 0)
-                runs.push_back(t.nsecsElapsed() / 1e6);
-        }
+        const std::vector<double> runs = timeChoices(categories, w.otherFeeCategory, w.feeCategory);
         const long long rows = page.findChild<ui::CellGrid*>(QStringLiteral("高级表格9"))->gridRows() - 2;
         figure("feeQuery", rows, bench::report(QStringLiteral("fee query of the largest category (%1 rows)").arg(rows), runs));
     }
@@ -295,8 +309,13 @@ struct Figure {
     double ms = 0;
 };
 
+// Resident memory around the 数据统计 fills, in MB.
+struct Resident {
+    double before = 0, afterFirst = 0, afterAll = 0;
+};
+
 // Runs one size in a child process; echoes its lines and keeps its figures.
-QMap<QString, Figure> runSize(const QString& program, const QString& label, double* rssBefore, double* rssAfter)
+QMap<QString, Figure> runSize(const QString& program, const QString& label, Resident* resident)
 {
     std::printf("== %s\n", qPrintable(label));
     std::fflush(stdout);
@@ -319,8 +338,7 @@ QMap<QString, Figure> runSize(const QString& program, const QString& label, doub
             }
             const QList<QByteArray> parts = line.mid(1).split('|');
             if (parts.value(0) == "rss") {
-                *rssBefore = parts.value(1).toDouble();
-                *rssAfter = parts.value(2).toDouble();
+                *resident = {parts.value(1).toDouble(), parts.value(2).toDouble(), parts.value(3).toDouble()};
             } else {
                 figures.insert(QString::fromLatin1(parts.value(0)), {parts.value(1).toLongLong(), parts.value(2).toDouble()});
             }
@@ -339,10 +357,9 @@ int main(int argc, char** argv)
     if (argc > 1)
         return measure(QString::fromLocal8Bit(argv[1]));
 
-    double regionalBefore = 0, regionalAfter = 0, largeBefore = 0, largeAfter = 0;
-    const QMap<QString, Figure> regional =
-        runSize(app.applicationFilePath(), QStringLiteral("regional"), &regionalBefore, &regionalAfter);
-    const QMap<QString, Figure> large = runSize(app.applicationFilePath(), QStringLiteral("large"), &largeBefore, &largeAfter);
+    Resident regionalMb, largeMb;
+    const QMap<QString, Figure> regional = runSize(app.applicationFilePath(), QStringLiteral("regional"), &regionalMb);
+    const QMap<QString, Figure> large = runSize(app.applicationFilePath(), QStringLiteral("large"), &largeMb);
 
     const std::pair<const char*, const char*> paths[] = {
         {"stats", "数据统计 under 全部"},
@@ -361,7 +378,8 @@ int main(int argc, char** argv)
                     r.count > 0 ? static_cast<double>(l.count) / static_cast<double>(r.count) : 0.0,
                     r.ms > 0 ? l.ms / r.ms : 0.0, name);
     }
-    std::printf("resident memory after the 数据统计 fill: regional %.0f MB (%.0f MB before), large %.0f MB (%.0f MB before)\n",
-                regionalAfter, regionalBefore, largeAfter, largeBefore);
+    for (const auto& [name, mb] : {std::pair{"regional", regionalMb}, std::pair{"large", largeMb}})
+        std::printf("resident memory, %s: %.0f MB before 数据统计, %.0f MB after its first fill, %.0f MB after %d fills\n",
+                    name, mb.before, mb.afterFirst, mb.afterAll, 2 * kRuns + 2);
     return 0;
 }

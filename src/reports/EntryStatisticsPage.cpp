@@ -239,7 +239,7 @@ void EntryStatisticsPage::fillEntryStatisticsAthleteGrid()
         columns.push_back(static_cast<int>(resultNames.indexOf(name)));
     const int groupColumn = 4;
     ui::TextRows rows(grid_->gridColumns());
-    rows.reserve(r.rowCount(), 48);
+    rows.reserve(r.rowCount(), 64);
     int row = 0;
     for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
         rows.appendCell(QString::number(++row));
