@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace db {
 
@@ -33,7 +32,17 @@ QString floatText(float value)
     for (; p < end && *p != 'e'; ++p)
         if (*p != '.')
             digits += *p;
-    const int exponent = p < end ? std::atoi(p + 1) : 0;
+    // The exponent ("e+01", "e-16") ends where to_chars stopped writing.
+    int exponent = 0;
+    if (p < end) {
+        const char* e = p + 1;
+        const bool below = e < end && *e == '-';
+        if (e < end && (*e == '+' || *e == '-'))
+            ++e;
+        std::from_chars(e, end, exponent);
+        if (below)
+            exponent = -exponent;
+    }
     while (digits.size() > 1 && digits.endsWith('0'))
         digits.chop(1);
 

@@ -12,6 +12,15 @@
 #include <atomic>
 #include <thread>
 
+namespace {
+void __attribute__((noinline)) fillStackWithDigits()
+{
+    volatile char junk[512];
+    for (int i = 0; i < 512; ++i)
+        junk[i] = '7';
+}
+}  // namespace
+
 class DatabaseTest : public QObject {
     Q_OBJECT
     ClientConfiguration config_;
@@ -170,6 +179,19 @@ private slots:
         db::ResultSet r = conn_->query(QStringLiteral("select cj11+0e0 as exact, concat(cj11) as shown from zvk_cjb"));
         QCOMPARE(r.readText("shown"), text);
         QCOMPARE(db::floatText(static_cast<float>(r.readReal("exact"))), text);
+    }
+
+    // The text of a value does not hang on what the stack held before the
+    // call (the exponent is read only from the digits written for it).
+    void floatTextAfterDigitsOnTheStack()
+    {
+        for (float value : {1.2345678f, 79.43f, 0.00001f}) {
+            fillStackWithDigits();
+            const QString text = db::floatText(value);
+            fillStackWithDigits();
+            QCOMPARE(db::floatText(value), text);
+            QCOMPARE(text.toFloat(), QString::number(static_cast<double>(value), 'g', 6).toFloat());
+        }
     }
 
     void floatTextOfNothing()
