@@ -5,6 +5,7 @@
 #include "exchange/BiffWriter.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/IndependentReader.h"
+#include "exchange/XlsFixtures.h"
 #include "exchange/Templates.h"
 #include "exchange/Workbook.h"
 #include "registration/AthleteEntryDialog.h"
@@ -764,6 +765,71 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select csrs, user6 from zvk_bmxxb")), QStringList{QStringLiteral("4|6")});
         QCOMPARE(box("编辑框52")->text(), QStringLiteral("4人（共6项）"));
         QCOMPARE(grid()->gridRows(), 5);
+    }
+
+    void importWorkbooksOtherProgramsWrote_data()
+    {
+        // Rich-text 同组备注 cells (gnumeric writes them as RSTRING records),
+        // and a workbook whose structure is protected without a password
+        // (LibreOffice saves it encrypted under the default password).
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("entries");  // sfzh|xsxm|mxxm|tzbz, by entry number
+        QStringList gnumeric;
+        for (int i = 1; i <= 20; ++i)
+            gnumeric << QStringLiteral("20260600%1|选手%2|%3|第%2组：张%2 and Li %2，备注文字%4")
+                            .arg(i, 2, 10, QLatin1Char('0'))
+                            .arg(i)
+                            .arg(i % 3 ? QStringLiteral("A01") : QStringLiteral("A04"))
+                            .arg(QString(i * 10, QChar(0x957F)));
+        QTest::newRow("rich text, gnumeric") << QStringLiteral("rich_text_gnumeric.xls") << gnumeric;
+        QTest::newRow("structure protected, LibreOffice")
+            << QStringLiteral("protected_structure_libreoffice.xls")
+            << QStringList{QStringLiteral("2026050001|张三|A01|与李四同组，Li Si 负责遥控"),
+                           QStringLiteral("2026050002|李四|A03|Team 红队，编号 7"),
+                           QStringLiteral("2026050003|Wang Wu|A04|"),
+                           QStringLiteral("2026050004|赵六|A01|同组：赵六、钱八"),
+                           QStringLiteral("2026050005|孙七|A03|Mixed 中文 and English 粗体 red end")};
+    }
+    void importWorkbooksOtherProgramsWrote()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, entries);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        const ImportSheet sheet = readImportSheet(fixtures::keptFilePath(file));
+        QVERIFY2(sheet.ok, qPrintable(sheet.failure));
+        QCOMPARE(int(sheet.rows.size()), entries.size());
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        QCOMPARE(outcome.rows, entries.size());
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, mxxm, tzbz from zvk_xsbm order by sfzh")), entries);
+    }
+
+    void importThousandsOfRichTextRemarks()
+    {
+        // Every 同组备注 of a sheet of 3000 rich-text cells arrives whole.
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        QList<QStringList> data;
+        QStringList expected;
+        for (int i = 1; i <= 3000; ++i) {
+            const QString number = QStringLiteral("7%1").arg(i, 5, 10, QLatin1Char('0'));
+            const QString remark = fixtures::richRemark(i);
+            data << QStringList{QString::number(i), number, QStringLiteral("选手%1").arg(i), QStringLiteral("男"), QString(),
+                                QString(), QStringLiteral("A01"), QString(), remark};
+            expected << number + QLatin1Char('|') + QString(remark).remove(QLatin1Char('|'));
+        }
+        const std::optional<QByteArray> book = fixtures::gnumericWorkbook(
+            {QStringLiteral("Sheet1")},
+            {fixtures::gnumericRichSheet(QStringLiteral("Sheet1"), QStringList{QStringLiteral("序号")} + importTitles(), data, 8)});
+        QVERIFY(book);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("备注.xls"));
+        QVERIFY(biff::writeFile(path, *book));
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY2(sheet.ok, qPrintable(sheet.failure));
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        QCOMPARE(outcome.rows, 3000);
+        QCOMPARE(rows(QStringLiteral("select sfzh, tzbz from zvk_xsbm order by sfzh")), expected);
     }
 
     void importRefusesABadSheetWhole_data()
