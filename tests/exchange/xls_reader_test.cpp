@@ -378,9 +378,9 @@ private slots:
         // character: the next record starts with a flag byte and the whole
         // character. Read as LibreOffice reads it: the lone byte passed over.
         QByteArray sst, rest;
-        put32(sst, 3);
-        put32(sst, 3);
-        sst += unicodeString(QStringLiteral("备注"));
+        put32(sst, 4);
+        put32(sst, 4);
+        sst += unicodeString(QStringLiteral("备注")) + unicodeString(QStringLiteral("文字"));
         const QString cut = fixtures::longText(10, 0x4E00);
         put16(sst, unsigned(cut.size()));
         put8(sst, 1);
@@ -392,7 +392,7 @@ private slots:
             put16(rest, cut[i].unicode());
         rest += unicodeString(QStringLiteral("after"));
         QTest::newRow("shared string with a lone byte at a record's end")
-            << std::vector<Record>{labelSst(1, 1, 1), labelSst(2, 1, 2)}
+            << std::vector<Record>{labelSst(1, 1, 2), labelSst(2, 1, 3)}
             << std::vector<Record>{rec(0x00FC, sst), rec(0x003C, rest)} << QStringList{cut, QStringLiteral("after")};
     }
     void continuationInsideACharacter()
@@ -410,6 +410,7 @@ private slots:
         biff::Book::insertBefore(b.sheets[0], fixtures::kWindow2, records);
         const std::optional<SheetTable> t = read(wrap(b.stream()));
         QVERIFY(t);
+        QCOMPARE(cellText(*t, 0, 1), QStringLiteral("文字"));
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(cellText(*t, size_t(i + 1), 1), texts[i]);
     }
