@@ -72,8 +72,8 @@ std::unique_ptr<XlsFile> XlsFile::fromBytes(const QByteArray& bytes, ReadError* 
     }
     std::unique_ptr<XlsFile> xls(new XlsFile);
     xls->globals_ = std::make_unique<biff8::Globals>();
-    if (const ReadError e = biff8::readGlobals(stream->data, xls->globals_.get(), encryption == biff8::Encryption::Decrypted);
-        e != ReadError::None) {
+    const bool decrypted = encryption == biff8::Encryption::Decrypted;
+    if (const ReadError e = biff8::readGlobals(stream->data, xls->globals_.get(), decrypted); e != ReadError::None) {
         setError(error, e);
         return nullptr;
     }
