@@ -13,7 +13,8 @@
 // asks for the administrative account's password on the terminal, lays down
 // a new database (refusing one that holds tables), creates the application
 // account with row rights on that database only, and "admin", and writes the
-// settings file to hand to the schools.
+// settings file to hand to the schools, with the CA certificate beside it.
+// A server that is not secure is refused with how to give it a certificate.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 
@@ -240,10 +241,11 @@ void printHandOver(const Options& o)
     const QString settings = QFileInfo(o.configPath).fileName();
     if (!o.caFile.isEmpty())
         std::printf("  Hand each school these two files from %s:\n"
-                    "    %s  the settings (the settings file names ca.pem as its caFile)\n"
-                    "    %s  the CA certificate that the server's is checked against\n"
+                    "    %-14s the settings, which name %s as their caFile\n"
+                    "    %-14s the certificate of the CA that signed the server's\n"
                     "  At the school both go into ~/.config/tarvix/, the settings as tarvix.ini.\n\n",
-                    folder.toLocal8Bit().constData(), settings.toLocal8Bit().constData(), kCaFileName);
+                    folder.toLocal8Bit().constData(), settings.toLocal8Bit().constData(), kCaFileName,
+                    kCaFileName);
     else
         std::printf("  Hand each school %s from %s; at the school it goes into\n"
                     "  ~/.config/tarvix/ as tarvix.ini. A server certificate signed by a CA of your\n"
