@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <csignal>
 
@@ -34,12 +35,15 @@ PrivateServer::PrivateServer() : dir_(QDir::tempPath() + QStringLiteral("/tarvix
 {
     if (!dir_.isValid())
         return;
-    // A free port on 127.0.0.1 (also free on 127.0.0.2 while nothing else
-    // listens on the whole loopback network).
-    {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
-            port_ = probe.serverPort();
+    // A port free on both addresses, below the range the system hands out
+    // to outgoing connections: a restart on the same port then cannot meet
+    // a connection of another program that took the number meanwhile.
+    for (int attempt = 0; attempt < 100 && port_ == 0; ++attempt) {
+        const quint16 candidate = static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
+        QTcpServer first, second;
+        if (first.listen(QHostAddress(QStringLiteral("127.0.0.1")), candidate) &&
+            second.listen(QHostAddress(QStringLiteral("127.0.0.2")), candidate))
+            port_ = candidate;
     }
     if (port_ != 0)
         start();
