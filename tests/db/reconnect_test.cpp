@@ -140,16 +140,16 @@ private slots:
                 ~Resume() { kill(pid, SIGCONT); }
             } resume{pid};
             QCOMPARE(kill(pid, SIGSTOP), 0);
-            stalled = db::runSql(c.get(), QStringLiteral("update zvk_xxb set bt='改' where xh=1"));
+            stalled = notices::publishNotice(c.get(), notice(QStringLiteral("停顿时")));
         }
         QVERIFY(!stalled.ok);
         QCOMPARE(stalled.error.kind, db::ErrorKind::ConnectionLost);
-        QCOMPARE(ui::writeFailureText(stalled.error, QStringLiteral("修改失败!")),
-                 QStringLiteral("修改失败!\n") + kLostLine);
+        QCOMPARE(ui::writeFailureText(stalled.error, QStringLiteral("发布失败！")),
+                 QStringLiteral("发布失败！\n") + kLostLine);
 
         const db::SqlStatus next = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
         QVERIFY2(next.ok, qPrintable(next.error.message));
-        QCOMPARE(count(QStringLiteral("1=1")), 2);
+        QCOMPARE(count(QStringLiteral("bt='第二条'")), 1);
     }
 };
 
