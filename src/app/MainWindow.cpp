@@ -26,6 +26,7 @@
 #include "setup/ItemManagementPage.h"
 #include "ui/Dialogs.h"
 #include "ui/PageTabWidget.h"
+#include "ui/ReadFailure.h"
 #include "ui/ScrolledPage.h"
 
 #include <QLabel>
@@ -177,6 +178,12 @@ void MainWindow::setUpAfterLogin()
 
 void MainWindow::onMainTabPageChanged(int index)
 {
+    // A page whose lists cannot be read stays as it was rather than showing
+    // them empty, and the lost-connection line comes once, however many
+    // lists its loader reads. The web site page reads nothing.
+    ui::ReadCheck check(loginConnection());
+    if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
+        return;
     switch (index) {
     case app::NoticeBoard: noticeBoard_->load(); break;
     case app::PersonalInfo: personalInfo_->load(); break;
@@ -196,6 +203,7 @@ void MainWindow::onMainTabPageChanged(int index)
     case app::WebSite: webSite_->load(); break;
     default: break;
     }
+    check.failed(this);
 }
 
 void MainWindow::showReportsPage()
