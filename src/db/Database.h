@@ -53,6 +53,8 @@ struct DbError {
     QString offendingText;   // for NotGbk: the character GBK cannot hold
 
     bool isSet() const { return kind != ErrorKind::None; }
+    // The server refused a text longer than its column (ER_DATA_TOO_LONG).
+    bool isTextTooLong() const { return kind == ErrorKind::Statement && code == 1406; }
     // A message for the user where no fixed text of the page fits better.
     QString userMessage() const;
 };

@@ -163,6 +163,9 @@ QString writeFailureText(const db::DbError& error, const QString& failureText)
     case db::ErrorKind::NotSecure:
     case db::ErrorKind::ConnectionLost:
         return failureText + QLatin1Char('\n') + error.userMessage();
+    case db::ErrorKind::Statement:
+        // Of the server's refusals only a too-long text is the user's to mend.
+        return error.isTextTooLong() ? failureText + QLatin1Char('\n') + error.userMessage() : failureText;
     default:
         return failureText;
     }

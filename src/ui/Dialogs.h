@@ -42,8 +42,8 @@ bool openWebAddress(const QString& address);
 bool isWebAddress(const QString& address);
 
 // After a failed write: the page's own failure text on the first line and,
-// when a typed value could not be stored as GBK or the connection is gone,
-// the reason on a second line.
+// when a typed value could not be stored as GBK or was too long for its
+// column, or the connection is gone, the reason on a second line.
 void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
                       MessageKind kind = MessageKind::Information);
 // The text showWriteFailure shows.

@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(page_->context().entryFormUnitName, QStringLiteral("第一中学（新）"));
     }
 
-    void storedFormLoadsAndKeepsAWithdrawnHostUnit()
+    void storedFormLoadsAndNeedsAnOfferedHostUnit()
     {
         addForm(kU1, kCat, 4, QStringLiteral("第一中学"), QStringLiteral("六中"));
         addAthletes(21);
@@ -321,13 +321,21 @@ private slots:
         QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("1"));
         QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("2"));
         QCOMPARE(child<QLabel>("标签22")->text(), QString());
-        // 六中 declined the category; the form still names it and keeps it.
-        QCOMPARE(hostUnits()->currentText(), QStringLiteral("六中"));
+        // 六中 declined the category: no host unit is chosen, and the form is
+        // not changed until one of the offered units is.
+        QCOMPARE(hostUnits()->currentIndex(), -1);
+        QCOMPARE(hostUnits()->findText(QStringLiteral("六中")), -1);
+        box("编辑框10")->setText(QStringLiteral("新路2号"));
         ui::DialogScript script;
         script.answerConfirm(true);
         click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改中的信息，必须填写完整！"));
+        QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("路1号|六中")});
+        hostUnits()->setCurrentIndex(hostUnits()->findText(QStringLiteral("二中")));
+        script.answerConfirm(true);
+        click("按钮8");
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
-        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), QStringLiteral("六中"));
+        QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("新路2号|二中")});
     }
 
     void formUpdateForTheCheckInPageKeepsTheHostUnit()
@@ -840,8 +848,14 @@ private slots:
                                                   << QStringLiteral("项目“B01”不是本模型类别的项目");
         QTest::newRow("item not open to the group") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A02"), QString(), QString()}
                                                     << QStringLiteral("项目“A02”不对本单位的参赛组别（小学）开放");
-        QTest::newRow("number used in the category") << QStringList{QStringLiteral("N001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
-                                                     << QStringLiteral("参赛编号“N001”在本模型类别中已被使用");
+        QTest::newRow("number of another unit") << QStringList{QStringLiteral("Z001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                << QStringLiteral("参赛编号“Z001”在本模型类别中已被其他单位使用");
+        QTest::newRow("own athlete under another name") << QStringList{QStringLiteral("N001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A04"), QString(), QString()}
+                                                        << QStringLiteral("参赛编号“N001”已报名的运动员姓名为“选手1”，与本行的“赵六”不同");
+        QTest::newRow("own athlete of the other sex") << QStringList{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("女"), QString(), QString(), QStringLiteral("A04"), QString(), QString()}
+                                                      << QStringLiteral("参赛编号“N001”已报名的运动员性别为“男”，与本行的“女”不同");
+        QTest::newRow("own athlete's item again") << QStringList{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                  << QStringLiteral("参赛编号“N001”的运动员已报名项目“A01”");
         QTest::newRow("no name") << QStringList{QStringLiteral("3109"), QString(), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
                                  << QStringLiteral("姓名未填写");
         QTest::newRow("athlete and item twice") << QStringList{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
@@ -856,6 +870,8 @@ private slots:
         exec(QStringLiteral("update zvk_mxxm set xmdyzb=2 where mxxm='A02'"));  // 初中 only: closed to 小学
         addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
         addAthletes(1);
+        addForm(QStringLiteral("u2"), kCat, 1, QStringLiteral("第二中学"));
+        addEntry(QStringLiteral("u2"), kCat, QStringLiteral("Z001"), QStringLiteral("赵六"), QStringLiteral("A01"), 0);
         const QStringList good{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(),
                                QStringLiteral("A01"), QString(), QString()};
         const QStringList good2{QStringLiteral("3102"), QStringLiteral("李四"), QStringLiteral("女"), QString(), QString(),
@@ -868,7 +884,41 @@ private slots:
         const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
         QCOMPARE(outcome.status, ImportStatus::Refused);
         QCOMPARE(outcome.message, QStringLiteral("导入失败\n第4行：") + reason);
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
+    }
+
+    void importAddsItemsToTheUnitsOwnAthletes()
+    {
+        // N001 (A01) and N002 (A02) are entered; the sheet gives N001 two more
+        // items, one of them written with a blank in his name, and enters N003.
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        exec(QStringLiteral("update zvk_xsbm set hyh=? where sfzh='N001'"), {QStringLiteral("320102201601011234")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("补报.xls"));
+        writeImportSheet(path,
+                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("王老师"),
+                           QStringLiteral("A04"), QString(), QString()},
+                          {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
+                           QStringLiteral("A01"), QString(), QString()},
+                          {QStringLiteral("N001"), QStringLiteral("选手 1"), QStringLiteral("男"), QString(), QString(),
+                           QStringLiteral("A03"), QStringLiteral("2次"), QStringLiteral("李四")}});
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.message, QString());
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        // His new rows carry his sequence and his stored values, so all his
+        // rows stay alike; the new athlete follows the last sequence.
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, mxxm, xmpl, tzbz, user3 from zvk_xsbm "
+                                     "order by user3, mxxm")),
+                 (QStringList{QStringLiteral("N001|选手1|男|320102201601011234|张老师|A01|||0"),
+                              QStringLiteral("N001|选手1|男|320102201601011234|张老师|A03|2次|李四|0"),
+                              QStringLiteral("N001|选手1|男|320102201601011234|张老师|A04|||0"),
+                              QStringLiteral("N002|选手2|男||张老师|A02|||1"),
+                              QStringLiteral("N003|新人|女|||A01|||2")}));
+        QCOMPARE(outcome.athletes, 3);
+        QCOMPARE(outcome.entries, 5);
     }
 
     void importNeedsCategoryFormAndSheet()
