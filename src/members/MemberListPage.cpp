@@ -194,9 +194,16 @@ void MemberListPage::onMemberGridRowSelected()
 
 void MemberListPage::fillMemberFeeAccountGrid(const QString& number)
 {
-    const auto rows = loadFeeAccounts(loginConnection(), number);
-    if (!rows)
+    db::DbError error;
+    const auto rows = loadFeeAccounts(loginConnection(), number, &error);
+    if (!rows) {
+        // The grids must not go on showing the member chosen before.
+        accounts_->setGridRows(1);
+        payments_->setGridRows(1);
+        ui::showMessage(this, ui::writeFailureText(error, QStringLiteral("读取会员缴费信息失败！")),
+                        ui::MessageKind::Error);
         return;
+    }
     accounts_->blockSignals(true);
     fillRows(accounts_, *rows);
     accounts_->blockSignals(false);

@@ -42,7 +42,8 @@ EntryGroupsAndSchools readEntryGroupsAndSchools(db::Connection* connection, cons
                                         " and zvk_bmxxb.mxlb=zvk_xsbm.lbdm where ");
     EntryGroupsAndSchools found;
     db::ResultSet groups =
-        db::runQuery(connection, QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text, where.values);
+        db::runQuery(connection, QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text + QStringLiteral(" order by zvk_xsbm.zb"),
+                     where.values);
     for (groups.seekRow(0); !groups.atEnd(); groups.nextRow())
         found.groups << static_cast<int>(groups.readInt(QStringLiteral("zb")));
     db::ResultSet schools = db::runQuery(

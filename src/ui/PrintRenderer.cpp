@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -22,6 +23,9 @@ constexpr double kPadding = 10.0;   // 1 mm between a line and left or right ali
 // Lengths are compared with this much slack so that rounding never pushes a
 // row that fits onto the next page.
 constexpr double kSlack = 1e-6;
+// The smallest size (0.1 mm, a line 1.5 mm high) a text is shrunk to so
+// that it fits its cell.
+constexpr int kMinFitSize = 15;
 
 Qt::Alignment alignmentFlags(int code)
 {
@@ -96,11 +100,45 @@ QFont printFont(const PrintCellFormat& format)
 
 namespace {
 
+bool fitsInto(QPainter& painter, const QRectF& room, int flags, const QString& text)
+{
+    constexpr double kTolerance = 0.5;  // 0.005 mm of rounding
+    const QRectF needed = painter.boundingRect(room, flags, text);
+    return needed.width() <= room.width() + kTolerance && needed.height() <= room.height() + kTolerance;
+}
+
+// The largest size, from the cell's own down to kMinFitSize, at which text
+// fits the room when wrapped where lines may break (between Chinese
+// characters, at blanks); nothing when it fits at none. The painter's font
+// is left at that size.
+std::optional<int> largestFittingSize(QPainter& painter, const QRectF& room, int flags, const QString& text,
+                                      PrintCellFormat format)
+{
+    int low = std::min(kMinFitSize, format.fontSize);
+    int high = format.fontSize;
+    std::optional<int> best;
+    while (low <= high) {
+        const int size = (low + high) / 2;
+        format.fontSize = size;
+        painter.setFont(printFont(format));
+        if (fitsInto(painter, room, flags | Qt::TextWordWrap, text)) {
+            best = size;
+            low = size + 1;
+        } else {
+            high = size - 1;
+        }
+    }
+    if (best) {
+        format.fontSize = *best;
+        painter.setFont(printFont(format));
+    }
+    return best;
+}
+
 void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, const PrintCellFormat& format)
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const QFont font = printFont(format);
     Qt::Alignment flags = alignmentFlags(format.alignment);
     QRectF inner = rect;
     const double padding = kPadding * kFine;
@@ -109,12 +147,26 @@ void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, co
     const QString lines = printedText(text);
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(font);
-    // Text taller than its cell starts at the top, so that its first lines
-    // show rather than its middle.
-    if (painter.boundingRect(inner, int(flags), lines).height() > inner.height())
+    painter.setFont(printFont(format));
+    int wrap = 0;
+    if (!fitsInto(painter, inner, int(flags), lines)) {
+        // A text that does not fit its cell (a long label in a narrow column)
+        // prints smaller and, where that keeps it larger, on several lines,
+        // so that the whole of it shows.
+        if (largestFittingSize(painter, inner, int(flags), lines, format)) {
+            wrap = Qt::TextWordWrap;
+        } else {
+            PrintCellFormat smallest = format;
+            smallest.fontSize = std::min(kMinFitSize, format.fontSize);
+            painter.setFont(printFont(smallest));
+            wrap = Qt::TextWrapAnywhere;
+        }
+    }
+    // Text taller than its cell even so starts at the top, so that its first
+    // lines show rather than its middle.
+    if (painter.boundingRect(inner, int(flags) | wrap, lines).height() > inner.height())
         flags = (flags & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    painter.drawText(inner, int(flags), lines);
+    painter.drawText(inner, int(flags) | wrap, lines);
     painter.restore();
 }
 

@@ -210,7 +210,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("no/such/folder.xls"));
         const QStringList messages = runExport(path);
         QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QVERIFY(messages.first().startsWith(QStringLiteral("导出数据失败！\n")));
     }
 
     void entryFormImport()
