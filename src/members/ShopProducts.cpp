@@ -5,7 +5,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 
 namespace members {
 
@@ -25,7 +24,8 @@ QString pictureFileName(const QString& code)
     QString name;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
-        if (b < 0x80 && (std::isalnum(b) || b == '-')) {
+        const bool kept = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '-';
+        if (kept) {
             name += QLatin1Char(char(b));
             continue;
         }

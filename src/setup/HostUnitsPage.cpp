@@ -237,8 +237,8 @@ void HostUnitsPage::onHostUnitListSelected()
 
     categoryList_->removeAllRows();
     emptyEntrantGrid();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=? order by lbdm"),
-                                   {db::YesNoFlag::Yes});
+    db::ResultSet r = db::runQuery(
+        loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=? order by lbdm"), {db::YesNoFlag::Yes});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
 }

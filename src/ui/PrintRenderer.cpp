@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ constexpr double kSlack = 1e-6;
 // The smallest size (0.1 mm, a line 1.5 mm high) a text is shrunk to so
 // that it fits its cell.
 constexpr int kMinFitSize = 15;
+// Down to this share of its size a text that is too wide keeps its lines
+// rather than being wrapped: "第1轮" in a narrow column reads better whole.
+constexpr double kOneLineShare = 0.6;
 
 Qt::Alignment alignmentFlags(int code)
 {
@@ -107,21 +111,20 @@ bool fitsInto(QPainter& painter, const QRectF& room, int flags, const QString& t
     return needed.width() <= room.width() + kTolerance && needed.height() <= room.height() + kTolerance;
 }
 
-// The largest size, from the cell's own down to kMinFitSize, at which text
-// fits the room when wrapped where lines may break (between Chinese
-// characters, at blanks); nothing when it fits at none. The painter's font
-// is left at that size.
+// The largest size from highest down to lowest at which text fits the room
+// when drawn with flags; nothing when it fits at none. The painter's font is
+// left at that size.
 std::optional<int> largestFittingSize(QPainter& painter, const QRectF& room, int flags, const QString& text,
-                                      PrintCellFormat format)
+                                      PrintCellFormat format, int lowest, int highest)
 {
-    int low = std::min(kMinFitSize, format.fontSize);
-    int high = format.fontSize;
+    int low = lowest;
+    int high = highest;
     std::optional<int> best;
     while (low <= high) {
         const int size = (low + high) / 2;
         format.fontSize = size;
         painter.setFont(printFont(format));
-        if (fitsInto(painter, room, flags | Qt::TextWordWrap, text)) {
+        if (fitsInto(painter, room, flags, text)) {
             best = size;
             low = size + 1;
         } else {
@@ -151,14 +154,21 @@ void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, co
     int wrap = 0;
     if (!fitsInto(painter, inner, int(flags), lines)) {
         // A text that does not fit its cell (a long label in a narrow column)
-        // prints smaller and, where that keeps it larger, on several lines,
-        // so that the whole of it shows.
-        if (largestFittingSize(painter, inner, int(flags), lines, format)) {
+        // prints smaller so that the whole of it shows: on its own lines
+        // while that needs little shrinking, else wrapped where lines may
+        // break (between Chinese characters, at blanks) at the largest size
+        // that fits.
+        const int size = format.fontSize;
+        const int oneLineFloor = std::max(1, int(std::ceil(size * kOneLineShare)));
+        const int smallest = std::min(kMinFitSize, size);
+        if (largestFittingSize(painter, inner, int(flags), lines, format, oneLineFloor, size - 1)) {
+            wrap = 0;
+        } else if (largestFittingSize(painter, inner, int(flags) | Qt::TextWordWrap, lines, format, smallest, size)) {
             wrap = Qt::TextWordWrap;
         } else {
-            PrintCellFormat smallest = format;
-            smallest.fontSize = std::min(kMinFitSize, format.fontSize);
-            painter.setFont(printFont(smallest));
+            PrintCellFormat atSmallest = format;
+            atSmallest.fontSize = smallest;
+            painter.setFont(printFont(atSmallest));
             wrap = Qt::TextWrapAnywhere;
         }
     }

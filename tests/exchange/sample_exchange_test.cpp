@@ -25,7 +25,8 @@ void exportEntries(WorkerContext& ctx, const QString& path, const QString& unit,
 {
     SheetExport out(path, TemplateId::EntriesExport, templateTitles(TemplateId::EntriesExport));
     if (!out.open()) {
-        ctx.message(texts::withDetail(texts::kOpenFailed, out.errorText()));
+        // A file that cannot be written is an export failure.
+        ctx.message(texts::withDetail(texts::kRowFailed, out.errorText()));
         return;
     }
     db::ResultSet r = db::runQuery(

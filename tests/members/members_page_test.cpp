@@ -206,6 +206,8 @@ private slots:
         QVERIFY(root->exec(QStringLiteral("rename table zvk_hyjf_away to zvk_hyjf")).ok);
         QCOMPARE(accounts->gridRows(), 1);
         QCOMPARE(payments->gridRows(), 1);
+        QCOMPARE(script.messages(), QStringList());  // shown once the click is handled
+        QCoreApplication::processEvents();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("读取会员缴费信息失败！")});
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
     }
