@@ -31,8 +31,9 @@ bool confirm(QWidget* parent, const QString& text, const QString& title = {});
 // A masked input box titled by the caller; nothing when cancelled.
 std::optional<QString> askPassword(QWidget* parent, const QString& prompt, const QString& title = {});
 // File dialogs; empty when cancelled. filter as Qt writes it ("表格 (*.xls)").
-// defaultSuffix ("mdb"): added by the save dialog to a name typed without
-// one, before it asks whether to replace an existing file.
+// They open in the folder of the file chosen last in this run, at first in
+// the user's home folder. defaultSuffix ("mdb"): added by the save dialog to
+// a name typed without one, before it asks whether to replace an existing file.
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& suggestedName = {}, const QString& defaultSuffix = {});

@@ -1005,7 +1005,8 @@ private slots:
         script.answerSaveFile(dir.filePath(QStringLiteral("no/such/folder/b.xls")));
         click("按钮19");
         QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), 30000);
-        QVERIFY(script.lastMessage().startsWith(QStringLiteral("数据库连接失败！")));
+        // A file that cannot be written is an export failure, with its reason.
+        QVERIFY2(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")), qPrintable(script.lastMessage()));
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
     }
 

@@ -382,7 +382,7 @@ private slots:
         script.answerSaveFile(QStringLiteral("/nonexistent-dir/x.xls"));
         WorkerJob* job = page.listsPanel()->onExportResultsClicked();
         QVERIFY(job && job->wait(60000));
-        QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
     }
 };
 
