@@ -2,6 +2,7 @@
 // item rules checked before a save.
 #include "setup/ItemRules.h"
 #include "setup/ScoreRuleTexts.h"
+#include "support/FormulaCases.h"
 
 #include <QtTest>
 
@@ -35,6 +36,22 @@ private slots:
         QTest::newRow("blanks and tabs") << " cj1 +\tcj2 | cj3 " << QStringList{"(cj1 + cj2)", "cj3"};
         QTest::newRow("six expressions")
             << "cj1|cj2|cj3|cj4|cj5|cj6" << QStringList{"cj1", "cj2", "cj3", "cj4", "cj5", "cj6"};
+        QTest::newRow("if and comparison") << "if(cj1>=cj2,cj1,Null)" << QStringList{"IF((cj1 >= cj2), cj1, NULL)"};
+        QTest::newRow("other names") << "ceil(cj1)+pow(cj2,2)+Ceiling(cj3)+POWER(cj4,.5)"
+                                     << QStringList{"(((CEILING(cj1) + POWER(cj2, 2)) + CEILING(cj3)) + POWER(cj4, .5))"};
+        QTest::newRow("modulo three ways") << "cj1%2+cj1 mod 3+MOD(cj1,4)"
+                                           << QStringList{"(((cj1 % NULLIF(2, 0)) + (cj1 % NULLIF(3, 0))) + (cj1 % NULLIF(4, 0)))"};
+        QTest::newRow("div") << "cj1 div cj2" << QStringList{"(cj1 DIV NULLIF(cj2, 0))"};
+        QTest::newRow("products before sums before comparisons")
+            << "cj1+cj2*cj3<>cj4-cj5" << QStringList{"((cj1 + (cj2 * cj3)) <> (cj4 - cj5))"};
+        QTest::newRow("not, and, or") << "not cj1=1 and cj2 or cj3"
+                                      << QStringList{"(((NOT (cj1 = 1)) AND cj2) OR cj3)"};
+        QTest::newRow("case") << "case when cj1>0 then cj1 when cj2 then 0 else null end"
+                              << QStringList{"(CASE WHEN (cj1 > 0) THEN cj1 WHEN cj2 THEN 0 ELSE NULL END)"};
+        QTest::newRow("case without else") << "CASE WHEN cj1 THEN 1 END" << QStringList{"(CASE WHEN cj1 THEN 1 END)"};
+        QTest::newRow("run of signs") << "cj1--+-cj2" << QStringList{"(cj1 - (-(+(-cj2))))"};
+        QTest::newRow("exponents as typed") << "1.5e1+2E-3+.5e+2" << QStringList{"((1.5e1 + 2E-3) + .5e+2)"};
+        QTest::newRow("line breaks") << "cj1\r\n+\ncj2|\ncj3" << QStringList{"(cj1 + cj2)", "cj3"};
     }
     void validFormulas()
     {
@@ -62,65 +79,37 @@ private slots:
         QCOMPARE(g.expressions.at(0).kind, FormulaNode::Kind::Call);
         QCOMPARE(g.expressions.at(0).function, setup::FormulaFunction::Least);
         QCOMPARE(g.expressions.at(0).operands.size(), size_t(2));
+        const setup::CompositeFormula h = setup::parseCompositeFormula(QStringLiteral("case when cj1 then 2 end|cj1 % 2"));
+        QCOMPARE(h.expressions.at(0).kind, FormulaNode::Kind::Case);
+        QCOMPARE(h.expressions.at(0).operands.size(), size_t(2));  // no ELSE
+        QCOMPARE(h.expressions.at(1).kind, FormulaNode::Kind::Modulo);
+        QCOMPARE(h.expressions.at(1).position, 29);  // the "%" in the whole text
     }
 
-    void invalidFormulas_data()
+    // The verdict on each formula of the shared table; a refusal blames the
+    // expression and the place, and names the token in quotes.
+    void formulaVerdicts_data() { formulacases::addFormulaCases(); }
+    void formulaVerdicts()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("part");       // expression blamed; 0: the whole text
-        QTest::addColumn<int>("position");   // -1: no single place
-        QTest::newRow("empty") << "" << 0 << -1;
-        QTest::newRow("trailing bar") << "cj1|" << 2 << 4;
-        QTest::newRow("leading bar") << "|cj1" << 1 << 0;
-        QTest::newRow("two bars") << "cj1||cj2" << 2 << 4;
-        QTest::newRow("blank expression") << "cj1| |cj2" << 2 << 4;
-        QTest::newRow("seven expressions") << "cj1|cj2|cj3|cj4|cj5|cj6|cj7" << 0 << -1;
-        QTest::newRow("cj0") << "cj0+1" << 1 << 0;
-        QTest::newRow("composite column") << "cj11" << 1 << 0;
-        QTest::newRow("leading zero") << "cj01" << 1 << 0;
-        QTest::newRow("glued letters") << "cj1x" << 1 << 0;
-        QTest::newRow("other column") << "pm+1" << 1 << 0;
-        QTest::newRow("incomplete") << "cj1+" << 1 << 4;
-        QTest::newRow("missing operator") << "cj1 cj2" << 1 << 4;
-        QTest::newRow("open parenthesis") << "(cj1" << 1 << 4;
-        QTest::newRow("close parenthesis") << "cj1)" << 1 << 3;
-        QTest::newRow("two signs") << "- -cj1" << 1 << 2;
-        QTest::newRow("exponent") << "1e3" << 1 << 1;
-        QTest::newRow("assignment injection") << "0,pm=1" << 1 << 4;
-        QTest::newRow("second assignment") << "cj1,cj12=cj2" << 1 << 8;
-        QTest::newRow("sub-select") << "(select max(cj1) from zvk_cjb)" << 1 << 1;
-        QTest::newRow("statement end") << "cj1;drop table zvk_cjb" << 1 << 3;
-        QTest::newRow("line comment") << "cj1 -- x" << 1 << 4;
-        QTest::newRow("glued minus") << "cj1--cj2" << 1 << 3;
-        QTest::newRow("block comment") << "cj1/*x*/" << 1 << 4;
-        QTest::newRow("hash comment") << "cj1#" << 1 << 3;
-        QTest::newRow("quote") << "'1'" << 1 << 0;
-        QTest::newRow("variable") << "cj1+@@version" << 1 << 4;
-        QTest::newRow("full-width plus") << "cj1＋cj2" << 1 << 3;
-        QTest::newRow("full-width bar") << "cj1｜cj2" << 1 << 3;
-        QTest::newRow("full-width digit") << "cj１" << 1 << 2;
-        QTest::newRow("other function") << "sqrt(cj1)" << 1 << 0;
-        QTest::newRow("sleep") << "sleep(5)" << 1 << 0;
-        QTest::newRow("function without parenthesis") << "abs cj1" << 1 << 4;
-        QTest::newRow("abs of two") << "abs(cj1,cj2)" << 1 << 0;
-        QTest::newRow("greatest of one") << "greatest(cj1)" << 1 << 0;
-        QTest::newRow("round of three") << "round(cj1,2,3)" << 1 << 0;
-        QTest::newRow("empty argument") << "least(cj1,)" << 1 << 10;
-        QTest::newRow("second expression") << "cj1+cj2|cj3;" << 2 << 11;
-        QTest::newRow("too deep") << QString(40, QLatin1Char('(')) + "cj1" + QString(40, QLatin1Char(')')) << 1 << -2;
-    }
-    void invalidFormulas()
-    {
-        QFETCH(QString, text);
+        QFETCH(QString, formula);
+        QFETCH(int, server);
         QFETCH(int, part);
         QFETCH(int, position);
-        const setup::CompositeFormula f = setup::parseCompositeFormula(text);
+        QFETCH(QString, token);
+        const setup::CompositeFormula f = setup::parseCompositeFormula(formula);
+        if (server == formulacases::SameValues) {
+            QVERIFY2(f.isValid(), qPrintable(f.error.message));
+            QVERIFY(!f.expressions.empty());
+            return;
+        }
         QVERIFY(!f.isValid());
         QVERIFY(f.expressions.empty());
         QVERIFY(!f.error.message.isEmpty());
         QCOMPARE(f.error.part, part);
         if (position != -2)
             QCOMPARE(f.error.position, position);
+        if (!token.isEmpty())
+            QVERIFY2(f.error.message.contains(QStringLiteral("“%1”").arg(token)), qPrintable(f.error.message));
     }
 
     void validRankingOrders_data()
@@ -335,7 +324,21 @@ private slots:
             << "项目规则不正确！\n请检查“成绩标题”：成绩标题有1个综合成绩，成绩公式有2个";
         QTest::newRow("character in the second formula")
             << "a,b|s,t" << "cj1|cj2$2" << "cj11"
-            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第8个字符：第2个公式中不能使用字符“$”";
+            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第8个字符：第2个公式中不能使用字符“$”；可用的有成绩列"
+               "cj1～cj10、数、运算符+ - * / %、比较= <> != < <= > >=、括号、逗号和函数名";
+        QTest::newRow("places past the server's")
+            << "a,b|s" << "round(cj1, 99999999999999999999)" << "cj11"
+            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第12个字符：第1个公式中函数round的小数位数"
+               "“99999999999999999999”不对，应为-30到30的整数";
+        QTest::newRow("number past 10^18")
+            << "a,b|s" << "cj1*12345678901234567890123456789012345678901234567890123456" << "cj11"
+            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第5个字符：第1个公式中的数"
+               "“12345678901234567890123456789012345678901234567890123456”太大，数的绝对值不能超过10的18次方";
+        QTest::newRow("word that is no function")
+            << "a,b|s" << "cj1+sum(cj2)" << "cj11"
+            << "成绩公式或排名方式不正确！\n请检查“成绩公式”第5个字符：第1个公式中“sum”不是成绩列cj1～cj10，也不是可用的函数"
+               "（IF、IFNULL、COALESCE、NULLIF、FLOOR、CEILING、CEIL、TRUNCATE、MOD、ROUND、ABS、SIGN、SQRT、POWER、POW、"
+               "EXP、LN、LOG10、GREATEST、LEAST）";
         QTest::newRow("raw score in the ranking")
             << "a,b|s" << "cj1+cj2" << "cj11 DESC,cj2"
             << "成绩公式或排名方式不正确！\n请检查“排序方式”第11个字符：第2项“cj2”不是综合成绩列cj11～cj16";
