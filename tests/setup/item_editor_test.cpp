@@ -3,7 +3,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "setup/ItemManagementPage.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"

@@ -1,7 +1,7 @@
 // Score titles, composite formulas and ranking orders of an item, and the
 // item rules checked before a save.
 #include "setup/ItemRules.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 #include "support/FormulaCases.h"
 
 #include <QtTest>

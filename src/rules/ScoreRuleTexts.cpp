@@ -1,6 +1,6 @@
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
-#include "setup/FormulaGrammar.h"
+#include "rules/FormulaGrammar.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "setup/FormulaGrammar.h"
+#include "rules/FormulaGrammar.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include <QString>
 #include <optional>
 
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 // The pieces of the composite-formula language that its parser, its checks
 // and its writer share; the rest of the program uses ScoreRuleTexts.h.
