@@ -1,7 +1,7 @@
 // The main window after login: the role's pages, captions, the host unit,
 // the web statistics refresh for "admin" and the page dispatcher.
 #include "admin/NoticeLayout.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "db/Codes.h"
