@@ -20,7 +20,7 @@
 #include "registration/RegistrationPage.h"
 #include "reports/ReportsPage.h"
 #include "results/PublicationPage.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "scoring/ScoreEntryPage.h"
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
