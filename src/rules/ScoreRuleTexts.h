@@ -5,9 +5,10 @@
 
 // The three small languages of an item's score rules: the score titles
 // (zvk_mxxm.cjbt), the composite formulas (cjgs) and the ranking order (pmfs).
-// The item editor checks them before it stores a text; the result
-// computations read them through the same functions and build their
-// statements from the parse, never from the stored text.
+// The item editor checks them before it stores a text; score entry and the
+// result computations read them through the same functions and build their
+// statements from the parse, never from the stored text. They keep the
+// namespace of the item setup that writes them.
 namespace setup {
 
 // What is wrong with a text. part is the 1-based expression, term or title
