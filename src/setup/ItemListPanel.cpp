@@ -44,6 +44,9 @@ ItemListPanel::ItemListPanel(ItemEditor* editor, std::function<std::optional<QSt
     itemList_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->addWidget(itemList_, row++, 0, 1, 6);
     grid->setRowStretch(row - 1, 1);
+    // The name box as wide as the two editor columns below it.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 2);
 
     connect(itemList_, &ui::ReportList::rowSelected, this, [this] { onItemListSelected(); });
     connect(itemList_, &QWidget::customContextMenuRequested, this, [this] { onItemListRightClicked(); });
