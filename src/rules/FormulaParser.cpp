@@ -375,13 +375,13 @@ private:
     {
         const FormulaToken name = current();
         ++pos_;
-        const FormulaFunctionSpec* spec = findFormulaFunction(name.text);
+        const FormulaFunctionSpec* callee = findFormulaFunction(name.text);
         if (!current().isSymbol("("))
             return expected(QStringLiteral("函数%1后的“(”").arg(name.text));
         ++pos_;
-        FormulaNode n = node(spec ? FormulaNode::Kind::Call : FormulaNode::Kind::Modulo, name.position);
-        if (spec)
-            n.function = spec->function;
+        FormulaNode n = node(callee ? FormulaNode::Kind::Call : FormulaNode::Kind::Modulo, name.position);
+        if (callee)
+            n.function = callee->function;
         std::vector<int> starts;
         for (;;) {
             starts.push_back(current().position);
@@ -399,10 +399,10 @@ private:
         }
         ++pos_;
         const int count = static_cast<int>(n.operands.size());
-        const int minArgs = spec ? spec->minArgs : 2;
-        const int maxArgs = spec ? spec->maxArgs : 2;
+        const int minArgs = callee ? callee->minArgs : 2;
+        const int maxArgs = callee ? callee->maxArgs : 2;
         if (count < minArgs || count > maxArgs) {
-            QString wanted = minArgs == maxArgs ? QStringLiteral("应有%1个参数").arg(minArgs)
+            const QString wanted = minArgs == maxArgs ? QStringLiteral("应有%1个参数").arg(minArgs)
                              : maxArgs > minArgs + 1 ? QStringLiteral("至少要有%1个参数").arg(minArgs)
                                                      : QStringLiteral("应有%1或%2个参数").arg(minArgs).arg(maxArgs);
             return fail(fault(name.position, QStringLiteral("第%1个公式中函数“%2”有%3个参数，%4")
@@ -411,7 +411,7 @@ private:
                                                  .arg(count)
                                                  .arg(wanted)));
         }
-        if (spec && (spec->function == FormulaFunction::Round || spec->function == FormulaFunction::Truncate) &&
+        if (callee && (callee->function == FormulaFunction::Round || callee->function == FormulaFunction::Truncate) &&
             count == 2 && !placesInRange(n.operands[1])) {
             // The digits are the last argument: they end with the token before ")".
             const int start = starts.at(1);
