@@ -3,7 +3,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "registration/AthleteGrid.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"

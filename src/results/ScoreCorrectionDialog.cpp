@@ -4,7 +4,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "results/ScoreText.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 

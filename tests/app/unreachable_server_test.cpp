@@ -6,7 +6,7 @@
 #include "admin/PermissionsPage.h"
 #include "admin/PersonalInfoPage.h"
 #include "admin/UnitAccountsPage.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "support/PrivateServer.h"

@@ -6,7 +6,7 @@
 #include "members/FeeSettingsPage.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"

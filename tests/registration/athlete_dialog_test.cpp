@@ -5,7 +5,7 @@
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteSave.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"

@@ -7,7 +7,7 @@
 #include "exchange/IndependentReader.h"
 #include "resultlists/ListLayouts.h"
 #include "resultlists/ResultListsPanel.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"

@@ -6,7 +6,7 @@
 #include "results/IndividualResultsPanel.h"
 #include "results/PublicationPage.h"
 #include "results/ResultsActionsPanel.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "results/ScoreCorrectionDialog.h"
 #include "results/TeamResultsPanel.h"
 #include "results/TeamScoreCorrectionDialog.h"

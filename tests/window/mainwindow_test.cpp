@@ -2,7 +2,7 @@
 // the web statistics refresh for "admin" and the page dispatcher.
 #include "admin/NoticeLayout.h"
 #include "app/AppSetup.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "db/Codes.h"

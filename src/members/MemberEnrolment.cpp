@@ -1,4 +1,4 @@
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 
 namespace registration {
 

@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 
 #include "admin/NoticeAdminPage.h"
 #include "admin/NoticeBoardPage.h"
@@ -12,7 +12,7 @@
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
-#include "app/StartUp.h"
+#include "window/StartUp.h"
 #include "app/WebCategoryStats.h"
 #include "checkin/CheckInPage.h"
 #include "members/MembersPage.h"
@@ -20,7 +20,7 @@
 #include "registration/RegistrationPage.h"
 #include "reports/ReportsPage.h"
 #include "results/PublicationPage.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "scoring/ScoreEntryPage.h"
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"

@@ -1,4 +1,4 @@
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 
 #include "app/ChoiceTexts.h"
 #include "app/Session.h"
