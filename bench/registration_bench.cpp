@@ -14,7 +14,7 @@
 #include "registration/EntriesExport.h"
 #include "registration/EntryFormStore.h"
 #include "registration/EntryImport.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "registration/RegistrationPage.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"

@@ -13,12 +13,15 @@
 // asks for the administrative account's password on the terminal, lays down
 // a new database (refusing one that holds tables), creates the application
 // account with row rights on that database only, and "admin", and writes the
-// settings file to hand to the schools.
+// settings file to hand to the schools, with the CA certificate beside it.
+// A server that is not secure is refused with how to give it a certificate.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
@@ -29,6 +32,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The name of the CA certificate beside the settings handed to the schools.
+constexpr const char* kCaFileName = "ca.pem";
 
 int fail(const QString& what)
 {
@@ -155,19 +161,97 @@ int setUpLocalServer(const Options& o)
     return 0;
 }
 
-void printCertificateAdvice(const Options& o)
+// The name the schools' clients use for the server, which its certificate
+// must hold.
+QString serverNameForClients(const Options& o) { return o.clientServer.isEmpty() ? o.host : o.clientServer; }
+
+// How to give the server a certificate that the clients accept for that
+// name; nextStep says what follows once the server has it.
+QString certificateInstructions(const QString& serverName, const QString& nextStep)
 {
-    std::printf(
-        "  Clients reach a server that is not on their own machine only over TLS,\n"
-        "  and check its certificate. Give the server one (in its configuration,\n"
-        "  section [mariadb]):\n"
-        "    ssl_cert = /etc/mysql/tls/server-cert.pem   # for the name the schools use: %s\n"
-        "    ssl_key  = /etc/mysql/tls/server-key.pem\n"
-        "    require_secure_transport = ON\n"
-        "  and restart it. Hand the CA certificate that signed it to the schools\n"
-        "  with the settings file; its path goes into caFile under [database]\n"
-        "  (a certificate from a CA the system trusts needs no caFile).\n\n",
-        (o.clientServer.isEmpty() ? o.host : o.clientServer).toLocal8Bit().constData());
+    static const QRegularExpression address(QStringLiteral(R"(^(\d{1,3}(\.\d{1,3}){3}|.*:.*)$)"));
+    const QString altName =
+        (address.match(serverName).hasMatch() ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + serverName;
+    return QStringLiteral(
+               "  Clients reach a server that is not on their own machine only over TLS and\n"
+               "  check its certificate for the name they use (%1). To give the server one:\n"
+               "\n"
+               "  1. On a machine of your own, make a CA and a server certificate signed by it\n"
+               "     (ca-key.pem stays there, never on the server or at the schools):\n"
+               "       openssl req -x509 -newkey rsa:4096 -nodes -days 3650 -subj \"/CN=Tarvix CA\" \\\n"
+               "           -keyout ca-key.pem -out ca.pem\n"
+               "       openssl req -newkey rsa:4096 -nodes -subj \"/CN=%1\" \\\n"
+               "           -keyout server-key.pem -out server.csr\n"
+               "       printf 'subjectAltName=%2\\n' > server.ext\n"
+               "       openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial \\\n"
+               "           -days 3650 -extfile server.ext -out server-cert.pem\n"
+               "     The subjectAltName holds the server's name as the schools reach it:\n"
+               "     DNS:host.name for a host name, IP:address for an address.\n"
+               "  2. Copy server-cert.pem and server-key.pem to the server, e.g. into\n"
+               "     /etc/mysql/tls/ (the key readable only by the account the server runs as),\n"
+               "     and add to the server's configuration (MariaDB: section [mariadb];\n"
+               "     MySQL: section [mysqld]):\n"
+               "       ssl_cert = /etc/mysql/tls/server-cert.pem\n"
+               "       ssl_key  = /etc/mysql/tls/server-key.pem\n"
+               "       require_secure_transport = ON\n"
+               "     and restart the server.\n"
+               "  3. %3\n"
+               "  (A certificate from a CA that the schools' systems trust needs no ca.pem.)\n")
+        .arg(serverName, altName, nextStep);
+}
+
+// The CA certificate goes beside the settings file as ca.pem, the name the
+// settings give it, so that the schools get the two files together. False
+// (and why) when it cannot be put there; a different ca.pem already there
+// is left alone. With checkOnly, nothing is copied yet: the check runs
+// before anything on the server changes, the copy after.
+bool placeCaBesideSettings(const QString& caFile, const QString& configPath, bool checkOnly, QString* error)
+{
+    QFile source(caFile);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the CA certificate %1").arg(caFile);
+        return false;
+    }
+    const QByteArray certificate = source.readAll();
+    const QDir folder = QFileInfo(configPath).absoluteDir();
+    const QString target = folder.filePath(QString::fromLatin1(kCaFileName));
+    QFile existing(target);
+    if (existing.exists()) {
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == certificate)
+            return true;
+        *error = QStringLiteral("%1 holds another CA certificate; write the settings into another folder").arg(target);
+        return false;
+    }
+    if (!QDir().mkpath(folder.absolutePath())) {
+        *error = QStringLiteral("cannot make the folder %1").arg(folder.absolutePath());
+        return false;
+    }
+    if (checkOnly)
+        return true;
+    if (!QFile::copy(caFile, target)) {
+        *error = QStringLiteral("cannot copy the CA certificate to %1").arg(target);
+        return false;
+    }
+    return true;
+}
+
+void printHandOver(const Options& o)
+{
+    const QString folder = QFileInfo(o.configPath).absolutePath();
+    const QString settings = QFileInfo(o.configPath).fileName();
+    if (!o.caFile.isEmpty())
+        std::printf("  Hand each school these two files from %s:\n"
+                    "    %-14s the settings, which name %s as their caFile\n"
+                    "    %-14s the certificate of the CA that signed the server's\n"
+                    "  At the school both go into ~/.config/tarvix/, the settings as tarvix.ini.\n\n",
+                    folder.toLocal8Bit().constData(), settings.toLocal8Bit().constData(), kCaFileName,
+                    kCaFileName);
+    else
+        std::printf("  Hand each school %s from %s; at the school it goes into\n"
+                    "  ~/.config/tarvix/ as tarvix.ini. A server certificate signed by a CA of your\n"
+                    "  own needs that CA's certificate beside it as ca.pem, and caFile=ca.pem under\n"
+                    "  [database] in the settings (--ca-file does both).\n\n",
+                    settings.toLocal8Bit().constData(), folder.toLocal8Bit().constData());
 }
 
 int setUpSharedServer(const Options& o)
@@ -176,6 +260,9 @@ int setUpSharedServer(const Options& o)
         return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
     if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
         return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
+    QString caError;
+    if (!o.caFile.isEmpty() && !placeCaBesideSettings(o.caFile, o.configPath, true, &caError))
+        return fail(caError);
 
     db::ConnectionParams adminParams;
     adminParams.host = o.host;
@@ -187,12 +274,17 @@ int setUpSharedServer(const Options& o)
     db::DbError err;
     db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
     if (!admin) {
-        const QString why = err.kind == db::ErrorKind::NotSecure
-                                ? QStringLiteral("the server has no TLS, or its certificate does not verify with "
-                                                 "--ca-file (or the system's CAs) for the name %1: %2")
-                                      .arg(o.host, err.message)
-                                : err.message;
-        return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, why));
+        if (err.kind != db::ErrorKind::NotSecure)
+            return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, err.message));
+        fail(QStringLiteral("cannot reach %1 as %2: the server has no TLS, or its certificate does not verify "
+                            "with --ca-file (or the system's CAs) for the name %1: %3")
+                 .arg(o.host, o.adminUser, err.message));
+        std::fprintf(stderr, "\n%s",
+                     certificateInstructions(serverNameForClients(o),
+                                             QStringLiteral("Run tarvix-initdb again, with --ca-file ca.pem."))
+                         .toLocal8Bit()
+                         .constData());
+        return 1;
     }
 
     if (db::databaseHasTables(admin.get(), o.database))
@@ -225,14 +317,25 @@ int setUpSharedServer(const Options& o)
     config.databaseAccount = o.appUser;
     config.databasePassword = appPassword;
     config.databaseName = o.database;
-    config.databaseCaFile = o.caFile;
+    // Relative: the client takes it from the folder of its settings file.
+    if (!o.caFile.isEmpty()) {
+        if (!placeCaBesideSettings(o.caFile, o.configPath, false, &caError))
+            return fail(caError + QStringLiteral("; the database is set up, but no settings were written"));
+        config.databaseCaFile = QString::fromLatin1(kCaFileName);
+    }
     if (!saveClientConfiguration(config, o.configPath))
         return fail(QStringLiteral("cannot write ") + o.configPath);
     std::printf("Client settings for the schools written to %s (it holds the account's password;\n"
                 "hand it over as you would a key).\n",
                 o.configPath.toLocal8Bit().constData());
     printAdminPassword(*adminPassword);
-    printCertificateAdvice(o);
+    // Reached on its own machine, the server's TLS has not been tried yet.
+    if (db::isLocalServer(adminParams))
+        std::printf("%s\n", certificateInstructions(serverNameForClients(o),
+                                                    QStringLiteral("Hand ca.pem to the schools with the settings file."))
+                                .toLocal8Bit()
+                                .constData());
+    printHandOver(o);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "support/MembersFixture.h"
 
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 
 #include <QHash>
 #include <QSet>

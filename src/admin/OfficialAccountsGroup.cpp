@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "setup/JudgeAssignmentDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QHBoxLayout>
@@ -66,8 +67,11 @@ OfficialAccountsGroup::OfficialAccountsGroup(QWidget* parent)
 
 void OfficialAccountsGroup::fillOfficialAccountList()
 {
-    list_->removeAllRows();
+    ui::ReadCheck check(loginConnection());
     db::ResultSet r = accounts::queryOfficialAccounts(loginConnection());
+    if (check.failed(this))
+        return;
+    list_->removeAllRows();
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         list_->addRow(accounts::officialAccountRowTexts(r, r.currentRow() + 1));
     onOfficialAccountListSelected(list_->selectedRow());

@@ -10,6 +10,7 @@
 #include "db/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -142,8 +143,13 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
 
 void PersonalInfoPage::load()
 {
+    // An account that could not be read leaves the page as it was.
+    ui::ReadCheck check(loginConnection());
     loadPersonalInfo();
+    if (check.failed(this))
+        return;
     loadOwnUnits();
+    check.failed(this);
 }
 
 void PersonalInfoPage::loadOwnUnits()

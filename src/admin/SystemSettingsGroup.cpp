@@ -6,9 +6,9 @@
 #include "db/DateText.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/OptionalDateEdit.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -24,12 +24,11 @@ QRadioButton* addRadio(QWidget* parent, QHBoxLayout* row, QButtonGroup* group, c
     return r;
 }
 
-QDateEdit* makeDateBox(QWidget* parent, const QString& name)
+// Empty until the row is read: an unset period shows no dates.
+ui::OptionalDateEdit* makeDateBox(QWidget* parent, const QString& name)
 {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new ui::OptionalDateEdit(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     return d;
 }
 }  // namespace
@@ -105,11 +104,9 @@ void SystemSettingsGroup::loadSettings()
     if (!row)
         return;
     title_->setText(row->titlePrefix);
-    // A missing or empty date leaves the box as it is.
-    if (!db::isEmptyDate(row->registrationOpensAt.date()))
-        opensAt_->setDate(row->registrationOpensAt.date());
-    if (!db::isEmptyDate(row->registrationClosesAt.date()))
-        closesAt_->setDate(row->registrationClosesAt.date());
+    // A missing or empty date shows an empty box.
+    opensAt_->setOptionalDate(row->registrationOpensAt.date());
+    closesAt_->setOptionalDate(row->registrationClosesAt.date());
     const bool selfRegistrationOpen = row->selfRegistrationOpen == QLatin1String("Y");
     selfRegistrationOn_->setChecked(selfRegistrationOpen);
     selfRegistrationOff_->setChecked(!selfRegistrationOpen);
@@ -128,9 +125,10 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     SystemSettings s;
     s.titlePrefix = title_->text();
     // Both bounds at midnight: the period check compares today's midnight
-    // with them, so the first and the last day both count.
-    s.registrationOpensAt = QDateTime(opensAt_->date(), QTime(0, 0));
-    s.registrationClosesAt = QDateTime(closesAt_->date(), QTime(0, 0));
+    // with them, so the first and the last day both count. An empty box
+    // stores no date.
+    s.registrationOpensAt = QDateTime(opensAt_->optionalDate(), QTime(0, 0));
+    s.registrationClosesAt = QDateTime(closesAt_->optionalDate(), QTime(0, 0));
     s.selfRegistrationOpen = selfRegistrationOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
     s.unitLoginOpen = unitLoginOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
     s.maxEntrantsPerCategory = settingsrow::wholeNumberFromText(maxEntrants_->text());

@@ -1,10 +1,10 @@
 #pragma once
 #include <QGroupBox>
 
-class QDateEdit;
 class QRadioButton;
 namespace ui {
 class GbkLineEdit;
+class OptionalDateEdit;
 }
 
 // The group "系统设置" of the permissions page: edits the settings row. A
@@ -21,8 +21,8 @@ public:
 
 private:
     ui::GbkLineEdit* title_ = nullptr;
-    QDateEdit* opensAt_ = nullptr;
-    QDateEdit* closesAt_ = nullptr;
+    ui::OptionalDateEdit* opensAt_ = nullptr;
+    ui::OptionalDateEdit* closesAt_ = nullptr;
     QRadioButton* selfRegistrationOn_ = nullptr;
     QRadioButton* selfRegistrationOff_ = nullptr;
     QRadioButton* unitLoginOn_ = nullptr;

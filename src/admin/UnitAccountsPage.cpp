@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QHBoxLayout>
@@ -80,8 +81,11 @@ void UnitAccountsPage::load()
 
 void UnitAccountsPage::fillUnitAccountList(const accounts::AccountFilter& filter, const QString& order)
 {
-    list_->removeAllRows();
+    ui::ReadCheck check(loginConnection());
     db::ResultSet r = accounts::queryUnitAccounts(loginConnection(), filter, order);
+    if (check.failed(this))
+        return;
+    list_->removeAllRows();
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         list_->addRow(accounts::unitAccountRowTexts(r, r.currentRow() + 1));
     onUnitAccountListSelected(list_->selectedRow());

@@ -52,7 +52,11 @@ ClientConfiguration loadClientConfiguration(const QString& path)
     c.databaseAccount = s.value(QStringLiteral("account")).toString();
     c.databasePassword = s.value(QStringLiteral("password")).toString();
     c.databaseName = s.value(QStringLiteral("name")).toString();
+    // A relative caFile lies beside the settings file, wherever the client
+    // is started from: the CA certificate is handed over with it.
     c.databaseCaFile = s.value(QStringLiteral("caFile")).toString();
+    if (!c.databaseCaFile.isEmpty() && QFileInfo(c.databaseCaFile).isRelative())
+        c.databaseCaFile = QFileInfo(path).absoluteDir().filePath(c.databaseCaFile);
     c.localServer = s.value(QStringLiteral("local"), false).toBool();
     s.endGroup();
     s.beginGroup(QStringLiteral("association"));

@@ -11,7 +11,8 @@ struct ClientConfiguration {
     QString databaseAccount;
     QString databasePassword;
     QString databaseName;
-    // PEM file of the CA that signed a remote server's certificate.
+    // PEM file of the CA that signed a remote server's certificate. In the
+    // settings file a relative path is taken from the file's own folder.
     QString databaseCaFile;
     // Written by the local set-up: ./run keeps the local server of this
     // file running and may recreate its database.

@@ -32,6 +32,10 @@ bool isConnectionLoss(unsigned code)
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:
+    // Over TLS, a server that was killed or restarted, or that stopped
+    // answering until the read timeout, fails the statement in the TLS layer.
+    // (When connecting, the same code means a server that is not secure.)
+    case CR_SSL_CONNECTION_ERROR:
     case 1927:  // ER_CONNECTION_KILLED
     case ER_SERVER_SHUTDOWN:
     case 4031:  // idle timeout
@@ -248,12 +252,29 @@ void Connection::disconnect()
 bool Connection::reopenAfterLoss()
 {
     disconnect();
-    if (inTransaction_ && !transactionBroken_) {
-        transactionBroken_ = true;
-        brokenBy_ = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
-                              QStringLiteral("transaction lost with its connection"), {});
-    }
+    if (inTransaction_)
+        markTransactionLost();
     return connectNow(nullptr);
+}
+
+void Connection::markTransactionLost()
+{
+    if (transactionBroken_)
+        return;
+    transactionBroken_ = true;
+    brokenBy_ = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
+                          QStringLiteral("transaction lost with its connection"), {});
+}
+
+// A new connection with the open transaction started again on it; false
+// (and the transaction lost) when either fails.
+bool Connection::restartTransaction()
+{
+    disconnect();
+    if (connectNow(nullptr) && startTransactionOnce(transactionKind_).ok)
+        return true;
+    markTransactionLost();
+    return false;
 }
 
 unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
@@ -276,30 +297,50 @@ ResultSet Connection::query(const QString& sql, const QVariantList& params)
 
 SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
 {
+    return runGuarded(sql, retryRead, [&] { return execOnce(sql, params, result); });
+}
+
+SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransaction,
+                                 const std::function<SqlStatus()>& once)
+{
     SqlStatus status;
     if (transactionBroken_) {
         status.error = brokenBy_;
         status.error.statement = sql;
-        lastError_ = status.error;
-        return status;
-    }
-    if (!mysql_ && !reopenAfterLoss()) {
+    } else if (!mysql_ && !reopenAfterLoss()) {
         status.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
-        lastError_ = status.error;
-        return status;
+    } else {
+        status = once();
+        if (!status.ok && isConnectionLoss(status.error.code)) {
+            if (inTransaction_ && transactionStatementsRun_ == 0) {
+                // Nothing of the transaction ran: it starts again on a new
+                // connection. A second loss ends it.
+                if (restartTransaction())
+                    status = once();
+                if (!status.ok && isConnectionLoss(status.error.code)) {
+                    disconnect();
+                    markTransactionLost();
+                }
+            } else {
+                const bool wasInTransaction = inTransaction_;
+                const bool reopened = reopenAfterLoss();
+                if (reopened && retryOutsideTransaction && !wasInTransaction)
+                    status = once();
+            }
+        }
     }
-    status = execOnce(sql, params, result);
-    if (!status.ok && isConnectionLoss(status.error.code)) {
-        const bool wasInTransaction = inTransaction_;
-        const bool reopened = reopenAfterLoss();
-        if (reopened && retryRead && !wasInTransaction)
-            status = execOnce(sql, params, result);
-    }
+    if (status.ok && inTransaction_)
+        ++transactionStatementsRun_;
     // The server has rolled a deadlock victim back: what follows must not
     // run outside the transaction, so the rest of it fails the same way.
     if (!status.ok && inTransaction_ && status.error.code == ER_LOCK_DEADLOCK) {
         transactionBroken_ = true;
         brokenBy_ = status.error;
+    }
+    if (!status.ok && (status.error.kind == ErrorKind::ConnectionLost || status.error.kind == ErrorKind::NotConnected ||
+                       status.error.kind == ErrorKind::NotSecure)) {
+        ++unreachableCount_;
+        lastUnreachable_ = status.error;
     }
     lastError_ = status.error;
     if (!status.ok)
@@ -483,19 +524,30 @@ SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, R
     return status;
 }
 
+SqlStatus Connection::startTransactionOnce(TransactionKind kind)
+{
+    if (kind == TransactionKind::ReadOnlySnapshot) {
+        const SqlStatus isolation =
+            execOnce(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {}, nullptr);
+        if (!isolation.ok)
+            return isolation;
+        return execOnce(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"), {}, nullptr);
+    }
+    return execOnce(QStringLiteral("START TRANSACTION"), {}, nullptr);
+}
+
 bool Connection::beginTransaction(TransactionKind kind)
 {
     if (inTransaction_)
         return false;
-    if (kind == TransactionKind::ReadOnlySnapshot &&
-        !run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {}, nullptr, false).ok)
-        return false;
-    SqlStatus s = run(kind == TransactionKind::ReadOnlySnapshot
-                          ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")
-                          : QStringLiteral("START TRANSACTION"),
-                      {}, nullptr, false);
-    inTransaction_ = s.ok;
     transactionBroken_ = false;
+    // The start itself changes nothing: on a connection the server dropped
+    // since the last statement it is opened again and the start retried.
+    const SqlStatus s = runGuarded(QStringLiteral("START TRANSACTION"), true,
+                                   [&] { return startTransactionOnce(kind); });
+    inTransaction_ = s.ok;
+    transactionKind_ = kind;
+    transactionStatementsRun_ = 0;
     return s.ok;
 }
 

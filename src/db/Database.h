@@ -53,6 +53,8 @@ struct DbError {
     QString offendingText;   // for NotGbk: the character GBK cannot hold
 
     bool isSet() const { return kind != ErrorKind::None; }
+    // The server refused a text longer than its column (ER_DATA_TOO_LONG).
+    bool isTextTooLong() const { return kind == ErrorKind::Statement && code == 1406; }
     // A message for the user where no fixed text of the page fits better.
     QString userMessage() const;
 };
@@ -134,14 +136,29 @@ public:
     // None (and the reason in error) when the server cannot be reached.
     static std::unique_ptr<Connection> open(const ConnectionParams& params, DbError* error = nullptr);
 
-    // A statement that returns no rows. A write is never retried.
+    // A statement that returns no rows. A write is never retried, except as
+    // the first statement of a transaction (below).
     SqlStatus exec(const QString& sql, const QVariantList& params = {});
     // A query. When the server had dropped the connection, it is opened again
     // and the query is retried once (not inside a transaction).
+    //
+    // Inside a transaction, a statement that finds the connection lost
+    // before any statement of the transaction has run (a server restarted
+    // since the last use, a session it killed) is run once more on a new
+    // connection in a transaction started again there: nothing of the first
+    // one can have stayed, as the server rolls back an open transaction
+    // whose connection goes. Once a statement of the transaction has run, a
+    // lost connection fails the rest of it and nothing is retried.
     ResultSet query(const QString& sql, const QVariantList& params = {});
 
     const DbError& lastError() const { return lastError_; }
     bool isConnected() const { return mysql_ != nullptr; }
+    // How many statements have failed because the server could not be
+    // reached (the connection lost and not opened again, or not secure), and
+    // the last such error: a caller that reads through a store, which keeps
+    // only the rows, tells by these a list it could not read from an empty one.
+    quint64 unreachableCount() const { return unreachableCount_; }
+    const DbError& lastUnreachableError() const { return lastUnreachable_; }
     // The server's id of this session, for tests that kill it.
     unsigned long threadId() const;
 
@@ -155,9 +172,13 @@ private:
     bool connectNow(DbError* error);
     void disconnect();
     bool reopenAfterLoss();
+    void markTransactionLost();
+    bool restartTransaction();
+    SqlStatus startTransactionOnce(TransactionKind kind);
     SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result);
     SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result);
     SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead);
+    SqlStatus runGuarded(const QString& sql, bool retryOutsideTransaction, const std::function<SqlStatus()>& once);
 
     ConnectionParams params_;
     st_mysql* mysql_ = nullptr;
@@ -165,6 +186,10 @@ private:
     bool inTransaction_ = false;
     bool transactionBroken_ = false;
     DbError brokenBy_;  // why the open transaction can no longer commit
+    TransactionKind transactionKind_ = TransactionKind::ReadWrite;
+    int transactionStatementsRun_ = 0;  // statements of the open transaction that succeeded
+    quint64 unreachableCount_ = 0;
+    DbError lastUnreachable_;
 };
 
 using ConnectionPtr = std::unique_ptr<Connection>;

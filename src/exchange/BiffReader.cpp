@@ -17,9 +17,20 @@ namespace {
 
 enum RecordType : unsigned {
     kBof = 0x0809, kEof = 0x000A, kFilePass = 0x002F, kDateMode = 0x0022, kFormat = 0x041E,
-    kXf = 0x00E0, kBoundSheet = 0x0085, kSst = 0x00FC, kDimensions = 0x0200, kNumber = 0x0203,
-    kRk = 0x027E, kMulRk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204, kBoolErr = 0x0205,
-    kBlank = 0x0201, kMulBlank = 0x00BE, kFormula = 0x0006, kString = 0x0207,
+    kXf = 0x00E0, kBoundSheet = 0x0085, kSst = 0x00FC, kDimensions = 0x0200,
+    // The cell records of BIFF8, and the records that go with formula cells.
+    kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
+    kBoolErr = 0x0205, kBlank = 0x0201, kMulBlank = 0x00BE, kFormula = 0x0006, kString = 0x0207,
+    kArray = 0x0221, kSharedFormula = 0x04BC, kTable = 0x0236,
+    // The cell records of Excel 2.1 to 4.0, read where a BIFF8 sheet holds
+    // them as other readers read them: a row, a column and three bytes of cell
+    // attributes first (Excel 2.1), or the result where BIFF8 has it (the
+    // formulas of Excel 3.0 and 4.0).
+    kBlank2 = 0x0001, kInteger2 = 0x0002, kNumber2 = 0x0003, kLabel2 = 0x0004, kBoolErr2 = 0x0005,
+    kFormula3 = 0x0206, kFormula4 = 0x0406,
+    // Formulas of Excel 2.1 to 5.0 over a range of cells: each cell keeps its
+    // result in its own formula record.
+    kArray2 = 0x0021, kTable2 = 0x0036, kTableOp2 = 0x0037, kSharedFormula5 = 0x00BC,
 };
 
 // The BOF records of Excel 2.1, 3.0 and 4.0 files.
@@ -29,6 +40,8 @@ constexpr unsigned kGlobalsKind = 0x0005;
 constexpr unsigned kWorksheetKind = 0x0010;
 constexpr unsigned kMaxRows = 65536;
 constexpr unsigned kMaxColumns = 256;
+// The cell format of a number whose record names none of the workbook's.
+constexpr unsigned kNoCellFormat = ~0u;
 
 // The shared string table: an SST record and the CONTINUE records after it.
 bool readStrings(const QByteArray& stream, const Record& sst, std::vector<QString>* strings)
@@ -109,19 +122,17 @@ public:
                 return ReadError::Damaged;
             return place(b, textCell(globals_.strings[index]));
         }
-        case kLabel: {
-            if (r.length < 6)
-                return ReadError::Damaged;
-            ContinuedReader in(stream_, r, 6);
+        case kLabel:
+        case kRString: {  // a text with rich-text runs after it
             QString text;
-            if (!in.unicodeString(&text))
+            if (r.length < 6 || !loneString(stream_, r, 6, r.type == kRString, &text))
                 return ReadError::Damaged;
             return place(b, textCell(std::move(text)));
         }
         case kBoolErr:
             if (r.length < 8)
                 return ReadError::Damaged;
-            return place(b, b[7] ? CellValue() : boolean(b[6] != 0));  // an error value reads as empty
+            return place(b, boolErr(b[6], b[7]));
         case kBlank:
             if (r.length < 6)
                 return ReadError::Damaged;
@@ -129,11 +140,46 @@ public:
         case kMulBlank:
             return mulBlank(r);
         case kFormula:
-            return formula(r);
+            return r.length < 20 ? ReadError::Damaged : formula(r);
+        case kFormula3:
+        case kFormula4:
+            return r.length < 18 ? ReadError::Damaged : formula(r);
+        case kArray:
+        case kSharedFormula:
+        case kTable:
+        case kArray2:
+        case kTable2:
+        case kTableOp2:
+        case kSharedFormula5:
+            return ReadError::None;  // the cells they cover hold their results
+        case kBlank2:
+            if (r.length < 7)
+                return ReadError::Damaged;
+            return place(b, CellValue());
+        case kInteger2:
+            if (r.length < 9)
+                return ReadError::Damaged;
+            return place(b, number(get16(b + 7), kNoCellFormat));
+        case kNumber2:
+            if (r.length < 15)
+                return ReadError::Damaged;
+            return place(b, number(getDouble(b + 7), kNoCellFormat));
+        case kBoolErr2:
+            if (r.length < 9)
+                return ReadError::Damaged;
+            return place(b, boolErr(b[7], b[8]));
+        case kLabel2:
+            // Eight-bit text in a code page this workbook does not give: not guessed at.
+            if (r.length < 4 || get16(b + 2) >= kMaxColumns)
+                return ReadError::Damaged;
+            unreadable_ = CellPosition{get16(b), get16(b + 2)};
+            return ReadError::UnreadableCell;
         default:
             return ReadError::None;
         }
     }
+
+    CellPosition unreadable() const { return unreadable_; }
 
     std::vector<std::vector<CellValue>> take() { return std::move(rows_); }
 
@@ -191,6 +237,8 @@ private:
     }
 
     static CellValue boolean(bool value) { return textCell(value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); }
+    // An error value reads as empty.
+    static CellValue boolErr(unsigned value, unsigned isError) { return isError ? CellValue() : boolean(value != 0); }
 
     ReadError mulRk(const Record& r)
     {
@@ -222,8 +270,6 @@ private:
     // reads as empty.
     ReadError formula(const Record& r)
     {
-        if (r.length < 20)
-            return ReadError::Damaged;
         const unsigned char* b = r.body;
         if (get16(b + 12) != 0xFFFF)
             return place(b, number(getDouble(b + 6), get16(b + 4)));
@@ -239,9 +285,8 @@ private:
         if (!pendingString_)
             return ReadError::None;
         const auto [row, column] = *pendingString_;
-        ContinuedReader in(stream_, r);
         QString text;
-        if (!in.unicodeString(&text))
+        if (!loneString(stream_, r, 0, false, &text))
             return ReadError::Damaged;
         return put(row, column, textCell(std::move(text)));
     }
@@ -252,6 +297,7 @@ private:
     qint64 rowsSpanned_ = 0;
     qint64 columnsSpanned_ = 0;
     std::optional<std::pair<unsigned, unsigned>> pendingString_;  // row and column of a formula's text
+    CellPosition unreadable_;
 };
 
 bool isBof(const Record& r, unsigned kind)
@@ -261,7 +307,7 @@ bool isBof(const Record& r, unsigned kind)
 
 }  // namespace
 
-ReadError readGlobals(const QByteArray& stream, Globals* globals)
+ReadError readGlobals(const QByteArray& stream, Globals* globals, bool decrypted)
 {
     *globals = Globals();
     RecordWalk walk(stream);
@@ -298,7 +344,9 @@ ReadError readGlobals(const QByteArray& stream, Globals* globals)
                 globals->shapes.push_back(formats.contains(f) ? formats.value(f) : builtInShape(f));
             return ReadError::None;
         case kFilePass:
-            return ReadError::Encrypted;
+            if (!decrypted)
+                return ReadError::Encrypted;
+            break;
         case kDateMode:
             if (r.length < 2)
                 return ReadError::Damaged;
@@ -347,7 +395,8 @@ ReadError readGlobals(const QByteArray& stream, Globals* globals)
     return ReadError::Damaged;  // no end to the globals
 }
 
-ReadError readSheet(const QByteArray& stream, const Globals& globals, quint32 offset, SheetTable* table)
+ReadError readSheet(const QByteArray& stream, const Globals& globals, quint32 offset, SheetTable* table,
+                    CellPosition* unreadable)
 {
     RecordWalk walk(stream, offset);
     Record r;
@@ -371,8 +420,11 @@ ReadError readSheet(const QByteArray& stream, const Globals& globals, quint32 of
         }
         if (nested > 0)
             continue;
-        if (const ReadError e = cells.record(r); e != ReadError::None)
+        if (const ReadError e = cells.record(r); e != ReadError::None) {
+            if (unreadable)
+                *unreadable = cells.unreadable();
             return e;
+        }
     }
     return ReadError::Damaged;  // no end to the sheet
 }

@@ -9,7 +9,8 @@
 // Reading a BIFF8 workbook stream (Excel 97-2003): the workbook globals once,
 // then the cells of one worksheet when it is asked for. Formula cells give
 // the result Excel saved with them; charts, drawings and other substreams
-// inside a sheet are passed over.
+// inside a sheet are passed over. Every cell record of the format is read,
+// or refused naming its cell; none is passed over.
 namespace exchange::biff8 {
 
 // Cell limit of one import: a worksheet may span this many cells (rows times
@@ -28,10 +29,13 @@ struct Globals {
 };
 
 // The globals at the start of stream. None, OldFormat, Encrypted or Damaged.
-ReadError readGlobals(const QByteArray& stream, Globals* globals);
+// A FILEPASS record is passed over in a stream already decrypted.
+ReadError readGlobals(const QByteArray& stream, Globals* globals, bool decrypted = false);
 
-// The cells of the worksheet whose substream starts at offset. None, Damaged
-// or TooManyCells.
-ReadError readSheet(const QByteArray& stream, const Globals& globals, quint32 offset, SheetTable* table);
+// The cells of the worksheet whose substream starts at offset. None, Damaged,
+// TooManyCells or UnreadableCell (a cell of a kind that is not read; then
+// unreadable says which).
+ReadError readSheet(const QByteArray& stream, const Globals& globals, quint32 offset, SheetTable* table,
+                    CellPosition* unreadable = nullptr);
 
 }  // namespace exchange::biff8

@@ -34,9 +34,10 @@ bool RecordWalk::next(Record* record)
     return true;
 }
 
-ContinuedReader::ContinuedReader(const QByteArray& stream, const Record& record, unsigned from)
-    : data_(reinterpret_cast<const unsigned char*>(stream.constData())), size_(stream.size()),
-      pos_(record.body + std::min(from, record.length)), end_(record.body + record.length)
+ContinuedReader::ContinuedReader(const QByteArray& stream, const Record& record, unsigned from,
+                                 Continuation continuation)
+    : continuation_(continuation), data_(reinterpret_cast<const unsigned char*>(stream.constData())),
+      size_(stream.size()), pos_(record.body + std::min(from, record.length)), end_(record.body + record.length)
 {
 }
 
@@ -103,35 +104,49 @@ bool ContinuedReader::skip(qint64 bytes)
 bool ContinuedReader::characters(unsigned count, bool wide, QString* out)
 {
     out->clear();
-    bool first = true;
+    out->reserve(count);
     while (count > 0) {
         if (pos_ == end_) {
             if (!nextSegment())
                 return false;
-            // The characters go on in the next record, which says their width anew.
-            wide = (*pos_++ & 0x01) != 0;
+            // The characters go on in the next record, which says their width
+            // anew; an empty record has no room for the flag byte.
+            if (continuation_ == Continuation::Flagged && pos_ != end_)
+                wide = (*pos_++ & 0x01) != 0;
             continue;
         }
         const qsizetype unit = wide ? 2 : 1;
         const qsizetype available = (end_ - pos_) / unit;
-        if (available == 0)
-            return false;  // a two-byte character cut between records
-        const unsigned n = static_cast<unsigned>(std::min<qsizetype>(available, count));
-        QString piece;
-        if (wide) {
-            piece.resize(n);
-            qFromLittleEndian<char16_t>(pos_, n, piece.data());
-        } else {
-            piece = QString::fromLatin1(reinterpret_cast<const char*>(pos_), n);
+        if (available == 0) {  // one byte of a two-byte character left in this record
+            if (continuation_ == Continuation::Flagged) {
+                pos_ = end_;
+                continue;
+            }
+            if (!splitCharacter(out))
+                return false;
+            --count;
+            continue;
         }
-        if (first)
-            *out = std::move(piece);
-        else
-            out->append(piece);
-        first = false;
+        const unsigned n = static_cast<unsigned>(std::min<qsizetype>(available, count));
+        if (wide) {
+            const qsizetype at = out->size();
+            out->resize(at + n);
+            qFromLittleEndian<char16_t>(pos_, n, out->data() + at);
+        } else {
+            out->append(QLatin1StringView(reinterpret_cast<const char*>(pos_), n));
+        }
         pos_ += n * unit;
         count -= n;
     }
+    return true;
+}
+
+bool ContinuedReader::splitCharacter(QString* out)
+{
+    unsigned low = 0, high = 0;
+    if (!u8(&low) || !u8(&high))
+        return false;
+    out->append(QChar(static_cast<char16_t>(low | (high << 8))));
     return true;
 }
 
@@ -146,6 +161,38 @@ bool ContinuedReader::unicodeString(QString* out)
     if ((flags & 0x04) && !u32(&phonetic))
         return false;
     return characters(count, (flags & 0x01) != 0, out) && skip(qint64(runs) * 4) && skip(phonetic);
+}
+
+namespace {
+
+bool stringAndRuns(ContinuedReader& in, bool runsAfter, QString* out)
+{
+    if (!in.unicodeString(out))
+        return false;
+    unsigned runs = 0;
+    return !runsAfter || (in.u16(&runs) && in.skip(qint64(runs) * 4));
+}
+
+}  // namespace
+
+bool loneString(const QByteArray& stream, const Record& record, unsigned from, bool runsAfter, QString* out)
+{
+    QString asFormat;
+    ContinuedReader flagged(stream, record, from, Continuation::Flagged);
+    const bool read = stringAndRuns(flagged, runsAfter, &asFormat);
+    if (read && flagged.atEnd()) {
+        *out = std::move(asFormat);
+        return true;
+    }
+    QString runningOn;
+    ContinuedReader raw(stream, record, from, Continuation::Raw);
+    if (stringAndRuns(raw, runsAfter, &runningOn) && raw.atEnd()) {
+        *out = std::move(runningOn);
+        return true;
+    }
+    if (read)
+        *out = std::move(asFormat);
+    return read;
 }
 
 }  // namespace exchange::biff8

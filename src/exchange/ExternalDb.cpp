@@ -21,6 +21,7 @@ ExchangeError fromRead(ReadError e)
     case ReadError::OldFormat: return ExchangeError::OldFormat;
     case ReadError::Encrypted: return ExchangeError::Encrypted;
     case ReadError::TooManyCells: return ExchangeError::TooManyCells;
+    case ReadError::UnreadableCell: return ExchangeError::UnreadableCell;
     case ReadError::NoSuchSheet: return ExchangeError::NoSuchSheet;
     }
     return ExchangeError::Damaged;
@@ -135,6 +136,9 @@ QString errorDetail(ExchangeError error, const QString& subject)
     case ExchangeError::TooManyCells:
         return QStringLiteral("该文件的表格过大，不能导入。"
                               "可能是表格下方或右方很远处有多余的单元格，请删除这些行和列后再导入。");
+    case ExchangeError::UnreadableCell:
+        return QStringLiteral("%1的单元格无法读取，请在Excel中重新输入该单元格的内容，"
+                              "另存为Excel 97-2003工作簿(*.xls)后再导入。").arg(subject);
     case ExchangeError::NoSuchSheet:
         return QStringLiteral("文件中没有名为“%1”的工作表。").arg(subject);
     case ExchangeError::MissingTitle:
@@ -298,7 +302,12 @@ ExternalRecordsPtr queryExternal(ExternalDb* db, const QString& statement, const
     ReadError readError = ReadError::None;
     std::optional<SheetTable> table = db->file_->readSheet(*sheetName, &readError);
     if (!table) {
-        db->setError(fromRead(readError), *sheetName);
+        QString subject = *sheetName;
+        if (readError == ReadError::UnreadableCell) {
+            const CellPosition cell = db->file_->unreadableCell();
+            subject = QStringLiteral("工作表“%1”第%2行第%3列").arg(*sheetName).arg(cell.row + 1).arg(cell.column + 1);
+        }
+        db->setError(fromRead(readError), subject);
         return nullptr;
     }
 

@@ -19,6 +19,7 @@ enum class ExchangeError {
     None,
     // Opening a file to read.
     FileMissing, FileTooLarge, NotWorkbook, Damaged, OldFormat, Encrypted, TooManyCells,
+    UnreadableCell,  // a cell of a kind that is not read: the subject names it
     // Queries.
     NoSuchSheet,     // the statement names a sheet the workbook lacks
     MissingTitle,    // the title row lacks a column the import reads

@@ -103,7 +103,8 @@ ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringLis
     };
     SheetExport out(path, templ, titles, addMissingTitles);
     if (!out.open()) {
-        message(texts::withDetail(texts::kOpenFailed, out.errorText()), ExportOutcome::OpenFailed);
+        // A file that cannot be written is an export failure, not a database one.
+        message(texts::withDetail(texts::kRowFailed, out.errorText()), ExportOutcome::OpenFailed);
         return ExportOutcome::OpenFailed;
     }
     for (size_t i = 0; i < rows.size(); ++i) {

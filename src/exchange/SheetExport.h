@@ -14,6 +14,7 @@ namespace exchange {
 
 // The fixed texts of spreadsheet exchange.
 namespace texts {
+// A spreadsheet to read that cannot be opened.
 inline const QString kOpenFailed = QStringLiteral("数据库连接失败！");
 inline const QString kQueryFailed = QStringLiteral("查询失败!");
 inline const QString kRowFailed = QStringLiteral("导出数据失败！");
@@ -49,7 +50,8 @@ public:
     // title fails the first row.
     SheetExport(const QString& path, TemplateId templ, const QStringList& titles, bool addMissingTitles = false);
 
-    // Writes the template to the path and opens it. False: texts::kOpenFailed.
+    // Writes the template to the path and opens it. False: texts::kRowFailed
+    // with errorText(), as for a row.
     bool open();
     // One row, its values in the order of the titles. Values of the
     // template's number columns given as text become numbers; all other

@@ -1,5 +1,6 @@
 #include "exchange/XlsReader.h"
 
+#include "exchange/BiffDecryption.h"
 #include "exchange/BiffReader.h"
 #include "exchange/CompoundFile.h"
 
@@ -64,9 +65,15 @@ std::unique_ptr<XlsFile> XlsFile::fromBytes(const QByteArray& bytes, ReadError* 
         setError(error, ReadError::Damaged);
         return nullptr;
     }
+    const biff8::Encryption encryption = biff8::decryptWorkbook(&stream->data);
+    if (encryption == biff8::Encryption::Refused) {
+        setError(error, ReadError::Encrypted);
+        return nullptr;
+    }
     std::unique_ptr<XlsFile> xls(new XlsFile);
     xls->globals_ = std::make_unique<biff8::Globals>();
-    if (const ReadError e = biff8::readGlobals(stream->data, xls->globals_.get()); e != ReadError::None) {
+    const bool decrypted = encryption == biff8::Encryption::Decrypted;
+    if (const ReadError e = biff8::readGlobals(stream->data, xls->globals_.get(), decrypted); e != ReadError::None) {
         setError(error, e);
         return nullptr;
     }
@@ -84,7 +91,8 @@ std::optional<SheetTable> XlsFile::readSheet(const QString& name, ReadError* err
             continue;
         SheetTable table;
         table.name = sheetNames_[i];
-        const ReadError e = biff8::readSheet(stream_, *globals_, globals_->sheets[i].offset, &table);
+        unreadableCell_ = CellPosition();
+        const ReadError e = biff8::readSheet(stream_, *globals_, globals_->sheets[i].offset, &table, &unreadableCell_);
         if (e != ReadError::None) {
             setError(error, e);
             return std::nullopt;

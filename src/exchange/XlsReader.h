@@ -11,7 +11,8 @@
 // Reading .xls files the user picks. The file is untrusted: it is
 // size-checked, read into memory once (so it cannot change in between), and
 // its compound-file container and records are read with every length and
-// count checked (CompoundFile, BiffReader).
+// count checked (CompoundFile, BiffReader). A workbook encrypted under the
+// format's default password is decrypted first (BiffDecryption).
 namespace exchange {
 
 // Files larger than this are not imported.
@@ -39,7 +40,14 @@ enum class ReadError {
     OldFormat,     // Excel 5.0/95 or older
     Encrypted,     // password protected
     TooManyCells,  // a sheet spans more cells than an import takes
+    UnreadableCell,  // a cell of a kind that is not read (XlsFile::unreadableCell says which)
     NoSuchSheet,
+};
+
+// A cell's place on its sheet, both counted from 0.
+struct CellPosition {
+    unsigned row = 0;
+    unsigned column = 0;
 };
 
 struct SheetTable {
@@ -66,12 +74,15 @@ public:
     QStringList sheetNames() const { return sheetNames_; }
     // The sheet of that name (compared as Excel does, ignoring case).
     std::optional<SheetTable> readSheet(const QString& name, ReadError* error);
+    // The cell that made the last readSheet fail with UnreadableCell.
+    CellPosition unreadableCell() const { return unreadableCell_; }
 
 private:
     XlsFile();
     QByteArray stream_;
     std::unique_ptr<biff8::Globals> globals_;
     QStringList sheetNames_;
+    CellPosition unreadableCell_;
 };
 
 }  // namespace exchange

@@ -52,7 +52,7 @@ void CompetitionFeeDialog::onCompetitionFeeDialogCreated(const QString& selected
 {
     categoryBox_->clear();
     setupCompetitionFeeItemGrid();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb"));
+    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb order by lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryBox_->addItem(r.readText(QStringLiteral("lbdm")) + QLatin1Char('.') + r.readText(QStringLiteral("lbmc")),
                               r.readText(QStringLiteral("lbdm")));

@@ -62,9 +62,9 @@ std::optional<std::vector<FeeEntrant>> loadFeeEntrants(db::Connection* connectio
         sql += QStringLiteral("and e.hyh=? ");
         values << filter.memberNumber;
     }
-    if (!filter.hostUnit.isEmpty()) {
-        sql += QStringLiteral("and b.dddw=? ");
-        values << filter.hostUnit;
+    if (filter.hostUnit) {
+        sql += QStringLiteral("and coalesce(b.dddw, '')=? ");
+        values << *filter.hostUnit;
     }
     if (filter.chargedEntriesOnly && filter.mode == FeeMode::PerItem)
         sql += QStringLiteral(

@@ -24,7 +24,7 @@ std::optional<FeeMode> readFeeMode(db::Connection* connection, const QString& ca
 struct FeeEntrantFilter {
     QString category;
     FeeMode mode = FeeMode::None;
-    QString hostUnit;      // the form's dddw; empty: any
+    std::optional<QString> hostUnit;  // the form's dddw ("" for forms without one); none: any
     QString account;       // the entry's unit account; empty: any
     QString memberNumber;  // one member; empty: all
     // The dialog: under PerItem only entries of charged items (an entrant

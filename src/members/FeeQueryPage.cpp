@@ -85,7 +85,7 @@ void FeeQueryPage::load()
     summary_->blockSignals(false);
     setupMemberFeeQueryGrid();
     feeQueryCategory_.clear();
-    feeQueryHostUnit_.clear();
+    feeQueryHostUnit_.reset();
     feeQueryUnit_.clear();
     db::ResultSet r = db::runQuery(
         loginConnection(),
@@ -100,7 +100,7 @@ FeeEntrantFilter FeeQueryPage::listingFilter() const
     FeeEntrantFilter filter;
     filter.category = feeQueryCategory_;
     filter.mode = feeQueryFeeMode_;
-    filter.hostUnit = isUnitUser() ? loginState().hostUnitName : feeQueryHostUnit_;
+    filter.hostUnit = isUnitUser() ? std::optional<QString>(loginState().hostUnitName) : feeQueryHostUnit_;
     return filter;
 }
 
@@ -111,7 +111,7 @@ void FeeQueryPage::onFeeQueryCategorySelected(int row)
     feeQueryCategory_ = categories_->text(row, 0);
     // A category without fee rows lists its entrants with no fee.
     feeQueryFeeMode_ = readFeeMode(loginConnection(), feeQueryCategory_).value_or(FeeMode::None);
-    feeQueryHostUnit_.clear();
+    feeQueryHostUnit_.reset();
     feeQueryUnit_.clear();
     hostUnits_->clear();
     fillFeeQueryHostUnitCombo();
@@ -133,7 +133,8 @@ void FeeQueryPage::fillFeeQueryHostUnitCombo()
         hostUnits_->addItem(QStringLiteral("全部"));
         db::ResultSet r = db::runQuery(
             loginConnection(),
-            QStringLiteral("select distinct dddw from zvk_bmxxb where mxlb=? and dddw<>'' order by dddw"),
+            // Forms without a host unit are listed under an empty entry.
+            QStringLiteral("select distinct coalesce(dddw, '') as dddw from zvk_bmxxb where mxlb=? order by dddw"),
             {feeQueryCategory_});
         for (r.seekRow(0); !r.atEnd(); r.nextRow())
             hostUnits_->addItem(r.readText(QStringLiteral("dddw")));
@@ -146,7 +147,10 @@ void FeeQueryPage::onFeeQueryHostUnitSelected(int index)
 {
     if (isUnitUser())
         return;
-    feeQueryHostUnit_ = index <= 0 ? QString() : hostUnits_->itemText(index);
+    if (index <= 0)
+        feeQueryHostUnit_.reset();
+    else
+        feeQueryHostUnit_ = hostUnits_->itemText(index);
     fillUnitFeeSummaryList();
 }
 

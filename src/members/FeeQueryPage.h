@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <optional>
 
 #include "members/FeeEntrants.h"
 
@@ -42,7 +43,7 @@ private:
     // FeeQueryFilters: each empty when it sets no condition.
     FeeMode feeQueryFeeMode_ = FeeMode::None;
     QString feeQueryCategory_;
-    QString feeQueryHostUnit_;
+    std::optional<QString> feeQueryHostUnit_;  // none: every host unit
     QString feeQueryUnit_;
 };
 

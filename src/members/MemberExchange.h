@@ -17,7 +17,7 @@ namespace members {
 QStringList memberSheetTitles();
 
 // Writes rows into a new file from the template, telling the user the
-// outcome: "数据库连接失败！" or "导出数据失败！" with the error icon, else
+// outcome: "导出数据失败！" and the reason with the error icon, else
 // "恭喜您，导出成功，已导出N条!！".
 void exportInHandler(QWidget* parent, const QString& path, exchange::TemplateId templ, const QStringList& titles,
                      const std::vector<QVariantList>& rows);

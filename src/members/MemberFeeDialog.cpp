@@ -4,7 +4,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "members/PaymentBooking.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"

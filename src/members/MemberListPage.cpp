@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace members {
 
@@ -194,9 +195,18 @@ void MemberListPage::onMemberGridRowSelected()
 
 void MemberListPage::fillMemberFeeAccountGrid(const QString& number)
 {
-    const auto rows = loadFeeAccounts(loginConnection(), number);
-    if (!rows)
+    db::DbError error;
+    const auto rows = loadFeeAccounts(loginConnection(), number, &error);
+    if (!rows) {
+        // The grids must not go on showing the member chosen before. The box
+        // waits until the click that chose the row has been handled, so that
+        // the grid shows that row as chosen.
+        accounts_->setGridRows(1);
+        payments_->setGridRows(1);
+        const QString text = ui::writeFailureText(error, QStringLiteral("读取会员缴费信息失败！"));
+        QTimer::singleShot(0, this, [this, text] { ui::showMessage(this, text, ui::MessageKind::Error); });
         return;
+    }
     accounts_->blockSignals(true);
     fillRows(accounts_, *rows);
     accounts_->blockSignals(false);

@@ -69,15 +69,19 @@ std::optional<std::vector<MemberRecord>> loadMembers(db::Connection* connection,
     return out;
 }
 
-std::optional<std::vector<QStringList>> loadFeeAccounts(db::Connection* connection, const QString& number)
+std::optional<std::vector<QStringList>> loadFeeAccounts(db::Connection* connection, const QString& number,
+                                                        db::DbError* error)
 {
     db::ResultSet r = db::runQuery(
         connection,
         QStringLiteral("select a.hyh, h.xm, a.jfnd, a.jfbz, a.jfcs, a.jfje from zvk_hyjf a join zvk_hyb h on h.hyh=a.hyh "
                        "where a.hyh=? order by a.jfnd desc"),
         {number});
-    if (!r.isValid())
+    if (!r.isValid()) {
+        if (error)
+            *error = r.error();
         return std::nullopt;
+    }
     std::vector<QStringList> out;
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         out.push_back({r.readText(QStringLiteral("jfnd")), r.readText(QStringLiteral("hyh")),

@@ -39,8 +39,10 @@ struct MemberFilter {
 };
 std::optional<std::vector<MemberRecord>> loadMembers(db::Connection* connection, const MemberFilter& filter);
 
-// Rows as the member list's account and payment grids show them.
-std::optional<std::vector<QStringList>> loadFeeAccounts(db::Connection* connection, const QString& number);
+// Rows as the member list's account and payment grids show them; error
+// tells why the read failed.
+std::optional<std::vector<QStringList>> loadFeeAccounts(db::Connection* connection, const QString& number,
+                                                        db::DbError* error = nullptr);
 std::optional<std::vector<QStringList>> loadPayments(db::Connection* connection, const QString& number);
 
 // 1 when the number is recorded, 0 when not, nothing when the query failed.

@@ -5,6 +5,7 @@
 #include "members/FeeQueryPage.h"
 #include "members/FeeSettingsPage.h"
 #include "members/MemberListPage.h"
+#include "ui/ReadFailure.h"
 
 #include <QTabWidget>
 
@@ -37,8 +38,13 @@ void MembersPage::load()
 
 void MembersPage::onMembersSubPageChanged(int index)
 {
+    // As the main window's pages: a sub page that cannot be read stays as it was.
+    ui::ReadCheck check(loginConnection());
+    if (!ui::serverAnswers(this, loginConnection()))
+        return;
     if (index == 1)
         feeQuery_->load();
     else if (index == 2)
         feeSettings_->load();
+    check.failed(this);
 }

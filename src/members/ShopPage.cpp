@@ -186,7 +186,7 @@ void ShopPage::onAddProductClicked()
     if (!roles::requireSuperUser(this))
         return;
     if (!isValidProductCode(code_->text())) {
-        ui::showMessage(this, QStringLiteral("产品代码只能由字母、数字、-和_组成！"));
+        ui::showMessage(this, QStringLiteral("产品代码不能含有“/”“\\”或控制字符，且不超过40字节！"));
         return;
     }
     if (picture_.size() > kMaxPictureBytes || !looksLikeJpeg(picture_)) {

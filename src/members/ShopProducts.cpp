@@ -1,17 +1,45 @@
 #include "members/ShopProducts.h"
 
-#include <QRegularExpression>
+#include "db/GbkText.h"
+
 #include <QUrl>
+
+#include <algorithm>
 
 namespace members {
 
 bool isValidProductCode(const QString& code)
 {
-    static const QRegularExpression kForm(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
-    return kForm.match(code).hasMatch();
+    const std::optional<QByteArray> bytes = db::toGbk(code);
+    if (code.isEmpty() || !bytes || bytes->size() > 40)
+        return false;
+    return std::none_of(code.begin(), code.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+    });
 }
 
-QString pictureFileName(const QString& code) { return code + QStringLiteral(".jpg"); }
+QString pictureFileName(const QString& code)
+{
+    const QByteArray bytes = db::toGbk(code).value_or(code.toUtf8());
+    QString name;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        const bool kept = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '-';
+        if (kept) {
+            name += QLatin1Char(char(b));
+            continue;
+        }
+        // A lead byte takes its trail byte along, so that no part of a
+        // Chinese character is kept as a letter.
+        const qsizetype width = b >= 0x81 && i + 1 < bytes.size() ? 2 : 1;
+        for (qsizetype k = i; k < i + width; ++k) {
+            name += QLatin1Char('_');
+            name += QString::fromLatin1(bytes.mid(k, 1).toHex().toUpper());
+        }
+        i += width - 1;
+    }
+    return name + QStringLiteral(".jpg");
+}
 
 QString pictureAddress(const QString& webHost, const QString& fileName)
 {

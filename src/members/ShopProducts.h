@@ -14,7 +14,7 @@
 namespace members {
 
 struct ShopProduct {
-    QString code;          // nocp; also the picture's name, <code>.jpg
+    QString code;          // nocp; the picture's name is made from it (pictureFileName)
     QString pictureLink;   // cplj, as typed
     QString name;          // cpmc
     QString maker;         // cpcs
@@ -25,9 +25,12 @@ struct ShopProduct {
     QDateTime recordedAt;  // sxrq
 };
 
-// Letters, digits, "-" and "_", 1 to 40 of them: a code that is also a safe
-// file name on the picture server.
+// 1 to 40 bytes of GBK text holding no "/", "\" or control character.
 bool isValidProductCode(const QString& code);
+// The picture's name on the server, safe whatever the code holds: the code's
+// GBK bytes with ASCII letters, digits and "-" as they are and every other
+// byte (both bytes of a Chinese character) as "_" and two hex digits, then
+// ".jpg". Codes that differ give names that differ.
 QString pictureFileName(const QString& code);
 // "http://" + web host + "/image/" + the percent-encoded file name.
 QString pictureAddress(const QString& webHost, const QString& fileName);

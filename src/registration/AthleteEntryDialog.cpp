@@ -3,7 +3,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "registration/AthleteGrid.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
@@ -329,11 +329,13 @@ AthleteSaveInput AthleteEntryDialog::saveInput() const
     in.group = ctx_.entryFormGroupCode;
     in.usesMembership = ctx_.entryCategoryUsesMembership;
     in.maxItemsPerAthlete = ctx_.entryCategoryMaxItemsPerAthlete;
+    in.maxAthletesPerForm = systemSettings().maxEntrantsPerCategory;
     in.currentYear = QDate::currentDate().year();
     in.actor = {loginState().currentUserName, loginState().currentUserRole, loginState().hostUnitName};
     in.entryNumber = entryNumberBox_->text();
     in.name = nameBox_->text();
-    // A hidden member number box stores nothing.
+    // A hidden member number box gives a new athlete none and leaves the
+    // stored number of a changed one as it is (the import may have set it).
     in.memberNumber = memberNumberBox_->isHidden() ? QString() : memberNumberBox_->text();
     in.instructor = instructorBox_->text();
     in.unitText = unitBox_->text();
@@ -341,7 +343,7 @@ AthleteSaveInput AthleteEntryDialog::saveInput() const
     in.sex = state_.athleteSexText;
     in.storedEntryNumber = state_.storedEntryNumber;
     in.editedEntryNumber = state_.editedEntryNumber;
-    in.editedMemberNumber = memberNumberBox_->isHidden() ? QString() : state_.editedMemberNumber;
+    in.editedMemberNumber = state_.editedMemberNumber;
     in.editedName = state_.editedAthleteName;
     in.editedSex = state_.editedAthleteSex;
     in.editedInstructor = state_.editedInstructor;
@@ -389,14 +391,28 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     }
 
     // Only now that the rows are committed: totals, the opener's grid, members.
+    // The athlete is saved whatever fails from here on; the user is told what
+    // was left undone.
+    QStringList undone;
     savedTotals_ = recountEntryFormTotals(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
     if (savedTotals_ && countBox_)
         countBox_->setText(formatEntryFormTotals(savedTotals_->athletes, savedTotals_->entries));
+    if (!savedTotals_)
+        undone << ui::writeFailureText(loginConnection() ? loginConnection()->lastError() : db::DbError{},
+                                       QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。"));
     if (isModify())
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
-    enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
-    ui::showMessage(this, isModify() ? QStringLiteral("修改成功") : QStringLiteral("报名成功"));
+    const EnrolmentResult enrolled =
+        enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
+    if (!enrolled.membersOk || !enrolled.accountsOk)
+        undone << ui::writeFailureText(enrolled.error,
+                                       QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。"));
+    const QString saved = isModify() ? QStringLiteral("修改成功") : QStringLiteral("报名成功");
+    if (undone.isEmpty())
+        ui::showMessage(this, saved);
+    else
+        ui::showMessage(this, saved + QLatin1Char('\n') + undone.join(QLatin1Char('\n')), ui::MessageKind::Warning);
     accept();
 }
 

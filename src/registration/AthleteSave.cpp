@@ -41,10 +41,13 @@ public:
         r_ = AthleteSaveResult{};
         if (!lockCategoryAndCheckForm())
             return false;
+        const bool modify = in_.mode == 2 || in_.mode == 4;
+        // Changing an athlete adds none; only an add can pass the limit.
+        if (!modify && !refuseAthleteLimit())
+            return false;
         std::optional<qint64> counted = countedItems();
         if (!counted)
             return fail();
-        const bool modify = in_.mode == 2 || in_.mode == 4;
         if (!modify) {
             if (!refuseDuplicate(withoutBlanks(in_.entryNumber)) || !refuseItemLimit(*counted))
                 return false;
@@ -124,6 +127,21 @@ private:
                        QStringLiteral("select count(*) as n from zvk_mxxm where lbdm=? and ljxzxm='Y' and mxxm in (%1)")
                            .arg(placeholders(codes.size())),
                        values, &r_.error);
+    }
+
+    // The opener checked the limit when the dialog opened; other clients may
+    // have added athletes since. Counted after the category lock, so the
+    // saves of the category come one after another and each sees the last.
+    bool refuseAthleteLimit()
+    {
+        std::optional<qint64> athletes =
+            countOf(c_, QStringLiteral("select count(distinct sfzh) as n from zvk_xsbm where yhm=? and lbdm=?"),
+                    {in_.account, in_.category}, &r_.error);
+        if (!athletes)
+            return fail();
+        return athleteLimitReached(static_cast<int>(*athletes), in_.maxAthletesPerForm)
+                   ? refuse(athleteLimitMessage(in_.maxAthletesPerForm))
+                   : true;
     }
 
     bool refuseDuplicate(const QString& entryNumber)

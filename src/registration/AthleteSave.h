@@ -44,6 +44,9 @@ struct AthleteSaveInput {
     int group = 0;                // the form's group, written into new rows
     QString usesMembership;       // "Y": the member number is checked
     int maxItemsPerAthlete = 0;
+    // The most athletes a unit's form may hold (the settings' maximum); an
+    // add that would pass it is refused.
+    int maxAthletesPerForm = 0;
     int currentYear = 0;          // for the member number's age
     AthleteActor actor;
 
@@ -91,9 +94,10 @@ QString itemLimitMessage(int maximum);
 QString scoresExistMessage();
 
 // Runs checkAthleteInput, then in one transaction: locks the category,
-// checks the unit's form and the actor's right, the duplicate entry number,
-// the item limit and (modify) existing scores, and writes the rows. The
-// totals recount and the enrolment are the caller's, after a commit.
+// checks the unit's form and the actor's right, (add) the form's athlete
+// limit counted afresh, the duplicate entry number, the item limit and
+// (modify) existing scores, and writes the rows. The totals recount and the
+// enrolment are the caller's, after a commit.
 AthleteSaveResult saveAthlete(db::Connection* connection, const AthleteSaveInput& input);
 
 }  // namespace registration

@@ -200,6 +200,11 @@ void EntryFormRows::showRecord(const EntryFormRecord& form) const
     countBox->setText(formatEntryFormTotals(form.athletes, form.entries));
 }
 
+void EntryFormRows::chooseHostUnit(const QString& hostUnit) const
+{
+    hostUnitCombo->setCurrentIndex(hostUnitCombo->findText(hostUnit));
+}
+
 void EntryFormRows::showHostUnit(const QString& hostUnit) const
 {
     int index = hostUnitCombo->findText(hostUnit);

@@ -73,8 +73,12 @@ struct EntryFormRows {
     // The stored form in the boxes, its group radio ticked and its totals;
     // the host unit list is left as it is.
     void showRecord(const EntryFormRecord& form) const;
-    // Selects the form's host unit; one no longer offered is listed after the
-    // offered ones, so saving keeps it.
+    // Selects the form's host unit among the offered ones; one no longer
+    // offered leaves no unit chosen, so the form cannot be saved until an
+    // offered one is chosen.
+    void chooseHostUnit(const QString& hostUnit) const;
+    // Shows the form's host unit in a combo that only shows it: one no longer
+    // offered is listed after the offered ones.
     void showHostUnit(const QString& hostUnit) const;
     // The boxes as shown (unsaved edits included), for a printed sheet.
     void fillPrintData(EntryFormPrintData& data) const;

@@ -32,6 +32,28 @@ std::optional<QString> textProblem(const QString& title, const QString& text, in
     return std::nullopt;
 }
 
+// An athlete the unit has already entered in the category.
+struct StoredAthlete {
+    QString name, sex, memberNumber, instructor;
+    int sequence = 0;
+    QSet<QString> items;
+};
+
+// Why a sheet row cannot add an item to the unit's athlete of its entry
+// number: another name or sex, or an item he already has.
+std::optional<QString> differenceFromStored(const ImportRow& row, const StoredAthlete& stored)
+{
+    if (withoutBlanks(row.name) != withoutBlanks(stored.name))
+        return QStringLiteral("参赛编号“%1”已报名的运动员姓名为“%2”，与本行的“%3”不同")
+            .arg(row.entryNumber, stored.name, row.name);
+    if (row.sex != stored.sex)
+        return QStringLiteral("参赛编号“%1”已报名的运动员性别为“%2”，与本行的“%3”不同")
+            .arg(row.entryNumber, stored.sex, row.sex);
+    if (stored.items.contains(row.item))
+        return QStringLiteral("参赛编号“%1”的运动员已报名项目“%2”").arg(row.entryNumber, row.item);
+    return std::nullopt;
+}
+
 struct ImportWork {
     db::Connection* c;
     const QString& account;
@@ -75,12 +97,33 @@ struct ImportWork {
             return fail(items.error());
         for (items.seekRow(0); !items.atEnd(); items.nextRow())
             itemSets.insert(items.readText(QStringLiteral("mxxm")), static_cast<int>(items.readInt(QStringLiteral("xmdyzb"))));
-        QSet<QString> used;
-        db::ResultSet numbers = c->query(QStringLiteral("select distinct sfzh from zvk_xsbm where lbdm=?"), {category});
-        if (!numbers.isValid())
-            return fail(numbers.error());
-        for (numbers.seekRow(0); !numbers.atEnd(); numbers.nextRow())
-            used.insert(numbers.readText(QStringLiteral("sfzh")));
+        // Entry numbers are unique in the category over all units: those of
+        // other units are refused, the unit's own athletes take new items.
+        QSet<QString> othersNumbers;
+        db::ResultSet others = c->query(
+            QStringLiteral("select distinct sfzh from zvk_xsbm where lbdm=? and yhm<>?"), {category, account});
+        if (!others.isValid())
+            return fail(others.error());
+        for (others.seekRow(0); !others.atEnd(); others.nextRow())
+            othersNumbers.insert(others.readText(QStringLiteral("sfzh")));
+        QHash<QString, StoredAthlete> ownAthletes;
+        db::ResultSet own = c->query(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, user3, mxxm from zvk_xsbm "
+                                                    "where yhm=? and lbdm=? order by sfzh, mxxm"),
+                                     {account, category});
+        if (!own.isValid())
+            return fail(own.error());
+        for (own.seekRow(0); !own.atEnd(); own.nextRow()) {
+            const QString number = own.readText(QStringLiteral("sfzh"));
+            const int sequence = static_cast<int>(own.readInt(QStringLiteral("user3")));
+            auto found = ownAthletes.find(number);
+            if (found == ownAthletes.end())
+                // His row of the smallest item code speaks for him.
+                found = ownAthletes.insert(number, {own.readText(QStringLiteral("xsxm")), own.readText(QStringLiteral("xb")),
+                                                    own.readText(QStringLiteral("hyh")), own.readText(QStringLiteral("fdy")),
+                                                    sequence, {}});
+            found->sequence = std::min(found->sequence, sequence);
+            found->items.insert(own.readText(QStringLiteral("mxxm")));
+        }
         db::ResultSet last = c->query(
             QStringLiteral("select coalesce(max(user3), -1) as m from zvk_xsbm where yhm=? and lbdm=?"), {account, category});
         if (!last.isValid())
@@ -101,9 +144,13 @@ struct ImportWork {
             if (!itemOfferedToGroup(itemSets.value(row.item), group))
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("项目“%1”不对本单位的参赛组别（%2）开放")
                                                            .arg(row.item, db::groupNameOrNumber(group))));
-            if (used.contains(row.entryNumber))
-                return refuse(rowMessage(row.sheetRow,
-                                         QStringLiteral("参赛编号“%1”在本模型类别中已被使用").arg(row.entryNumber)));
+            if (othersNumbers.contains(row.entryNumber))
+                return refuse(rowMessage(
+                    row.sheetRow, QStringLiteral("参赛编号“%1”在本模型类别中已被其他单位使用").arg(row.entryNumber)));
+            if (const auto stored = ownAthletes.constFind(row.entryNumber); stored != ownAthletes.cend()) {
+                if (std::optional<QString> problem = differenceFromStored(row, *stored))
+                    return refuse(rowMessage(row.sheetRow, *problem));
+            }
             const QString key = row.entryNumber + QLatin1Char('\n') + row.item;
             if (athleteItems.contains(key))
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("参赛编号“%1”的项目“%2”重复")
@@ -118,7 +165,9 @@ struct ImportWork {
                 if (const std::optional<QString> problem = textProblem(title, text, width))
                     return refuse(rowMessage(row.sheetRow, *problem));
             if (!sequences.contains(row.entryNumber))
-                sequences.insert(row.entryNumber, nextSequence++);
+                sequences.insert(row.entryNumber, ownAthletes.contains(row.entryNumber)
+                                                      ? ownAthletes.value(row.entryNumber).sequence
+                                                      : nextSequence++);
         }
 
         const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -130,8 +179,14 @@ struct ImportWork {
             for (size_t i = start; i < end; ++i) {
                 const ImportRow& row = rows[i];
                 tuples << tuple;
-                values << account << row.name << row.sex << row.entryNumber << row.idNumber << group << category
-                       << row.item << row.remark << row.teammates << row.instructor << sequences.value(row.entryNumber);
+                // An athlete already entered keeps his own values on his new
+                // rows, so all his rows stay alike.
+                const auto stored = ownAthletes.constFind(row.entryNumber);
+                const bool known = stored != ownAthletes.cend();
+                values << account << (known ? stored->name : row.name) << (known ? stored->sex : row.sex)
+                       << row.entryNumber << (known ? stored->memberNumber : row.idNumber) << group << category
+                       << row.item << row.remark << row.teammates << (known ? stored->instructor : row.instructor)
+                       << sequences.value(row.entryNumber);
             }
             db::SqlStatus st = c->exec(QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, "
                                                       "xmpl, tzbz, fdy, user3) values ") +

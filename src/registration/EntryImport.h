@@ -51,10 +51,13 @@ struct ImportOutcome {
 // In one transaction: locks the category, takes the group from the unit's
 // stored form, checks every row (entry number, name and item given; the item
 // one of the category's, open to the form's group; the entry number not
-// used in the category before; no athlete and item twice; texts the columns
-// can hold), inserts all rows, giving every row of one entry number the
-// same athlete sequence, and recounts the form's totals. rowsPerStatement
-// rows go into one insert.
+// used by another unit in the category; no athlete and item twice; texts the
+// columns can hold), inserts all rows, giving every row of one entry number
+// the same athlete sequence, and recounts the form's totals. A row whose
+// entry number is one of the unit's athletes adds an item to him: under his
+// sequence and with his stored name, sex, member number and instructor; it
+// is refused when its name or sex differs from his or he has the item
+// already. rowsPerStatement rows go into one insert.
 ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
                             const std::vector<ImportRow>& rows, int rowsPerStatement = 200);
 

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "db/GbkText.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
@@ -87,6 +88,16 @@ void MemberPickerDialog::fillMemberPickerGrid(const std::optional<QString>& name
 void MemberPickerDialog::onMemberPickerSearchClicked()
 {
     const QString text = searchBox_->text();
+    // A name holding a character the database cannot take matches nothing
+    // stored; it is refused as every box refuses such a character, and the
+    // list stays as it was.
+    db::DbError notGbk;
+    notGbk.offendingText = db::firstNonGbkCharacter(text);
+    if (!notGbk.offendingText.isEmpty()) {
+        notGbk.kind = db::ErrorKind::NotGbk;
+        ui::showMessage(this, notGbk.userMessage(), ui::MessageKind::Warning);
+        return;
+    }
     setupMemberPickerGrid();
     fillMemberPickerGrid(text.isEmpty() ? std::nullopt : std::optional<QString>(text.trimmed()));
 }

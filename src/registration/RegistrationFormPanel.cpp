@@ -133,7 +133,7 @@ void RegistrationFormPanel::showStoredForm(const EntryFormRecord& form)
     deleteButton_->setEnabled(true);
     rows_.showRecord(form);
     ctx_.chosenGroupCode = db::groupName(form.group).isEmpty() ? 0 : form.group;
-    rows_.showHostUnit(form.hostUnit);
+    rows_.chooseHostUnit(form.hostUnit);
     statusLabel_->clear();
 }
 

@@ -71,7 +71,7 @@ void EntryCardPage::onEntryCardCategorySelected()
         QStringLiteral("select distinct zvk_bmxxb.xx, zvk_bmxxb.yhm from zvk_bmxxb where zvk_bmxxb.mxlb=? and ") +
             scope.text +
             QStringLiteral(" and exists (select 1 from zvk_xsbm where zvk_xsbm.yhm=zvk_bmxxb.yhm)"
-                           " order by zvk_bmxxb.xx"),
+                           " order by zvk_bmxxb.xx, zvk_bmxxb.yhm"),
         values);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         schools_->addRow({r.readText(QStringLiteral("xx")), r.readText(QStringLiteral("yhm"))});

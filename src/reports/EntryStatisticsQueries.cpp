@@ -80,7 +80,7 @@ std::optional<SqlQuery> schoolListQuery(const EntryStatisticsFilters& f, const S
     return SqlQuery{QStringLiteral("select xx,xxdz,yb,lxdh,mxlb,zb,yjcsrs,csrs,user6,dddw,ldxm,lddh,jlxm,jldh,"
                                    "ldbzsrs,ldbzsts,ldgzsrs,ldgzsts,xsbzsrs,xsbzsts,xsgzsrs,xsgzsts,user5,yhm"
                                    " from zvk_bmxxb where ") +
-                        c.text + QStringLiteral(" order by mxlb,xx"),
+                        c.text + QStringLiteral(" order by mxlb,xx,yhm"),
                     c.values};
 }
 

@@ -74,7 +74,7 @@ std::optional<FormParticipationTable> readFormParticipation(db::Connection* conn
         QStringLiteral("select zvk_bmxxb.yhm, zvk_bmxxb.dddw, zvk_bmxxb.xx, zvk_bmxxb.csrs, zvk_bmxxb.user6, ") +
             kFigures + QStringLiteral(" from ") + kParticipationTables + QStringLiteral(" where ") + where.text +
             QStringLiteral(" group by zvk_bmxxb.yhm, zvk_bmxxb.dddw, zvk_bmxxb.xx, zvk_bmxxb.csrs, zvk_bmxxb.user6"
-                           " order by zvk_bmxxb.dddw, zvk_bmxxb.xx"),
+                           " order by zvk_bmxxb.dddw, zvk_bmxxb.xx, zvk_bmxxb.yhm"),
         where.values);
     if (!r.isValid())
         return std::nullopt;

@@ -45,7 +45,7 @@ void buildProgramBookAthletes(db::Connection* connection, const ProgramBookReque
     db::ResultSet forms = db::runQuery(
         connection,
         QStringLiteral("select yhm,mxlb,zb,xx,ldxm,jlxm,csrs from zvk_bmxxb where ") + where +
-            QStringLiteral(" order by zb,xx"),
+            QStringLiteral(" order by zb,xx,yhm"),
         values);
     if (!forms.isValid())
         return;

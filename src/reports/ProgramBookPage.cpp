@@ -77,7 +77,9 @@ void ProgramBookPage::onProgramBookCategorySelected()
     QVariantList values{categoryCode_};
     values += scope.values;
     db::ResultSet r = db::runQuery(
-        loginConnection(), QStringLiteral("select xx,yhm from zvk_bmxxb where mxlb=? and ") + scope.text, values);
+        loginConnection(),
+        QStringLiteral("select xx,yhm from zvk_bmxxb where mxlb=? and ") + scope.text + QStringLiteral(" order by xx,yhm"),
+        values);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         schools_->addRow({r.readText(QStringLiteral("xx")), r.readText(QStringLiteral("yhm"))});
 }

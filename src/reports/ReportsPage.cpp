@@ -1,11 +1,13 @@
 #include "reports/ReportsPage.h"
 
+#include "app/Session.h"
 #include "reports/EntryCardPage.h"
 #include "reports/EntryStatisticsPage.h"
 #include "reports/ProgramBookPage.h"
 #include "reports/RollCallSheetPage.h"
 #include "reports/ScoreSheetPage.h"
 #include "reports/StaffCardPage.h"
+#include "ui/ReadFailure.h"
 
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -41,6 +43,10 @@ void ReportsPage::load()
 
 void ReportsPage::onReportsSubPageChanged()
 {
+    // As the main window's pages: a sub page that cannot be read stays as it was.
+    ui::ReadCheck check(loginConnection());
+    if (!ui::serverAnswers(this, loginConnection()))
+        return;
     switch (tabs_->currentIndex()) {
     case ProgramBook: programBook_->loadProgramBookPage(); break;
     case EntryCards: entryCards_->loadEntryCardPage(); break;
@@ -56,4 +62,5 @@ void ReportsPage::onReportsSubPageChanged()
     case EntryStatistics: statistics_->loadEntryStatisticsPage(); break;
     default: break;
     }
+    check.failed(this);
 }

@@ -61,7 +61,9 @@ void StaffCardPage::onListLeadersAndCoachesClicked()
     values += scope.values;
     db::ResultSet r = db::runQuery(
         loginConnection(),
-        QStringLiteral("select xx,csrs,ldxm,lddh,jlxm,jldh from zvk_bmxxb where mxlb=? and ") + scope.text, values);
+        QStringLiteral("select xx,csrs,ldxm,lddh,jlxm,jldh from zvk_bmxxb where mxlb=? and ") + scope.text +
+            QStringLiteral(" order by xx,yhm"),
+        values);
     int n = 0;
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         list_->addRow({QString::number(++n), r.readText(QStringLiteral("xx")), r.readText(QStringLiteral("csrs")),

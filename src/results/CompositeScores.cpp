@@ -1,6 +1,6 @@
 #include "results/CompositeScores.h"
 
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 namespace results {
 

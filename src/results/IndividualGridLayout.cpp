@@ -1,7 +1,7 @@
 #include "results/IndividualGridLayout.h"
 
 #include "results/ScoreText.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 namespace results {
 

@@ -25,6 +25,8 @@ ui::ReportList* addList(QWidget* parent, const char* name, int x, int y, int w, 
     auto* list = new ui::ReportList(parent);
     list->setObjectName(QString::fromUtf8(name));
     list->setGeometry(x, y, w, h);
+    // One untitled column: its label above says what it lists.
+    list->setHeaderHidden(true);
     return list;
 }
 

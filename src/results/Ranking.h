@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "results/AwardLevels.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 // Individual ranking as plain functions: the sort order of an item's ranking
 // rule, the tie test and the ranks and awards of one partition.

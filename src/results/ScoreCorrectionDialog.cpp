@@ -5,7 +5,7 @@
 #include "db/Codes.h"
 #include "db/FloatText.h"
 #include "results/ScoreText.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 

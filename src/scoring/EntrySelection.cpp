@@ -41,8 +41,9 @@ EntryGroupsAndSchools readEntryGroupsAndSchools(db::Connection* connection, cons
     const QString from = QStringLiteral(" from zvk_xsbm join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm"
                                         " and zvk_bmxxb.mxlb=zvk_xsbm.lbdm where ");
     EntryGroupsAndSchools found;
-    db::ResultSet groups =
-        db::runQuery(connection, QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text, where.values);
+    db::ResultSet groups = db::runQuery(
+        connection, QStringLiteral("select distinct zvk_xsbm.zb") + from + where.text + QStringLiteral(" order by zvk_xsbm.zb"),
+        where.values);
     for (groups.seekRow(0); !groups.atEnd(); groups.nextRow())
         found.groups << static_cast<int>(groups.readInt(QStringLiteral("zb")));
     db::ResultSet schools = db::runQuery(

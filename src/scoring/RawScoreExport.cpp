@@ -57,7 +57,7 @@ void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
     // template is written and the first row fails.
     exchange::SheetExport out(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(0));
     if (!out.open()) {
-        ctx.message(exchange::texts::withDetail(exchange::texts::kOpenFailed, out.errorText()), ui::MessageKind::Error);
+        ctx.message(exchange::texts::withDetail(exchange::texts::kRowFailed, out.errorText()), ui::MessageKind::Error);
         return;
     }
     ctx.progress(exchange::texts::exportProgress(1));

@@ -1,6 +1,6 @@
 #include "scoring/ScoreItemRules.h"
 
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 namespace scoring {
 

@@ -172,8 +172,9 @@ std::optional<HostUnitRecord> readHostUnit(db::Connection* c, const QString& nam
 QStringList offeredAccountLinks(db::Connection* c)
 {
     QStringList links{kNoAccountLink};
-    db::ResultSet r = db::runQuery(c, QStringLiteral("select gzdw, yhm from zvk_yhb where yhlx=? and sfsh=?"),
-                                   {db::UserRole::Unit, db::YesNoFlag::Yes});
+    db::ResultSet r =
+        db::runQuery(c, QStringLiteral("select gzdw, yhm from zvk_yhb where yhlx=? and sfsh=? order by gzdw, yhm"),
+                     {db::UserRole::Unit, db::YesNoFlag::Yes});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         links << accountLinkText(r.readText(QStringLiteral("gzdw")), r.readText(QStringLiteral("yhm")));
     return links;

@@ -142,7 +142,7 @@ void HostUnitsPage::fillHostUnitList()
 void HostUnitsPage::fillRegionCombo()
 {
     regionCombo_->clear();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select qymc from zvk_qyb"));
+    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select qymc from zvk_qyb order by qymc"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         regionCombo_->addItem(r.readText(QStringLiteral("qymc")));
     regionCombo_->setCurrentIndex(-1);
@@ -237,8 +237,8 @@ void HostUnitsPage::onHostUnitListSelected()
 
     categoryList_->removeAllRows();
     emptyEntrantGrid();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=?"),
-                                   {db::YesNoFlag::Yes});
+    db::ResultSet r = db::runQuery(
+        loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=? order by lbdm"), {db::YesNoFlag::Yes});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
 }

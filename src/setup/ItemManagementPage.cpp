@@ -1,354 +1,42 @@
 #include "setup/ItemManagementPage.h"
 
-#include "app/Access.h"
-#include "app/Session.h"
-#include "db/Codes.h"
-#include "setup/CategoryStore.h"
-#include "setup/ItemRules.h"
-#include "setup/VenuePickerDialog.h"
-#include "ui/Dialogs.h"
-#include "ui/GbkLineEdit.h"
-#include "ui/ReportList.h"
+#include "setup/CategoryPanel.h"
+#include "setup/ItemListPanel.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
-
-namespace {
-
-QString flag(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
-
-QDateEdit* makeDateBox(const QString& name, QWidget* parent)
-{
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
-    box->setObjectName(name);
-    box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    box->setCalendarPopup(true);
-    return box;
-}
-
-// The web site's copy of the categories is kept by this one account only.
-bool keepsWebCopy() { return loginState().currentUserName == QLatin1String("admin"); }
-
-}  // namespace
+#include <QVBoxLayout>
 
 ItemManagementPage::ItemManagementPage(QWidget* parent) : QWidget(parent)
 {
+    categories_ = new CategoryPanel(this);
+    auto* itemHalf = new QGroupBox(QStringLiteral("项目设置"), this);
+    editor_ = new ItemEditor(itemHalf);
+    items_ = new ItemListPanel(editor_, [this] { return categories_->chosenCategoryCode(); }, itemHalf);
+    auto* itemLayout = new QVBoxLayout(itemHalf);
+    itemLayout->addWidget(items_, 1);
+    itemLayout->addWidget(editor_);
+
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(buildCategoryHalf(), 2);
-    layout->addWidget(buildItemHalf(), 5);
+    layout->addWidget(categories_, 2);
+    layout->addWidget(itemHalf, 5);
+
+    // Choosing a category starts a new item of it, among its items.
+    connect(categories_, &CategoryPanel::categoryChanging, this, [this] {
+        items_->resetEditor();
+        items_->clearItems();
+    });
+    connect(categories_, &CategoryPanel::categoryChosen, this, [this](const QString& code, const QString& name) {
+        items_->setCategory(code, name);
+        items_->showCategoryItems(code);
+    });
+    connect(categories_, &CategoryPanel::categoryRenamed, items_, &ItemListPanel::setCategory);
 }
-
-QGroupBox* ItemManagementPage::buildCategoryHalf()
-{
-    auto* box = new QGroupBox(QStringLiteral("模型项目管理"), this);
-    auto* grid = new QGridLayout(box);
-    int row = 0;
-
-    grid->addWidget(new QLabel(QStringLiteral("模型类别："), box), row++, 0, 1, 4);
-    categoryList_ = new ui::ReportList(box);
-    categoryList_->setObjectName(QStringLiteral("模型类别_超级列表框1"));
-    categoryList_->setColumns({{QStringLiteral("类别代码"), 68}, {QStringLiteral("模型类别名称"), 110},
-                               {QStringLiteral("启用否"), 60}});
-    categoryList_->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid->addWidget(categoryList_, row++, 0, 1, 4);
-
-    grid->addWidget(new QLabel(QStringLiteral("代码"), box), row, 0);
-    codeBox_ = new ui::GbkLineEdit(2, box);
-    codeBox_->setObjectName(QStringLiteral("编辑框5"));
-    grid->addWidget(codeBox_, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("名称"), box), row, 2);
-    nameBox_ = new ui::GbkLineEdit(100, box);
-    nameBox_->setObjectName(QStringLiteral("编辑框6"));
-    grid->addWidget(nameBox_, row++, 3);
-
-    enabledBox_ = new QCheckBox(QStringLiteral("是否启用："), box);
-    enabledBox_->setObjectName(QStringLiteral("选择框7"));
-    enabledBox_->setLayoutDirection(Qt::RightToLeft);
-    grid->addWidget(enabledBox_, row, 0, 1, 2);
-    membershipBox_ = new QCheckBox(QStringLiteral("是否启用会员制报名："), box);
-    membershipBox_->setObjectName(QStringLiteral("选择框19"));
-    membershipBox_->setLayoutDirection(Qt::RightToLeft);
-    grid->addWidget(membershipBox_, row++, 2, 1, 2);
-
-    grid->addWidget(new QLabel(QStringLiteral("最大选择项数："), box), row, 0, 1, 2);
-    maxItemsBox_ = new QLineEdit(box);
-    maxItemsBox_->setObjectName(QStringLiteral("最大选择项目_编辑框4"));
-    maxItemsBox_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), maxItemsBox_));
-    grid->addWidget(maxItemsBox_, row++, 2, 1, 2);
-
-    grid->addWidget(new QLabel(QStringLiteral("竞赛日期"), box), row, 0);
-    opensAtBox_ = makeDateBox(QStringLiteral("模型类别_起始日期框1"), box);
-    grid->addWidget(opensAtBox_, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("至"), box), row, 2, Qt::AlignCenter);
-    closesAtBox_ = makeDateBox(QStringLiteral("模型类别_结束日期框2"), box);
-    grid->addWidget(closesAtBox_, row++, 3);
-
-    grid->addWidget(new QLabel(QStringLiteral("竞赛地点"), box), row, 0);
-    auto* chooseVenues = new QPushButton(QStringLiteral("设置"), box);
-    chooseVenues->setObjectName(QStringLiteral("按钮6"));
-    grid->addWidget(chooseVenues, row++, 3);
-    venueList_ = new ui::ReportList(box);
-    venueList_->setObjectName(QStringLiteral("竞赛地点_超级列表框1"));
-    venueList_->setColumns({{QStringLiteral("学校"), 180}, {QStringLiteral("强制参赛"), 60}});
-    grid->addWidget(venueList_, row++, 0, 1, 4);
-
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("增加"), box);
-    add->setObjectName(QStringLiteral("模型类别增加_按钮8"));
-    auto* modify = new QPushButton(QStringLiteral("修改"), box);
-    modify->setObjectName(QStringLiteral("模型类别修改_按钮11"));
-    auto* remove = new QPushButton(QStringLiteral("删除"), box);
-    remove->setObjectName(QStringLiteral("模型类别删除_按钮10"));
-    buttons->addWidget(add);
-    buttons->addWidget(modify);
-    buttons->addWidget(remove);
-    grid->addLayout(buttons, row++, 0, 1, 4);
-    grid->setRowStretch(1, 3);
-    grid->setRowStretch(row - 2, 2);
-
-    connect(categoryList_, &ui::ReportList::rowSelected, this, [this] { onCategoryListSelected(); });
-    connect(categoryList_, &QWidget::customContextMenuRequested, this, [this] { onCategoryListRightClicked(); });
-    connect(chooseVenues, &QPushButton::clicked, this, &ItemManagementPage::onChooseVenuesClicked);
-    connect(add, &QPushButton::clicked, this, &ItemManagementPage::onAddCategoryClicked);
-    connect(modify, &QPushButton::clicked, this, &ItemManagementPage::onModifyCategoryClicked);
-    connect(remove, &QPushButton::clicked, this, &ItemManagementPage::onDeleteCategoryClicked);
-    return box;
-}
-
-bool ItemManagementPage::checkSuperUser()
-{
-    return roles::requireSuperUser(this);
-}
-
-// ---------------------------------------------------------------- loading
 
 void ItemManagementPage::load()
 {
-    {
-        const QSignalBlocker block(itemList_);
-        itemList_->removeAllRows();
-    }
-    loadItemManagementPage();
+    items_->clearItems();
+    categories_->loadItemManagementPage();
 }
 
-void ItemManagementPage::loadItemManagementPage()
-{
-    const QSignalBlocker block(categoryList_);
-    categoryList_->removeAllRows();
-    db::ResultSet r = db::runQuery(loginConnection(),
-                                   QStringLiteral("select lbdm, lbmc, sfqy from zvk_mxlb order by lbdm"));
-    for (r.seekRow(0); !r.atEnd(); r.nextRow())
-        categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc")),
-                               r.readText(QStringLiteral("sfqy"))});
-}
-
-void ItemManagementPage::onCategoryListSelected()
-{
-    resetItemEditor();
-    {
-        const QSignalBlocker block(itemList_);
-        itemList_->removeAllRows();
-    }
-    venueList_->removeAllRows();
-    const int row = categoryList_->selectedRow();
-    if (row < 0) {
-        codeBox_->clear();
-        nameBox_->clear();
-        return;
-    }
-    const QString code = categoryList_->text(row, 0);
-    codeBox_->setText(code);
-    categoryCodeBox_->setText(code);
-    nameBox_->setText(categoryList_->text(row, 1));
-    categoryNameBox_->setText(categoryList_->text(row, 1));
-    enabledBox_->setChecked(categoryList_->text(row, 2) == db::YesNoFlag::Yes);
-
-    db::ResultSet r = db::runQuery(loginConnection(),
-                                   QStringLiteral("select qsrq, jsrq, zdxzxm, hyz from zvk_mxlb where lbdm=?"), {code});
-    if (r.rowCount() > 0) {
-        const QDate opens = r.readDateTime(QStringLiteral("qsrq")).date();
-        const QDate closes = r.readDateTime(QStringLiteral("jsrq")).date();
-        if (opens.isValid())
-            opensAtBox_->setDate(opens);
-        if (closes.isValid())
-            closesAtBox_->setDate(closes);
-        maxItemsBox_->setText(QString::number(r.readInt(QStringLiteral("zdxzxm"))));
-        membershipBox_->setChecked(r.readText(QStringLiteral("hyz")) == db::YesNoFlag::Yes);
-    }
-
-    for (const setup::VenueChoice& v : setup::readCategoryVenues(loginConnection(), code))
-        venueList_->addRow({v.unit, flag(v.forced)});
-
-    showCategoryItems(code);
-}
-
-void ItemManagementPage::onCategoryListRightClicked()
-{
-    codeBox_->clear();
-    nameBox_->clear();
-    enabledBox_->setChecked(false);
-    membershipBox_->setChecked(false);
-    opensAtBox_->setDate(QDate::currentDate());
-    closesAtBox_->setDate(QDate::currentDate());
-    venueList_->removeAllRows();
-}
-
-// ---------------------------------------------------------------- writing
-
-namespace {
-
-QList<setup::VenueChoice> listedVenues(const ui::ReportList* list)
-{
-    QList<setup::VenueChoice> out;
-    for (int i = 0; i < list->rowCount(); ++i)
-        out << setup::VenueChoice{list->text(i, 0), list->text(i, 1) == db::YesNoFlag::Yes};
-    return out;
-}
-
-}  // namespace
-
-std::optional<setup::CategoryRecord> ItemManagementPage::categoryForm()
-{
-    const std::optional<int> maxItems = setup::parseWholeNumber(maxItemsBox_->text());
-    if (!maxItems) {
-        ui::showMessage(this, QStringLiteral("最大选择项数必须填写整数！"));
-        return std::nullopt;
-    }
-    setup::CategoryRecord c;
-    c.code = codeBox_->text().toUpper();
-    c.name = nameBox_->text();
-    c.enabled = enabledBox_->isChecked();
-    c.opensAt = opensAtBox_->date();
-    c.closesAt = closesAtBox_->date();
-    c.maxCountedItems = *maxItems;
-    c.usesMembership = membershipBox_->isChecked();
-    return c;
-}
-
-void ItemManagementPage::onAddCategoryClicked()
-{
-    if (!checkSuperUser())
-        return;
-    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
-        ui::showMessage(this, QStringLiteral("类别代码、模型类别、竞赛地点不能为空！！！"));
-        return;
-    }
-    const std::optional<setup::CategoryRecord> form = categoryForm();
-    if (!form)
-        return;
-    const setup::CategoryRecord& c = *form;
-
-    const setup::CategoryResult result = setup::addCategory(loginConnection(), c, listedVenues(venueList_),
-                                                            loginState().serverNow.date(), keepsWebCopy());
-    switch (result.outcome) {
-    case setup::CategoryOutcome::Done:
-        categoryList_->addRow({c.code, c.name, flag(c.enabled)});
-        ui::showMessage(this, QStringLiteral("添加成功!"));
-        break;
-    case setup::CategoryOutcome::DuplicateCode:
-        ui::showMessage(this, QStringLiteral("当前类别代码已存在,不可重名!"));
-        break;
-    default:
-        ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
-        break;
-    }
-}
-
-void ItemManagementPage::onModifyCategoryClicked()
-{
-    const int row = categoryList_->selectedRow();
-    if (row < 0 || !checkSuperUser())
-        return;
-    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
-        ui::showMessage(this, QStringLiteral("修改项或竞赛地点不能为空！"));
-        return;
-    }
-    const std::optional<setup::CategoryRecord> form = categoryForm();
-    if (!form)
-        return;
-    const setup::CategoryRecord& c = *form;
-    const QString oldCode = categoryList_->text(row, 0);
-
-    const setup::CategoryResult result =
-        setup::modifyCategory(loginConnection(), oldCode, c, listedVenues(venueList_), keepsWebCopy());
-    switch (result.outcome) {
-    case setup::CategoryOutcome::Done:
-        categoryList_->setText(row, 0, c.code);
-        categoryList_->setText(row, 1, c.name);
-        categoryList_->setText(row, 2, flag(c.enabled));
-        // New items go to the category as it is now called.
-        categoryCodeBox_->setText(c.code);
-        categoryNameBox_->setText(c.name);
-        ui::showMessage(this, QStringLiteral("修改成功！"));
-        break;
-    case setup::CategoryOutcome::DuplicateCode:
-        ui::showMessage(this, QStringLiteral("当前类别代码已存在,不可重名!"));
-        break;
-    case setup::CategoryOutcome::CodeInUse:
-        ui::showMessage(this, QStringLiteral("该类别已有项目或报名数据，不能修改类别代码！"));
-        break;
-    default:
-        ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
-        break;
-    }
-}
-
-void ItemManagementPage::onDeleteCategoryClicked()
-{
-    const int row = categoryList_->selectedRow();
-    if (row < 0 || !checkSuperUser())
-        return;
-    const setup::CategoryResult result =
-        setup::deleteCategory(loginConnection(), categoryList_->text(row, 0), keepsWebCopy());
-    switch (result.outcome) {
-    case setup::CategoryOutcome::Done: {
-        const QSignalBlocker block(categoryList_);
-        delete categoryList_->takeTopLevelItem(row);
-        categoryList_->clearSelection();
-        enabledBox_->setChecked(false);
-        ui::showMessage(this, QStringLiteral("删除成功!"));
-        break;
-    }
-    case setup::CategoryOutcome::HasItems:
-        ui::showMessage(this, QStringLiteral("请先删除该模型类别下的子项目,才可删除本类别!"));
-        break;
-    default:
-        ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
-        break;
-    }
-}
-
-void ItemManagementPage::onChooseVenuesClicked()
-{
-    VenuePickerDialog picker(codeBox_->text(), this);
-    if (picker.exec() != QDialog::Accepted)
-        return;
-    venueList_->removeAllRows();
-    for (const setup::VenueChoice& v : picker.chosenVenues())
-        venueList_->addRow({v.unit, flag(v.forced)});
-}
-
-// ---------------------------------------------------------------- balloon tips
-
-bool ItemManagementPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == scoreCountBox_)
-            onScoreCountBoxFocused();
-        else if (watched == titlesBox_)
-            onScoreTitlesBoxFocused();
-        else if (watched == formulaBox_)
-            onScoreFormulaBoxFocused();
-        else if (watched == rankingOrderBox_)
-            onRankingOrderBoxFocused();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+const ItemEditorState& ItemManagementPage::itemEditorState() const { return editor_->state(); }

@@ -2,7 +2,7 @@
 #include <QString>
 #include <optional>
 
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 
 // The rules of one item as typed in the item editor, checked before a save.
 namespace setup {

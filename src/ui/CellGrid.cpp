@@ -1,8 +1,8 @@
 #include "ui/CellGrid.h"
 
 #include "db/DateText.h"
+#include "ui/OptionalDateEdit.h"
 
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -13,28 +13,22 @@ namespace ui {
 namespace {
 constexpr int kLockedRole = Qt::UserRole + 1;
 
-// Edits date cells with a date box; its lowest value stands for "no date".
+// Edits date cells with a date box that may stay empty.
 class DateCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* editor = new QDateEdit(parent);
-        editor->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-        editor->setMinimumDate(db::emptyDate());
-        editor->setSpecialValueText(QStringLiteral(" "));
-        editor->setCalendarPopup(true);
-        return editor;
+        return new OptionalDateEdit(parent);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        QDate d = db::parseDateText(index.data().toString());
-        static_cast<QDateEdit*>(editor)->setDate(d.isValid() ? d : db::emptyDate());
+        static_cast<OptionalDateEdit*>(editor)->setOptionalDate(db::parseDateText(index.data().toString()));
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, db::dateText(static_cast<QDateEdit*>(editor)->date()));
+        model->setData(index, db::dateText(static_cast<OptionalDateEdit*>(editor)->optionalDate()));
     }
 };
 }  // namespace

@@ -3,7 +3,9 @@
 #include "db/Database.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -13,6 +15,24 @@ namespace ui {
 namespace {
 DialogScript* activeScript = nullptr;
 const QString kTitle = QStringLiteral("提示");
+
+// The folder of the file chosen last in this run; file dialogs open there,
+// or in the user's home folder, never in the folder the program started in.
+QString lastChosenFolder;
+
+QString fileDialogStart(const QString& suggestedName = {})
+{
+    const QString folder =
+        !lastChosenFolder.isEmpty() && QDir(lastChosenFolder).exists() ? lastChosenFolder : QDir::homePath();
+    return suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
+}
+
+QString rememberFolderOf(const QString& path)
+{
+    if (!path.isEmpty())
+        lastChosenFolder = QFileInfo(path).absolutePath();
+    return path;
+}
 }  // namespace
 
 DialogScript::DialogScript() { activeScript = this; }
@@ -113,7 +133,7 @@ QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& f
         }
         return activeScript->openFiles_.takeFirst();
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return rememberFolderOf(QFileDialog::getOpenFileName(parent, caption, fileDialogStart(), filter));
 }
 
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
@@ -127,13 +147,13 @@ QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& f
         return activeScript->saveFiles_.takeFirst();
     }
     if (defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
-    QFileDialog dialog(parent, caption, suggestedName, filter);
+        return rememberFolderOf(QFileDialog::getSaveFileName(parent, caption, fileDialogStart(suggestedName), filter));
+    QFileDialog dialog(parent, caption, fileDialogStart(suggestedName), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return rememberFolderOf(dialog.selectedFiles().first());
 }
 
 bool isWebAddress(const QString& address)
@@ -163,6 +183,9 @@ QString writeFailureText(const db::DbError& error, const QString& failureText)
     case db::ErrorKind::NotSecure:
     case db::ErrorKind::ConnectionLost:
         return failureText + QLatin1Char('\n') + error.userMessage();
+    case db::ErrorKind::Statement:
+        // Of the server's refusals only a too-long text is the user's to mend.
+        return error.isTextTooLong() ? failureText + QLatin1Char('\n') + error.userMessage() : failureText;
     default:
         return failureText;
     }

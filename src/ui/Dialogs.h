@@ -31,8 +31,9 @@ bool confirm(QWidget* parent, const QString& text, const QString& title = {});
 // A masked input box titled by the caller; nothing when cancelled.
 std::optional<QString> askPassword(QWidget* parent, const QString& prompt, const QString& title = {});
 // File dialogs; empty when cancelled. filter as Qt writes it ("表格 (*.xls)").
-// defaultSuffix ("mdb"): added by the save dialog to a name typed without
-// one, before it asks whether to replace an existing file.
+// They open in the folder of the file chosen last in this run, at first in
+// the user's home folder. defaultSuffix ("mdb"): added by the save dialog to
+// a name typed without one, before it asks whether to replace an existing file.
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& suggestedName = {}, const QString& defaultSuffix = {});
@@ -42,8 +43,8 @@ bool openWebAddress(const QString& address);
 bool isWebAddress(const QString& address);
 
 // After a failed write: the page's own failure text on the first line and,
-// when a typed value could not be stored as GBK or the connection is gone,
-// the reason on a second line.
+// when a typed value could not be stored as GBK or was too long for its
+// column, or the connection is gone, the reason on a second line.
 void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
                       MessageKind kind = MessageKind::Information);
 // The text showWriteFailure shows.

@@ -2,11 +2,33 @@
 
 #include "ui/ScrolledPage.h"
 
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QTabBar>
 
 namespace ui {
 
-PageTabWidget::PageTabWidget(const QSize& designSize, QWidget* parent) : QTabWidget(parent), designSize_(designSize) {}
+namespace {
+// Tabs with less room beside their titles: the main window's sixteen pages
+// then all fit its width, with no scroll arrows hiding the last ones.
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
+}  // namespace
+
+PageTabWidget::PageTabWidget(const QSize& designSize, QWidget* parent) : QTabWidget(parent), designSize_(designSize)
+{
+    // The style follows the application's; the tab control owns it and
+    // outlives its tab bar.
+    auto* style = new CompactTabStyle;
+    style->setParent(this);
+    tabBar()->setStyle(style);
+}
 
 ScrolledPage* PageTabWidget::scrollArea(int index) const { return qobject_cast<ScrolledPage*>(widget(index)); }
 

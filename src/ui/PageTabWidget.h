@@ -9,7 +9,8 @@ class ScrolledPage;
 // The main window's tab control. Every page added to it, by addTab or
 // insertTab, is put in a ScrolledPage of its own, so a page never needs to
 // know about scrolling. The pages keep the size they have when the tab
-// control has its design size; a smaller tab control shows scroll bars.
+// control has its design size; a smaller tab control shows scroll bars. Its
+// tabs are compact, so that many fit the design width.
 class PageTabWidget : public QTabWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,8 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -22,6 +24,12 @@ constexpr double kPadding = 10.0;   // 1 mm between a line and left or right ali
 // Lengths are compared with this much slack so that rounding never pushes a
 // row that fits onto the next page.
 constexpr double kSlack = 1e-6;
+// The smallest size (0.1 mm, a line 1.5 mm high) a text is shrunk to so
+// that it fits its cell.
+constexpr int kMinFitSize = 15;
+// Down to this share of its size a text that is too wide keeps its lines
+// rather than being wrapped: "第1轮" in a narrow column reads better whole.
+constexpr double kOneLineShare = 0.6;
 
 Qt::Alignment alignmentFlags(int code)
 {
@@ -96,11 +104,44 @@ QFont printFont(const PrintCellFormat& format)
 
 namespace {
 
+bool fitsInto(QPainter& painter, const QRectF& room, int flags, const QString& text)
+{
+    constexpr double kTolerance = 0.5;  // 0.005 mm of rounding
+    const QRectF needed = painter.boundingRect(room, flags, text);
+    return needed.width() <= room.width() + kTolerance && needed.height() <= room.height() + kTolerance;
+}
+
+// The largest size from highest down to lowest at which text fits the room
+// when drawn with flags; nothing when it fits at none. The painter's font is
+// left at that size.
+std::optional<int> largestFittingSize(QPainter& painter, const QRectF& room, int flags, const QString& text,
+                                      PrintCellFormat format, int lowest, int highest)
+{
+    int low = lowest;
+    int high = highest;
+    std::optional<int> best;
+    while (low <= high) {
+        const int size = (low + high) / 2;
+        format.fontSize = size;
+        painter.setFont(printFont(format));
+        if (fitsInto(painter, room, flags, text)) {
+            best = size;
+            low = size + 1;
+        } else {
+            high = size - 1;
+        }
+    }
+    if (best) {
+        format.fontSize = *best;
+        painter.setFont(printFont(format));
+    }
+    return best;
+}
+
 void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, const PrintCellFormat& format)
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const QFont font = printFont(format);
     Qt::Alignment flags = alignmentFlags(format.alignment);
     QRectF inner = rect;
     const double padding = kPadding * kFine;
@@ -109,12 +150,33 @@ void drawCellText(QPainter& painter, const QRectF& rect, const QString& text, co
     const QString lines = printedText(text);
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(font);
-    // Text taller than its cell starts at the top, so that its first lines
-    // show rather than its middle.
-    if (painter.boundingRect(inner, int(flags), lines).height() > inner.height())
+    painter.setFont(printFont(format));
+    int wrap = 0;
+    if (!fitsInto(painter, inner, int(flags), lines)) {
+        // A text that does not fit its cell (a long label in a narrow column)
+        // prints smaller so that the whole of it shows: on its own lines
+        // while that needs little shrinking, else wrapped where lines may
+        // break (between Chinese characters, at blanks) at the largest size
+        // that fits.
+        const int size = format.fontSize;
+        const int oneLineFloor = std::max(1, int(std::ceil(size * kOneLineShare)));
+        const int smallest = std::min(kMinFitSize, size);
+        if (largestFittingSize(painter, inner, int(flags), lines, format, oneLineFloor, size - 1)) {
+            wrap = 0;
+        } else if (largestFittingSize(painter, inner, int(flags) | Qt::TextWordWrap, lines, format, smallest, size)) {
+            wrap = Qt::TextWordWrap;
+        } else {
+            PrintCellFormat atSmallest = format;
+            atSmallest.fontSize = smallest;
+            painter.setFont(printFont(atSmallest));
+            wrap = Qt::TextWrapAnywhere;
+        }
+    }
+    // Text taller than its cell even so starts at the top, so that its first
+    // lines show rather than its middle.
+    if (painter.boundingRect(inner, int(flags) | wrap, lines).height() > inner.height())
         flags = (flags & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    painter.drawText(inner, int(flags), lines);
+    painter.drawText(inner, int(flags) | wrap, lines);
     painter.restore();
 }
 

@@ -12,9 +12,11 @@ class QPrinter;
 // Draws a laid-out printable table on paper (A4). Lengths are 0.1 mm; a table
 // wider than the printable width is scaled down to fit it, and so is a
 // table whose fixed pages ([17] rows each) would not fit the printable
-// height. With [17] at 0 the rows flow onto pages by their height, and a
-// page never breaks inside a merged block unless the block alone is taller
-// than a page. Runs on the user-interface thread (fonts, printers).
+// height. A cell text that does not fit its cell prints at the largest
+// smaller size at which it fits, wrapped where that helps. With [17] at 0
+// the rows flow onto pages by their height, and a page never breaks inside
+// a merged block unless the block alone is taller than a page. Runs on the
+// user-interface thread (fonts, printers).
 namespace ui {
 
 struct PrintPage {

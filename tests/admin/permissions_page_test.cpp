@@ -282,6 +282,38 @@ private slots:
         QCOMPARE(control<QLineEdit>("编辑框48")->text(), QStringLiteral("http://results.example.org/"));
     }
 
+    // A fresh database has no registration period: the boxes show no date
+    // and a save keeps it unset, until a date is chosen.
+    void unsetPeriodShowsAndSavesEmpty()
+    {
+        auto stored = [this] {
+            return conn()
+                ->query(QStringLiteral("select concat(coalesce(bmkqsj, '-'), '|', coalesce(bmgbsj, '-')) from zvk_qxsz"))
+                .readText(0);
+        };
+        QCOMPARE(stored(), QStringLiteral("-|-"));
+        ui::DialogScript script;
+        page_->load();
+        auto* opens = control<QDateEdit>("日期框1");
+        auto* closes = control<QDateEdit>("日期框2");
+        QCOMPARE(opens->text().trimmed(), QString());
+        QCOMPARE(closes->text().trimmed(), QString());
+        control("按钮24")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+        QCOMPARE(stored(), QStringLiteral("-|-"));
+
+        opens->setDate(QDate(2026, 5, 1));
+        QCOMPARE(opens->text(), QStringLiteral("2026年5月1日"));
+        QCOMPARE(closes->text().trimmed(), QString());
+        control("按钮24")->click();
+        QCOMPARE(stored(), QStringLiteral("2026-05-01 00:00:00|-"));
+
+        // A box that showed a date is emptied when the row holds none.
+        QVERIFY(conn()->exec(QStringLiteral("update zvk_qxsz set bmkqsj=null")).ok);
+        page_->load();
+        QCOMPARE(opens->text().trimmed(), QString());
+    }
+
     void settingsSaveTakesEffectAtTheNextStart()
     {
         QVERIFY(loadSystemSettings(conn()));  // what this run read at its start

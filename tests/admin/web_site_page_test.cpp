@@ -2,7 +2,7 @@
 // web engine, which is loaded only once the page is shown with a web address.
 // The cases run in order: the first two need an engine not yet loaded.
 #include "admin/WebSitePage.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "db/Codes.h"

@@ -180,7 +180,8 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(script.shown().size(), 1);
         const ui::ShownMessage shown = script.lastShown();
-        QCOMPARE(shown.text.section('\n', 0, 0), QStringLiteral("数据库连接失败！"));
+        // A file that cannot be written is an export failure, not a database one.
+        QCOMPARE(shown.text.section('\n', 0, 0), QStringLiteral("导出数据失败！"));
         QVERIFY(!shown.text.section('\n', 1).isEmpty());
         QCOMPARE(shown.kind, ui::MessageKind::Error);
         QCOMPARE(shown.title, ui::defaultMessageTitle());

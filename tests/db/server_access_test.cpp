@@ -3,6 +3,7 @@
 // machine's, and a server that stops answering.
 #include "admin/NoticeStore.h"
 #include "db/Database.h"
+#include "support/ServerWithoutTls.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 
@@ -10,83 +11,11 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-// A listener on 127.0.0.2 that greets like a MariaDB server that has no TLS
-// (the handshake's capability flags lack it) and then waits for the client
-// to give up.
-class ServerWithoutTls {
-public:
-    ServerWithoutTls()
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = inet_addr("127.0.0.2");
-        a.sin_port = 0;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 1) != 0)
-            return;
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serveOne(); });
-    }
-    ~ServerWithoutTls()
-    {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        if (thread_.joinable())
-            thread_.join();
-    }
-    unsigned port() const { return port_; }
-
-private:
-    void serveOne()
-    {
-        const int client = accept(fd_, nullptr, nullptr);
-        if (client < 0)
-            return;
-        QByteArray body;
-        body += char(10);                                 // protocol version
-        body += QByteArray("5.5.5-10.11.0-MariaDB") + '\0';
-        body += QByteArray::fromHex("01000000");          // connection id
-        body += QByteArray("abcdefgh") + '\0';            // scramble, first part
-        body += QByteArray::fromHex("ffa7");              // capabilities without CLIENT_SSL (0x0800)
-        body += char(28);                                 // gbk
-        body += QByteArray::fromHex("0200");              // status
-        body += QByteArray::fromHex("ff81");              // upper capabilities
-        body += char(21);                                 // scramble length
-        body += QByteArray(10, '\0');
-        body += QByteArray("ijklmnopqrst") + '\0';        // scramble, second part
-        body += QByteArray("mysql_native_password") + '\0';
-        QByteArray packet;
-        packet += char(body.size() & 0xff);
-        packet += char((body.size() >> 8) & 0xff);
-        packet += char(0);
-        packet += char(0);  // sequence number
-        packet += body;
-        if (write(client, packet.constData(), static_cast<size_t>(packet.size())) == packet.size()) {
-            char buffer[512];
-            while (read(client, buffer, sizeof buffer) > 0) {
-            }
-        }
-        close(client);
-    }
-
-    int fd_ = -1;
-    unsigned port_ = 0;
-    std::thread thread_;
-};
 
 }  // namespace
 
@@ -197,7 +126,7 @@ private slots:
 
     void remoteServerWithoutTlsIsRefused()
     {
-        ServerWithoutTls server;
+        testdb::ServerWithoutTls server;
         QVERIFY(server.port() != 0);
         db::ConnectionParams p = appOver(QStringLiteral("127.0.0.2"), env("TARVIX_TEST_TLS_CA"));
         p.port = server.port();

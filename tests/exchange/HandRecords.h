@@ -186,26 +186,72 @@ inline QByteArray specialResult(unsigned kind, unsigned value = 0)
 }
 inline Record stringRecord(const QString& text) { return rec(0x0207, unicodeString(text)); }
 
-// A record cut into the record itself and CONTINUE records of at most
-// `piece` body bytes; strings cut between characters go on behind a flag byte.
-// Simpler than the shared string table: for one string in a STRING record.
+// How a writer cuts a record that holds one long string into CONTINUE records.
+enum class Cut {
+    Format,    // the string's header whole, characters cut between characters
+               // and going on behind a flag byte, what follows them anywhere
+    Gnumeric,  // every `piece` bytes, inside a character too, no flag bytes
+};
+
+// A record of type whose body is prefix, a string with a 16-bit count and a
+// flag byte, then trailer, cut into the record itself and CONTINUE records
+// of at most `piece` body bytes.
+inline std::vector<Record> oneStringRecord(unsigned type, const QByteArray& prefix, const QString& text,
+                                           const QByteArray& trailer, int piece, Cut cut, bool forceWide = false)
+{
+    std::vector<QByteArray> bodies;
+    if (cut == Cut::Gnumeric) {
+        const QByteArray whole = prefix + unicodeString(text, forceWide) + trailer;
+        for (qsizetype at = 0; at < whole.size() || bodies.empty(); at += piece)
+            bodies.push_back(whole.mid(at, piece));
+    } else {
+        const bool wide = forceWide || !latin1Only(text);
+        bodies.push_back(prefix);
+        put16(bodies.back(), unsigned(text.size()));
+        put8(bodies.back(), wide ? 1 : 0);
+        for (QChar c : text) {
+            if (bodies.back().size() + (wide ? 2 : 1) > piece) {
+                bodies.emplace_back();
+                put8(bodies.back(), wide ? 1 : 0);
+            }
+            wide ? put16(bodies.back(), c.unicode()) : put8(bodies.back(), c.unicode());
+        }
+        for (char c : trailer) {
+            if (bodies.back().size() >= piece)
+                bodies.emplace_back();
+            bodies.back().append(c);
+        }
+    }
+    std::vector<Record> out;
+    for (const QByteArray& b : bodies)
+        out.push_back(rec(out.empty() ? type : 0x003C, b));
+    return out;
+}
+
+// One string in a STRING record, cut as the format says.
 inline std::vector<Record> continuedString(unsigned type, const QString& text, int piece)
 {
-    std::vector<Record> out;
-    const bool wide = !latin1Only(text);
-    QByteArray body;
-    put16(body, unsigned(text.size()));
-    put8(body, wide ? 1 : 0);
-    for (QChar c : text) {
-        if (body.size() + (wide ? 2 : 1) > piece) {
-            out.push_back(rec(out.empty() ? type : 0x003C, body));
-            body.clear();
-            put8(body, wide ? 1 : 0);
-        }
-        wide ? put16(body, c.unicode()) : put8(body, c.unicode());
+    return oneStringRecord(type, {}, text, {}, piece, Cut::Format);
+}
+
+// Rich-text runs: the character each starts at and its font.
+inline QByteArray richTextRuns(int count, int textLength)
+{
+    QByteArray b;
+    put16(b, unsigned(count));
+    for (int r = 0; r < count; ++r) {
+        put16(b, unsigned(textLength * r / count));
+        put16(b, unsigned(5 + r % 2));
     }
-    out.push_back(rec(out.empty() ? type : 0x003C, body));
-    return out;
+    return b;
+}
+
+// RSTRING: a text cell with rich-text runs, cut into CONTINUE records of at
+// most `piece` bytes as the writer cuts them.
+inline std::vector<Record> rString(unsigned row, unsigned column, const QString& text, int runs, int piece = 8224,
+                                   Cut cut = Cut::Format, bool forceWide = false)
+{
+    return oneStringRecord(0x00D6, cell(row, column), text, richTextRuns(runs, int(text.size())), piece, cut, forceWide);
 }
 
 // A chart substream as it stands beside the data in a sheet: a drawing and

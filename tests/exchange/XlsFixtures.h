@@ -2,8 +2,11 @@
 // Workbooks as other programs write them, for the reader tests and the
 // mutation run: our writer's output with records placed by hand (formula
 // results, RK numbers, LABEL, BOOLERR, blanks, charts, string tables cut
-// anywhere, date formats), in compound files of every layout, and workbooks
-// that gnumeric writes from a sheet with formulas, a chart and long texts.
+// anywhere, date formats, rich-text cells, the cell records of older
+// versions), encrypted as Excel and LibreOffice encrypt them, in compound
+// files of every layout; workbooks that gnumeric writes from a sheet with
+// formulas, a chart, long and rich texts; and the files other programs wrote
+// that are kept under files/.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,7 @@
 #include "CompoundLayouts.h"
 #include "HandRecords.h"
 #include "IndependentReader.h"
+#include "XlsEncryption.h"
 
 namespace fixtures {
 
@@ -314,6 +318,7 @@ struct XmlCell {
     int row, column;
     QString content;
     bool text = false;  // a text even when it reads as a number
+    QString format;     // gnumeric's value format, rich-text runs among it
 };
 
 inline QString xmlEscape(const QString& s) { return s.toHtmlEscaped(); }
@@ -337,11 +342,13 @@ inline QString gnumericSheet(const QString& name, const std::vector<XmlCell>& ce
         bool isNumber = false;
         c.content.toDouble(&isNumber);
         isNumber = isNumber && !c.text;
+        QString attributes = text ? (isNumber ? QStringLiteral(" ValueType=\"40\"") : QStringLiteral(" ValueType=\"60\"")) : QString();
+        if (!c.format.isEmpty())
+            attributes += QStringLiteral(" ValueFormat=\"%1\"").arg(xmlEscape(c.format));
         x += QStringLiteral("<gnm:Cell Row=\"%1\" Col=\"%2\"%3>%4</gnm:Cell>")
                  .arg(c.row)
                  .arg(c.column)
-                 .arg(text ? (isNumber ? QStringLiteral(" ValueType=\"40\"") : QStringLiteral(" ValueType=\"60\"")) : QString())
-                 .arg(xmlEscape(c.content));
+                 .arg(attributes, xmlEscape(c.content));
     }
     return x + QStringLiteral("</gnm:Cells></gnm:Sheet>");
 }
@@ -399,6 +406,209 @@ inline std::optional<QByteArray> gnumericFormulas()
     return gnumericWorkbook({QStringLiteral("Sheet1"), QStringLiteral("Sheet2")},
                             {gnumericSheet(QStringLiteral("Sheet1"), formulaCells(), true, 5),
                              gnumericSheet(QStringLiteral("Sheet2"), {{0, 0, longText(6000)}}, false)});
+}
+
+// gnumeric's workbook of formulas whose texts run past one record: gnumeric
+// cuts their STRING records every 8224 bytes, inside a character too.
+inline std::optional<QByteArray> gnumericLongFormulaTexts()
+{
+    return gnumericWorkbook({QStringLiteral("Sheet1")},
+                            {gnumericSheet(QStringLiteral("Sheet1"),
+                                           {{0, 0, QStringLiteral("备注")},
+                                            {1, 0, QStringLiteral("=REPT(\"中\",5000)")},
+                                            {2, 0, QStringLiteral("=REPT(\"ab\",5000)")},
+                                            {3, 0, QStringLiteral("=REPT(\"a\",8300)&\"中\"")},
+                                            {4, 0, QStringLiteral("=REPT(\"文\",4111)&\"x\"")}},
+                                           false)});
+}
+
+// A text with bold and coloured runs in gnumeric's XML: its characters and
+// the value format that marks the runs (by UTF-8 byte offsets).
+struct RichText {
+    QString text;
+    QString format;
+};
+inline RichText richText(const QStringList& plainAndMarked)  // plain, bold, plain, red, ...
+{
+    RichText r;
+    QString runs;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < plainAndMarked.size(); ++i) {
+        const QString& part = plainAndMarked[i];
+        const qsizetype bytes = part.toUtf8().size();
+        if (i % 2 == 1 && bytes > 0)
+            runs += QStringLiteral("[%1:%2:%3]")
+                        .arg(i % 4 == 1 ? QStringLiteral("bold=1") : QStringLiteral("color=ffx00x00"))
+                        .arg(at)
+                        .arg(at + bytes);
+        r.text += part;
+        at += bytes;
+    }
+    r.format = QStringLiteral("@") + runs;
+    return r;
+}
+
+// A sheet of gnumeric's XML: titles in row 0, then rows of texts (a number
+// in column 0), the column richColumn in rich text.
+inline QString gnumericRichSheet(const QString& name, const QStringList& titles, const QList<QStringList>& rows,
+                                 int richColumn)
+{
+    std::vector<XmlCell> cells;
+    for (int c = 0; c < titles.size(); ++c)
+        cells.push_back({0, c, titles[c]});
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c].isEmpty())
+                continue;
+            if (c != richColumn) {
+                cells.push_back({r + 1, c, rows[r][c], c != 0});
+                continue;
+            }
+            // Every other run of the text is marked: cut it at its spaces.
+            const RichText rich = richText(rows[r][c].split(QLatin1Char('|')));
+            cells.push_back({r + 1, c, rich.text, true, rich.format});
+        }
+    return gnumericSheet(name, cells, false);
+}
+
+// The 备注 texts of the rich-text sheet gnumeric writes: Latin and Chinese,
+// runs marked by "|" (plain|bold|plain|red|...).
+inline QString richRemark(int row)
+{
+    return QStringLiteral("第%1组：|张%1|与 |Li %1| 同组，|加粗 bold|备注%2")
+        .arg(row)
+        .arg(QString(row % 7, QChar(0x957F)));
+}
+
+// gnumeric's workbook of `rows` records whose 备注 column is rich text.
+inline std::optional<QByteArray> gnumericRichRemarks(int rows)
+{
+    QList<QStringList> data;
+    for (int r = 1; r <= rows; ++r)
+        data << QStringList{QString::number(r), QStringLiteral("2026%1").arg(r, 6, 10, QLatin1Char('0')),
+                            QStringLiteral("选手%1").arg(r), richRemark(r)};
+    return gnumericWorkbook({QStringLiteral("Sheet1")},
+                            {gnumericRichSheet(QStringLiteral("Sheet1"),
+                                               {QStringLiteral("序号"), QStringLiteral("参赛编号"), QStringLiteral("姓名"),
+                                                QStringLiteral("备注")},
+                                               data, 3)});
+}
+
+// The 备注 texts of richTextStream, row by row from row 1.
+inline QStringList richTexts(bool longTexts)
+{
+    QStringList texts{QStringLiteral("红色的字 and bold 文字"), QStringLiteral("Plain text with two runs"),
+                      QStringLiteral("无格式"), QString(), QStringLiteral("Latin stored two bytes wide")};
+    if (longTexts) {
+        QString latin;
+        for (int i = 0; i < 9000; ++i)
+            latin.append(QChar(char16_t(u'a' + i % 26)));
+        texts << longText(5000) << latin << longText(5000, 0x5000) + QStringLiteral(" end") << QString(10000, QLatin1Char('r'))
+              << longText(4200, 0x6000) << longText(4500, 0x7000);
+    }
+    return texts;
+}
+
+// Sheet1 of the entry form with rich-text cells (RSTRING) in its 备注
+// column, row by row as richTexts gives them: one in a single record, one of
+// Latin characters, one without runs, an empty one, Latin characters stored
+// two bytes wide; with longTexts also a Chinese and a Latin text continued
+// as the format says (the Latin one in CONTINUE records of 1000 bytes, its
+// runs cut across them), a Chinese and a Latin one cut as gnumeric cuts them
+// (the Chinese one inside a character), then a LABEL and a formula's text
+// cut as gnumeric cuts them.
+inline QByteArray richTextStream(bool longTexts)
+{
+    using namespace hand;
+    biff::Book book = titledBook(formTitles(), {QStringLiteral("Sheet1"), QStringLiteral("Sheet2")});
+    const QStringList texts = richTexts(longTexts);
+    std::vector<Record> cells;
+    auto add = [&cells](const std::vector<Record>& records) { cells.insert(cells.end(), records.begin(), records.end()); };
+    for (int i = 0; i < texts.size(); ++i) {
+        const unsigned row = unsigned(i + 1);
+        cells.push_back(number(row, 0, row));
+        cells.push_back(label(row, 2, QStringLiteral("选手%1").arg(row)));
+        const QString& t = texts[i];
+        switch (i) {
+        case 0: add(rString(row, 4, t, 3)); break;
+        case 1: add(rString(row, 4, t, 2)); break;
+        case 2: add(rString(row, 4, t, 0)); break;
+        case 3: add(rString(row, 4, t, 0)); break;
+        case 4: add(rString(row, 4, t, 4, 8224, Cut::Format, true)); break;
+        case 5: add(rString(row, 4, t, 4)); break;
+        case 6: add(rString(row, 4, t, 300, 1000)); break;
+        case 7: add(rString(row, 4, t, 3, 8224, Cut::Gnumeric)); break;
+        case 8: add(rString(row, 4, t, 3, 8224, Cut::Gnumeric)); break;
+        case 9: add(oneStringRecord(0x0204, cell(row, 4), t, {}, 8224, Cut::Gnumeric)); break;
+        case 10:
+            cells.push_back(formula(row, 4, specialResult(0), textToken(QStringLiteral("x"))));
+            add(oneStringRecord(0x0207, {}, t, {}, 8224, Cut::Gnumeric));
+            break;
+        }
+    }
+    book.setExtent(0, quint32(texts.size() + 1), 6);
+    biff::Book::insertBefore(book.sheets[0], kWindow2, cells);
+    return book.stream();
+}
+
+// The cell records of Excel 2.1 to 4.0 that some writers put into BIFF8
+// sheets, in row 1 of an entry form: an integer, a number, a boolean, a
+// blank, formulas with a number and a text result (laid out as BIFF8 lays
+// them); with label2 also an eight-bit LABEL of Excel 2.1 at row 2, column 3.
+inline QByteArray oldCellRecordsStream(bool label2)
+{
+    using namespace hand;
+    biff::Book book = titledBook(formTitles());
+    auto old = [](unsigned type, unsigned row, unsigned column, const QByteArray& value) {
+        QByteArray b;
+        put16(b, row);
+        put16(b, column);
+        b.append(3, '\0');  // cell attributes
+        return rec(type, b + value);
+    };
+    QByteArray integer, real, boolean;
+    put16(integer, 1001);
+    putDouble(real, 17.5);
+    put8(boolean, 1);
+    put8(boolean, 0);
+    Record f3 = formula(1, 4, numberResult(3), numberToken(3));
+    f3.type = 0x0206;
+    Record f4 = formula(1, 5, specialResult(0), textToken(QStringLiteral("高")));
+    f4.type = 0x0406;
+    std::vector<Record> cells = {old(0x0002, 1, 0, integer), old(0x0003, 1, 1, real), old(0x0005, 1, 2, boolean),
+                                 old(0x0001, 1, 3, {}),      f3,                       f4,
+                                 stringRecord(QStringLiteral("高"))};
+    if (label2) {
+        QByteArray text;
+        put8(text, 5);
+        text += "Hello";
+        cells.push_back(old(0x0004, 2, 3, text));
+    }
+    book.setExtent(0, 3, 6);
+    biff::Book::insertBefore(book.sheets[0], kWindow2, cells);
+    return book.stream();
+}
+
+// A workbook stream encrypted as encryption::encrypt does it.
+inline QByteArray encryptedStream(const QByteArray& plain, encryption::Scheme scheme, int keyBits = 128,
+                                  const QString& password = QStringLiteral("VelvetSweatshop"))
+{
+    encryption::Options o;
+    o.scheme = scheme;
+    o.keyBits = keyBits;
+    o.password = password;
+    return encryption::encrypt(plain, o);
+}
+
+// A file that another program wrote, kept under tests/exchange/files.
+inline QString keptFilePath(const QString& name)
+{
+    return qEnvironmentVariable("TARVIX_SOURCE_DIR") + QStringLiteral("/tests/exchange/files/") + name;
+}
+inline QByteArray keptFile(const QString& name)
+{
+    QFile f(keptFilePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace fixtures

@@ -25,7 +25,8 @@ void exportEntries(WorkerContext& ctx, const QString& path, const QString& unit,
 {
     SheetExport out(path, TemplateId::EntriesExport, templateTitles(TemplateId::EntriesExport));
     if (!out.open()) {
-        ctx.message(texts::withDetail(texts::kOpenFailed, out.errorText()));
+        // A file that cannot be written is an export failure.
+        ctx.message(texts::withDetail(texts::kRowFailed, out.errorText()));
         return;
     }
     db::ResultSet r = db::runQuery(
@@ -210,7 +211,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("no/such/folder.xls"));
         const QStringList messages = runExport(path);
         QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QVERIFY(messages.first().startsWith(QStringLiteral("导出数据失败！\n")));
     }
 
     void entryFormImport()

@@ -5,6 +5,7 @@
 #include "exchange/SheetExport.h"
 #include "BiffRecords.h"
 #include "IndependentReader.h"
+#include "XlsFixtures.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -308,6 +309,47 @@ private slots:
         firstRecord(f.get());
         QCOMPARE(readExternalValue(f.get(), QStringLiteral("日期")).kind, CellValue::Kind::Number);
         QCOMPARE(readExternalField(f.get(), QStringLiteral("日期")), QStringLiteral("2000000000"));
+    }
+
+    void workbookProtectedWithoutAPassword()
+    {
+        // LibreOffice saved this form with its structure protected and no
+        // password: encrypted under the format's default password.
+        ExchangeError error = ExchangeError::None;
+        ExternalDbPtr db = openExternalDb(fixtures::keptFilePath(QStringLiteral("protected_structure_libreoffice.xls")), &error);
+        QVERIFY2(db, qPrintable(errorDetail(error)));
+        ExternalRecordsPtr r = queryExternal(db.get(), selectStatement(),
+                                             {QStringLiteral("参赛编号"), QStringLiteral("姓名"), QStringLiteral("同组备注")});
+        QVERIFY2(r, qPrintable(db->lastErrorText()));
+        QCOMPARE(r->recordCount(), 5);
+        firstRecord(r.get());
+        QCOMPARE(readExternalField(r.get(), QStringLiteral("参赛编号")), QStringLiteral("2026050001"));
+        QCOMPARE(readExternalField(r.get(), QStringLiteral("同组备注")), QStringLiteral("与李四同组，Li Si 负责遥控"));
+        QVERIFY(queryExternal(db.get(), selectStatement(QStringLiteral("Sheet2"))));
+    }
+
+    void workbookWithAPasswordOfTheUsers_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("RC4") << int(encryption::Scheme::Rc4);
+        QTest::newRow("RC4 CryptoAPI") << int(encryption::Scheme::CryptoApi);
+    }
+    void workbookWithAPasswordOfTheUsers()
+    {
+        QFETCH(int, scheme);
+        const QByteArray stream = buildWorkbookStream(smallBook({QStringLiteral("序号")}, {{1.0}}));
+        const QString path = write(QStringLiteral("secret.xls"),
+                                   cfb::buildWorkbookFile(fixtures::encryptedStream(stream, encryption::Scheme(scheme), 128,
+                                                                                    QStringLiteral("secret"))));
+        ExchangeError got = ExchangeError::None;
+        QVERIFY(!openExternalDb(path, &got));
+        QCOMPARE(got, ExchangeError::Encrypted);
+        QCOMPARE(texts::withDetail(texts::kOpenFailed, errorDetail(got)),
+                 QStringLiteral("数据库连接失败！\n该文件设有密码保护，请取消密码后再导入。"));
+        // The same under the default password opens.
+        const QString open = write(QStringLiteral("default.xls"),
+                                   cfb::buildWorkbookFile(fixtures::encryptedStream(stream, encryption::Scheme(scheme))));
+        QVERIFY(openExternalDb(open, &got));
     }
 
     void workbookWrittenByGnumeric()

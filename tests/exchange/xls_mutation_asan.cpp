@@ -3,8 +3,10 @@
 // overwritten bytes, broken record lengths, sector chains looped back on
 // themselves and random files. The workbooks hold everything the reader
 // reads: formula results, charts, strings cut across records with rich text
-// and phonetic data, every kind of cell, dates, compound files of every
-// layout, and files gnumeric wrote. The reader must refuse or read each
+// and phonetic data, every kind of cell (rich-text cells and those of older
+// versions among them), dates, compound files of every layout, workbooks
+// encrypted under the default password with both schemes, and files gnumeric
+// and LibreOffice wrote. The reader must refuse or read each
 // variant without a memory error, undefined behaviour, a leak, a crash or a
 // hang.
 #include "exchange/BiffWriter.h"
@@ -145,6 +147,15 @@ private slots:
         bases_.push_back({"charts and other sheets", cfb::buildWorkbookFile(fixtures::chartStream())});
         bases_.push_back({"string table in short pieces", cfb::buildWorkbookFile(fixtures::stringsStream(300))});
         bases_.push_back({"dates from 1904", cfb::buildWorkbookFile(fixtures::datesStream(true))});
+        bases_.push_back({"rich-text cells continued", cfb::buildWorkbookFile(fixtures::richTextStream(true))});
+        bases_.push_back({"cell records of older versions", cfb::buildWorkbookFile(fixtures::oldCellRecordsStream(false))});
+        bases_.push_back({"RC4 under the default password",
+                          cfb::buildWorkbookFile(fixtures::encryptedStream(fixtures::handPlacedStream(), encryption::Scheme::Rc4))});
+        bases_.push_back({"RC4 CryptoAPI under the default password",
+                          cfb::buildWorkbookFile(fixtures::encryptedStream(fixtures::stringsStream(2000), encryption::Scheme::CryptoApi))});
+        bases_.push_back({"written by LibreOffice, structure protected",
+                          fixtures::keptFile(QStringLiteral("protected_structure_libreoffice.xls"))});
+        bases_.push_back({"rich text written by gnumeric", fixtures::keptFile(QStringLiteral("rich_text_gnumeric.xls"))});
         for (const fixtures::Layout& l : fixtures::layouts(fixtures::handPlacedStream(), fixtures::stringsStream(2000))) {
             const QString name = QString::fromLatin1(l.name);
             if (name.startsWith(QLatin1String("scattered")) || name.startsWith(QLatin1String("4096")) ||
@@ -155,6 +166,9 @@ private slots:
         const std::optional<QByteArray> gnumeric = fixtures::gnumericFormulas();
         QVERIFY(gnumeric);
         bases_.push_back({"written by gnumeric", *gnumeric});
+        const std::optional<QByteArray> longTexts = fixtures::gnumericLongFormulaTexts();
+        QVERIFY(longTexts);
+        bases_.push_back({"formula texts gnumeric cut inside characters", *longTexts});
         const QByteArray bof("\x09\x08\x10\x00\x00\x06\x05\x00", 8);
         for (Base& b : bases_) {
             b.streamAt = b.bytes.indexOf(bof);

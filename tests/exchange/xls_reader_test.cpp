@@ -1,9 +1,12 @@
 // The .xls reader on files as other programs write them: formula results,
-// charts beside the data, long and empty strings, date formats and every
-// compound-file layout, each read to what gnumeric (an independent reader)
-// sees in the same file; and damaged files refused with a clear message.
+// charts beside the data, long, empty and rich-text strings, the cell
+// records of older versions, date formats, every compound-file layout and
+// workbooks encrypted under the default password, each read to what gnumeric
+// (an independent reader) sees in the same file; and damaged or
+// password-protected files refused with a clear message.
 #include "exchange/CompoundFile.h"
 #include "exchange/ExternalDb.h"
+#include "exchange/Rc4.h"
 #include "exchange/XlsReader.h"
 #include "XlsFixtures.h"
 
@@ -15,6 +18,7 @@
 using namespace exchange;
 
 Q_DECLARE_METATYPE(exchange::ReadError)
+Q_DECLARE_METATYPE(encryption::Scheme)
 
 namespace {
 
@@ -107,6 +111,8 @@ class XlsReaderTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     std::optional<QByteArray> gnumericFormulas_;
+    std::optional<QByteArray> gnumericRichRemarks_;
+    std::optional<QByteArray> gnumericLongTexts_;
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -133,6 +139,10 @@ private slots:
     {
         gnumericFormulas_ = fixtures::gnumericFormulas();
         QVERIFY(gnumericFormulas_);
+        gnumericRichRemarks_ = fixtures::gnumericRichRemarks(3000);
+        QVERIFY(gnumericRichRemarks_);
+        gnumericLongTexts_ = fixtures::gnumericLongFormulaTexts();
+        QVERIFY(gnumericLongTexts_);
     }
 
     void readsWhatGnumericReads_data()
@@ -155,6 +165,19 @@ private slots:
             QTest::newRow(l.name) << l.file << first << 0;
         QTest::newRow("gnumeric: formulas and a chart") << *gnumericFormulas_ << first << 0;
         QTest::newRow("gnumeric: a long text") << *gnumericFormulas_ << second << 1;
+        QTest::newRow("rich-text cells placed by hand") << wrap(fixtures::richTextStream(false)) << first << 0;
+        QTest::newRow("cell records of Excel 2.1 to 4.0") << wrap(fixtures::oldCellRecordsStream(false)) << first << 0;
+        QTest::newRow("gnumeric: 3000 rich-text remarks") << *gnumericRichRemarks_ << first << 0;
+        QTest::newRow("gnumeric: formula texts past one record") << *gnumericLongTexts_ << first << 0;
+        QTest::newRow("gnumeric: rich text, kept") << fixtures::keptFile(QStringLiteral("rich_text_gnumeric.xls")) << first << 0;
+        // gnumeric decrypts RC4 but not RC4 CryptoAPI.
+        QTest::newRow("RC4 under the default password")
+            << wrap(fixtures::encryptedStream(fixtures::handPlacedStream(false), encryption::Scheme::Rc4)) << first << 0;
+        QTest::newRow("RC4, the string table in short pieces")
+            << wrap(fixtures::encryptedStream(fixtures::stringsStream(300, false), encryption::Scheme::Rc4)) << first << 0;
+        const QByteArray protectedBook = fixtures::keptFile(QStringLiteral("protected_structure_libreoffice.xls"));
+        QTest::newRow("LibreOffice: structure protected") << protectedBook << first << 0;
+        QTest::newRow("LibreOffice: structure protected, Sheet2") << protectedBook << second << 1;
     }
     void readsWhatGnumericReads()
     {
@@ -200,6 +223,277 @@ private slots:
         QCOMPARE(t->rows[5][3].number, 1e-300);
         QCOMPARE(cellText(*t, 5, 3), QStringLiteral("0.") + QString(299, QLatin1Char('0')) + QLatin1Char('1'));
         QCOMPARE(cellKind(*t, 5, 4), CellValue::Kind::Invalid);
+    }
+
+    void richTextCells_data()
+    {
+        QTest::addColumn<bool>("longTexts");
+        QTest::newRow("in one record") << false;
+        QTest::newRow("continued as the format says and as gnumeric writes") << true;
+    }
+    void richTextCells()
+    {
+        QFETCH(bool, longTexts);
+        const std::optional<SheetTable> t = read(wrap(fixtures::richTextStream(longTexts)));
+        QVERIFY(t);
+        const QStringList texts = fixtures::richTexts(longTexts);
+        QCOMPARE(t->rows.size(), size_t(texts.size() + 1));
+        for (int i = 0; i < texts.size(); ++i) {
+            const size_t row = size_t(i + 1);
+            QCOMPARE(cellText(*t, row, 4), texts[i]);
+            QCOMPARE(cellKind(*t, row, 4), texts[i].isEmpty() ? CellValue::Kind::Empty : CellValue::Kind::Text);
+            QCOMPARE(cellText(*t, row, 2), QStringLiteral("选手%1").arg(row));
+        }
+    }
+
+    void cellRecordsOfEveryKind_data()
+    {
+        // Every cell record of BIFF8, those of older versions that writers
+        // still put into BIFF8 sheets, and the records beside formula cells,
+        // at B2 of an otherwise empty sheet: each is read or refused by name.
+        using namespace hand;
+        QTest::addColumn<std::vector<biff::Record>>("records");
+        QTest::addColumn<QString>("text");  // of B2; "refused" when the sheet is refused
+        QByteArray integer, real, boolean, shortLabel;
+        put16(integer, 1001);
+        putDouble(real, 17.5);
+        put8(boolean, 1);
+        put8(boolean, 0);
+        put8(shortLabel, 2);
+        shortLabel += "ab";
+        auto old = [](unsigned type, const QByteArray& value) {
+            QByteArray b;
+            put16(b, 1);
+            put16(b, 1);
+            b.append(3, '\0');
+            return rec(type, b + value);
+        };
+        auto typed = [](Record r, unsigned type) {
+            r.type = type;
+            return r;
+        };
+        const Record textFormula = formula(1, 1, specialResult(0), textToken(QStringLiteral("高")));
+        QTest::newRow("NUMBER") << std::vector<Record>{number(1, 1, 2.5)} << "2.5";
+        QTest::newRow("RK") << std::vector<Record>{rk(1, 1, rkInteger(7))} << "7";
+        QTest::newRow("MULRK") << std::vector<Record>{mulRk(1, 0, {rkInteger(6), rkInteger(7)})} << "7";
+        QTest::newRow("LABEL") << std::vector<Record>{label(1, 1, QStringLiteral("张三"))} << "张三";
+        QTest::newRow("RSTRING") << rString(1, 1, QStringLiteral("张三 bold"), 2) << "张三 bold";
+        QTest::newRow("BOOLERR") << std::vector<Record>{boolErr(1, 1, 1, false)} << "TRUE";
+        QTest::newRow("BOOLERR, an error") << std::vector<Record>{boolErr(1, 1, 0x07, true)} << "";
+        QTest::newRow("BLANK") << std::vector<Record>{blank(1, 1)} << "";
+        QTest::newRow("MULBLANK") << std::vector<Record>{mulBlank(1, 0, 3)} << "";
+        QTest::newRow("FORMULA, a number") << std::vector<Record>{formula(1, 1, numberResult(4), numberToken(4))} << "4";
+        QTest::newRow("FORMULA and STRING") << std::vector<Record>{textFormula, stringRecord(QStringLiteral("高"))} << "高";
+        QTest::newRow("FORMULA, SHRFMLA, STRING")
+            << std::vector<Record>{textFormula, rec(0x04BC, QByteArray(12, '\1')), stringRecord(QStringLiteral("高"))} << "高";
+        QTest::newRow("FORMULA, ARRAY, STRING")
+            << std::vector<Record>{textFormula, rec(0x0221, QByteArray(16, '\1')), stringRecord(QStringLiteral("高"))} << "高";
+        QTest::newRow("FORMULA, TABLE") << std::vector<Record>{formula(1, 1, numberResult(9), numberToken(9)),
+                                                               rec(0x0236, QByteArray(16, '\1'))}
+                                        << "9";
+        QTest::newRow("LABELSST") << std::vector<Record>{labelSst(1, 1, 0)} << "序号";
+        QTest::newRow("INTEGER of Excel 2.1") << std::vector<Record>{old(0x0002, integer)} << "1001";
+        QTest::newRow("NUMBER of Excel 2.1") << std::vector<Record>{old(0x0003, real)} << "17.5";
+        QTest::newRow("BOOLERR of Excel 2.1") << std::vector<Record>{old(0x0005, boolean)} << "TRUE";
+        QTest::newRow("BLANK of Excel 2.1") << std::vector<Record>{old(0x0001, {})} << "";
+        QTest::newRow("FORMULA of Excel 3.0")
+            << std::vector<Record>{typed(formula(1, 1, numberResult(3), numberToken(3)), 0x0206)} << "3";
+        QTest::newRow("FORMULA of Excel 4.0 and STRING")
+            << std::vector<Record>{typed(textFormula, 0x0406), stringRecord(QStringLiteral("高"))} << "高";
+        QTest::newRow("ARRAY, TABLE and TABLE of Excel 2.1, SHRFMLA of Excel 5.0")
+            << std::vector<Record>{formula(1, 1, numberResult(8), numberToken(8)), rec(0x0021, QByteArray(8, '\1')),
+                                   rec(0x0036, QByteArray(8, '\1')), rec(0x0037, QByteArray(8, '\1')),
+                                   rec(0x00BC, QByteArray(8, '\1'))}
+            << "8";
+        QTest::newRow("LABEL of Excel 2.1: eight-bit text") << std::vector<Record>{old(0x0004, shortLabel)} << "refused";
+    }
+    void cellRecordsOfEveryKind()
+    {
+        QFETCH(std::vector<biff::Record>, records);
+        QFETCH(QString, text);
+        biff::Book b = fixtures::titledBook({QStringLiteral("序号"), QStringLiteral("姓名")});
+        b.setExtent(0, 2, 2);
+        biff::Book::insertBefore(b.sheets[0], fixtures::kWindow2, records);
+        ReadError error = ReadError::None;
+        std::unique_ptr<XlsFile> file = XlsFile::fromBytes(wrap(b.stream()), &error);
+        QVERIFY(file);
+        const std::optional<SheetTable> t = file->readSheet(QStringLiteral("Sheet1"), &error);
+        if (text == QLatin1String("refused")) {
+            QVERIFY(!t);
+            QCOMPARE(error, ReadError::UnreadableCell);
+            QCOMPARE(file->unreadableCell().row, 1u);
+            QCOMPARE(file->unreadableCell().column, 1u);
+            return;
+        }
+        QVERIFY(t);
+        QCOMPARE(cellText(*t, 1, 1), text);
+        QCOMPARE(cellText(*t, 0, 1), QStringLiteral("姓名"));
+    }
+
+    void cellOfAKindNotReadIsNamed()
+    {
+        // The import says which cell to type anew.
+        const QString path = write(QStringLiteral("old.xls"), wrap(fixtures::oldCellRecordsStream(true)));
+        ExternalDbPtr db = openExternalDb(path);
+        QVERIFY(db);
+        QVERIFY(!queryExternal(db.get(), selectStatement()));
+        QCOMPARE(db->lastError(), ExchangeError::UnreadableCell);
+        QCOMPARE(db->lastErrorText(), QStringLiteral("工作表“Sheet1”第3行第4列的单元格无法读取，请在Excel中重新输入该单元格的内容，"
+                                                     "另存为Excel 97-2003工作簿(*.xls)后再导入。"));
+        // Without it the same cells read.
+        const std::optional<SheetTable> t = read(wrap(fixtures::oldCellRecordsStream(false)));
+        QVERIFY(t);
+        const QStringList row{"1001", "17.5", "TRUE", "", "3", "高"};
+        for (int c = 0; c < row.size(); ++c)
+            QCOMPARE(cellText(*t, 1, size_t(c)), row[c]);
+        QCOMPARE(cellKind(*t, 1, 0), CellValue::Kind::Number);
+    }
+
+    void continuationInsideACharacter_data()
+    {
+        using namespace hand;
+        QTest::addColumn<std::vector<biff::Record>>("records");  // placed at B2
+        QTest::addColumn<std::vector<biff::Record>>("table");    // the shared strings, when not the writer's
+        QTest::addColumn<QStringList>("texts");                  // of B2, B3, ...
+        const QString chinese = fixtures::longText(4500);
+        const QString latin(9000, QLatin1Char('q'));
+        auto withText = [](const std::vector<Record>& stringRecords) {
+            std::vector<Record> out{formula(1, 1, specialResult(0), textToken(QStringLiteral("x")))};
+            out.insert(out.end(), stringRecords.begin(), stringRecords.end());
+            return out;
+        };
+        QTest::newRow("formula text cut inside a character")
+            << withText(oneStringRecord(0x0207, {}, chinese, {}, 8224, Cut::Gnumeric)) << std::vector<Record>{}
+            << QStringList{chinese};
+        QTest::newRow("formula text cut in small pieces without flag bytes")
+            << withText(oneStringRecord(0x0207, {}, chinese, {}, 333, Cut::Gnumeric)) << std::vector<Record>{}
+            << QStringList{chinese};
+        QTest::newRow("Latin formula text without flag bytes")
+            << withText(oneStringRecord(0x0207, {}, latin, {}, 8224, Cut::Gnumeric)) << std::vector<Record>{}
+            << QStringList{latin};
+        QTest::newRow("formula text cut as the format says")
+            << withText(oneStringRecord(0x0207, {}, chinese, {}, 8224, Cut::Format)) << std::vector<Record>{}
+            << QStringList{chinese};
+        // A shared string whose record ends with one byte of a two-byte
+        // character: the next record starts with a flag byte and the whole
+        // character. Read as LibreOffice reads it: the lone byte passed over.
+        QByteArray sst, rest;
+        put32(sst, 4);
+        put32(sst, 4);
+        sst += unicodeString(QStringLiteral("备注")) + unicodeString(QStringLiteral("文字"));
+        const QString cut = fixtures::longText(10, 0x4E00);
+        put16(sst, unsigned(cut.size()));
+        put8(sst, 1);
+        for (int i = 0; i < 3; ++i)
+            put16(sst, cut[i].unicode());
+        put8(sst, cut[3].unicode() & 0xFF);  // the lone byte
+        put8(rest, 1);
+        for (int i = 3; i < cut.size(); ++i)
+            put16(rest, cut[i].unicode());
+        rest += unicodeString(QStringLiteral("after"));
+        QTest::newRow("shared string with a lone byte at a record's end")
+            << std::vector<Record>{labelSst(1, 1, 2), labelSst(2, 1, 3)}
+            << std::vector<Record>{rec(0x00FC, sst), rec(0x003C, rest)} << QStringList{cut, QStringLiteral("after")};
+    }
+    void continuationInsideACharacter()
+    {
+        QFETCH(std::vector<biff::Record>, records);
+        QFETCH(std::vector<biff::Record>, table);
+        QFETCH(QStringList, texts);
+        biff::Book b = fixtures::titledBook({QStringLiteral("备注"), QStringLiteral("文字")});
+        if (!table.empty()) {
+            const int at = biff::Book::find(b.globals, 0x00FC);
+            b.globals.erase(b.globals.begin() + at);
+            b.globals.insert(b.globals.begin() + at, table.begin(), table.end());
+        }
+        b.setExtent(0, quint32(texts.size() + 1), 2);
+        biff::Book::insertBefore(b.sheets[0], fixtures::kWindow2, records);
+        const std::optional<SheetTable> t = read(wrap(b.stream()));
+        QVERIFY(t);
+        QCOMPARE(cellText(*t, 0, 1), QStringLiteral("文字"));
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(cellText(*t, size_t(i + 1), 1), texts[i]);
+    }
+
+    void encryptedUnderTheDefaultPassword_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<encryption::Scheme>("scheme");
+        QTest::addColumn<int>("keyBits");
+        const std::pair<const char*, QByteArray> streams[] = {
+            {"formulas and hand-placed cells", fixtures::handPlacedStream()},
+            {"string table in short pieces", fixtures::stringsStream(300)},
+            {"rich text continued", fixtures::richTextStream(true)},
+            {"chart beside the data", fixtures::chartStream()},
+        };
+        for (const auto& [name, plain] : streams) {
+            QTest::addRow("RC4: %s", name) << plain << encryption::Scheme::Rc4 << 128;
+            QTest::addRow("RC4 CryptoAPI: %s", name) << plain << encryption::Scheme::CryptoApi << 128;
+        }
+        QTest::newRow("RC4 CryptoAPI, 40-bit key") << fixtures::handPlacedStream() << encryption::Scheme::CryptoApi << 40;
+        QTest::newRow("RC4 CryptoAPI, 56-bit key") << fixtures::handPlacedStream() << encryption::Scheme::CryptoApi << 56;
+    }
+    void encryptedUnderTheDefaultPassword()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(encryption::Scheme, scheme);
+        QFETCH(int, keyBits);
+        const QByteArray encrypted = fixtures::encryptedStream(plain, scheme, keyBits);
+        // The cell formats lie encrypted in the file.
+        auto firstXf = [](const QByteArray& stream) {
+            for (const biff::Record& r : biff::records(stream))
+                if (r.type == 0x00E0)
+                    return r.body;
+            return QByteArray();
+        };
+        QVERIFY(!firstXf(plain).isEmpty());
+        QVERIFY(firstXf(encrypted) != firstXf(plain));
+        ReadError error = ReadError::None;
+        std::unique_ptr<XlsFile> clear = XlsFile::fromBytes(wrap(plain), &error);
+        std::unique_ptr<XlsFile> file = XlsFile::fromBytes(wrap(encrypted), &error);
+        QVERIFY(clear);
+        QVERIFY2(file, qPrintable(QString::number(int(error))));
+        QCOMPARE(file->sheetNames(), clear->sheetNames());
+        for (const QString& sheet : clear->sheetNames()) {
+            const std::optional<SheetTable> want = clear->readSheet(sheet, &error);
+            const std::optional<SheetTable> got = file->readSheet(sheet, &error);
+            QCOMPARE(bool(got), bool(want));
+            if (!want)
+                continue;
+            QCOMPARE(got->rows.size(), want->rows.size());
+            for (size_t r = 0; r < want->rows.size(); ++r) {
+                QCOMPARE(got->rows[r].size(), want->rows[r].size());
+                for (size_t c = 0; c < want->rows[r].size(); ++c) {
+                    QCOMPARE(got->rows[r][c].text, want->rows[r][c].text);
+                    QCOMPARE(got->rows[r][c].kind, want->rows[r][c].kind);
+                }
+            }
+        }
+    }
+
+    void rc4KnownAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QByteArray>("cipher");
+        QTest::newRow("Key") << QByteArray("Key") << QByteArray("Plaintext") << QByteArray::fromHex("BBF316E8D940AF0AD3");
+        QTest::newRow("Wiki") << QByteArray("Wiki") << QByteArray("pedia") << QByteArray::fromHex("1021BF0420");
+        QTest::newRow("Secret") << QByteArray("Secret") << QByteArray("Attack at dawn")
+                                << QByteArray::fromHex("45A01F645FC35B383552544B9BF5");
+    }
+    void rc4KnownAnswers()
+    {
+        // The reader's cipher and the one the tests encrypt with.
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, cipher);
+        Rc4 rc4(key);
+        QCOMPARE(rc4.apply(plain), cipher);
+        QCOMPARE(encryption::xorWith(plain, encryption::keyStream(key, int(plain.size()))), cipher);
+        // Applied in pieces, the key stream runs on.
+        Rc4 pieces(key);
+        const QByteArray head = pieces.apply(plain.left(2));
+        QCOMPARE(head + pieces.apply(plain.mid(2)), cipher);
     }
 
     void stringsOfTheTable()
@@ -425,6 +719,37 @@ private slots:
                                                    << ReadError::TooManyCells << "删除";
         QTest::newRow("password") << book([](biff::Book& b) {
             b.globals.insert(b.globals.begin() + 1, hand::rec(0x002F, QByteArray(54, '\x01')));
+        }) << ReadError::Encrypted << "密码";
+        const QByteArray handPlaced = fixtures::handPlacedStream();
+        const QString secret = QStringLiteral("secret");
+        QTest::newRow("a password the user chose, RC4")
+            << wrap(fixtures::encryptedStream(handPlaced, encryption::Scheme::Rc4, 128, secret)) << ReadError::Encrypted << "密码";
+        QTest::newRow("a password the user chose, RC4 CryptoAPI")
+            << wrap(fixtures::encryptedStream(handPlaced, encryption::Scheme::CryptoApi, 128, secret)) << ReadError::Encrypted
+            << "密码";
+        auto filePassChanged = [&](encryption::Scheme scheme, const std::function<void(QByteArray&)>& change) {
+            biff::Book b = biff::Book::parse(fixtures::encryptedStream(handPlaced, scheme));
+            change(b.globals[1].body);
+            return wrap(b.stream());
+        };
+        QTest::newRow("XOR obfuscation") << book([](biff::Book& b) {
+            QByteArray xorKey;
+            hand::put16(xorKey, 0);
+            hand::put16(xorKey, 0x1234);
+            hand::put16(xorKey, 0x5678);
+            b.globals.insert(b.globals.begin() + 1, hand::rec(0x002F, xorKey));
+        }) << ReadError::Encrypted << "密码";
+        QTest::newRow("RC4 verifier changed") << filePassChanged(encryption::Scheme::Rc4, [](QByteArray& f) {
+            f[30] = char(f[30] ^ 1);
+        }) << ReadError::Encrypted << "密码";
+        QTest::newRow("RC4 CryptoAPI with AES") << filePassChanged(encryption::Scheme::CryptoApi, [](QByteArray& f) {
+            biff::setU16(f, 14 + 8, 0x660E);  // AES-128 for the algorithm
+        }) << ReadError::Encrypted << "密码";
+        QTest::newRow("RC4 CryptoAPI header size past the record") << filePassChanged(encryption::Scheme::CryptoApi, [](QByteArray& f) {
+            biff::setU16(f, 10, 0xFFF0);
+        }) << ReadError::Encrypted << "密码";
+        QTest::newRow("encryption version 2.1") << filePassChanged(encryption::Scheme::Rc4, [](QByteArray& f) {
+            biff::setU16(f, 2, 2);
         }) << ReadError::Encrypted << "密码";
         QTest::newRow("Excel 95 Book stream")
             << layout::compoundFile({{QStringLiteral("Book"), fixtures::excel95Stream()}}) << ReadError::OldFormat

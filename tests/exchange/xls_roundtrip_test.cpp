@@ -440,8 +440,8 @@ private slots:
         Feedback fb;
         QCOMPARE(exportRows(nowhere, TemplateId::EntriesExport, entryTitles(), {}, fb.make(true)),
                  ExportOutcome::OpenFailed);
-        QCOMPARE(fb.messages, QStringList{texts::withDetail(texts::kOpenFailed, errorDetail(ExchangeError::WriteFailed))});
-        QVERIFY(fb.messages.first().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QCOMPARE(fb.messages, QStringList{texts::withDetail(texts::kRowFailed, errorDetail(ExchangeError::WriteFailed))});
+        QVERIFY(fb.messages.first().startsWith(QStringLiteral("导出数据失败！\n")));
         QCOMPARE(fb.outcomes, QList<ExportOutcome>{ExportOutcome::OpenFailed});
         QVERIFY(fb.labels.isEmpty());
 

@@ -6,7 +6,7 @@
 #include "members/MemberFeeDialog.h"
 #include "members/Money.h"
 #include "members/PaymentBooking.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "support/PdfText.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"

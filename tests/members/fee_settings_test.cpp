@@ -7,7 +7,7 @@
 #include "members/FeeSettingsPage.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -75,6 +75,21 @@ class FeeSettingsTest : public QObject {
     static QStringList storedFees()
     {
         return rows(QStringLiteral("select sflb, sffs, sfxm, sfje from zvk_hyxmsf order by sflb, sfxm"));
+    }
+    // Units u1, u2, ... with a form of C1 at the given host units and one
+    // member entrant each, under a fee of 50 and a standard of 100.
+    static void addMemberEntrantsAt(const QStringList& hosts)
+    {
+        addCategoryFee(kCat, QStringLiteral("50"));
+        addStandard(QStringLiteral("个人会员"), QStringLiteral("学生会员"), QStringLiteral("100"), QStringLiteral("/10/"));
+        for (int u = 1; u <= hosts.size(); ++u) {
+            const QString account = QStringLiteral("u%1").arg(u);
+            addUnit(account, QStringLiteral("学校%1").arg(u));
+            addForm(account, kCat, 1, QStringLiteral("学校%1").arg(u), hosts.at(u - 1));
+            addEntry(account, kCat, QStringLiteral("001"), QStringLiteral("生"), QStringLiteral("A01"), 1, 1,
+                     memberBorn(2016, u));
+            registration::enrolEntrantsAsMembers(conn(), account, kCat);
+        }
     }
     // As a user ticks a box in the item grid.
     static void tick(ui::CellGrid* g, int row, bool on)
@@ -405,17 +420,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, hostUnit);
         QFETCH(QStringList, units);
-        addCategoryFee(kCat, QStringLiteral("50"));
-        addStandard(QStringLiteral("个人会员"), QStringLiteral("学生会员"), QStringLiteral("100"), QStringLiteral("/10/"));
-        const QStringList hosts = {"一中", "二中", "一中"};
-        for (int u = 1; u <= 3; ++u) {
-            const QString account = QStringLiteral("u%1").arg(u);
-            addUnit(account, QStringLiteral("学校%1").arg(u));
-            addForm(account, kCat, 1, QStringLiteral("学校%1").arg(u), hosts.at(u - 1));
-            addEntry(account, kCat, QStringLiteral("001"), QStringLiteral("生"), QStringLiteral("A01"), 1, 1,
-                     memberBorn(2016, u));
-            registration::enrolEntrantsAsMembers(conn(), account, kCat);
-        }
+        addMemberEntrantsAt({"一中", "二中", "一中"});
         testdb::setLoggedIn(QStringLiteral("u1"), role, QString(), hostUnit);
         FeeQueryPage page;
         page.load();
@@ -439,6 +444,38 @@ private slots:
             emit combo->activated(combo->currentIndex());
             QCOMPARE(summary->rowCount(), 1);
         }
+    }
+
+    // Forms that name no host unit (empty or NULL) are offered as one empty
+    // entry, and choosing it lists just them.
+    void feeQueryOffersFormsWithoutHostUnit()
+    {
+        addMemberEntrantsAt({"一中", "", "一中", ""});
+        exec(QStringLiteral("update zvk_bmxxb set dddw=null where yhm='u4'"));
+        FeeQueryPage page;
+        page.load();
+        child<ui::ReportList>(&page, "模型类别_超级列表框7")->selectRow(0);
+        auto* combo = child<QComboBox>(&page, "定点单位_会员_组合框1");
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+        QCOMPARE(entries, QStringList({"全部", "", "一中"}));
+        auto* summary = child<ui::ReportList>(&page, "超级列表框4");
+        auto accounts = [summary] {
+            QStringList shown;
+            for (int r = 0; r < summary->rowCount(); ++r)
+                shown << summary->text(r, 16);
+            return shown;
+        };
+        QCOMPARE(accounts(), QStringList({"u1", "u2", "u3", "u4"}));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QCOMPARE(accounts(), QStringList({"u2", "u4"}));
+        summary->selectRow(1);
+        QCOMPARE(gridRows(child<ui::CellGrid>(&page, "高级表格9"), {1}), QStringList({memberBorn(2016, 4), ""}));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(accounts(), QStringList({"u1", "u2", "u3", "u4"}));
     }
 
     void feeQuerySumsAndExport()

@@ -182,6 +182,36 @@ private slots:
         QCOMPARE(payments->cellText(1, 7), QStringLiteral("2026-03-01 10:00:00"));
     }
 
+    // The accounts of the next member cannot be read: the grids are emptied
+    // and the user told, rather than the member before staying in view.
+    void failedAccountReadClearsTheGrids()
+    {
+        addMember(memberBorn(2012, 9), QStringLiteral("赵六"), kU1);
+        addAccount(kM1, 2014, QStringLiteral("120"));
+        addPayment(kM1, 2014, QStringLiteral("C1"), QStringLiteral("12.5"));
+        MembersPage page;
+        page.load();
+        chooseUnit(&page, kU1);
+        QCOMPARE(column(memberGrid(&page), 1), QStringList({kM1, memberBorn(2012, 9)}));
+        memberGrid(&page)->setCurrentGridCell(1, 1);
+        auto* accounts = child<ui::CellGrid>(&page, "会员表格_高级表格2");
+        auto* payments = child<ui::CellGrid>(&page, "会员表格_高级表格3");
+        QCOMPARE(accounts->gridRows(), 2);
+        QCOMPARE(payments->gridRows(), 2);
+
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_hyjf to zvk_hyjf_away")).ok);
+        ui::DialogScript script;
+        memberGrid(&page)->setCurrentGridCell(2, 1);
+        QVERIFY(root->exec(QStringLiteral("rename table zvk_hyjf_away to zvk_hyjf")).ok);
+        QCOMPARE(accounts->gridRows(), 1);
+        QCOMPARE(payments->gridRows(), 1);
+        QCOMPARE(script.messages(), QStringList());  // shown once the click is handled
+        QCoreApplication::processEvents();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("读取会员缴费信息失败！")});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+    }
+
     void deleteWithAndWithoutPayments()
     {
         addAccount(kM1, 2014, QStringLiteral("100"));

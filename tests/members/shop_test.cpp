@@ -138,23 +138,40 @@ private slots:
         exec(QStringLiteral("set timestamp = default"));
     }
 
+    // Any code without a path separator or control character is taken; the
+    // picture's name on the server is made of the code's bytes, and the
+    // stored address names that file.
+    void goodProduct_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("remoteName");
+        QTest::newRow("letters, digits, - and _") << "CAR-01_a" << "CAR-01_5Fa.jpg";
+        QTest::newRow("Chinese") << "车一" << "_B3_B5_D2_BB.jpg";
+        QTest::newRow("dots and a blank") << ".. x" << "_2E_2E_20x.jpg";
+        // The trail byte of 丂 (81 40) and of 乤 (81 61) is ASCII.
+        QTest::newRow("ASCII trail bytes") << "丂乤" << "_81_40_81_61.jpg";
+        QTest::newRow("percent and colon") << "50%:1" << "50_25_3A1.jpg";
+    }
     void goodProduct()
     {
+        QFETCH(QString, code);
+        QFETCH(QString, remoteName);
         const QByteArray picture = jpeg();
         ShopPage page;
         page.load();
         choosePicture(&page, writeFile(QStringLiteral("car 1.jpg"), picture));
         QCOMPARE(page.pictureBytes(), picture);
-        fill(&page, QStringLiteral("CAR-01_a"));
+        fill(&page, code);
         child<QCheckBox>(&page, "选择框18")->click();
         QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
         QVERIFY(child<QPushButton>(&page, "按钮37")->isEnabled());
-        QFile stored(remote(QStringLiteral("CAR-01_a.jpg")));
+        QCOMPARE(QDir(ftpRoot_ + QStringLiteral("/wwwroot/image")).entryList(QDir::Files), QStringList{remoteName});
+        QFile stored(remote(remoteName));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), picture);
         QCOMPARE(rows(QStringLiteral("select nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf from zvk_mxcglb")),
-                 QStringList{"CAR-01_a|http://pic.example.org/image/CAR-01_a.jpg|http://shop.example/car|遥控车|某厂|"
-                             "说明文字|1:10|199.50|Y"});
+                 QStringList{code + "|http://pic.example.org/image/" + remoteName +
+                             "|http://shop.example/car|遥控车|某厂|说明文字|1:10|199.50|Y"});
     }
 
     void refusals_data()
@@ -162,9 +179,12 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
-        QTest::newRow("code with a slash") << "../x" << "1" << "产品代码只能由字母、数字、-和_组成！";
-        QTest::newRow("Chinese code") << "车一" << "1" << "产品代码只能由字母、数字、-和_组成！";
-        QTest::newRow("code of 41") << QString(41, QLatin1Char('a')) << "1" << "产品代码只能由字母、数字、-和_组成！";
+        const QString badCode = QStringLiteral("产品代码不能含有“/”“\\”或控制字符，且不超过40字节！");
+        QTest::newRow("code with a slash") << "../x" << "1" << badCode;
+        QTest::newRow("code with a backslash") << "a\\b" << "1" << badCode;
+        QTest::newRow("code with a tab") << "a\tb" << "1" << badCode;
+        QTest::newRow("code of 41 bytes") << QString(41, QLatin1Char('a')) << "1" << badCode;
+        QTest::newRow("code of 21 Chinese") << QString(21, QChar(0x8F66)) << "1" << badCode;
         QTest::newRow("bad price") << "P1" << "1.234" << "金额输入有误！";
         QTest::newRow("stored code") << "OLD" << "1" << "该产品编号已存在，不得添加！！！";
     }

@@ -5,7 +5,7 @@
 #include "registration/AthleteEntryDialog.h"
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteSave.h"
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
@@ -35,6 +35,69 @@ const QString kU2 = QStringLiteral("u2");
 const QString kHost = QStringLiteral("一中");
 const QString kKid = QStringLiteral("320102201601011234");    // born 2016
 const QString kKid2 = QStringLiteral("320102201505051111");   // born 2015
+
+// A fault in what follows a committed save, laid in the test database for
+// as long as it lives: "recount refused" and "enrolment refused" make the
+// server refuse the recount of the form or the new member row; "recount cut
+// off" holds the recount until the session is killed, as a lost connection
+// would end it. An empty kind lays nothing.
+class AftermathFault {
+public:
+    AftermathFault(const QString& database, const QString& kind, unsigned long session)
+        : root_(testdb::rootConnection(database)), kind_(kind)
+    {
+        root_->exec(QStringLiteral("drop trigger if exists t_aftermath"));
+        QString body;
+        if (kind == QStringLiteral("recount refused"))
+            body = QStringLiteral("before update on zvk_bmxxb for each row signal sqlstate '45000'");
+        else if (kind == QStringLiteral("recount cut off"))
+            body = QStringLiteral("before update on zvk_bmxxb for each row set @t_aftermath = sleep(60)");
+        else if (kind == QStringLiteral("enrolment refused"))
+            body = QStringLiteral("before insert on zvk_hyb for each row signal sqlstate '45000'");
+        laid_ = body.isEmpty() || root_->exec(QStringLiteral("create trigger t_aftermath ") + body).ok;
+        if (kind == QStringLiteral("recount cut off"))
+            killer_ = std::thread([this, session] {
+                db::ConnectionPtr watch = testdb::rootConnection();
+                while (!stop_) {
+                    // The recount's trigger sleeps in the session.
+                    const bool waiting =
+                        watch->query(QStringLiteral("select count(*) from information_schema.processlist "
+                                                    "where id=? and state='User sleep'"),
+                                     {qulonglong(session)})
+                            .readText(0)
+                            .toInt() > 0;
+                    if (waiting) {
+                        killed_ = watch->exec(QStringLiteral("kill connection %1").arg(session)).ok;
+                        return;
+                    }
+                    QThread::msleep(10);
+                }
+            });
+    }
+    ~AftermathFault()
+    {
+        stop_ = true;
+        if (killer_.joinable())
+            killer_.join();
+        root_->exec(QStringLiteral("drop trigger if exists t_aftermath"));
+    }
+    // The fault was laid and, for a cut-off, the session was killed.
+    bool struck()
+    {
+        stop_ = true;
+        if (killer_.joinable())
+            killer_.join();
+        return laid_ && (kind_ != QStringLiteral("recount cut off") || killed_);
+    }
+
+private:
+    db::ConnectionPtr root_;
+    QString kind_;
+    bool laid_ = false;
+    std::thread killer_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> killed_{false};
+};
 }  // namespace
 
 class AthleteDialogTest : public QObject {
@@ -162,6 +225,7 @@ private slots:
                             "('个人会员', '学生会员', 100, '/9/10/11/'), ('个人会员', '成人会员', 80, '/10/12/'), "
                             "('单位会员', '', 500, '/30/')"));
         testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"), kHost);
+        systemSettings().maxEntrantsPerCategory = 30;
         openForm(kCat, QStringLiteral("Y"), 2);
     }
 
@@ -367,6 +431,26 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
     }
 
+    void modifyKeepsAHiddenMemberNumber()
+    {
+        // The import stores a member number whatever the category; the
+        // dialog hides the box where the category has no members.
+        openForm(kPlainCat, QStringLiteral("N"), 3);
+        addEntry(kU1, kPlainCat, QStringLiteral("H1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kPlainCat, QStringLiteral("H1"), QStringLiteral("王五"), QStringLiteral("A05"), 0, 1, kKid);
+        showAthleteInPage(kU1, kPlainCat);
+        ui::DialogScript script;
+        auto d = dialog(2, kPlainCat);
+        QVERIFY(child<QLineEdit>(d.get(), "会员编号_编辑框1")->isHidden());
+        child<QLineEdit>(d.get(), "姓名_编辑框2")->setText(QStringLiteral("王六"));
+        tick(d.get(), QStringLiteral("A04"));
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+        QCOMPARE(rows(QStringLiteral("select mxxm, xsxm, hyh from zvk_xsbm where sfzh='H1' order by mxxm")),
+                 (QStringList{QStringLiteral("A01|王六|%1").arg(kKid), QStringLiteral("A04|王六|%1").arg(kKid),
+                              QStringLiteral("A05|王六|%1").arg(kKid)}));
+    }
+
     // -------------------------------------------------------------- modifying
 
     void modifyPrefillAndSave()
@@ -481,24 +565,95 @@ private slots:
                  QStringList{QStringLiteral("S1|钱八|A01")});
     }
 
-    void failedWriteRollsBackAndStaysOpen()
+    // What the user is told when a save fails, or when the athlete is saved
+    // and what follows the commit fails: the failure text with its reason,
+    // or the success with what was left undone.
+    void saveMessages_data()
     {
-        // A teammates text longer than its column: the insert of the second
-        // row fails, nothing of the athlete stays, the dialog stays open.
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("item");    // ticked, its cell typed
+        QTest::addColumn<int>("column");      // 2 备注, 3 同组
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fault");   // what fails after the commit
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("saved");
+        const QString tooLong = QStringLiteral("输入的内容过长，超出了可保存的长度，请缩短后再试。");
+        const QString totals = QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。");
+        const QString members = QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。");
+        QTest::newRow("teammates too long, add")
+            << 1 << QStringLiteral("A03") << 3 << QString(300, QLatin1Char('x')) << QString()
+            << QStringLiteral("报名失败！\n") + tooLong << false;
+        QTest::newRow("remark too long, modify")
+            << 2 << QStringLiteral("A02") << 2 << QString(256, QChar(0x6B21)) << QString()
+            << QStringLiteral("修改失败！\n") + tooLong << false;
+        QTest::newRow("teammates outside GBK, add")
+            << 1 << QStringLiteral("A03") << 3 << QStringLiteral("李四") + QString::fromUtf8("\xF0\x9F\x98\x80")
+            << QString()
+            << QStringLiteral("报名失败！\n输入的内容含有无法保存的字符“%1”，请删除或改写后再试。")
+                   .arg(QString::fromUtf8("\xF0\x9F\x98\x80"))
+            << false;
+        QTest::newRow("recount refused, add") << 1 << QString() << 0 << QString() << QStringLiteral("recount refused")
+                                              << QStringLiteral("报名成功\n") + totals << true;
+        QTest::newRow("recount loses the connection, add")
+            << 1 << QString() << 0 << QString() << QStringLiteral("recount cut off")
+            << QStringLiteral("报名成功\n") + totals + QStringLiteral("\n与数据库服务器的连接已断开，请稍后再试。") << true;
+        QTest::newRow("enrolment refused, modify") << 2 << QString() << 0 << QString()
+                                                   << QStringLiteral("enrolment refused")
+                                                   << QStringLiteral("修改成功\n") + members << true;
+    }
+    void saveMessages()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, item);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, saved);
+        if (mode == 2) {
+            addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+            recount(kU1, kCat);
+            showAthleteInPage(kU1, kCat);
+        }
+        const QStringList before = entryRows();
+        const int pageRows = pageGrid_->gridRows();
+        AftermathFault injected(config_.databaseName, fault, conn()->threadId());
         ui::DialogScript script;
-        auto d = dialog(1);
-        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid);
-        tick(d.get(), QStringLiteral("A01"));
-        typeCell(d.get(), QStringLiteral("A03"), 3, QString(300, QLatin1Char('x')));
-        tick(d.get(), QStringLiteral("A03"));
+        auto d = dialog(mode);
+        if (mode == 1) {
+            fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid);
+            tick(d.get(), QStringLiteral("A01"));
+        } else {
+            child<QLineEdit>(d.get(), "姓名_编辑框2")->setText(QStringLiteral("王六"));
+        }
+        if (!item.isEmpty()) {
+            typeCell(d.get(), item, column, text);
+            tick(d.get(), item);
+        }
         save(d.get());
+        QVERIFY(injected.struck());
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY(script.lastMessage().startsWith(QStringLiteral("报名失败！")));
-        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
-        QCOMPARE(d->result(), int(QDialog::Rejected));
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
-        QCOMPARE(pageGrid_->gridRows(), 1);
+        QCOMPARE(script.lastMessage(), message);
+        if (!saved) {
+            // Nothing of the athlete stays; the dialog stays open as typed.
+            QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+            QCOMPARE(d->result(), int(QDialog::Rejected));
+            QVERIFY(d->isEnabled());
+            QCOMPARE(entryRows(), before);
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
+            QCOMPARE(pageGrid_->gridRows(), pageRows);
+            return;
+        }
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Warning);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QVERIFY(entryRows() != before);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh=?"), {mode == 1 ? QStringLiteral("F1") : QStringLiteral("M1")}),
+                 qint64(1));
+        QCOMPARE(pageGrid_->gridRows(), mode == 1 ? pageRows + 1 : pageRows);
+        QCOMPARE(pageGrid_->cellText(mode == 1 ? pageRows : 1, 2), mode == 1 ? QStringLiteral("孙九") : QStringLiteral("王六"));
+        // The count box shows the totals only when they were read back.
+        QCOMPARE(bool(d->savedTotals()), !fault.startsWith(QStringLiteral("recount")));
+        QCOMPARE(countBox_->text().isEmpty(), fault.startsWith(QStringLiteral("recount")));
     }
 
     void formGoneRefusesTheSave()
@@ -576,49 +731,75 @@ private slots:
 
     // ------------------------------------------------------- two clients
 
+    // An add of one athlete with item A01, as a client's dialog hands it over.
+    static AthleteSaveInput clientAdd(const QString& account, const QString& number, const QString& name,
+                                      int maxAthletes = 30)
+    {
+        AthleteSaveInput in;
+        in.mode = 1;
+        in.account = account;
+        in.category = kCat;
+        in.group = 1;
+        in.usesMembership = QStringLiteral("Y");
+        in.maxItemsPerAthlete = 2;
+        in.maxAthletesPerForm = maxAthletes;
+        in.currentYear = 2026;
+        in.actor = {account, db::UserRole::Unit, QString()};
+        in.entryNumber = number;
+        in.name = name;
+        in.memberNumber = kKid;
+        in.unitText = QStringLiteral("校");
+        in.groupText = QStringLiteral("小学");
+        in.sex = QStringLiteral("男");
+        AthleteItemRow row;
+        row.code = QStringLiteral("A01");
+        row.name = QStringLiteral("直线竞速");
+        row.ticked = true;
+        in.rows << row;
+        return in;
+    }
+
+    // Holds the category's row while the clients start, and lets them race
+    // once all of them wait for it (or after a while, if some never get there).
+    static void raceBehindTheCategoryLock(const std::function<void(int)>& client, int clients)
+    {
+        db::ConnectionPtr holder = openDatabaseConnection();
+        QVERIFY(holder->beginTransaction());
+        QVERIFY(holder->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {kCat}).isValid());
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i)
+            threads.emplace_back([&client, i] { client(i); });
+        db::ConnectionPtr root = testdb::rootConnection();
+        for (int i = 0; i < 500; ++i) {
+            const int waiting = root->query(QStringLiteral("select count(*) from information_schema.processlist "
+                                                           "where info like 'select lbdm from zvk\\_mxlb where lbdm=%for update' "
+                                                           "and id<>?"),
+                                            {qulonglong(holder->threadId())})
+                                    .readText(0)
+                                    .toInt();
+            if (waiting >= clients)
+                break;
+            QThread::msleep(10);
+        }
+        holder->commit();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     void twoClientsSaveOneNumber()
     {
         // Both clients wait behind a third that holds the category's row,
         // then race; the lock lets exactly one of them have the number.
-        auto input = [](const QString& account) {
-            AthleteSaveInput in;
-            in.mode = 1;
-            in.account = account;
-            in.category = kCat;
-            in.group = 1;
-            in.usesMembership = QStringLiteral("Y");
-            in.maxItemsPerAthlete = 2;
-            in.currentYear = 2026;
-            in.actor = {account, db::UserRole::Unit, QString()};
-            in.entryNumber = QStringLiteral("RACE1");
-            in.name = account == kU1 ? QStringLiteral("甲") : QStringLiteral("乙");
-            in.memberNumber = kKid;
-            in.unitText = QStringLiteral("校");
-            in.groupText = QStringLiteral("小学");
-            in.sex = QStringLiteral("男");
-            AthleteItemRow row;
-            row.code = QStringLiteral("A01");
-            row.name = QStringLiteral("直线竞速");
-            row.ticked = true;
-            in.rows << row;
-            return in;
-        };
         for (int round = 0; round < 3; ++round) {
             exec(QStringLiteral("delete from zvk_xsbm"));
-            db::ConnectionPtr holder = openDatabaseConnection();
-            QVERIFY(holder->beginTransaction());
-            QVERIFY(holder->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {kCat}).isValid());
             AthleteSaveResult results[2];
-            std::thread clients[2];
-            for (int i = 0; i < 2; ++i)
-                clients[i] = std::thread([&, i] {
+            raceBehindTheCategoryLock(
+                [&](int i) {
                     db::ConnectionPtr own = openDatabaseConnection();
-                    results[i] = saveAthlete(own.get(), input(i == 0 ? kU1 : kU2));
-                });
-            QThread::msleep(300);
-            holder->commit();
-            for (std::thread& t : clients)
-                t.join();
+                    results[i] = saveAthlete(own.get(), clientAdd(i == 0 ? kU1 : kU2, QStringLiteral("RACE1"),
+                                                                  i == 0 ? QStringLiteral("甲") : QStringLiteral("乙")));
+                },
+                2);
             const int saved = (results[0].status == SaveStatus::Saved) + (results[1].status == SaveStatus::Saved);
             QCOMPARE(saved, 1);
             const AthleteSaveResult& loser = results[0].status == SaveStatus::Saved ? results[1] : results[0];
@@ -626,6 +807,58 @@ private slots:
             QCOMPARE(loser.message, QStringLiteral("该参赛者编号已存在！"));
             QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='RACE1'")), qint64(1));
         }
+    }
+
+    void concurrentAddsStopAtTheLimit()
+    {
+        // The form holds one athlete fewer than the limit, and every client's
+        // dialog opened while there was room; each adds another athlete.
+        const int limit = 3;
+        const int clients = 8;
+        addEntry(kU1, kCat, QStringLiteral("L1"), QStringLiteral("甲"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("L1"), QStringLiteral("甲"), QStringLiteral("A05"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("L2"), QStringLiteral("乙"), QStringLiteral("A01"), 1, 1, kKid2);
+        recount(kU1, kCat);
+        std::vector<AthleteSaveResult> results(clients);
+        raceBehindTheCategoryLock(
+            [&](int i) {
+                db::ConnectionPtr own = openDatabaseConnection();
+                results[i] = saveAthlete(own.get(), clientAdd(kU1, QStringLiteral("LIM%1").arg(i),
+                                                              QStringLiteral("选手%1").arg(i), limit));
+            },
+            clients);
+        int saved = 0;
+        for (const AthleteSaveResult& r : results) {
+            if (r.status == SaveStatus::Saved) {
+                ++saved;
+                continue;
+            }
+            QCOMPARE(r.status, SaveStatus::Refused);
+            QCOMPARE(r.message, QStringLiteral("单个类别最多报名人数为3,不能再继续报名。"));
+        }
+        QCOMPARE(saved, 1);
+        QCOMPARE(intOf(QStringLiteral("select count(distinct sfzh) from zvk_xsbm where yhm=? and lbdm=?"), {kU1, kCat}),
+                 qint64(limit));
+
+        // Through the dialog: an add at the limit is refused with its text;
+        // changing an athlete adds none and is saved.
+        recount(kU1, kCat);
+        systemSettings().maxEntrantsPerCategory = limit;
+        ui::DialogScript script;
+        auto add = dialog(1);
+        fill(add.get(), QStringLiteral("LIM-X"), QStringLiteral("丙"), kKid2);
+        tick(add.get(), QStringLiteral("A01"));
+        save(add.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("单个类别最多报名人数为3,不能再继续报名。")});
+        QCOMPARE(add->result(), int(QDialog::Rejected));
+        showAthleteInPage(kU1, kCat);
+        auto modify = dialog(2);
+        child<QLineEdit>(modify.get(), "姓名_编辑框2")->setText(QStringLiteral("甲一"));
+        tick(modify.get(), QStringLiteral("A04"));
+        save(modify.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(intOf(QStringLiteral("select count(distinct sfzh) from zvk_xsbm where yhm=? and lbdm=?"), {kU1, kCat}),
+                 qint64(limit));
     }
 
     // ------------------------------------------------------------ enrolment
@@ -740,6 +973,27 @@ private slots:
         QVERIFY(picker.picked());
         QCOMPARE(picker.picked()->name, grid->cellText(2, 1));
         QCOMPARE(picker.result(), int(QDialog::Accepted));
+    }
+
+    void pickerRefusesACharacterOutsideGbk()
+    {
+        exec(QStringLiteral("insert into zvk_hyb (hyh, xm, xb, dw, user3) values "
+                            "('M-1', '张三丰', '男', '第一中学', 'u1'), ('M-2', '张无忌', '', '第一中学', 'u1')"));
+        ui::DialogScript script;
+        MemberPickerDialog picker(kU1);
+        auto* grid = child<ui::CellGrid>(&picker, "高级表格1");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        // The box refuses such a character as it is typed; one that reaches
+        // it all the same is refused by the search.
+        child<QLineEdit>(&picker, "编辑框1")->setText(QStringLiteral("张") + smile);
+        child<QPushButton>(&picker, "按钮3")->click();
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("输入的内容含有无法保存的字符“%1”，请删除或改写后再试。").arg(smile)});
+        QCOMPARE(grid->gridRows(), 3);  // the list as it was
+        child<QLineEdit>(&picker, "编辑框1")->setText(QStringLiteral("三丰"));
+        child<QPushButton>(&picker, "按钮3")->click();
+        QCOMPARE(grid->gridRows(), 2);
+        QCOMPARE(script.messages().size(), 1);
     }
 
     void pickerAccountByModeAndRole()

@@ -5,6 +5,7 @@
 #include "exchange/BiffWriter.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/IndependentReader.h"
+#include "exchange/XlsFixtures.h"
 #include "exchange/Templates.h"
 #include "exchange/Workbook.h"
 #include "registration/AthleteEntryDialog.h"
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(page_->context().entryFormUnitName, QStringLiteral("第一中学（新）"));
     }
 
-    void storedFormLoadsAndKeepsAWithdrawnHostUnit()
+    void storedFormLoadsAndNeedsAnOfferedHostUnit()
     {
         addForm(kU1, kCat, 4, QStringLiteral("第一中学"), QStringLiteral("六中"));
         addAthletes(21);
@@ -320,13 +321,21 @@ private slots:
         QCOMPARE(box("页数_编辑框23")->text(), QStringLiteral("1"));
         QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("2"));
         QCOMPARE(child<QLabel>("标签22")->text(), QString());
-        // 六中 declined the category; the form still names it and keeps it.
-        QCOMPARE(hostUnits()->currentText(), QStringLiteral("六中"));
+        // 六中 declined the category: no host unit is chosen, and the form is
+        // not changed until one of the offered units is.
+        QCOMPARE(hostUnits()->currentIndex(), -1);
+        QCOMPARE(hostUnits()->findText(QStringLiteral("六中")), -1);
+        box("编辑框10")->setText(QStringLiteral("新路2号"));
         ui::DialogScript script;
         script.answerConfirm(true);
         click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改中的信息，必须填写完整！"));
+        QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("路1号|六中")});
+        hostUnits()->setCurrentIndex(hostUnits()->findText(QStringLiteral("二中")));
+        script.answerConfirm(true);
+        click("按钮8");
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
-        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), QStringLiteral("六中"));
+        QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("新路2号|二中")});
     }
 
     void formUpdateForTheCheckInPageKeepsTheHostUnit()
@@ -766,6 +775,71 @@ private slots:
         QCOMPARE(grid()->gridRows(), 5);
     }
 
+    void importWorkbooksOtherProgramsWrote_data()
+    {
+        // Rich-text 同组备注 cells (gnumeric writes them as RSTRING records),
+        // and a workbook whose structure is protected without a password
+        // (LibreOffice saves it encrypted under the default password).
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("entries");  // sfzh|xsxm|mxxm|tzbz, by entry number
+        QStringList gnumeric;
+        for (int i = 1; i <= 20; ++i)
+            gnumeric << QStringLiteral("20260600%1|选手%2|%3|第%2组：张%2 and Li %2，备注文字%4")
+                            .arg(i, 2, 10, QLatin1Char('0'))
+                            .arg(i)
+                            .arg(i % 3 ? QStringLiteral("A01") : QStringLiteral("A04"))
+                            .arg(QString(i * 10, QChar(0x957F)));
+        QTest::newRow("rich text, gnumeric") << QStringLiteral("rich_text_gnumeric.xls") << gnumeric;
+        QTest::newRow("structure protected, LibreOffice")
+            << QStringLiteral("protected_structure_libreoffice.xls")
+            << QStringList{QStringLiteral("2026050001|张三|A01|与李四同组，Li Si 负责遥控"),
+                           QStringLiteral("2026050002|李四|A03|Team 红队，编号 7"),
+                           QStringLiteral("2026050003|Wang Wu|A04|"),
+                           QStringLiteral("2026050004|赵六|A01|同组：赵六、钱八"),
+                           QStringLiteral("2026050005|孙七|A03|Mixed 中文 and English 粗体 red end")};
+    }
+    void importWorkbooksOtherProgramsWrote()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, entries);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        const ImportSheet sheet = readImportSheet(fixtures::keptFilePath(file));
+        QVERIFY2(sheet.ok, qPrintable(sheet.failure));
+        QCOMPARE(int(sheet.rows.size()), entries.size());
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        QCOMPARE(outcome.rows, entries.size());
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, mxxm, tzbz from zvk_xsbm order by sfzh")), entries);
+    }
+
+    void importThousandsOfRichTextRemarks()
+    {
+        // Every 同组备注 of a sheet of 3000 rich-text cells arrives whole.
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        QList<QStringList> data;
+        QStringList expected;
+        for (int i = 1; i <= 3000; ++i) {
+            const QString number = QStringLiteral("7%1").arg(i, 5, 10, QLatin1Char('0'));
+            const QString remark = fixtures::richRemark(i);
+            data << QStringList{QString::number(i), number, QStringLiteral("选手%1").arg(i), QStringLiteral("男"), QString(),
+                                QString(), QStringLiteral("A01"), QString(), remark};
+            expected << number + QLatin1Char('|') + QString(remark).remove(QLatin1Char('|'));
+        }
+        const std::optional<QByteArray> book = fixtures::gnumericWorkbook(
+            {QStringLiteral("Sheet1")},
+            {fixtures::gnumericRichSheet(QStringLiteral("Sheet1"), QStringList{QStringLiteral("序号")} + importTitles(), data, 8)});
+        QVERIFY(book);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("备注.xls"));
+        QVERIFY(biff::writeFile(path, *book));
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY2(sheet.ok, qPrintable(sheet.failure));
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        QCOMPARE(outcome.rows, 3000);
+        QCOMPARE(rows(QStringLiteral("select sfzh, tzbz from zvk_xsbm order by sfzh")), expected);
+    }
+
     void importRefusesABadSheetWhole_data()
     {
         QTest::addColumn<QStringList>("badRow");
@@ -774,8 +848,14 @@ private slots:
                                                   << QStringLiteral("项目“B01”不是本模型类别的项目");
         QTest::newRow("item not open to the group") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A02"), QString(), QString()}
                                                     << QStringLiteral("项目“A02”不对本单位的参赛组别（小学）开放");
-        QTest::newRow("number used in the category") << QStringList{QStringLiteral("N001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
-                                                     << QStringLiteral("参赛编号“N001”在本模型类别中已被使用");
+        QTest::newRow("number of another unit") << QStringList{QStringLiteral("Z001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                << QStringLiteral("参赛编号“Z001”在本模型类别中已被其他单位使用");
+        QTest::newRow("own athlete under another name") << QStringList{QStringLiteral("N001"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A04"), QString(), QString()}
+                                                        << QStringLiteral("参赛编号“N001”已报名的运动员姓名为“选手1”，与本行的“赵六”不同");
+        QTest::newRow("own athlete of the other sex") << QStringList{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("女"), QString(), QString(), QStringLiteral("A04"), QString(), QString()}
+                                                      << QStringLiteral("参赛编号“N001”已报名的运动员性别为“男”，与本行的“女”不同");
+        QTest::newRow("own athlete's item again") << QStringList{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                                  << QStringLiteral("参赛编号“N001”的运动员已报名项目“A01”");
         QTest::newRow("no name") << QStringList{QStringLiteral("3109"), QString(), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
                                  << QStringLiteral("姓名未填写");
         QTest::newRow("athlete and item twice") << QStringList{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
@@ -790,6 +870,8 @@ private slots:
         exec(QStringLiteral("update zvk_mxxm set xmdyzb=2 where mxxm='A02'"));  // 初中 only: closed to 小学
         addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
         addAthletes(1);
+        addForm(QStringLiteral("u2"), kCat, 1, QStringLiteral("第二中学"));
+        addEntry(QStringLiteral("u2"), kCat, QStringLiteral("Z001"), QStringLiteral("赵六"), QStringLiteral("A01"), 0);
         const QStringList good{QStringLiteral("3101"), QStringLiteral("张三"), QStringLiteral("男"), QString(), QString(),
                                QStringLiteral("A01"), QString(), QString()};
         const QStringList good2{QStringLiteral("3102"), QStringLiteral("李四"), QStringLiteral("女"), QString(), QString(),
@@ -802,7 +884,41 @@ private slots:
         const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
         QCOMPARE(outcome.status, ImportStatus::Refused);
         QCOMPARE(outcome.message, QStringLiteral("导入失败\n第4行：") + reason);
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
+    }
+
+    void importAddsItemsToTheUnitsOwnAthletes()
+    {
+        // N001 (A01) and N002 (A02) are entered; the sheet gives N001 two more
+        // items, one of them written with a blank in his name, and enters N003.
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        exec(QStringLiteral("update zvk_xsbm set hyh=? where sfzh='N001'"), {QStringLiteral("320102201601011234")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("补报.xls"));
+        writeImportSheet(path,
+                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("王老师"),
+                           QStringLiteral("A04"), QString(), QString()},
+                          {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
+                           QStringLiteral("A01"), QString(), QString()},
+                          {QStringLiteral("N001"), QStringLiteral("选手 1"), QStringLiteral("男"), QString(), QString(),
+                           QStringLiteral("A03"), QStringLiteral("2次"), QStringLiteral("李四")}});
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        QCOMPARE(outcome.message, QString());
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        // His new rows carry his sequence and his stored values, so all his
+        // rows stay alike; the new athlete follows the last sequence.
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, mxxm, xmpl, tzbz, user3 from zvk_xsbm "
+                                     "order by user3, mxxm")),
+                 (QStringList{QStringLiteral("N001|选手1|男|320102201601011234|张老师|A01|||0"),
+                              QStringLiteral("N001|选手1|男|320102201601011234|张老师|A03|2次|李四|0"),
+                              QStringLiteral("N001|选手1|男|320102201601011234|张老师|A04|||0"),
+                              QStringLiteral("N002|选手2|男||张老师|A02|||1"),
+                              QStringLiteral("N003|新人|女|||A01|||2")}));
+        QCOMPARE(outcome.athletes, 3);
+        QCOMPARE(outcome.entries, 5);
     }
 
     void importNeedsCategoryFormAndSheet()
@@ -889,7 +1005,8 @@ private slots:
         script.answerSaveFile(dir.filePath(QStringLiteral("no/such/folder/b.xls")));
         click("按钮19");
         QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), 30000);
-        QVERIFY(script.lastMessage().startsWith(QStringLiteral("数据库连接失败！")));
+        // A file that cannot be written is an export failure, with its reason.
+        QVERIFY2(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")), qPrintable(script.lastMessage()));
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
     }
 

@@ -2,11 +2,14 @@
 // the athlete limit, member numbers, the athlete grid's columns by group and
 // the printed registration form's layout.
 #include "app/AppSetup.h"
+#include "checkin/CheckInSheet.h"
 #include "registration/AthleteGrid.h"
 #include "registration/EntryFormPrint.h"
 #include "registration/RegistrationRules.h"
 #include "support/PdfText.h"
+#include "support/PrintSamples.h"
 #include "ui/PrintCapture.h"
+#include "ui/PrintRenderer.h"
 #include "ui/PrintTable.h"
 
 #include <QApplication>
@@ -374,6 +377,47 @@ private slots:
         QVERIFY(!printsItemLegend(QStringLiteral("1"), QStringLiteral("0")));
         QVERIFY(printsLegendRow(QStringLiteral("1"), QStringLiteral("0")));
         QVERIFY(!printsLegendRow(QStringLiteral("2"), QStringLiteral("3")));
+    }
+
+    // With one or two item columns the right-hand labels get column 6
+    // alone, too narrow for their text on one line: they print smaller and
+    // wrapped, whole and inside their cells, on the form and the check-in sheet.
+    void printedLabelsFitNarrowColumns_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("checkInSheet");
+        QTest::newRow("form, one item column") << QStringList{"A01"} << false;
+        QTest::newRow("form, two item columns") << QStringList{"A01", "备注"} << false;
+        QTest::newRow("check-in sheet, one item column") << QStringList{"A01"} << true;
+        QTest::newRow("check-in sheet, two item columns") << QStringList{"A01", "同组"} << true;
+    }
+    void printedLabelsFitNarrowColumns()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, checkInSheet);
+        EntryFormPrintData d = sampleData(items, 2, QStringLiteral("1"), QStringLiteral("1"));
+        if (checkInSheet)
+            checkin::applyCheckInSheetTexts(d);
+        ui::PrintDataSource s;
+        layoutEntryFormPrint(s, d);
+        QCOMPARE(ui::printColumnCount(s), 6 + int(items.size()));  // the columns stay
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+        QVERIFY(ui::writePrintPdf(s, pdf));
+        const QList<std::pair<int, QString>> labels = {{3, QStringLiteral("通讯地址")},
+                                                       {4, QStringLiteral("联系电话")},
+                                                       {5, QStringLiteral("预计参赛人数")},
+                                                       {6, QStringLiteral("教练姓名（电话）")},
+                                                       {7, QStringLiteral("运动员住宿")}};
+        for (const auto& [row, label] : labels) {
+            QCOMPARE(s.cellText(row, 6), label);
+            const testprint::TextInBox printed = testprint::textInBox(pdf, testprint::blockBoxOnFirstPage(s, {row, 6, 1, 1}));
+            QCOMPARE(printed.text, label);
+            QVERIFY2(printed.inside, qPrintable(label));
+        }
+        // The left labels had room all along and keep their size: one line.
+        const testprint::TextInBox left = testprint::textInBox(pdf, testprint::blockBoxOnFirstPage(s, {6, 1, 1, 2}));
+        QCOMPARE(left.text, QStringLiteral("领队姓名（电话）"));
     }
 
     void printedFormRendersToPdf()

@@ -21,7 +21,7 @@
 #include "reports/SheetSelectionPanel.h"
 #include "reports/StaffCardPage.h"
 #include "resultlists/ResultListsPanel.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "results/ResultsTestData.h"
 #include "scoring/EntryScope.h"
 #include "scoring/EntrySelection.h"

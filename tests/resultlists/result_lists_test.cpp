@@ -7,7 +7,7 @@
 #include "exchange/IndependentReader.h"
 #include "resultlists/ListLayouts.h"
 #include "resultlists/ResultListsPanel.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
@@ -446,7 +446,7 @@ private slots:
         script.answerSaveFile(QStringLiteral("/nonexistent-dir/x.xls"));
         WorkerJob* job = page.listsPanel()->onExportResultsClicked();
         QVERIFY(job && job->wait(60000));
-        QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("数据库连接失败！\n")));
+        QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
     }
 };
 

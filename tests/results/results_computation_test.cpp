@@ -124,6 +124,30 @@ private slots:
                  QStringLiteral("0 0 0 0 0 0"));
     }
 
+    // Formulas that associations' databases hold: the best run with one
+    // missing, a choice, a default, rounding down and remainders.
+    void storedWiderFormulasCompute()
+    {
+        addCategory(conn(), QStringLiteral("A"), QStringLiteral("航空模型"));
+        Item item;
+        item.scores = 3;
+        item.formula = QStringLiteral("IF(cj1>IFNULL(cj2, 0), cj1, cj2)|LEAST(IFNULL(cj1, 999), IFNULL(cj2, 999))|"
+                                      "COALESCE(cj3, cj2, 0)|FLOOR(cj1 / 2)|MOD(cj1, 3)|cj2 % 0");
+        addItem(conn(), item);
+        Athlete x{QStringLiteral("u1"), QStringLiteral("x"), QStringLiteral("甲")};
+        addScore(conn(), x, QStringLiteral("A"), QStringLiteral("101"), {7.5, 9, 4});
+        Athlete y{QStringLiteral("u1"), QStringLiteral("y"), QStringLiteral("乙")};
+        addScore(conn(), y, QStringLiteral("A"), QStringLiteral("101"), {11});
+
+        const results::RunOutcome out = results::computeCompositeScores(conn(), QStringLiteral("A"), QStringLiteral("101"));
+        QVERIFY2(out.done(), qPrintable(out.reason + out.error.message));
+        QCOMPARE(out.count, 2);
+        const QString row = QStringLiteral(
+            "SELECT CONCAT_WS(' ', cj11, cj12, cj13, cj14, cj15, IFNULL(cj16, 'NULL')) FROM zvk_cjb WHERE sfzh=?");
+        QCOMPARE(text(row, {QStringLiteral("x")}), QStringLiteral("9 7.5 4 3 1.5 NULL"));
+        QCOMPARE(text(row, {QStringLiteral("y")}), QStringLiteral("11 11 0 5 2 NULL"));
+    }
+
     // Texts put into the item table behind the editor's back never reach a statement.
     void storedFormulasRefused_data()
     {

@@ -6,7 +6,7 @@
 #include "results/IndividualResultsPanel.h"
 #include "results/PublicationPage.h"
 #include "results/ResultsActionsPanel.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "results/ScoreCorrectionDialog.h"
 #include "results/TeamResultsPanel.h"
 #include "results/TeamScoreCorrectionDialog.h"
@@ -19,6 +19,7 @@
 #include "ResultsTestData.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -587,6 +588,27 @@ private slots:
         QTest::mouseClick(testui::findNamed<QLabel>(&publication, QStringLiteral("透明标签100")), Qt::LeftButton);
         QCOMPARE(script_->openedAddresses().size(), 1);
         QVERIFY(testui::findNamed<ui::CellGrid>(&publication, QStringLiteral("高级表格8")));
+    }
+
+    // The four lists have no column titles of their own: no stray "1" shows.
+    void publicationListsShowNoTitle_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char* name : {"成绩公布_年份_超级列表框1", "成绩公布_模型类别_超级列表框7", "模型类别_超级列表框8",
+                                 "组别_数据统计_超级列表框1"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void publicationListsShowNoTitle()
+    {
+        QFETCH(QString, list);
+        PublicationPage publication;
+        publication.resize(1024, 660);
+        publication.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&publication));
+        auto* view = testui::findNamed<ui::ReportList>(&publication, list);
+        QVERIFY(view);
+        QVERIFY(view->isVisible());
+        QVERIFY(!view->header()->isVisible());
     }
 };
 

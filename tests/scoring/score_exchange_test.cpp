@@ -227,7 +227,7 @@ private slots:
     {
         chooseItem("01");
         exportTo(path(QStringLiteral("missing/folder/scores.xls")));
-        QVERIFY(script_->lastMessage().startsWith(QStringLiteral("数据库连接失败！")));
+        QVERIFY(script_->lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
         QCOMPARE(script_->lastShown().kind, ui::MessageKind::Error);
     }
 

@@ -3,7 +3,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "setup/ItemManagementPage.h"
-#include "setup/ScoreRuleTexts.h"
+#include "rules/ScoreRuleTexts.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
@@ -253,7 +253,11 @@ private slots:
         QTest::newRow("empty title")
             << "成绩标题_编辑框3" << "成绩1,|总分" << "请检查“成绩标题”：第2个成绩标题为空";
         QTest::newRow("formula character")
-            << "成绩公式_编辑框4" << "cj1+cj2#" << "请检查“成绩公式”第8个字符：第1个公式中不能使用字符“#”";
+            << "成绩公式_编辑框4" << "cj1+cj2#" << "请检查“成绩公式”第8个字符：第1个公式中不能使用字符“#”；可用的有"
+               "成绩列cj1～cj10、数、运算符+ - * / %、比较= <> != < <= > >=、括号、逗号和函数名";
+        QTest::newRow("formula places")
+            << "成绩公式_编辑框4" << "ROUND(cj1+cj2, 31)"
+            << "请检查“成绩公式”第16个字符：第1个公式中函数ROUND的小数位数“31”不对，应为-30到30的整数";
     }
     void rulesRefused()
     {
@@ -269,6 +273,23 @@ private slots:
         QCOMPARE(script.messages(), QStringList{refusal + QLatin1Char('\n') + reason});
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Information);
         QCOMPARE(count(root_.get(), "zvk_mxxm"), 0);
+    }
+
+    // A formula as associations write them, over several lines, is stored
+    // as typed.
+    void widerFormulaStoredAsTyped()
+    {
+        const QString formula = QStringLiteral("IF(cj1 IS NULL, cj2, cj1)");
+        const QString wider = QStringLiteral("IF(cj1 > cj2,\n   IFNULL(cj1, 999),\n   COALESCE(cj2, FLOOR(cj1) % 2))");
+        fillItem(QStringLiteral("A1"), QStringLiteral("弹射模型"));
+        edit("成绩公式_编辑框4")->setText(formula);
+        ui::DialogScript script;
+        click("项目增加_按钮8");
+        QVERIFY2(script.lastMessage().contains(QStringLiteral("“IS”")), qPrintable(script.lastMessage()));
+        edit("成绩公式_编辑框4")->setText(wider);
+        click("项目增加_按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("添加成功！"));
+        QCOMPARE(rows(root_.get(), QStringLiteral("select cjgs from zvk_mxxm where mxxm='A1'")), QStringList{wider});
     }
 
     void teamSizes()

@@ -1,8 +1,12 @@
 #include "support/PrintSamples.h"
 
 #include "support/PdfText.h"
+#include "ui/PrintRenderer.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <functional>
 
 using namespace ui;
 
@@ -84,6 +88,56 @@ PrintDataSource numberedRows(int rows, int height, int rowsPerPage)
         setPrintCellText(s, r, 1, QStringLiteral("第%1行").arg(r));
     setPrintBorders(s, 1, 1, rows, 2, print_border::All);
     return s;
+}
+
+QRectF blockBoxOnFirstPage(const PrintDataSource& s, const PrintBlock& block)
+{
+    const QRectF paper = printPageLayout(s.pageSettings()).paintRect(QPageLayout::Millimeter);
+    const PrintPagePlan plan = planPrintPages(s, paper.size() * 10.0);
+    auto sum = [](int from, int to, const std::function<int(int)>& length) {
+        qint64 total = 0;
+        for (int i = from; i < to; ++i)
+            total += length(i);
+        return double(total);
+    };
+    auto width = [&s](int c) { return s.columnWidth(c); };
+    auto height = [&s](int r) { return s.rowHeight(r); };
+    // Table units (0.1 mm) times the plan's scale, then millimetres to points.
+    const double unit = plan.scale / 10.0;
+    const double points = 72.0 / 25.4;
+    const double left = paper.left() + sum(1, block.column, width) * unit;
+    const double top = paper.top() + sum(1, block.row, height) * unit;
+    const double right = left + sum(block.column, block.column + block.columns, width) * unit;
+    const double bottom = top + sum(block.row, block.row + block.rows, height) * unit;
+    return QRectF(QPointF(left, top) * points, QPointF(right, bottom) * points);
+}
+
+TextInBox textInBox(const QString& pdf, const QRectF& box)
+{
+    QList<testpdf::Word> found;
+    for (const testpdf::Word& w : testpdf::words(pdf))
+        if (w.page == 1 && box.contains(w.box.center()))
+            found << w;
+    std::sort(found.begin(), found.end(),
+              [](const testpdf::Word& a, const testpdf::Word& b) { return a.box.center().y() < b.box.center().y(); });
+    // Words whose middles lie within half a line of each other form a line.
+    QList<QList<testpdf::Word>> lines;
+    for (const testpdf::Word& w : found) {
+        if (lines.isEmpty() || w.box.center().y() - lines.last().first().box.center().y() > w.box.height() / 2)
+            lines << QList<testpdf::Word>();
+        lines.last() << w;
+    }
+    TextInBox out;
+    const QRectF slack = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (QList<testpdf::Word>& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const testpdf::Word& a, const testpdf::Word& b) { return a.box.left() < b.box.left(); });
+        for (const testpdf::Word& w : line) {
+            out.text += w.text;
+            out.inside = out.inside && slack.contains(w.box);
+        }
+    }
+    return out;
 }
 
 QStringList goldenLines(const QString& name)

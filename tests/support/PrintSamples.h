@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/PrintTable.h"
 
+#include <QRectF>
 #include <QStringList>
 
 // Small documents laid out through the printable-table operations, and the
@@ -21,5 +22,18 @@ ui::PrintDataSource numberedRows(int rows, int height, int rowsPerPage);
 
 // The folded lines of tests/ui/print_golden/<name>.
 QStringList goldenLines(const QString& name);
+
+// Where writePrintPdf puts a block of the first printed page: its box in
+// PDF points from the page's top left corner, as pdftotext -bbox gives words.
+QRectF blockBoxOnFirstPage(const ui::PrintDataSource& s, const ui::PrintBlock& block);
+
+// The words of the first page of a PDF whose middle lies in box, in reading
+// order (line by line, left to right) and joined without blanks; inside is
+// false when a part of one of them reaches out of the box.
+struct TextInBox {
+    QString text;
+    bool inside = true;
+};
+TextInBox textInBox(const QString& pdf, const QRectF& box);
 
 }  // namespace testprint

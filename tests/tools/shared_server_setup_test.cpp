@@ -1,16 +1,21 @@
 // The set-up tool run by an association's administrator against a shared
 // server over TCP: a new database gets its tables, seed rows, a limited
 // application account and a hashed "admin" whose printed password logs in;
-// a database that already holds the tables is refused and left untouched.
+// a database that already holds the tables is refused and left untouched; a
+// server that is not secure gets the certificate instructions; the settings
+// and the CA certificate handed to the schools work from any folder.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
 #include "db/DatabaseInstaller.h"
 #include "db/PasswordHash.h"
+#include "support/ServerWithoutTls.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,14 +38,21 @@ class SharedServerSetupTest : public QObject {
     QString adminPassword_;
     QTemporaryDir dir_;
 
-    ToolRun runTool(const QString& host, const QStringList& more)
+    // The tool against the test server (or another port), started in
+    // workingFolder when one is given.
+    ToolRun runTool(const QString& host, const QStringList& more, const QString& workingFolder = {},
+                    unsigned port = 0)
     {
         QProcess tool;
+        if (!workingFolder.isEmpty())
+            tool.setWorkingDirectory(workingFolder);
+        const QString portText =
+            port != 0 ? QString::number(port) : QString::fromLocal8Bit(qgetenv("TARVIX_TEST_PORT"));
         tool.start(QString::fromLocal8Bit(qgetenv("TARVIX_BINARY_DIR")) + QStringLiteral("/tools/tarvix-initdb"),
-                   QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"),
-                               QString::fromLocal8Bit(qgetenv("TARVIX_TEST_PORT")), QStringLiteral("--admin-user"),
-                               kAdmin, QStringLiteral("--database"), kDatabase, QStringLiteral("--app-user"), kAppUser,
-                               QStringLiteral("--app-host"), QStringLiteral("127.0.0.1")} +
+                   QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"), portText,
+                               QStringLiteral("--admin-user"), kAdmin, QStringLiteral("--database"), kDatabase,
+                               QStringLiteral("--app-user"), kAppUser, QStringLiteral("--app-host"),
+                               QStringLiteral("127.0.0.1")} +
                        more);
         // The administrator's password goes in on standard input, as typed.
         tool.write(adminPassword_.toUtf8() + '\n');
@@ -96,7 +108,8 @@ private slots:
         const ToolRun run = runTool(host, more);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!run.out.contains(adminPassword_) && !run.err.contains(adminPassword_));
-        QVERIFY(run.out.contains(QStringLiteral("ssl_cert")));
+        // Reached on its own machine, the server's TLS is still to be set up.
+        QCOMPARE(run.out.contains(QStringLiteral("ssl_cert")), !tls);
 
         // The settings file for the schools reaches the new database with the
         // limited account.
@@ -131,6 +144,88 @@ private slots:
         const login::LoginOutcome o =
             login::checkLogin(app.get(), db::UserRole::Super, QStringLiteral("admin"), printed.captured(1), {});
         QVERIFY2(o.ok, qPrintable(o.message));
+    }
+
+    // TLS comes first: the refusal says how to give the server a
+    // certificate for the name the schools use, and nothing is changed.
+    void serverThatIsNotSecureGetsTheCertificateInstructions_data()
+    {
+        QTest::addColumn<bool>("withoutTls");
+        QTest::newRow("server without TLS") << true;
+        QTest::newRow("certificate that does not verify") << false;
+    }
+    void serverThatIsNotSecureGetsTheCertificateInstructions()
+    {
+        QFETCH(bool, withoutTls);
+        std::optional<testdb::ServerWithoutTls> plainServer;
+        unsigned port = 0;
+        if (withoutTls) {
+            plainServer.emplace();
+            port = plainServer->port();
+            QVERIFY(port != 0);
+        }
+        const QString configPath = dir_.filePath(QStringLiteral("refused/school.ini"));
+        const ToolRun run = runTool(QStringLiteral("127.0.0.2"), {QStringLiteral("--config"), configPath}, {}, port);
+        QCOMPARE(run.exitCode, 1);
+        for (const QString& part :
+             {QStringLiteral("no TLS"), QStringLiteral("openssl req -x509"), QStringLiteral("subjectAltName=IP:127.0.0.2"),
+              QStringLiteral("[mariadb]"), QStringLiteral("[mysqld]"), QStringLiteral("ssl_cert"),
+              QStringLiteral("ssl_key"), QStringLiteral("--ca-file ca.pem")})
+            QVERIFY2(run.err.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + run.err));
+        QVERIFY(!QFile::exists(configPath));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+    }
+
+    // The settings name the CA file relatively, beside them: the two files
+    // handed to a school connect whatever folder the client starts in.
+    void relativeCaFileConnectsFromAnyFolder()
+    {
+        QTemporaryDir admin, school, elsewhere;
+        QVERIFY(admin.isValid() && school.isValid() && elsewhere.isValid());
+        const QString ca = QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA"));
+        QVERIFY(QFile::copy(ca, admin.filePath(QStringLiteral("ca.pem"))));
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const ToolRun run = runTool(QStringLiteral("127.0.0.2"),
+                                    {QStringLiteral("--config"), QStringLiteral("handover/school.ini"),
+                                     QStringLiteral("--ca-file"), QStringLiteral("ca.pem")},
+                                    admin.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(QStringLiteral("~/.config/tarvix/")));
+        QCOMPARE(QSettings(configPath, QSettings::IniFormat).value(QStringLiteral("database/caFile")).toString(),
+                 QStringLiteral("ca.pem"));
+        QFile original(ca), copied(admin.filePath(QStringLiteral("handover/ca.pem")));
+        QVERIFY(original.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), original.readAll());
+
+        // At the school, both files in one folder; the client started elsewhere.
+        for (const QString& name : {QStringLiteral("school.ini"), QStringLiteral("ca.pem")})
+            QVERIFY(QFile::copy(admin.filePath(QStringLiteral("handover/") + name), school.filePath(name)));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const ClientConfiguration config = loadClientConfiguration(school.filePath(QStringLiteral("school.ini")));
+        db::DbError err;
+        db::ConnectionPtr app = db::connectDatabase(config.connectionParams(), &err);
+        QDir::setCurrent(before);
+        QVERIFY2(app, qPrintable(err.userMessage() + QLatin1Char(' ') + err.message));
+        QVERIFY(app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0);
+    }
+
+    // A ca.pem of another CA where the settings go is not overwritten, and
+    // nothing on the server changes.
+    void anotherCaFileWhereTheSettingsGoIsRefused()
+    {
+        QTemporaryDir handover;
+        QVERIFY(handover.isValid());
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_WRONG_CA")),
+                            handover.filePath(QStringLiteral("ca.pem"))));
+        const ToolRun run = runTool(QStringLiteral("127.0.0.2"),
+                                    {QStringLiteral("--config"), handover.filePath(QStringLiteral("school.ini")),
+                                     QStringLiteral("--ca-file"),
+                                     QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA"))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("another CA certificate")), qPrintable(run.err));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QVERIFY(!QFile::exists(handover.filePath(QStringLiteral("school.ini"))));
     }
 
     void databaseWithTablesIsRefusedUntouched()

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -47,6 +49,54 @@ private slots:
         // A question nobody answered counts as cancelled and is recorded.
         QVERIFY(!ui::confirm(nullptr, QStringLiteral("清空？")));
         QCOMPARE(script.unexpected(), QStringList{QStringLiteral("清空？")});
+    }
+
+    // The real file dialogs open in the home folder, then in the folder of
+    // the file chosen last, never in the folder the program was started in.
+    void fileDialogsStartAtHomeThenTheLastFolder()
+    {
+        QTemporaryDir home, started, other;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", home.path().toUtf8());
+        QDir::setCurrent(started.path());
+        // Answers the next file dialog: notes where it opened, then picks
+        // chosen (or cancels when chosen is empty).
+        QString openedIn;
+        auto answerWith = [&openedIn](const QString& chosen) {
+            QTimer::singleShot(0, [&openedIn, chosen] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                openedIn = dialog->directory().absolutePath();
+                if (chosen.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(chosen);
+                static_cast<QDialog*>(dialog)->accept();  // public through QDialog
+            });
+        };
+        const QString filter = QStringLiteral("表格 (*.xls)");
+        answerWith({});
+        QCOMPARE(ui::chooseSaveFile(nullptr, QStringLiteral("导出"), filter, QStringLiteral("会员.xls"),
+                                    QStringLiteral("xls")),
+                 QString());
+        QCOMPARE(openedIn, QDir(home.path()).absolutePath());
+
+        const QString chosen = QDir(other.path()).filePath(QStringLiteral("会员.xls"));
+        answerWith(chosen);
+        QCOMPARE(ui::chooseSaveFile(nullptr, QStringLiteral("导出"), filter, QStringLiteral("会员.xls")), chosen);
+        QCOMPARE(openedIn, QDir(home.path()).absolutePath());
+
+        answerWith({});
+        QCOMPARE(ui::chooseOpenFile(nullptr, QStringLiteral("导入"), filter), QString());
+        QCOMPARE(openedIn, QDir(other.path()).absolutePath());
+        answerWith({});
+        ui::chooseSaveFile(nullptr, QStringLiteral("导出"), filter, QStringLiteral("成绩.xls"), QStringLiteral("xls"));
+        QCOMPARE(openedIn, QDir(other.path()).absolutePath());
+
+        QDir::setCurrent(oldCurrent);
+        qputenv("HOME", oldHome);
     }
 
     void onlyWebAddressesAreOpened_data()

@@ -28,6 +28,7 @@ struct EnrolmentResult {
     bool accountsOk = false;  // the account statement ran
     qint64 membersAdded = 0;
     qint64 accountsAdded = 0;
+    db::DbError error;  // why the first statement that failed did
 };
 
 EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString& account, const QString& category);

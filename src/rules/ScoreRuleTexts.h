@@ -5,9 +5,10 @@
 
 // The three small languages of an item's score rules: the score titles
 // (zvk_mxxm.cjbt), the composite formulas (cjgs) and the ranking order (pmfs).
-// The item editor checks them before it stores a text; the result
-// computations read them through the same functions and build their
-// statements from the parse, never from the stored text.
+// The item editor checks them before it stores a text; score entry and the
+// result computations read them through the same functions and build their
+// statements from the parse, never from the stored text. They keep the
+// namespace of the item setup that writes them.
 namespace setup {
 
 // What is wrong with a text. part is the 1-based expression, term or title
@@ -41,12 +42,18 @@ RuleTextError checkScoreTitles(const QString& text, int scoreCount, int formulaC
 
 // ---------------------------------------------------------------- composite formulas
 
-enum class FormulaFunction { Abs, Round, Greatest, Least };
+enum class FormulaFunction {
+    Abs, Round, Greatest, Least,
+    If, IfNull, Coalesce, NullIf,
+    Floor, Ceiling, Truncate, Sign,
+    Sqrt, Power, Exp, Ln, Log10,
+};
 
 // One node of a formula's syntax tree.
 struct FormulaNode {
     enum class Kind {
-        Number,    // number: the digits as typed ("2", "0.5", ".5")
+        Number,    // number: the digits as typed ("2", "0.5", ".5", "1.5e1")
+        Null,      // NULL
         Column,    // column: 1..10 for cj1..cj10
         Negate,    // unary "-", one operand
         Plus,      // unary "+", one operand
@@ -54,6 +61,18 @@ struct FormulaNode {
         Subtract,
         Multiply,
         Divide,
+        IntegerDivide,  // DIV
+        Modulo,         // "%", MOD and MOD(a, b)
+        Equal,          // "="
+        NotEqual,       // "<>" and "!="
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Not,       // one operand
+        And,       // two operands
+        Or,
+        Case,      // WHEN and THEN operands in pairs, then the ELSE operand when there is one
         Call,      // function with its arguments as operands
     };
     Kind kind = Kind::Number;
@@ -61,13 +80,21 @@ struct FormulaNode {
     int column = 0;
     FormulaFunction function = FormulaFunction::Abs;
     std::vector<FormulaNode> operands;
+    int position = -1;  // offset of the node's token (operator, name, number) in the whole text
 };
 
 // "cj1+cj3|cj2+cj4": one to six expressions separated by the ASCII "|";
-// expression j gives the composite score cj<10+j>. An expression uses only
-// cj1..cj10 (any letter case), numbers, + - * /, a unary sign, parentheses
-// and ABS(x), ROUND(x[,d]), GREATEST(a,b,...), LEAST(a,b,...) (any letter
-// case); blanks and tabs may stand between tokens.
+// expression j gives the composite score cj<10+j>. An expression is SQL
+// arithmetic as MariaDB and MySQL both evaluate it: cj1..cj10, numbers (with
+// an exponent too), NULL, + - * / % DIV MOD, any run of unary signs,
+// parentheses, the comparisons = <> != < <= > >=, NOT, AND, OR,
+// CASE WHEN .. THEN .. [ELSE ..] END and the functions IF, IFNULL, COALESCE,
+// NULLIF, FLOOR, CEIL, CEILING, TRUNCATE, ROUND, ABS, SIGN, MOD, SQRT, POW,
+// POWER, EXP, LN, LOG10, GREATEST and LEAST. Words in any letter case; blanks,
+// tabs and line breaks between tokens. What the server would refuse is
+// refused here: the digits of ROUND and TRUNCATE must be a whole number from
+// -30 to 30, and no number, nor any part without a score column, may pass
+// 10^18 in size or be out of a function's range (EXP(1000), POW(0, -1)).
 struct CompositeFormula {
     std::vector<FormulaNode> expressions;  // empty when error is set
     RuleTextError error;
@@ -80,8 +107,10 @@ inline constexpr int kMaxCompositeScores = 6;
 CompositeFormula parseCompositeFormula(const QString& text);
 
 // The expression written out from its tree: every operation in parentheses,
-// columns as "cj1", functions in capitals, a division as "(a / NULLIF(b, 0))". It holds nothing but tokens of the
-// grammar, whatever the stored text looked like.
+// columns as "cj1", words in capitals, "!=" as "<>", CEIL as CEILING, POW as
+// POWER, MOD as "%", and every divisor (of "/", DIV and "%") as
+// "NULLIF(b, 0)", so that a zero divisor gives no value. It holds nothing but
+// tokens of the grammar, whatever the stored text looked like.
 QString formulaText(const FormulaNode& node);
 
 // ---------------------------------------------------------------- ranking order

@@ -1,7 +1,8 @@
 // The main window after login: the role's pages, captions, the host unit,
 // the web statistics refresh for "admin" and the page dispatcher.
 #include "admin/NoticeLayout.h"
-#include "app/MainWindow.h"
+#include "app/AppSetup.h"
+#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "db/Codes.h"
@@ -17,8 +18,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include "app/WorkerJob.h"
 
 #include <QThread>
@@ -451,6 +454,28 @@ private slots:
         }
         QVERIFY(sawCancel);
         QCOMPARE(runningWorkerJobCount(), 0);
+    }
+
+    // At the window's design width (which a 1366×768 screen gives it too)
+    // every one of the sixteen tabs lies within the tab bar: no scroll
+    // arrows, no page out of sight. Last here: it sets the program's font.
+    void sixteenTabsFitTheDesignWidth()
+    {
+        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        window->resize(1040, 770);
+        QCOMPARE(window->tabs()->width(), 1032);
+        QCOMPARE(visiblePages(*window).size(), 16);
+        const QTabBar* bar = window->tabs()->tabBar();
+        QVERIFY(bar->geometry().right() < window->tabs()->width());
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+        for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+            QVERIFY(!arrow->isVisible());
     }
 };
 

@@ -16,7 +16,8 @@ class ReportList;
 
 // Page "成绩统计" of the main window: the category, item and filter lists,
 // the individual and team result grids, and the buttons that compute,
-// correct, print and export the chosen item's results.
+// correct, print and export the chosen item's results. It sits with the
+// lists it embeds, above the result panels of results/.
 class ResultsPage : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
-#include "app/StartUp.h"
+#include "window/StartUp.h"
 
 #include "admin/LoginDialog.h"
 #include "app/AppSetup.h"
 #include "app/ClientConfiguration.h"
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 #include "app/Session.h"
 
 #include <QApplication>

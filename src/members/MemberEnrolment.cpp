@@ -1,4 +1,4 @@
-#include "registration/MemberEnrolment.h"
+#include "members/MemberEnrolment.h"
 
 namespace registration {
 
@@ -13,14 +13,18 @@ const QString kEntrants = QStringLiteral(
 
 // Runs one statement in a transaction of its own, so a deadlock with another
 // client enrolling the same athletes is retried instead of lost.
-bool runRetried(db::Connection* connection, const QString& sql, const QVariantList& values, qint64* rows)
+bool runRetried(db::Connection* connection, const QString& sql, const QVariantList& values, qint64* rows,
+                db::DbError* firstError)
 {
-    return db::runInTransaction(connection, [&] {
-               db::SqlStatus st = connection->exec(sql, values);
-               if (st.ok)
-                   *rows = st.rows;
-               return st.ok;
-           }).committed;
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        db::SqlStatus st = connection->exec(sql, values);
+        if (st.ok)
+            *rows = st.rows;
+        return st.ok;
+    });
+    if (!tx.committed && !firstError->isSet())
+        *firstError = tx.error;
+    return tx.committed;
 }
 }  // namespace
 
@@ -44,7 +48,7 @@ EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString
                        "on duplicate key update hyh=zvk_hyb.hyh");
     result.membersOk =
         runRetried(connection, members, {QStringLiteral("个人会员"), account, category, account, category},
-                   &result.membersAdded);
+                   &result.membersAdded, &result.error);
 
     // The age is whole years in the fee year; a number whose characters 7
     // to 10 are no year has none and matches no standard.
@@ -61,7 +65,7 @@ EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString
                        "where exists (select 1 from zvk_hysfbz s where s.bztj like concat('%/', t.age, '/%')) "
                        "and not exists (select 1 from zvk_hyjf j where j.hyh=t.hyh and j.jfnd=t.nd) "
                        "on duplicate key update jfbz=zvk_hyjf.jfbz");
-    result.accountsOk = runRetried(connection, accounts, {account, category}, &result.accountsAdded);
+    result.accountsOk = runRetried(connection, accounts, {account, category}, &result.accountsAdded, &result.error);
     return result;
 }
 

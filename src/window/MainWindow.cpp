@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "window/MainWindow.h"
 
 #include "admin/NoticeAdminPage.h"
 #include "admin/NoticeBoardPage.h"
@@ -12,7 +12,7 @@
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
-#include "app/StartUp.h"
+#include "window/StartUp.h"
 #include "app/WebCategoryStats.h"
 #include "checkin/CheckInPage.h"
 #include "members/MembersPage.h"
@@ -20,12 +20,13 @@
 #include "registration/RegistrationPage.h"
 #include "reports/ReportsPage.h"
 #include "results/PublicationPage.h"
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 #include "scoring/ScoreEntryPage.h"
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
 #include "ui/Dialogs.h"
 #include "ui/PageTabWidget.h"
+#include "ui/ReadFailure.h"
 #include "ui/ScrolledPage.h"
 
 #include <QLabel>
@@ -177,6 +178,12 @@ void MainWindow::setUpAfterLogin()
 
 void MainWindow::onMainTabPageChanged(int index)
 {
+    // A page whose lists cannot be read stays as it was rather than showing
+    // them empty, and the lost-connection line comes once, however many
+    // lists its loader reads. The web site page reads nothing.
+    ui::ReadCheck check(loginConnection());
+    if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
+        return;
     switch (index) {
     case app::NoticeBoard: noticeBoard_->load(); break;
     case app::PersonalInfo: personalInfo_->load(); break;
@@ -196,6 +203,7 @@ void MainWindow::onMainTabPageChanged(int index)
     case app::WebSite: webSite_->load(); break;
     default: break;
     }
+    check.failed(this);
 }
 
 void MainWindow::showReportsPage()

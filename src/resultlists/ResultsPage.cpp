@@ -1,4 +1,4 @@
-#include "results/ResultsPage.h"
+#include "resultlists/ResultsPage.h"
 
 #include "app/ChoiceTexts.h"
 #include "app/Session.h"
@@ -8,6 +8,7 @@
 #include "results/IndividualResultsPanel.h"
 #include "results/ResultsActionsPanel.h"
 #include "results/TeamResultsPanel.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -240,6 +241,12 @@ void ResultsPage::onResultsSexClicked(const QString& sex)
 
 void ResultsPage::onResultsSubPageChanged(int index)
 {
-    if (index == 1)
-        teams_->fillTeamResultsGrid();
+    // As the main window's pages: a sub page that cannot be read stays as it was.
+    if (index != 1)
+        return;
+    ui::ReadCheck check(loginConnection());
+    if (!ui::serverAnswers(this, loginConnection()))
+        return;
+    teams_->fillTeamResultsGrid();
+    check.failed(this);
 }

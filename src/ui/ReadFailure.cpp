@@ -1,0 +1,50 @@
+#include "ui/ReadFailure.h"
+
+#include "db/Database.h"
+#include "ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+// Set from the first failed read of a user action until control returns to
+// the event loop.
+bool readFailureShown = false;
+}  // namespace
+
+ReadCheck::ReadCheck(db::Connection* connection) : connection_(connection)
+{
+    if (connection_)
+        mark_ = connection_->unreachableCount();
+}
+
+bool ReadCheck::failed(QWidget* parent)
+{
+    if (!connection_ || connection_->unreachableCount() == mark_)
+        return false;
+    mark_ = connection_->unreachableCount();
+    showReadFailure(parent, connection_->lastUnreachableError());
+    return true;
+}
+
+bool serverAnswers(QWidget* parent, db::Connection* connection)
+{
+    ReadCheck check(connection);
+    db::runQuery(connection, QStringLiteral("select 1"));
+    return !check.failed(parent);
+}
+
+void showReadFailure(QWidget* parent, const db::DbError& error)
+{
+    if (readFailureShown)
+        return;
+    readFailureShown = true;
+    showMessage(parent, error.userMessage(), MessageKind::Warning);
+    // Posted after the box has closed, so it runs only when the handler that
+    // read has returned to the event loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { readFailureShown = false; });
+}
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+// A connection whose server went away meanwhile: restarted, or stopped
+// until the read timeout, reached directly or over TLS. Runs on a server of
+// its own, so the programs that share the test server notice nothing.
+#include "admin/NoticeStore.h"
+#include "db/Database.h"
+#include "support/PrivateServer.h"
+#include "ui/Dialogs.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QString kLostLine = QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
+
+notices::NoticeText notice(const QString& title) { return {title, QStringLiteral("内容"), QString()}; }
+}  // namespace
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testdb::PrivateServer> server_;
+    ClientConfiguration plain_;
+
+    ClientConfiguration configFor(bool tls) const { return tls ? testdb::PrivateServer::overTls(plain_) : plain_; }
+    qint64 count(const QString& where)
+    {
+        db::ConnectionPtr root = server_->rootConnection(plain_.databaseName);
+        return root->query(QStringLiteral("select count(*) as n from zvk_xxb where ") + where).readInt("n");
+    }
+    static void addConnectionColumns()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("on this machine") << false;
+        QTest::newRow("over TLS") << true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = std::make_unique<testdb::PrivateServer>();
+        QVERIFY(server_->isRunning());
+        plain_ = server_->freshDatabase(QStringLiteral("t_reconnect"));
+        QVERIFY(!plain_.databaseName.isEmpty());
+    }
+    void init()
+    {
+        QVERIFY(server_->isRunning() || server_->start());
+        QVERIFY(server_->rootConnection(plain_.databaseName)->exec(QStringLiteral("delete from zvk_xxb")).ok);
+    }
+    void cleanupTestCase() { server_.reset(); }
+
+    // The connection is found gone by the next save's START TRANSACTION:
+    // nothing of that save has run, so it starts again on a new connection.
+    void saveAfterARestartSucceedsAtOnce_data() { addConnectionColumns(); }
+    void saveAfterARestartSucceedsAtOnce()
+    {
+        QFETCH(bool, tls);
+        db::DbError err;
+        db::ConnectionPtr c = db::connectDatabase(configFor(tls).connectionParams(), &err);
+        QVERIFY2(c, qPrintable(err.message));
+        QVERIFY(notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
+
+        QVERIFY(server_->restart());
+        const db::SqlStatus second = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
+        QVERIFY2(second.ok, qPrintable(second.error.message));
+        QCOMPARE(count(QStringLiteral("1=1")), 2);
+    }
+
+    // Lost after START TRANSACTION but before any statement of the
+    // transaction ran: the transaction starts again and the work goes on.
+    void lossBeforeTheFirstStatementStartsTheTransactionAgain()
+    {
+        db::ConnectionPtr c = db::connectDatabase(plain_.connectionParams());
+        QVERIFY(c);
+        int runs = 0;
+        const db::TransactionResult tx = db::runInTransaction(c.get(), [&] {
+            ++runs;
+            if (runs == 1 && !server_->restart())
+                return false;
+            return c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (1, '甲', 'Y')")).ok &&
+                   c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (2, '乙', 'Y')")).ok;
+        });
+        QVERIFY2(tx.committed, qPrintable(tx.error.message));
+        QCOMPARE(runs, 1);
+        QCOMPARE(count(QStringLiteral("1=1")), 2);
+    }
+
+    // Once a statement of the transaction has run, a lost connection ends
+    // it: nothing is retried, neither the statement nor the transaction, and
+    // nothing of it stays; the next statement works on a new connection.
+    void transactionWithAStatementRunIsNeverRetried_data() { addConnectionColumns(); }
+    void transactionWithAStatementRunIsNeverRetried()
+    {
+        QFETCH(bool, tls);
+        db::ConnectionPtr c = db::connectDatabase(configFor(tls).connectionParams());
+        QVERIFY(c);
+        int runs = 0;
+        db::SqlStatus first, second;
+        const db::TransactionResult tx = db::runInTransaction(c.get(), [&] {
+            ++runs;
+            first = c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (1, '甲', 'Y')"));
+            if (!server_->restart())
+                return false;
+            second = c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (2, '乙', 'Y')"));
+            // Even work that goes on regardless cannot commit.
+            return true;
+        });
+        QVERIFY(first.ok);
+        QVERIFY(!second.ok);
+        QCOMPARE(second.error.kind, db::ErrorKind::ConnectionLost);
+        QVERIFY(!tx.committed);
+        QCOMPARE(tx.attempts, 1);
+        QCOMPARE(runs, 1);
+        QCOMPARE(count(QStringLiteral("1=1")), 0);
+
+        QVERIFY(c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (3, '丙', 'Y')")).ok);
+        QCOMPARE(count(QStringLiteral("xh=3")), 1);
+    }
+
+    // A server that stops answering fails a write over TLS after the read
+    // timeout with the lost-connection line; once it answers again, the
+    // next write reconnects and succeeds at the first attempt.
+    void stoppedServerOverTlsIsALostConnection()
+    {
+        db::ConnectionParams p = configFor(true).connectionParams();
+        p.readTimeoutSeconds = 2;
+        p.writeTimeoutSeconds = 2;
+        p.connectTimeoutSeconds = 1;
+        db::DbError err;
+        db::ConnectionPtr c = db::connectDatabase(p, &err);
+        QVERIFY2(c, qPrintable(err.message));
+        QVERIFY(notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
+
+        const pid_t pid = server_->pid();
+        QVERIFY(pid > 0);
+        db::SqlStatus stalled;
+        {
+            struct Resume {
+                pid_t pid;
+                ~Resume() { kill(pid, SIGCONT); }
+            } resume{pid};
+            QCOMPARE(kill(pid, SIGSTOP), 0);
+            stalled = notices::publishNotice(c.get(), notice(QStringLiteral("停顿时")));
+        }
+        QVERIFY(!stalled.ok);
+        QCOMPARE(stalled.error.kind, db::ErrorKind::ConnectionLost);
+        QCOMPARE(ui::writeFailureText(stalled.error, QStringLiteral("发布失败！")),
+                 QStringLiteral("发布失败！\n") + kLostLine);
+
+        const db::SqlStatus next = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
+        QVERIFY2(next.ok, qPrintable(next.error.message));
+        QCOMPARE(count(QStringLiteral("bt='第二条'")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReconnectTest)
+#include "reconnect_test.moc"

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <sys/types.h>
+
+#include "app/ClientConfiguration.h"
+#include "db/Database.h"
+
+namespace testdb {
+
+// A MariaDB server of one test program's own, in a temporary folder on a
+// free port, set up as the shared test server is (GBK; TLS on 127.0.0.2
+// with the shared server's certificate): for tests that stop or restart a
+// server, which the programs running beside them on the shared server must
+// not notice.
+class PrivateServer {
+public:
+    PrivateServer();  // starts it; isRunning() tells whether that worked
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool isRunning() const;
+    bool start();
+    // Shuts the server down (its clients' connections end) and waits for it.
+    bool stop();
+    bool restart() { return stop() && start(); }
+    pid_t pid() const;
+    unsigned port() const { return port_; }
+
+    // A new database with every table and the seed rows; settings with which
+    // an application account reaches it over 127.0.0.1.
+    ClientConfiguration freshDatabase(const QString& name);
+    // The same settings for 127.0.0.2, over TLS checked against the test CA.
+    static ClientConfiguration overTls(ClientConfiguration config);
+    // The server owner's connection through the socket.
+    db::ConnectionPtr rootConnection(const QString& database = {}) const;
+
+private:
+    QString dataDir() const { return dir_.filePath(QStringLiteral("db")); }
+
+    QTemporaryDir dir_;
+    unsigned port_ = 0;
+    QString appPassword_;
+};
+
+}  // namespace testdb
