@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -131,8 +132,9 @@ void AccountApplicationDialog::onAccountApplicationResetClicked()
 
 void AccountApplicationDialog::onAccountApplicationStatusClicked()
 {
-    AuditStatusWindow window(this);
-    window.exec();
+    std::optional<AuditStatusWindow> window;
+    if (ui::runReads(this, loginConnection(), [&] { window.emplace(this); }))
+        window->exec();
 }
 
 void AccountApplicationDialog::onAccountApplicationCancelClicked() { reject(); }

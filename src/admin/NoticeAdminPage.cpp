@@ -7,7 +7,9 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -39,7 +41,7 @@ NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent)
         button->setGeometry(line.x, 610, 100, 30);
         connect(button, &QPushButton::clicked, this, line.handler);
     }
-    connect(list_, &QListWidget::itemSelectionChanged, this, &NoticeAdminPage::onNoticeAdminListSelected);
+    ui::connectReads(list_, this, &NoticeAdminPage::onNoticeAdminListSelected, loginConnection);
 }
 
 void NoticeAdminPage::load() { fillNoticeAdminList(); }
@@ -72,9 +74,17 @@ void NoticeAdminPage::onModifyNoticeClicked()
 
 void NoticeAdminPage::openEditDialog(int mode)
 {
-    NoticeEditDialog dialog(mode, selectedNoticeNumber_, this);
-    connect(&dialog, &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
-    dialog.exec();
+    // A notice that cannot be read is not offered for change.
+    std::optional<NoticeEditDialog> dialog;
+    const auto build = [&] { dialog.emplace(mode, selectedNoticeNumber_, this); };
+    if (mode == NoticeEditDialog::Modify) {
+        if (!ui::runReads(this, loginConnection(), build))
+            return;
+    } else {
+        build();
+    }
+    connect(&*dialog, &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
+    dialog->exec();
 }
 
 void NoticeAdminPage::onDeleteNoticeClicked()

@@ -4,6 +4,7 @@
 #include "admin/NoticeStore.h"
 #include "admin/NoticeTextBox.h"
 #include "app/Session.h"
+#include "ui/ChoiceReads.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +19,7 @@ NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent)
     (new QLabel(QStringLiteral("正文"), this))->setGeometry(176, 26, 160, 20);
     textBox_ = notices::makeNoticeTextBox(this, QStringLiteral("通知_编辑框1"), true);
     textBox_->setGeometry(176, 48, 840, 599);
-    connect(list_, &QListWidget::itemSelectionChanged, this, &NoticeBoardPage::onNoticeBoardListSelected);
+    ui::connectReads(list_, this, &NoticeBoardPage::onNoticeBoardListSelected, loginConnection);
 }
 
 void NoticeBoardPage::load() { fillNoticeBoardList(); }

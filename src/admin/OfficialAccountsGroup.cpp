@@ -127,8 +127,11 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
     }
     if (!roles::requireSuperUser(this))
         return;
-    JudgeAssignmentDialog dialog(userName, this);
-    dialog.exec();
+    // A dialog whose judge or categories cannot be read does not open.
+    std::optional<JudgeAssignmentDialog> dialog;
+    if (!ui::runReads(this, loginConnection(), [&] { dialog.emplace(userName, this); }))
+        return;
+    dialog->exec();
     // The dialog may have corrected the judge's name, unit or telephone.
     fillOfficialAccountList();
 }

@@ -5,6 +5,7 @@
 #include "admin/OwnUnitSummaryGrid.h"
 #include "app/Session.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
 
@@ -67,7 +68,7 @@ void OwnEntrantUnitPage::buildControls()
     column->addWidget(new QLabel(QStringLiteral("参赛学校信息：")));
     column->addWidget(summaryGrid_, 1);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected);
+    ui::connectReads(categoryList_, this, &OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected, loginConnection);
     setupOwnEntrantUnitSummaryGrid();
 }
 

@@ -9,6 +9,7 @@
 #include "registration/EntryFormStore.h"
 #include "setup/HostUnitRecords.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
@@ -106,7 +107,7 @@ void OwnHostUnitPage::buildControls()
     column->addWidget(new QLabel(QStringLiteral("参赛单位信息：")));
     column->addWidget(summaryGrid_, 1);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &OwnHostUnitPage::onOwnHostUnitCategorySelected);
+    ui::connectReads(categoryList_, this, &OwnHostUnitPage::onOwnHostUnitCategorySelected, loginConnection);
     connect(saveButton_, &QPushButton::clicked, this, &OwnHostUnitPage::onSaveOwnHostUnitClicked);
     setupOwnHostUnitSummaryGrid();
 }

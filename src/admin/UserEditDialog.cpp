@@ -8,6 +8,7 @@
 #include "db/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -184,8 +185,11 @@ void UserEditDialog::prepareForModify(int listKind, const QString& userName)
     type_->setEnabled(listKind != UserEditDialogParams::UnitAccounts);
     type_->setCurrentIndex(-1);
 
+    // An account that cannot be read leaves the boxes empty; the opener is
+    // told when the server could not be reached.
+    ui::ReadCheck check(loginConnection());
     const auto account = accounts::readAccount(loginConnection(), userName);
-    if (!account)
+    if (check.failed(parentWidget()) || !account)
         return;
     userName_->setText(account->userName);
     details_.show(*account);

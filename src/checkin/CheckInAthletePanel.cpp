@@ -23,7 +23,6 @@
 
 using registration::AthleteDeleteOutcome;
 using registration::AthleteDialogParams;
-using registration::AthleteEntryDialog;
 using registration::AthletePager;
 using registration::AthleteRow;
 using registration::EntryFormContext;
@@ -35,6 +34,7 @@ using registration::deleteAllAthletes;
 using registration::deleteAthlete;
 using registration::formWithinVenue;
 using registration::formatEntryFormTotals;
+using registration::openAthleteEntryDialog;
 using registration::readAthletePage;
 using registration::readLegendItems;
 using registration::recountEntryFormTotals;
@@ -231,9 +231,8 @@ void CheckInAthletePanel::openAthleteDialog(int mode, const CheckInChoice& choic
     params.athleteDialogMode = mode;
     params.athleteDialogCategoryName = choice.category.name;
     params.athleteDialogCategoryCode = choice.category.code;
-    AthleteEntryDialog dialog(ctx_, params, grid_, form_->countBox(), this);
-    if (dialog.exec() == QDialog::Accepted && dialog.savedTotals())
-        applyTotals(*dialog.savedTotals());
+    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this))
+        applyTotals(*totals);
 }
 
 void CheckInAthletePanel::onCheckInAddAthleteClicked()

@@ -8,6 +8,7 @@
 #include "db/Codes.h"
 #include "registration/EntryFormStore.h"
 #include "registration/RegistrationRules.h"
+#include "ui/ChoiceReads.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -76,9 +77,9 @@ CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->addWidget(frame);
 
-    connect(competitionCombo_, &QComboBox::activated, this, &CheckInPage::onCheckInCompetitionSelected);
-    connect(unitCombo_, &QComboBox::activated, this, &CheckInPage::onCheckInUnitSelected);
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &CheckInPage::onCheckInCategorySelected);
+    ui::connectReads(competitionCombo_, this, &CheckInPage::onCheckInCompetitionSelected, loginConnection);
+    ui::connectReads(unitCombo_, this, &CheckInPage::onCheckInUnitSelected, loginConnection);
+    ui::connectReads(categoryList_, this, &CheckInPage::onCheckInCategorySelected, loginConnection);
     connect(form_, &CheckInFormPanel::formConfirmed, athletes_, &CheckInAthletePanel::onFormConfirmed);
     connect(form_, &CheckInFormPanel::formDeleted, athletes_, &CheckInAthletePanel::onFormDeleted);
 }

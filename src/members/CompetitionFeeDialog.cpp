@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "members/FeeSettingsStore.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 
@@ -38,7 +39,7 @@ CompetitionFeeDialog::CompetitionFeeDialog(int mode, const QString& selectedCate
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
 
-    connect(categoryBox_, &QComboBox::activated, this, &CompetitionFeeDialog::onCompetitionFeeCategorySelected);
+    ui::connectReads(categoryBox_, this, &CompetitionFeeDialog::onCompetitionFeeCategorySelected, loginConnection);
     connect(perCategory_, &QRadioButton::clicked, this, &CompetitionFeeDialog::onPerCategoryFeeClicked);
     connect(perItem_, &QRadioButton::clicked, this, &CompetitionFeeDialog::onPerItemFeeClicked);
     connect(grid_, &ui::CellGrid::gridCheckToggled, this, &CompetitionFeeDialog::onCompetitionFeeItemToggled);

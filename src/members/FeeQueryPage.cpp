@@ -6,6 +6,7 @@
 #include "members/MemberExchange.h"
 #include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
@@ -52,9 +53,9 @@ FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
     useCompactFont(grid_);
     setupMemberFeeQueryGrid();
 
-    connect(categories_, &ui::ReportList::rowSelected, this, &FeeQueryPage::onFeeQueryCategorySelected);
-    connect(hostUnits_, &QComboBox::activated, this, &FeeQueryPage::onFeeQueryHostUnitSelected);
-    connect(summary_, &ui::ReportList::rowSelected, this, &FeeQueryPage::onUnitFeeRowSelected);
+    ui::connectReads(categories_, this, &FeeQueryPage::onFeeQueryCategorySelected, loginConnection);
+    ui::connectReads(hostUnits_, this, &FeeQueryPage::onFeeQueryHostUnitSelected, loginConnection);
+    ui::connectReads(summary_, this, &FeeQueryPage::onUnitFeeRowSelected, loginConnection);
     connect(exportButton, &QPushButton::clicked, this, &FeeQueryPage::onExportUnitFeesClicked);
 }
 

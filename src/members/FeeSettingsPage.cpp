@@ -7,6 +7,7 @@
 #include "members/FeeStandardDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -90,10 +91,14 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
         return;
     if (!roles::requireSuperUser(this))
         return;
-    FeeStandardDialog dialog(2, standards_->text(row, 1), standards_->text(row, 2), this);
-    if (dialog.exec() != QDialog::Accepted)
+    // A standard that cannot be read is not offered for change.
+    std::optional<FeeStandardDialog> dialog;
+    if (!ui::runReads(this, loginConnection(),
+                      [&] { dialog.emplace(2, standards_->text(row, 1), standards_->text(row, 2), this); }))
         return;
-    const FeeStandard& s = dialog.standard();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const FeeStandard& s = dialog->standard();
     standards_->setText(row, 1, s.nature);
     standards_->setText(row, 2, s.type);
     standards_->setText(row, 3, amountText(s.fee));
@@ -138,17 +143,24 @@ void FeeSettingsPage::onAddCompetitionFeeClicked()
 {
     if (!roles::requireSuperUser(this))
         return;
-    CompetitionFeeDialog dialog(1, {}, this);
-    if (dialog.exec() == QDialog::Accepted)
-        fillCompetitionFeeList();
+    openCompetitionFeeDialog(1);
 }
 
 void FeeSettingsPage::onModifyCompetitionFeeClicked()
 {
     if (!roles::requireSuperUser(this))
         return;
-    CompetitionFeeDialog dialog(2, selectedFeeCategoryCode_, this);
-    if (dialog.exec() == QDialog::Accepted)
+    openCompetitionFeeDialog(2);
+}
+
+void FeeSettingsPage::openCompetitionFeeDialog(int mode)
+{
+    // A dialog whose categories cannot be read does not open.
+    std::optional<CompetitionFeeDialog> dialog;
+    if (!ui::runReads(this, loginConnection(),
+                      [&] { dialog.emplace(mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this); }))
+        return;
+    if (dialog->exec() == QDialog::Accepted)
         fillCompetitionFeeList();
 }
 

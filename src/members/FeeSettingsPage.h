@@ -29,6 +29,8 @@ private:
     void onAddCompetitionFeeClicked();
     void onModifyCompetitionFeeClicked();
     void onDeleteCompetitionFeeClicked();
+    // Mode 1 adds a category's fees, mode 2 changes the chosen category's.
+    void openCompetitionFeeDialog(int mode);
 
     ui::ReportList* standards_ = nullptr;
     ui::ReportList* fees_ = nullptr;

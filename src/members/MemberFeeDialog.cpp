@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridPrint.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -239,8 +240,10 @@ void MemberFeeDialog::onUploadPaymentsClicked()
 
 void openMemberFeeDialog(QWidget* parent, const MemberFeeDialogParams& params)
 {
-    MemberFeeDialog dialog(params, parent);
-    dialog.exec();
+    // A dialog whose members cannot be read does not open.
+    std::optional<MemberFeeDialog> dialog;
+    if (ui::runReads(parent, loginConnection(), [&] { dialog.emplace(params, parent); }))
+        dialog->exec();
 }
 
 }  // namespace members

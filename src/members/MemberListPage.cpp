@@ -8,8 +8,10 @@
 #include "members/MemberExchange.h"
 #include "members/CompactGrid.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -67,8 +69,8 @@ MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
     }
     setupMemberGrid();
 
-    connect(units_, &ui::ReportList::rowSelected, this, &MemberListPage::onMemberUnitSelected);
-    connect(search, &QPushButton::clicked, this, &MemberListPage::onSearchMembersClicked);
+    ui::connectReads(units_, this, &MemberListPage::onMemberUnitSelected, loginConnection);
+    ui::connectReads(search, this, &MemberListPage::onSearchMembersClicked, loginConnection);
     connect(members_, &QTableWidget::currentCellChanged, this, &MemberListPage::onMemberGridRowSelected);
     connect(accounts_, &QTableWidget::currentCellChanged, this, [this] {
         if (accounts_->currentGridRow() >= 1)
@@ -218,7 +220,11 @@ void MemberListPage::fillMemberFeeAccountGrid(const QString& number)
 
 void MemberListPage::fillMemberPaymentGrid(const QString& number)
 {
+    // Payments the server could not be asked for leave the grid as it was.
+    ui::ReadCheck check(loginConnection());
     const auto rows = loadPayments(loginConnection(), number);
+    if (check.failed(this))
+        return;
     payments_->setGridRows(1);
     if (rows)
         fillRows(payments_, *rows);

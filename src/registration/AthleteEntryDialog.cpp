@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -265,15 +266,29 @@ void AthleteEntryDialog::onAthleteSameNumberClicked()
         entryNumberBox_->setText(memberNumberBox_->text());
 }
 
+std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
+                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent)
+{
+    std::optional<AthleteEntryDialog> dialog;
+    if (!ui::runReads(parent, loginConnection(), [&] { dialog.emplace(context, params, pageGrid, countBox, parent); }))
+        return std::nullopt;
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->savedTotals();
+}
+
 void AthleteEntryDialog::onAthletePickMemberClicked()
 {
     const QString account = MemberPickerDialog::unitAccountFor(
         params_.athleteDialogMode, loginState().currentUserRole, loginState().currentUserName,
         ctx_.chosenCheckInAccount());
-    MemberPickerDialog picker(account, this);
-    if (picker.exec() != QDialog::Accepted || !picker.picked())
+    // A picker whose members cannot be read does not open.
+    std::optional<MemberPickerDialog> picker;
+    if (!ui::runReads(this, loginConnection(), [&] { picker.emplace(account, this); }))
         return;
-    takeMember(picker.picked()->memberNumber, picker.picked()->name, picker.picked()->sex);
+    if (picker->exec() != QDialog::Accepted || !picker->picked())
+        return;
+    takeMember(picker->picked()->memberNumber, picker->picked()->name, picker->picked()->sex);
 }
 
 void AthleteEntryDialog::takeMember(const QString& memberNumber, const QString& name, const QString& sex)

@@ -112,4 +112,10 @@ private:
     QPushButton* cancelButton_;
 };
 
+// Opens the dialog modally, unless its items or its athlete cannot be read
+// for want of the server (the user is told so). The form's totals after a
+// save, when the recount succeeded.
+std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
+                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent);
+
 }  // namespace registration

@@ -168,9 +168,8 @@ void AthleteListPanel::openAthleteDialog(int mode, const CategoryChoice& categor
     params.athleteDialogMode = mode;
     params.athleteDialogCategoryName = category.name;
     params.athleteDialogCategoryCode = category.code;
-    AthleteEntryDialog dialog(ctx_, params, grid_, form_->countBox(), this);
-    if (dialog.exec() == QDialog::Accepted && dialog.savedTotals())
-        applyTotals(*dialog.savedTotals());
+    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this))
+        applyTotals(*totals);
 }
 
 void AthleteListPanel::onRegistrationAddAthleteClicked()

@@ -1,6 +1,8 @@
 #include "registration/AthletePager.h"
 
+#include "app/Session.h"
 #include "registration/RegistrationRules.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Named.h"
 
 #include <QBoxLayout>
@@ -32,9 +34,10 @@ AthletePager::AthletePager(EntryFormContext& context, const AthletePagerNames& n
 {
     pageBox_->setText(QStringLiteral("1"));
     pageCountBox_->setReadOnly(true);
-    connect(nextButton_, &QPushButton::clicked, this, &AthletePager::onNextClicked);
-    connect(previousButton_, &QPushButton::clicked, this, &AthletePager::onPreviousClicked);
-    connect(pageBox_, &QLineEdit::returnPressed, this, &AthletePager::onPageNumberEntered);
+    // A page that cannot be read leaves the grid on the page it shows.
+    ui::connectReads(nextButton_, this, &AthletePager::onNextClicked, loginConnection);
+    ui::connectReads(previousButton_, this, &AthletePager::onPreviousClicked, loginConnection);
+    ui::connectReads(pageBox_, this, &AthletePager::onPageNumberEntered, loginConnection);
 }
 
 void AthletePager::addTo(QBoxLayout* row) const

@@ -4,6 +4,7 @@
 #include "db/Codes.h"
 #include "db/GbkText.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 
@@ -32,7 +33,7 @@ MemberPickerDialog::MemberPickerDialog(const QString& unitAccount, QWidget* pare
     cancelButton_->setObjectName(QStringLiteral("按钮2"));
     cancelButton_->setGeometry(384, 418, 70, 30);
 
-    connect(searchButton_, &QPushButton::clicked, this, &MemberPickerDialog::onMemberPickerSearchClicked);
+    ui::connectReads(searchButton_, this, &MemberPickerDialog::onMemberPickerSearchClicked, loginConnection);
     connect(confirmButton_, &QPushButton::clicked, this, &MemberPickerDialog::onMemberPickerConfirmClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &MemberPickerDialog::onMemberPickerCancelClicked);
     onMemberPickerDialogCreated();

@@ -5,7 +5,9 @@
 #include "registration/HostUnitAnnouncementWindow.h"
 #include "registration/RegistrationChecks.h"
 #include "registration/RegistrationRules.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 #include "ui/Named.h"
 
 #include <QComboBox>
@@ -82,12 +84,12 @@ void RegistrationFormPanel::buildControls()
                 [this, radio = radios.at(i), code = rows_.radioCodes.at(i)] { onGroupRadioClicked(radio, code); });
     connect(saveButton_, &QPushButton::clicked, this, &RegistrationFormPanel::onSaveEntryFormClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &RegistrationFormPanel::onDeleteEntryFormClicked);
-    connect(defaultUnitButton_, &QPushButton::clicked, this,
-            [this] { onDefaultClicked(rows_.unitBox, AccountDefault::UnitName); });
-    connect(defaultAddressButton_, &QPushButton::clicked, this,
-            [this] { onDefaultClicked(rows_.addressBox, AccountDefault::Address); });
-    connect(defaultPhoneButton_, &QPushButton::clicked, this,
-            [this] { onDefaultClicked(rows_.phoneBox, AccountDefault::Phone); });
+    ui::connectReads(defaultUnitButton_, this, [this](int) { onDefaultClicked(rows_.unitBox, AccountDefault::UnitName); },
+                     loginConnection);
+    ui::connectReads(defaultAddressButton_, this,
+                     [this](int) { onDefaultClicked(rows_.addressBox, AccountDefault::Address); }, loginConnection);
+    ui::connectReads(defaultPhoneButton_, this, [this](int) { onDefaultClicked(rows_.phoneBox, AccountDefault::Phone); },
+                     loginConnection);
     connect(announcementButton_, &QPushButton::clicked, this,
             &RegistrationFormPanel::onShowHostUnitAnnouncementClicked);
 }
@@ -325,8 +327,11 @@ void RegistrationFormPanel::onShowHostUnitAnnouncementClicked()
         return;
     }
     ctx_.announcedHostUnitName = rows_.hostUnitCombo->currentText();
-    HostUnitAnnouncementWindow window(ctx_.announcedHostUnitName, category->code, this);
-    window.exec();
+    // An announcement that cannot be read is not shown as an empty one.
+    std::optional<HostUnitAnnouncementWindow> window;
+    if (ui::runReads(this, loginConnection(),
+                     [&] { window.emplace(ctx_.announcedHostUnitName, category->code, this); }))
+        window->exec();
 }
 
 }  // namespace registration

@@ -6,6 +6,7 @@
 #include "registration/EntryFormStore.h"
 #include "registration/RegistrationFormPanel.h"
 #include "registration/RegistrationRules.h"
+#include "ui/ChoiceReads.h"
 #include "ui/ReportList.h"
 
 #include <QGroupBox>
@@ -63,7 +64,7 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->addWidget(frame);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &RegistrationPage::onRegistrationCategorySelected);
+    ui::connectReads(categoryList_, this, &RegistrationPage::onRegistrationCategorySelected, loginConnection);
     connect(form_, &RegistrationFormPanel::formInserted, athletes_, &AthleteListPanel::onFormInserted);
     connect(form_, &RegistrationFormPanel::formDeleted, athletes_, &AthleteListPanel::onFormDeleted);
     connect(form_, &RegistrationFormPanel::formUnitRenamed, athletes_, &AthleteListPanel::onFormUnitRenamed);

@@ -5,6 +5,7 @@
 #include "reports/CardLayouts.h"
 #include "reports/ReportData.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
 
@@ -26,8 +27,8 @@ EntryCardPage::EntryCardPage(QWidget* parent) : QWidget(parent)
     grid_ = ui::placed(new ui::CellGrid(this), QStringLiteral("高级表格4"), {320, 26, 690, 570});
     auto* print = ui::placed(new QPushButton(QStringLiteral("打印参赛证"), this), QStringLiteral("打印参赛证"), {890, 602, 120, 30});
 
-    connect(categories_, &ui::ReportList::rowSelected, this, &EntryCardPage::onEntryCardCategorySelected);
-    connect(schools_, &ui::ReportList::rowSelected, this, &EntryCardPage::onEntryCardSchoolSelected);
+    ui::connectReads(categories_, this, &EntryCardPage::onEntryCardCategorySelected, loginConnection);
+    ui::connectReads(schools_, this, &EntryCardPage::onEntryCardSchoolSelected, loginConnection);
     connect(print, &QPushButton::clicked, this, &EntryCardPage::onPrintEntryCardsClicked);
     setupEntryCardGrid();
 }

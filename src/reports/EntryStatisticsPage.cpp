@@ -6,8 +6,10 @@
 #include "db/Codes.h"
 #include "exchange/SheetExport.h"
 #include "reports/ParticipationStatisticsWindow.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 
@@ -65,8 +67,8 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
         sexButtons_[i] = ui::placed(new QRadioButton(sexTexts[i], sexBox), QString::fromUtf8(sexNames[i]), {8 + 62 * i, 20, 60, 22});
         checkInButtons_[i] =
             ui::placed(new QRadioButton(checkInTexts[i], checkInBox), QString::fromUtf8(checkInNames[i]), {8 + 62 * i, 20, 62, 22});
-        connect(sexButtons_[i], &QRadioButton::clicked, this, &EntryStatisticsPage::onSexClicked);
-        connect(checkInButtons_[i], &QRadioButton::clicked, this, &EntryStatisticsPage::onCheckInClicked);
+        ui::connectReads(sexButtons_[i], this, &EntryStatisticsPage::onSexClicked, loginConnection);
+        ui::connectReads(checkInButtons_[i], this, &EntryStatisticsPage::onCheckInClicked, loginConnection);
     }
     sexButtons_[2]->setChecked(true);
     checkInButtons_[2]->setChecked(true);
@@ -85,11 +87,11 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
     auto* exportStudents =
         ui::placed(new QPushButton(QStringLiteral("导出学生报名"), box), QStringLiteral("按钮33"), {890, 592, 118, 30});
 
-    connect(categories_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsCategorySelected);
-    connect(groups_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsGroupSelected);
-    connect(items_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsItemSelected);
-    connect(hostUnits_, &QComboBox::activated, this, &EntryStatisticsPage::onEntryStatisticsHostUnitSelected);
-    connect(schools_, &ui::ReportList::rowSelected, this, &EntryStatisticsPage::onEntryStatisticsSchoolRowSelected);
+    ui::connectReads(categories_, this, &EntryStatisticsPage::onEntryStatisticsCategorySelected, loginConnection);
+    ui::connectReads(groups_, this, &EntryStatisticsPage::onEntryStatisticsGroupSelected, loginConnection);
+    ui::connectReads(items_, this, &EntryStatisticsPage::onEntryStatisticsItemSelected, loginConnection);
+    ui::connectReads(hostUnits_, this, &EntryStatisticsPage::onEntryStatisticsHostUnitSelected, loginConnection);
+    ui::connectReads(schools_, this, &EntryStatisticsPage::onEntryStatisticsSchoolRowSelected, loginConnection);
     connect(stats, &QPushButton::clicked, this, &EntryStatisticsPage::onParticipationStatisticsClicked);
     connect(exportSchools, &QPushButton::clicked, this, &EntryStatisticsPage::onExportSchoolEntriesClicked);
     connect(exportStudents, &QPushButton::clicked, this, &EntryStatisticsPage::onExportStudentEntriesClicked);
@@ -399,6 +401,7 @@ void EntryStatisticsPage::onParticipationStatisticsClicked()
     const int school = schools_->selectedRow();
     context.schoolName = school >= 0 ? schools_->text(school, 1) : app::kAllChoice;
     context.hostUnitText = hostUnits_->currentText();
-    ParticipationStatisticsWindow window(context, this);
-    window.exec();
+    std::optional<ParticipationStatisticsWindow> window;
+    if (ui::runReads(this, loginConnection(), [&] { window.emplace(context, this); }))
+        window->exec();
 }

@@ -4,6 +4,7 @@
 #include "reports/ParticipationCounts.h"
 #include "ui/CellGrid.h"
 #include "ui/GridPrint.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,10 +99,13 @@ QString ParticipationStatisticsWindow::conditionLine() const
 
 void ParticipationStatisticsWindow::onParticipationStatisticsPageChanged(int page)
 {
-    if (page == 0)
-        fillItemParticipationGrid();
-    else if (page == 1)
-        fillHostUnitParticipationGrid();
+    // As the main window's pages: a page whose counts cannot be read keeps them.
+    ui::runReads(this, loginConnection(), [&] {
+        if (page == 0)
+            fillItemParticipationGrid();
+        else if (page == 1)
+            fillHostUnitParticipationGrid();
+    });
 }
 
 void ParticipationStatisticsWindow::fillItemParticipationGrid()

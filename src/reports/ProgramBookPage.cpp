@@ -6,6 +6,7 @@
 #include "reports/ProgramBookJob.h"
 #include "reports/ProgramBookTextBox.h"
 #include "reports/ReportData.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
@@ -41,9 +42,9 @@ ProgramBookPage::ProgramBookPage(QWidget* parent) : QWidget(parent)
     // "打印" has no action: the text is printed from a word processor.
     ui::placed(new QPushButton(QStringLiteral("打印"), this), QStringLiteral("按钮15"), {920, 586, 90, 26});
 
-    connect(categories_, &ui::ReportList::rowSelected, this, &ProgramBookPage::onProgramBookCategorySelected);
+    ui::connectReads(categories_, this, &ProgramBookPage::onProgramBookCategorySelected, loginConnection);
     connect(schools_, &ui::ReportList::rowSelected, this, &ProgramBookPage::onProgramBookSchoolSelected);
-    connect(addNotices, &QPushButton::clicked, this, &ProgramBookPage::onProgramBookAddNoticesClicked);
+    ui::connectReads(addNotices, this, &ProgramBookPage::onProgramBookAddNoticesClicked, loginConnection);
     connect(addAthletes_, &QPushButton::clicked, this, &ProgramBookPage::onProgramBookAddAthletesClicked);
     connect(clear, &QPushButton::clicked, this, &ProgramBookPage::onProgramBookClearClicked);
 }

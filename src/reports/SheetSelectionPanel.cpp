@@ -6,6 +6,7 @@
 #include "reports/ReportData.h"
 #include "scoring/EntrySelection.h"
 #include "scoring/EntrySortOrder.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
@@ -44,14 +45,16 @@ SheetSelectionPanel::SheetSelectionPanel(const SheetControlNames& names, QWidget
     sortCombo_ = ui::placed(new QComboBox(this), names.sortCombo, {90, 558, 210, 24});
     setFixedSize(300, 584);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &SheetSelectionPanel::onCategorySelected);
-    connect(itemList_, &ui::ReportList::rowSelected, this, &SheetSelectionPanel::onItemSelected);
-    connect(groupList_, &ui::ReportList::rowSelected, this, &SheetSelectionPanel::onGroupSelected);
-    connect(schoolCombo_, &QComboBox::activated, this, &SheetSelectionPanel::onSchoolSelected);
-    connect(sortCombo_, &QComboBox::activated, this, &SheetSelectionPanel::onSortSelected);
-    connect(female_, &QRadioButton::clicked, this, &SheetSelectionPanel::onSexFemaleClicked);
-    connect(male_, &QRadioButton::clicked, this, &SheetSelectionPanel::onSexMaleClicked);
-    connect(all_, &QRadioButton::clicked, this, &SheetSelectionPanel::onSexAllClicked);
+    // A choice whose entries cannot be read keeps the sheet, typed running
+    // orders and remarks included.
+    ui::connectReads(categoryList_, this, &SheetSelectionPanel::onCategorySelected, loginConnection);
+    ui::connectReads(itemList_, this, &SheetSelectionPanel::onItemSelected, loginConnection);
+    ui::connectReads(groupList_, this, &SheetSelectionPanel::onGroupSelected, loginConnection);
+    ui::connectReads(schoolCombo_, this, &SheetSelectionPanel::onSchoolSelected, loginConnection);
+    ui::connectReads(sortCombo_, this, &SheetSelectionPanel::onSortSelected, loginConnection);
+    ui::connectReads(female_, this, &SheetSelectionPanel::onSexFemaleClicked, loginConnection);
+    ui::connectReads(male_, this, &SheetSelectionPanel::onSexMaleClicked, loginConnection);
+    ui::connectReads(all_, this, &SheetSelectionPanel::onSexAllClicked, loginConnection);
 }
 
 void SheetSelectionPanel::resetForShow()

@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "reports/CardLayouts.h"
 #include "reports/ReportData.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Named.h"
 #include "ui/ReportList.h"
 
@@ -35,7 +36,7 @@ StaffCardPage::StaffCardPage(QWidget* parent) : QWidget(parent)
            {90, 542, 400, 20});
     auto* print = ui::placed(new QPushButton(QStringLiteral("合并生成打印证件"), this), QStringLiteral("打印证件_按钮17"),
                          {860, 580, 150, 30});
-    connect(list, &QPushButton::clicked, this, &StaffCardPage::onListLeadersAndCoachesClicked);
+    ui::connectReads(list, this, &StaffCardPage::onListLeadersAndCoachesClicked, loginConnection);
     connect(print, &QPushButton::clicked, this, &StaffCardPage::onPrintStaffCardsClicked);
 }
 

@@ -8,6 +8,7 @@
 #include "results/IndividualResultsPanel.h"
 #include "results/ResultsActionsPanel.h"
 #include "results/TeamResultsPanel.h"
+#include "ui/ChoiceReads.h"
 #include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
@@ -83,16 +84,18 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     lists_ = new ResultListsPanel(context_, individual_, teams_, this);
     lists_->move(286, 594);
 
-    connect(categories_, &ui::ReportList::rowSelected, this, &ResultsPage::onResultsCategorySelected);
-    connect(items_, &ui::ReportList::rowSelected, this, &ResultsPage::onResultsItemSelected);
-    connect(groups_, &ui::ReportList::rowSelected, this, &ResultsPage::onResultsGroupSelected);
-    connect(hostUnits_, &QComboBox::activated, this, &ResultsPage::onResultsHostUnitSelected);
-    connect(schools_, &QComboBox::activated, this, &ResultsPage::onResultsSchoolSelected);
+    // A choice whose results cannot be read keeps the grid and the filters
+    // the computations and deletions act on.
+    ui::connectReads(categories_, this, &ResultsPage::onResultsCategorySelected, loginConnection);
+    ui::connectReads(items_, this, &ResultsPage::onResultsItemSelected, loginConnection);
+    ui::connectReads(groups_, this, &ResultsPage::onResultsGroupSelected, loginConnection);
+    ui::connectReads(hostUnits_, this, &ResultsPage::onResultsHostUnitSelected, loginConnection);
+    ui::connectReads(schools_, this, &ResultsPage::onResultsSchoolSelected, loginConnection);
     for (QRadioButton* radio : {sexAll_, sexMale_, sexFemale_})
-        connect(radio, &QRadioButton::clicked, this, [this, radio] {
+        ui::connectReads(radio, this, [this, radio](int) {
             if (radio->isChecked())
                 onResultsSexClicked(radio == sexAll_ ? QString() : radio->text());
-        });
+        }, loginConnection);
     connect(subPages_, &QTabWidget::currentChanged, this, &ResultsPage::onResultsSubPageChanged);
 }
 

@@ -13,6 +13,7 @@
 #include "results/TeamScoreCorrectionDialog.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -190,7 +191,11 @@ void ResultsActionsPanel::onCorrectSelectedScoreClicked()
     if (!roles::requireSuperUser(this))
         return;
     const int row = context_.selectedRow;
+    // A record that cannot be read is said so; the dialog opens as a failed
+    // read leaves it, and its save is refused.
+    ui::ReadCheck reads(loginConnection());
     ScoreCorrectionDialog dialog(context_.categoryCode, context_.itemCode, individual_->recordAt(row), this);
+    reads.failed(this);
     if (dialog.exec() != QDialog::Accepted || !individual_->recordAt(row))
         return;
     // The saved values go into the row in place; composite scores and
@@ -208,7 +213,9 @@ void ResultsActionsPanel::openTeamCorrection(int row)
     if (!roles::requireSuperUser(this))
         return;
     const std::optional<results::TeamKey> team = teams_->teamAt(row);
+    ui::ReadCheck reads(loginConnection());
     TeamScoreCorrectionDialog dialog(context_.categoryCode, context_.itemCode, team, this);
+    reads.failed(this);
     if (dialog.exec() == QDialog::Accepted && team)
         teams_->showCorrection(*team, dialog.savedRankSum(), dialog.savedTeamRank(), dialog.savedAward());
 }

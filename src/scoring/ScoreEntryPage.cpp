@@ -15,8 +15,10 @@
 #include "scoring/ScoreItemRules.h"
 #include "scoring/ScoreUpload.h"
 #include "scoring/TimingWindow.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -87,14 +89,15 @@ ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent), uptime_(&scor
     progressButton_ = ui::placed(new QPushButton(QStringLiteral("录入信息"), this), QStringLiteral("超级按钮12"), {802, 606, 100, 30});
     exportLabel_ = heading(this, QStringLiteral("透明标签112"), QString(), {320, 640, 600, 20});
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &ScoreEntryPage::onScoreEntryCategorySelected);
-    connect(itemList_, &ui::ReportList::rowSelected, this, &ScoreEntryPage::onScoreEntryItemSelected);
-    connect(groupList_, &ui::ReportList::rowSelected, this, &ScoreEntryPage::onScoreEntryGroupSelected);
-    connect(schoolCombo_, &QComboBox::activated, this, &ScoreEntryPage::onScoreEntrySchoolSelected);
-    connect(sortCombo_, &QComboBox::activated, this, &ScoreEntryPage::onScoreEntrySortSelected);
-    connect(sexAll_, &QRadioButton::clicked, this, &ScoreEntryPage::onScoreEntrySexAllClicked);
-    connect(sexMale_, &QRadioButton::clicked, this, &ScoreEntryPage::onScoreEntrySexMaleClicked);
-    connect(sexFemale_, &QRadioButton::clicked, this, &ScoreEntryPage::onScoreEntrySexFemaleClicked);
+    // A choice whose rows cannot be read keeps the grid, typed scores included.
+    ui::connectReads(categoryList_, this, &ScoreEntryPage::onScoreEntryCategorySelected, loginConnection);
+    ui::connectReads(itemList_, this, &ScoreEntryPage::onScoreEntryItemSelected, loginConnection);
+    ui::connectReads(groupList_, this, &ScoreEntryPage::onScoreEntryGroupSelected, loginConnection);
+    ui::connectReads(schoolCombo_, this, &ScoreEntryPage::onScoreEntrySchoolSelected, loginConnection);
+    ui::connectReads(sortCombo_, this, &ScoreEntryPage::onScoreEntrySortSelected, loginConnection);
+    ui::connectReads(sexAll_, this, &ScoreEntryPage::onScoreEntrySexAllClicked, loginConnection);
+    ui::connectReads(sexMale_, this, &ScoreEntryPage::onScoreEntrySexMaleClicked, loginConnection);
+    ui::connectReads(sexFemale_, this, &ScoreEntryPage::onScoreEntrySexFemaleClicked, loginConnection);
     connect(grid_, &QTableWidget::currentCellChanged, this, &ScoreEntryPage::onScoreEntryGridRowSelected);
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &ScoreEntryPage::onScoreEntryGridDoubleClicked);
     connect(searchButton_, &QPushButton::clicked, this, &ScoreEntryPage::onScoreEntrySearchClicked);
@@ -425,7 +428,9 @@ void ScoreEntryPage::openTimingWindow()
                 if (gridCategory_ == request.categoryCode && gridItem_ == request.itemCode)
                     onTimedRoundStored(gridRow, account, entryNumber, firstScore, texts);
             });
-    if (window.prepareRound())
+    // The round to time comes from the scores stored: unread, nothing is timed.
+    bool prepared = false;
+    if (ui::runReads(this, loginConnection(), [&] { prepared = window.prepareRound(); }) && prepared)
         window.exec();
 }
 
@@ -513,8 +518,10 @@ void ScoreEntryPage::onScoreEntryProgressClicked()
     }
     const QString code = filters_.progressSlot.isSet() ? filters_.progressSlot.value.toString()
                                                        : categoryList_->text(row, 0);
-    ScoreEntryProgressWindow window(code, categoryList_->text(row, 1), loginState().hostUnitName, this);
-    window.exec();
+    std::optional<ScoreEntryProgressWindow> window;
+    if (ui::runReads(this, loginConnection(),
+                     [&] { window.emplace(code, categoryList_->text(row, 1), loginState().hostUnitName, this); }))
+        window->exec();
 }
 
 void ScoreEntryPage::onExportRawScoresClicked()

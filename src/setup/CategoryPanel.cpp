@@ -5,8 +5,10 @@
 #include "db/Codes.h"
 #include "setup/ItemRules.h"
 #include "setup/VenuePickerDialog.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QCheckBox>
@@ -103,7 +105,7 @@ CategoryPanel::CategoryPanel(QWidget* parent) : QGroupBox(QStringLiteral("模型
     grid->setRowStretch(1, 3);
     grid->setRowStretch(row - 2, 2);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this, [this] { onCategoryListSelected(); });
+    ui::connectReads(categoryList_, this, &CategoryPanel::onCategoryListSelected, loginConnection);
     connect(categoryList_, &QWidget::customContextMenuRequested, this, [this] { onCategoryListRightClicked(); });
     connect(chooseVenues, &QPushButton::clicked, this, &CategoryPanel::onChooseVenuesClicked);
     connect(add, &QPushButton::clicked, this, &CategoryPanel::onAddCategoryClicked);
@@ -303,10 +305,13 @@ void CategoryPanel::onDeleteCategoryClicked()
 
 void CategoryPanel::onChooseVenuesClicked()
 {
-    VenuePickerDialog picker(codeBox_->text(), this);
-    if (picker.exec() != QDialog::Accepted)
+    // A picker whose units cannot be read does not open.
+    std::optional<VenuePickerDialog> picker;
+    if (!ui::runReads(this, loginConnection(), [&] { picker.emplace(codeBox_->text(), this); }))
+        return;
+    if (picker->exec() != QDialog::Accepted)
         return;
     venueList_->removeAllRows();
-    for (const setup::VenueChoice& v : picker.chosenVenues())
+    for (const setup::VenueChoice& v : picker->chosenVenues())
         venueList_->addRow({v.unit, yesNoText(v.forced)});
 }

@@ -7,6 +7,7 @@
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
@@ -97,12 +98,12 @@ HostUnitsPage::HostUnitsPage(QWidget* parent) : QWidget(parent)
     page->addLayout(top);
     page->addLayout(bottom, 1);
 
-    connect(unitList_, &QListWidget::itemSelectionChanged, this, &HostUnitsPage::onHostUnitListSelected);
+    ui::connectReads(unitList_, this, &HostUnitsPage::onHostUnitListSelected, loginConnection);
     connect(addButton_, &QPushButton::clicked, this, &HostUnitsPage::onAddHostUnitClicked);
     connect(modifyButton_, &QPushButton::clicked, this, &HostUnitsPage::onModifyHostUnitClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &HostUnitsPage::onDeleteHostUnitClicked);
-    connect(clearButton_, &QPushButton::clicked, this, &HostUnitsPage::onClearHostUnitFormClicked);
-    connect(categoryList_, &ui::ReportList::rowSelected, this, &HostUnitsPage::onHostUnitsCategorySelected);
+    ui::connectReads(clearButton_, this, &HostUnitsPage::onClearHostUnitFormClicked, loginConnection);
+    ui::connectReads(categoryList_, this, &HostUnitsPage::onHostUnitsCategorySelected, loginConnection);
 }
 
 void HostUnitsPage::load()

@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "setup/ItemEditor.h"
 #include "setup/ItemStore.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
 
@@ -48,7 +49,7 @@ ItemListPanel::ItemListPanel(ItemEditor* editor, std::function<std::optional<QSt
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
 
-    connect(itemList_, &ui::ReportList::rowSelected, this, [this] { onItemListSelected(); });
+    ui::connectReads(itemList_, this, &ItemListPanel::onItemListSelected, loginConnection);
     connect(itemList_, &QWidget::customContextMenuRequested, this, [this] { onItemListRightClicked(); });
     connect(editor_, &ItemEditor::addClicked, this, &ItemListPanel::onAddItemClicked);
     connect(editor_, &ItemEditor::modifyClicked, this, &ItemListPanel::onModifyItemClicked);

@@ -5,6 +5,7 @@
 #include "db/Codes.h"
 #include "setup/JudgeAssignmentRows.h"
 #include "ui/CellGrid.h"
+#include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/ReportList.h"
@@ -81,8 +82,7 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    connect(categoryList_, &ui::ReportList::rowSelected, this,
-            &JudgeAssignmentDialog::onJudgeAssignmentCategorySelected);
+    ui::connectReads(categoryList_, this, &JudgeAssignmentDialog::onJudgeAssignmentCategorySelected, loginConnection);
     connect(grid_, &ui::CellGrid::gridCheckToggled, this, &JudgeAssignmentDialog::onJudgeAssignmentGridCellChanged);
     connect(executeButton_, &QPushButton::clicked, this, &JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked);
     connect(closeButton_, &QPushButton::clicked, this, &JudgeAssignmentDialog::onJudgeAssignmentCloseClicked);

@@ -36,6 +36,15 @@ bool serverAnswers(QWidget* parent, db::Connection* connection)
     return !check.failed(parent);
 }
 
+bool runReads(QWidget* parent, db::Connection* connection, const std::function<void()>& reads)
+{
+    if (!serverAnswers(parent, connection))
+        return false;
+    ReadCheck check(connection);
+    reads();
+    return !check.failed(parent);
+}
+
 void showReadFailure(QWidget* parent, const db::DbError& error)
 {
     if (readFailureShown)

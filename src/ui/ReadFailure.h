@@ -1,5 +1,6 @@
 #pragma once
 #include <QtGlobal>
+#include <functional>
 
 class QWidget;
 namespace db {
@@ -32,6 +33,12 @@ private:
 // connection it had dropped is opened again). Otherwise the line, once per
 // user action, and the page stays as it was.
 bool serverAnswers(QWidget* parent, db::Connection* connection);
+
+// A user action that empties lists and reads them again: it runs only when
+// the server answers (as above). True when it ran and none of its reads
+// failed for want of the server; otherwise the line has been shown (once per
+// user action) and false.
+bool runReads(QWidget* parent, db::Connection* connection, const std::function<void()>& reads);
 
 // The line of error, unless a failed read of the same user action has
 // shown it already. The next user action, once the event loop has run

@@ -3,19 +3,38 @@
 // action reads, and keeps what it showed instead of showing empty lists.
 // Runs on a server of its own, which it stops and starts again.
 #include "admin/AdminTestSupport.h"
+#include "admin/NoticeBoardPage.h"
 #include "admin/PermissionsPage.h"
 #include "admin/PersonalInfoPage.h"
 #include "admin/UnitAccountsPage.h"
-#include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
+#include "checkin/CheckInPage.h"
+#include "members/FeeSettingsPage.h"
+#include "members/MemberListPage.h"
+#include "registration/RegistrationPage.h"
+#include "registration/RegistrationTestSupport.h"
+#include "reports/RollCallSheetPage.h"
+#include "reports/StaffCardPage.h"
+#include "resultlists/ResultsPage.h"
+#include "results/ResultsTestData.h"
+#include "scoring/ScoreEntryPage.h"
+#include "setup/ItemManagementPage.h"
 #include "support/PrivateServer.h"
+#include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PageTabWidget.h"
 #include "ui/ReportList.h"
+#include "window/MainWindow.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -27,6 +46,318 @@ QStringList column(const ui::ReportList* list, int column)
     for (int r = 0; r < list->rowCount(); ++r)
         out << list->text(r, column);
     return out;
+}
+
+template <typename T>
+T* named(QWidget* page, const char* name)
+{
+    return admintest::child<T>(page, name);
+}
+
+// What a control or a grid shows, as texts to compare.
+QStringList shownList(QWidget* page, const char* name)
+{
+    const auto* list = named<ui::ReportList>(page, name);
+    QStringList out{QStringLiteral("chosen %1").arg(list->selectedRow())};
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->rowTexts(r).join(QLatin1Char('|'));
+    return out;
+}
+QStringList shownGrid(QWidget* page, const char* name)
+{
+    const auto* grid = named<ui::CellGrid>(page, name);
+    QStringList out;
+    for (int r = 0; r < grid->gridRows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->gridColumns(); ++c)
+            cells << grid->cellText(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+QStringList shownCombo(QWidget* page, const char* name)
+{
+    const auto* box = named<QComboBox>(page, name);
+    QStringList out{QStringLiteral("chosen %1").arg(box->currentIndex())};
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+QStringList shownRadio(QWidget* page, const char* name)
+{
+    return {QString::fromUtf8(name) + (named<QRadioButton>(page, name)->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"))};
+}
+
+// The user's choices, as the controls deliver them.
+void chooseRow(QWidget* page, const char* name, int row) { named<ui::ReportList>(page, name)->selectRow(row); }
+void chooseEntry(QWidget* page, const char* name, int index)
+{
+    auto* box = named<QComboBox>(page, name);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+void click(QWidget* page, const char* name) { named<QAbstractButton>(page, name)->click(); }
+
+// A page as the user left it while the server answered, what of it must
+// stay, and the user's next action.
+struct PageAction {
+    std::function<std::unique_ptr<QWidget>()> open;
+    std::function<QStringList(QWidget*)> shown;
+    std::function<void(QWidget*)> act;
+};
+
+template <typename Page>
+std::unique_ptr<QWidget> opened(const std::function<void(Page*)>& prepare)
+{
+    auto page = std::make_unique<Page>();
+    page->show();
+    prepare(page.get());
+    return page;
+}
+
+void logInAsUnit()
+{
+    testdb::setLoggedIn(QStringLiteral("u_a"), QStringLiteral("1"), QStringLiteral("第一中学"));
+    regtest::setSettingsPeriod(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2099, 12, 31), QTime(0, 0)));
+}
+
+// One action of each kind on every page folder's lists: a row, an entry or
+// a radio button chosen, a button that lists again.
+const QList<std::pair<const char*, PageAction>>& pageActions()
+{
+    static const QList<std::pair<const char*, PageAction>> actions = {
+        {"admin: another notice",
+         {[] {
+              return opened<NoticeBoardPage>([](NoticeBoardPage* p) {
+                  p->load();
+                  p->selectFirstNotice();
+              });
+          },
+          [](QWidget* p) {
+              return QStringList{named<QListWidget>(p, "通知_列表框1")->currentItem()->text(),
+                                 named<QPlainTextEdit>(p, "通知_编辑框1")->toPlainText()};
+          },
+          [](QWidget* p) { named<QListWidget>(p, "通知_列表框1")->setCurrentRow(1); }}},
+        {"setup: another category's items",
+         {[] {
+              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_超级列表框1", 0);
+              });
+          },
+          [](QWidget* p) {
+              return shownList(p, "模型类别_超级列表框1") + shownList(p, "类别项目_超级列表框2") +
+                     QStringList{named<QLineEdit>(p, "编辑框5")->text()};
+          },
+          [](QWidget* p) { chooseRow(p, "模型类别_超级列表框1", 1); }}},
+        {"registration: another category's form and athletes",
+         {[] {
+              logInAsUnit();
+              return opened<RegistrationPage>([](RegistrationPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_超级列表框2", 0);
+              });
+          },
+          [](QWidget* p) {
+              return shownList(p, "模型类别_超级列表框2") + shownList(p, "模型类别_超级列表框3") +
+                     shownGrid(p, "高级表格1");
+          },
+          [](QWidget* p) { chooseRow(p, "模型类别_超级列表框2", 1); }}},
+        {"checkin: another competition's units",
+         {[] {
+              return opened<CheckInPage>([](CheckInPage* p) {
+                  p->load();
+                  chooseEntry(p, "组合框4", 0);
+                  chooseEntry(p, "组合框3", 0);
+              });
+          },
+          [](QWidget* p) {
+              return shownCombo(p, "组合框4") + shownCombo(p, "组合框3") + shownList(p, "模型类别_超级列表框5");
+          },
+          [](QWidget* p) { chooseEntry(p, "组合框4", 1); }}},
+        {"scoring: the boys only, a score typed",
+         {[] {
+              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
+                  chooseRow(p, "模型项目_成绩录入_超级列表框2", 0);
+                  named<ui::CellGrid>(p, "成绩录入__高级表格2")->setCellText(1, 6, QStringLiteral("9.5"));
+              });
+          },
+          [](QWidget* p) {
+              return shownGrid(p, "成绩录入__高级表格2") + shownRadio(p, "成绩录入_单选框3") +
+                     shownRadio(p, "成绩录入_单选框2");
+          },
+          [](QWidget* p) { click(p, "成绩录入_单选框2"); }}},
+        {"resultlists: one school's results",
+         {[] {
+              return opened<ResultsPage>([](ResultsPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
+                  chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
+              });
+          },
+          [](QWidget* p) { return shownGrid(p, "成绩统计__高级表格1") + shownCombo(p, "学校_成绩统计_组合框1"); },
+          [](QWidget* p) { chooseEntry(p, "学校_成绩统计_组合框1", 1); }}},
+        {"reports: one group's roll call, a running order typed",
+         {[] {
+              return opened<RollCallSheetPage>([](RollCallSheetPage* p) {
+                  p->resetForShow();
+                  p->loadRollCallSheetPage();
+                  chooseRow(p, "模型类别_打印检录单超级列表框", 0);
+                  chooseRow(p, "模型项目_超级列表框4", 0);
+                  named<ui::CellGrid>(p, "检录单_高级表格5")->setCellText(1, 8, QStringLiteral("30"));
+              });
+          },
+          [](QWidget* p) { return shownGrid(p, "检录单_高级表格5") + shownList(p, "组别_超级列表框6"); },
+          [](QWidget* p) { chooseRow(p, "组别_超级列表框6", 1); }}},
+        {"reports: leaders and coaches of another category",
+         {[] {
+              return opened<StaffCardPage>([](StaffCardPage* p) {
+                  p->loadStaffCardPage();
+                  p->categoryCombo()->setCurrentIndex(0);
+                  click(p, "生成领队_按钮6");
+              });
+          },
+          [](QWidget* p) { return shownList(p, "领队教练_超级列表框1"); },
+          [](QWidget* p) {
+              named<QComboBox>(p, "模型类别_组合框2")->setCurrentIndex(1);
+              click(p, "生成领队_按钮6");
+          }}},
+        {"members: another unit's members",
+         {[] {
+              return opened<members::MemberListPage>([](members::MemberListPage* p) {
+                  p->load();
+                  chooseRow(p, "会员单位_超级列表框1", 0);
+              });
+          },
+          [](QWidget* p) { return shownList(p, "会员单位_超级列表框1") + shownGrid(p, "会员表格_高级表格1"); },
+          [](QWidget* p) { chooseRow(p, "会员单位_超级列表框1", 1); }}},
+    };
+    return actions;
+}
+
+// A dialog that reads what it shows as it opens, and the action that opens it.
+struct DialogAction {
+    std::function<std::unique_ptr<QWidget>()> open;
+    std::function<void(QWidget*)> act;
+    bool opensUnread;  // opens even when its reads fail, as a failed read leaves it
+};
+
+const QList<std::pair<const char*, DialogAction>>& dialogActions()
+{
+    static const QList<std::pair<const char*, DialogAction>> actions = {
+        {"setup: venue picker",
+         {[] {
+              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_超级列表框1", 0);
+              });
+          },
+          [](QWidget* p) { click(p, "按钮6"); }, false}},
+        {"registration: athlete entry dialog",
+         {[] {
+              logInAsUnit();
+              return opened<RegistrationPage>([](RegistrationPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_超级列表框2", 0);
+              });
+          },
+          [](QWidget* p) { click(p, "按钮11"); }, false}},
+        {"registration: member fee dialog",
+         {[] {
+              logInAsUnit();
+              return opened<RegistrationPage>([](RegistrationPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_超级列表框2", 0);
+              });
+          },
+          [](QWidget* p) { click(p, "会员信息_超级按钮1"); }, false}},
+        {"admin: judge assignment",
+         {[] {
+              return opened<PermissionsPage>([](PermissionsPage* p) {
+                  p->load();
+                  chooseRow(p, "用户管理_超级列表框2", 0);
+              });
+          },
+          [](QWidget* p) { click(p, "按钮40"); }, false}},
+        {"members: competition fee dialog",
+         {[] { return opened<members::FeeSettingsPage>([](members::FeeSettingsPage* p) { p->load(); }); },
+          [](QWidget* p) { click(p, "竞赛收费增加_按钮43"); }, false}},
+        {"scoring: score entry progress",
+         {[] {
+              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
+              });
+          },
+          [](QWidget* p) { click(p, "超级按钮12"); }, false}},
+        {"results: score correction",
+         {[] {
+              return opened<ResultsPage>([](ResultsPage* p) {
+                  p->load();
+                  chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
+                  chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
+              });
+          },
+          [](QWidget* p) { emit named<ui::CellGrid>(p, "成绩统计__高级表格1")->gridCellDoubleClicked(1, 1); }, true}},
+    };
+    return actions;
+}
+
+// Closes the next modal dialog that opens while it lives, and tells which.
+class DialogCloser {
+public:
+    DialogCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened_ = QString::fromUtf8(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        timer_.start();
+    }
+    QString opened() const { return opened_; }
+
+private:
+    QTimer timer_;
+    QString opened_;
+};
+
+// Two categories with items, forms, athletes and results, notices and members.
+void addCompetition()
+{
+    using regtest::Item;
+    regtest::addCategory(QStringLiteral("A"), QStringLiteral("航空模型"));
+    regtest::addCategory(QStringLiteral("B"), QStringLiteral("车辆模型"));
+    regtest::addHostUnit(QStringLiteral("科技馆"), QVariant());
+    for (const char* category : {"A", "B"})
+        regtest::addVenue(QString::fromUtf8(category), QStringLiteral("科技馆"), QStringLiteral("Y"), QStringLiteral("Y"));
+    regtest::addItem(QStringLiteral("A"), Item{QStringLiteral("01"), QStringLiteral("橡筋动力")});
+    regtest::addItem(QStringLiteral("A"), Item{QStringLiteral("02"), QStringLiteral("弹射滑翔")});
+    regtest::addItem(QStringLiteral("B"), Item{QStringLiteral("01"), QStringLiteral("遥控车")});
+    regtest::addForm(QStringLiteral("u_a"), QStringLiteral("A"), 1, QStringLiteral("第一中学"), QString());
+    regtest::addForm(QStringLiteral("u_b"), QStringLiteral("A"), 2, QStringLiteral("第二中学"), QString());
+    regtest::addForm(QStringLiteral("u_a"), QStringLiteral("B"), 1, QStringLiteral("第一中学"), QString());
+    db::Connection* c = loginConnection();
+    const resultsdata::Athlete athletes[] = {
+        {QStringLiteral("u_a"), QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("男"), 1, {}},
+        {QStringLiteral("u_a"), QStringLiteral("A002"), QStringLiteral("李四"), QStringLiteral("女"), 1, {}},
+        {QStringLiteral("u_b"), QStringLiteral("A003"), QStringLiteral("王五"), QStringLiteral("男"), 2, {}}};
+    for (const resultsdata::Athlete& a : athletes)
+        resultsdata::addEntrant(c, a, QStringLiteral("A"), QStringLiteral("01"), {9.5, 8.5});
+    regtest::addEntry(QStringLiteral("u_a"), QStringLiteral("B"), QStringLiteral("B001"), QStringLiteral("赵六"),
+                      QStringLiteral("01"), 1);
+    for (const char* account : {"u_a", "u_b"})
+        for (const char* category : {"A", "B"})
+            regtest::recount(QString::fromUtf8(account), QString::fromUtf8(category));
+    regtest::exec(QStringLiteral("insert into zvk_xxb (xh, bt, nr) values (1, '报名通知', '一号通知的正文'), "
+                                 "(2, '竞赛通知', '二号通知的正文')"));
+    regtest::exec(QStringLiteral("insert into zvk_hyb (hyh, hyxz, xm, xb, dw, user3) values "
+                                 "('M001', '个人会员', '张三', '男', '第一中学', 'u_a'), "
+                                 "('M002', '个人会员', '王五', '男', '第二中学', 'u_b')"));
 }
 }  // namespace
 
@@ -62,11 +393,16 @@ private slots:
                                      QStringLiteral("Y")};
         judge.role = QStringLiteral("2");
         admintest::insertAccount(loginConnection(), judge);
+        addCompetition();
         testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
     }
     void init()
     {
         QVERIFY(server_->isRunning() || server_->start());
+        // A main window closes the login connection as it goes.
+        if (!loginConnection())
+            testdb::openLoginConnection(config_);
+        testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
         nextUserAction();
     }
     void cleanupTestCase()
@@ -169,6 +505,72 @@ private slots:
         window.tabs()->setCurrentIndex(app::UnitAccounts);
         QCOMPARE(script.messages(), QStringList{kLostLine});
         QCOMPARE(listedUsers(page).size(), 3);
+    }
+
+    // A choice, a filter or a button that lists again while the server is
+    // down: the page and the control keep what they showed, the line comes
+    // once. With the server back the same action shows the new lists.
+    void actionWhileTheServerIsDownKeepsThePage_data()
+    {
+        QTest::addColumn<int>("action");
+        for (int i = 0; i < pageActions().size(); ++i)
+            QTest::newRow(pageActions().at(i).first) << i;
+    }
+    void actionWhileTheServerIsDownKeepsThePage()
+    {
+        QFETCH(int, action);
+        const PageAction& a = pageActions().at(action).second;
+        const std::unique_ptr<QWidget> page = a.open();
+        const QStringList before = a.shown(page.get());
+
+        ui::DialogScript script;
+        QVERIFY(server_->stop());
+        nextUserAction();
+        a.act(page.get());
+        QCOMPARE(script.messages(), QStringList{kLostLine});
+        QCOMPARE(a.shown(page.get()), before);
+
+        QVERIFY(server_->start());
+        nextUserAction();
+        a.act(page.get());
+        const QStringList after = a.shown(page.get());
+        QVERIFY2(after != before, qPrintable(after.join(QLatin1Char('/'))));
+        QCOMPARE(script.messages().size(), 1);
+    }
+
+    // A dialog that reads what it shows as it opens says so and stays shut,
+    // or opens as a failed read leaves it where that is how it works; with
+    // the server back it opens.
+    void dialogWhileTheServerIsDownSaysSo_data()
+    {
+        QTest::addColumn<int>("action");
+        for (int i = 0; i < dialogActions().size(); ++i)
+            QTest::newRow(dialogActions().at(i).first) << i;
+    }
+    void dialogWhileTheServerIsDownSaysSo()
+    {
+        QFETCH(int, action);
+        const DialogAction& a = dialogActions().at(action).second;
+        const std::unique_ptr<QWidget> page = a.open();
+
+        ui::DialogScript script;
+        QVERIFY(server_->stop());
+        nextUserAction();
+        {
+            DialogCloser closer;
+            a.act(page.get());
+            // Once, alone or below the dialog's own refusal.
+            QCOMPARE(script.messages().size(), 1);
+            QVERIFY2(script.messages().first().endsWith(kLostLine), qPrintable(script.messages().first()));
+            QCOMPARE(!closer.opened().isEmpty(), a.opensUnread);
+        }
+
+        QVERIFY(server_->start());
+        nextUserAction();
+        DialogCloser closer;
+        a.act(page.get());
+        QVERIFY(!closer.opened().isEmpty());
+        QCOMPARE(script.messages().size(), 1);
     }
 };
 
