@@ -110,6 +110,10 @@ private:
         std::vector<quint64> ends;  // where each cell's bytes end; kNullCell marks NULL
 
         static constexpr quint64 kNullCell = quint64(1) << 63;
+        Data() = default;
+        Data(const Data&) = delete;
+        Data& operator=(const Data&) = delete;
+        ~Data();
         int rowCount() const;
         void appendCell(const char* text, qsizetype length);
         void appendNull() { ends.push_back(static_cast<quint64>(bytes.size()) | kNullCell); }

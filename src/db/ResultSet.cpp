@@ -3,6 +3,10 @@
 #include "db/DateText.h"
 #include "db/GbkText.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace db {
 
 // ---------------------------------------------------------------- DbError
@@ -29,6 +33,32 @@ QString DbError::userMessage() const
 }
 
 // ---------------------------------------------------------------- ResultSet
+
+namespace {
+
+// A result this large came with the client library's own copy of the rows,
+// freed in thousands of small blocks the allocator keeps for itself.
+constexpr qsizetype kLargeResultBytes = 8 * 1024 * 1024;
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+ResultSet::Data::~Data()
+{
+    const bool large = bytes.size() + static_cast<qsizetype>(ends.size() * sizeof(quint64)) >= kLargeResultBytes;
+    bytes = QByteArray();
+    std::vector<quint64>().swap(ends);
+    // Without this a page that lists a season's entries once keeps the
+    // memory of every copy it went through for as long as it runs.
+    if (large)
+        returnFreedMemory();
+}
 
 int ResultSet::Data::rowCount() const
 {
