@@ -20,13 +20,16 @@ TARVIX_DB_OPTIONS=()
 # when it is not running and makes sure its accounts are hardened. Sets
 # TARVIX_DB_SOCKET and TARVIX_DB_ADMIN. Fails at once, with the end of the
 # server's error log, when the server ends while starting (its port taken).
+# Its temporary files go to DIR/tmp: a server removes every "#sql" file of
+# its temporary folder as it starts, so servers sharing /tmp would delete
+# the files of one another's temporary tables while queries use them.
 tarvix_db_start() {
   local dir="$1" port="$2"
   TARVIX_DB_ADMIN=$(tarvix_db_admin) || return 1
-  mkdir -p "$dir/run"
+  mkdir -p "$dir/run" "$dir/tmp"
   # The socket's folder is the owner's alone: no other local user reaches
   # the socket at all.
-  chmod 700 "$dir" "$dir/run"
+  chmod 700 "$dir" "$dir/run" "$dir/tmp"
   TARVIX_DB_SOCKET="$dir/run/mysqld.sock"
   if tarvix_db_running "$dir"; then
     tarvix_db_harden "$dir"
@@ -43,6 +46,7 @@ tarvix_db_start() {
   : >"$dir/error.log"
   mariadbd --no-defaults --datadir="$dir/data" --socket="$TARVIX_DB_SOCKET" \
     --pid-file="$dir/run/mysqld.pid" --port="$port" --bind-address="${TARVIX_DB_BIND:-127.0.0.1}" "${as_root[@]}" \
+    --tmpdir="$dir/tmp" \
     --skip-log-bin --log-error="$dir/error.log" \
     --character-set-server=gbk --collation-server=gbk_chinese_ci \
     --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --max-connections=300 \
