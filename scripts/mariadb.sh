@@ -20,9 +20,10 @@ TARVIX_DB_OPTIONS=()
 # when it is not running and makes sure its accounts are hardened. Sets
 # TARVIX_DB_SOCKET and TARVIX_DB_ADMIN. Fails at once, with the end of the
 # server's error log, when the server ends while starting (its port taken).
-# Its temporary files go to DIR/tmp: a server removes every "#sql" file of
-# its temporary folder as it starts, so servers sharing /tmp would delete
-# the files of one another's temporary tables while queries use them.
+# Its temporary files, the installation's too, go to DIR/tmp: a server
+# removes every "#sql" file of its temporary folder as it starts, so servers
+# sharing /tmp would delete the files of one another's temporary tables
+# while queries use them.
 tarvix_db_start() {
   local dir="$1" port="$2"
   TARVIX_DB_ADMIN=$(tarvix_db_admin) || return 1
@@ -38,7 +39,7 @@ tarvix_db_start() {
   local as_root=()
   [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
   if [ ! -d "$dir/data/mysql" ]; then
-    mariadb-install-db --no-defaults --datadir="$dir/data" "${as_root[@]}" \
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" "${as_root[@]}" \
       --auth-root-authentication-method=socket --auth-root-socket-user="$TARVIX_DB_ADMIN" \
       --skip-test-db >"$dir/install.log" 2>&1 || {
         cat "$dir/install.log" >&2; return 1; }

@@ -110,10 +110,11 @@ expect_working_local_server
 echo "== server and settings of an older ./run"
 tarvix_db_stop "$data/db"
 rm -rf "$data/db"
-mkdir -p "$data/db"
+mkdir -p "$data/db" "$scratch/install-tmp"
 as_root=()
 [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
-mariadb-install-db --no-defaults --datadir="$data/db/data" "${as_root[@]}" \
+# Temporary files of its own: servers the other tests start clear /tmp's.
+mariadb-install-db --no-defaults --datadir="$data/db/data" --tmpdir="$scratch/install-tmp" "${as_root[@]}" \
   --auth-root-authentication-method=normal --skip-test-db >"$scratch/install.log" 2>&1 || fail "old-style install"
 # The unmarked file an older ./run wrote.
 sed -i '/^local=true$/d' "$config"

@@ -6,7 +6,7 @@ set -euo pipefail
 . "$TARVIX_SOURCE_DIR/scripts/mariadb.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvix-tmpdir-test.XXXXXX")
-cleanup() { tarvix_db_stop "$scratch/a"; tarvix_db_stop "$scratch/b"; rm -rf "$scratch"; }
+cleanup() { local s; for s in a b c; do tarvix_db_stop "$scratch/$s"; done; rm -rf "$scratch"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -28,3 +28,10 @@ tmp_b=$(mariadb --no-defaults --socket="$TARVIX_DB_SOCKET" -u"$TARVIX_DB_ADMIN" 
 [ -e "$probe" ] || fail "starting a second server removed the first one's temporary file"
 rm -f "$probe"
 echo "each server keeps its temporary files to itself"
+
+# Neither the installation of a new server nor the server itself uses the
+# machine's temporary folder: one that does not exist changes nothing.
+TMPDIR="$scratch/no-such-folder" tarvix_db_start "$scratch/c" "$(tarvix_free_port)" ||
+  fail "a new server needed the machine's temporary folder"
+tarvix_db_stop "$scratch/c"
+echo "a new server installs and starts in its own folders"
