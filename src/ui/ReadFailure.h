@@ -31,7 +31,8 @@ private:
 
 // Before a loader empties its page: true when the server answers (a
 // connection it had dropped is opened again). Otherwise the line, once per
-// user action, and the page stays as it was.
+// user action, and the page stays as it was. Asked once per user action:
+// the loaders and handlers that action sets off take the answer as given.
 bool serverAnswers(QWidget* parent, db::Connection* connection);
 
 // A user action that empties lists and reads them again: it runs only when
