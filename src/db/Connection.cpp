@@ -1,0 +1,256 @@
+#include "db/ConnectionErrors.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+// The connection itself: connecting (over TLS to any server not on this
+// machine), opening it again after a loss, and transactions.
+namespace db {
+
+using detail::isConnectionLoss;
+using detail::looksLikeRead;
+using detail::makeError;
+
+namespace {
+
+constexpr const char* kSessionSqlMode =
+    "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+
+void initLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+}  // namespace
+
+Connection::Connection(const ConnectionParams& params) : params_(params) {}
+
+Connection::~Connection() { disconnect(); }
+
+std::unique_ptr<Connection> Connection::open(const ConnectionParams& params, DbError* error)
+{
+    initLibraryOnce();
+    std::unique_ptr<Connection> c(new Connection(params));
+    if (!c->connectNow(error))
+        return nullptr;
+    return c;
+}
+
+bool Connection::connectNow(DbError* error)
+{
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) {
+        if (error)
+            *error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("out of memory"), {});
+        return false;
+    }
+    // The charset goes through the API so that the library itself knows GBK.
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "gbk");
+    unsigned timeout = static_cast<unsigned>(params_.connectTimeoutSeconds);
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    unsigned readTimeout = static_cast<unsigned>(std::max(0, params_.readTimeoutSeconds));
+    unsigned writeTimeout = static_cast<unsigned>(std::max(0, params_.writeTimeoutSeconds));
+    if (readTimeout > 0)
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout > 0)
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    // Rows of minors and password hashes cross the network only encrypted,
+    // to a server whose certificate verifies for the name connected to.
+    const bool secure = !isLocalServer(params_);
+    const QByteArray caFile = params_.tlsCaFile.toLocal8Bit();
+    if (secure) {
+        my_bool yes = 1;
+        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &yes);
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        if (!caFile.isEmpty())
+            mysql_options(m, MYSQL_OPT_SSL_CA, caFile.constData());
+    }
+    const QByteArray host = params_.host.toUtf8();
+    const QByteArray user = params_.user.toUtf8();
+    const QByteArray password = params_.password.toUtf8();
+    const QByteArray database = params_.database.toUtf8();
+    const QByteArray socket = params_.socket.toUtf8();
+    if (!mysql_real_connect(m, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                            password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                            params_.port, socket.isEmpty() ? nullptr : socket.constData(),
+                            CLIENT_FOUND_ROWS)) {
+        const unsigned code = mysql_errno(m);
+        DbError e = makeError(secure && code == CR_SSL_CONNECTION_ERROR ? ErrorKind::NotSecure
+                                                                        : ErrorKind::NotConnected,
+                              code, QString::fromUtf8(mysql_error(m)), {});
+        qCDebug(lcDb) << "connect failed:" << e.code << e.message;
+        mysql_close(m);
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
+    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0)
+        qCDebug(lcDb) << "sql_mode not set:" << mysql_error(m);
+    mysql_ = m;
+    return true;
+}
+
+void Connection::disconnect()
+{
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+bool Connection::reopenAfterLoss()
+{
+    disconnect();
+    if (inTransaction_)
+        markTransactionLost();
+    return connectNow(nullptr);
+}
+
+void Connection::markTransactionLost()
+{
+    if (transactionBroken_)
+        return;
+    transactionBroken_ = true;
+    brokenBy_ = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
+                          QStringLiteral("transaction lost with its connection"), {});
+}
+
+// A new connection with the open transaction started again on it; false
+// (and the transaction lost) when either fails.
+bool Connection::restartTransaction()
+{
+    disconnect();
+    if (connectNow(nullptr) && startTransactionOnce(transactionKind_).ok)
+        return true;
+    markTransactionLost();
+    return false;
+}
+
+unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
+
+SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
+{
+    return run(sql, params, nullptr, false);
+}
+
+ResultSet Connection::query(const QString& sql, const QVariantList& params)
+{
+    ResultSet result;
+    SqlStatus status = run(sql, params, &result, looksLikeRead(sql));
+    if (!status.ok) {
+        result = ResultSet();
+        result.error_ = status.error;
+    }
+    return result;
+}
+
+SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
+{
+    return runGuarded(sql, retryRead, [&] { return execOnce(sql, params, result); });
+}
+
+SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransaction,
+                                 const std::function<SqlStatus()>& once)
+{
+    SqlStatus status;
+    if (transactionBroken_) {
+        status.error = brokenBy_;
+        status.error.statement = sql;
+    } else if (!mysql_ && !reopenAfterLoss()) {
+        status.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
+    } else {
+        status = once();
+        if (!status.ok && isConnectionLoss(status.error.code)) {
+            if (inTransaction_ && transactionStatementsRun_ == 0) {
+                // Nothing of the transaction ran: it starts again on a new
+                // connection. A second loss ends it.
+                if (restartTransaction())
+                    status = once();
+                if (!status.ok && isConnectionLoss(status.error.code)) {
+                    disconnect();
+                    markTransactionLost();
+                }
+            } else {
+                const bool wasInTransaction = inTransaction_;
+                const bool reopened = reopenAfterLoss();
+                if (reopened && retryOutsideTransaction && !wasInTransaction)
+                    status = once();
+            }
+        }
+    }
+    if (status.ok && inTransaction_)
+        ++transactionStatementsRun_;
+    // The server has rolled a deadlock victim back: what follows must not
+    // run outside the transaction, so the rest of it fails the same way.
+    if (!status.ok && inTransaction_ && status.error.code == ER_LOCK_DEADLOCK) {
+        transactionBroken_ = true;
+        brokenBy_ = status.error;
+    }
+    if (!status.ok && (status.error.kind == ErrorKind::ConnectionLost || status.error.kind == ErrorKind::NotConnected ||
+                       status.error.kind == ErrorKind::NotSecure)) {
+        ++unreachableCount_;
+        lastUnreachable_ = status.error;
+    }
+    lastError_ = status.error;
+    if (!status.ok)
+        qCDebug(lcDb) << "statement failed:" << status.error.code << status.error.message << "in" << sql;
+    return status;
+}
+
+SqlStatus Connection::startTransactionOnce(TransactionKind kind)
+{
+    if (kind == TransactionKind::ReadOnlySnapshot) {
+        const SqlStatus isolation =
+            execOnce(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {}, nullptr);
+        if (!isolation.ok)
+            return isolation;
+        return execOnce(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"), {}, nullptr);
+    }
+    return execOnce(QStringLiteral("START TRANSACTION"), {}, nullptr);
+}
+
+bool Connection::beginTransaction(TransactionKind kind)
+{
+    if (inTransaction_)
+        return false;
+    transactionBroken_ = false;
+    // The start itself changes nothing: on a connection the server dropped
+    // since the last statement it is opened again and the start retried.
+    const SqlStatus s = runGuarded(QStringLiteral("START TRANSACTION"), true,
+                                   [&] { return startTransactionOnce(kind); });
+    inTransaction_ = s.ok;
+    transactionKind_ = kind;
+    transactionStatementsRun_ = 0;
+    return s.ok;
+}
+
+bool Connection::commit()
+{
+    if (!inTransaction_)
+        return false;
+    bool ok = false;
+    if (!transactionBroken_)
+        ok = run(QStringLiteral("COMMIT"), {}, nullptr, false).ok;
+    if (!ok && mysql_)
+        mysql_real_query(mysql_, "ROLLBACK", 8);
+    inTransaction_ = false;
+    transactionBroken_ = false;
+    return ok;
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_)
+        return;
+    if (!transactionBroken_ && mysql_)
+        mysql_real_query(mysql_, "ROLLBACK", 8);
+    inTransaction_ = false;
+    transactionBroken_ = false;
+}
+
+}  // namespace db

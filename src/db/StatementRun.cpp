@@ -1,0 +1,298 @@
+#include "db/ConnectionErrors.h"
+#include "db/GbkText.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstring>
+
+// One statement sent as a server-side prepared statement with its values
+// bound, and its rows read into a ResultSet.
+namespace db {
+
+using detail::isConnectionLoss;
+using detail::makeError;
+using detail::notGbkError;
+
+namespace {
+
+// Storage that keeps bound values alive until the statement has run.
+struct BoundParams {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<QByteArray> texts;
+    std::vector<long long> ints;
+    std::vector<double> reals;
+    std::vector<MYSQL_TIME> times;
+    std::vector<unsigned long> lengths;
+    std::vector<char> nulls;
+
+    explicit BoundParams(size_t n)
+    {
+        binds.resize(n);
+        texts.resize(n);
+        ints.resize(n);
+        reals.resize(n);
+        times.resize(n);
+        lengths.resize(n);
+        nulls.resize(n);
+        std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * n);
+        std::memset(times.data(), 0, sizeof(MYSQL_TIME) * n);
+    }
+};
+
+// Fills one bind; false when a text cannot be held by GBK.
+bool bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText)
+{
+    MYSQL_BIND& b = p.binds[i];
+    if (value.isNull() || !value.isValid()) {
+        b.buffer_type = MYSQL_TYPE_NULL;
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        p.ints[i] = value.toLongLong();
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = &p.ints[i];
+        return true;
+    case QMetaType::ULongLong:
+        p.ints[i] = static_cast<long long>(value.toULongLong());
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.is_unsigned = 1;
+        b.buffer = &p.ints[i];
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.reals[i] = value.toDouble();
+        b.buffer_type = MYSQL_TYPE_DOUBLE;
+        b.buffer = &p.reals[i];
+        return true;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = value.typeId() == QMetaType::QDate
+                                 ? QDateTime(value.toDate(), QTime(0, 0))
+                                 : value.toDateTime();
+        if (!dt.isValid()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return true;
+        }
+        MYSQL_TIME& t = p.times[i];
+        t.year = dt.date().year();
+        t.month = dt.date().month();
+        t.day = dt.date().day();
+        t.hour = dt.time().hour();
+        t.minute = dt.time().minute();
+        t.second = dt.time().second();
+        t.time_type = value.typeId() == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+        b.buffer_type = value.typeId() == QMetaType::QDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+        b.buffer = &t;
+        return true;
+    }
+    default: {
+        const QString text = value.toString();
+        auto bytes = toGbk(text);
+        if (!bytes) {
+            *badText = text;
+            return false;
+        }
+        p.texts[i] = *bytes;
+        p.lengths[i] = static_cast<unsigned long>(p.texts[i].size());
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = p.texts[i].data();
+        b.buffer_length = p.lengths[i];
+        b.length = &p.lengths[i];
+        return true;
+    }
+    }
+}
+
+struct StmtCloser {
+    void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
+};
+using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtCloser>;
+
+
+}  // namespace
+
+SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result)
+{
+    SqlStatus status;
+    auto sqlBytes = toGbk(sql);
+    if (!sqlBytes) {
+        status.error = notGbkError(sql, sql);
+        return status;
+    }
+
+    BoundParams bound(static_cast<size_t>(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        QString bad;
+        if (!bindValue(bound, static_cast<size_t>(i), params.at(i), &bad)) {
+            status.error = notGbkError(bad, sql);
+            return status;
+        }
+    }
+
+    auto stmtError = [&](MYSQL_STMT* s) {
+        unsigned code = mysql_stmt_errno(s);
+        return makeError(isConnectionLoss(code) ? ErrorKind::ConnectionLost : ErrorKind::Statement, code,
+                         fromGbk(QByteArray(mysql_stmt_error(s))), sql);
+    };
+
+    StmtPtr stmt(mysql_stmt_init(mysql_));
+    if (!stmt) {
+        status.error = makeError(ErrorKind::ConnectionLost, mysql_errno(mysql_),
+                                 QString::fromUtf8(mysql_error(mysql_)), sql);
+        return status;
+    }
+    if (mysql_stmt_prepare(stmt.get(), sqlBytes->constData(), static_cast<unsigned long>(sqlBytes->size())) != 0) {
+        if (mysql_stmt_errno(stmt.get()) == ER_UNSUPPORTED_PS && params.isEmpty())
+            return execText(*sqlBytes, sql, result);
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    if (mysql_stmt_param_count(stmt.get()) != static_cast<unsigned long>(params.size())) {
+        status.error = makeError(ErrorKind::Statement, ER_WRONG_ARGUMENTS,
+                                 QStringLiteral("%1 placeholders, %2 values")
+                                     .arg(mysql_stmt_param_count(stmt.get()))
+                                     .arg(params.size()),
+                                 sql);
+        return status;
+    }
+    if (!params.isEmpty() && mysql_stmt_bind_param(stmt.get(), bound.binds.data()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    my_bool updateMax = 1;
+    mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    if (mysql_stmt_execute(stmt.get()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+
+    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt.get());
+    if (!meta) {
+        status.ok = true;
+        status.rows = static_cast<qint64>(mysql_stmt_affected_rows(stmt.get()));
+        status.insertId = mysql_stmt_insert_id(stmt.get());
+        if (result) {
+            auto data = std::make_shared<ResultSet::Data>();
+            result->data_ = data;
+            result->current_ = 0;
+        }
+        return status;
+    }
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
+
+    if (mysql_stmt_store_result(stmt.get()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    const unsigned columns = mysql_num_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+
+    auto data = std::make_shared<ResultSet::Data>();
+    std::vector<QByteArray> buffers(columns);
+    std::vector<unsigned long> lengths(columns);
+    std::vector<my_bool> nulls(columns), errors(columns);
+    std::vector<MYSQL_BIND> binds(columns);
+    std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
+        const unsigned long size = std::max<unsigned long>(fields[c].max_length, 64) + 1;
+        buffers[c].resize(static_cast<qsizetype>(size));
+        binds[c].buffer_type = MYSQL_TYPE_STRING;
+        binds[c].buffer = buffers[c].data();
+        binds[c].buffer_length = size;
+        binds[c].length = &lengths[c];
+        binds[c].is_null = &nulls[c];
+        binds[c].error = &errors[c];
+    }
+    if (columns > 0 && mysql_stmt_bind_result(stmt.get(), binds.data()) != 0) {
+        status.error = stmtError(stmt.get());
+        return status;
+    }
+    data->ends.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())) * columns);
+    for (;;) {
+        int rc = mysql_stmt_fetch(stmt.get());
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1) {
+            status.error = stmtError(stmt.get());
+            return status;
+        }
+        for (unsigned c = 0; c < columns; ++c) {
+            if (nulls[c]) {
+                data->appendNull();
+                continue;
+            }
+            if (rc == MYSQL_DATA_TRUNCATED && lengths[c] > binds[c].buffer_length) {
+                QByteArray whole(static_cast<qsizetype>(lengths[c]), '\0');
+                MYSQL_BIND one;
+                std::memset(&one, 0, sizeof one);
+                unsigned long len = 0;
+                one.buffer_type = MYSQL_TYPE_STRING;
+                one.buffer = whole.data();
+                one.buffer_length = lengths[c];
+                one.length = &len;
+                mysql_stmt_fetch_column(stmt.get(), &one, c, 0);
+                data->appendCell(whole.constData(), std::min(static_cast<qsizetype>(len), whole.size()));
+            } else {
+                data->appendCell(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
+            }
+        }
+    }
+    status.ok = true;
+    status.rows = data->rowCount();
+    if (result) {
+        result->data_ = data;
+        result->current_ = 0;
+    }
+    return status;
+}
+
+// Statements the server will not prepare (they carry no values) run as text.
+SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result)
+{
+    SqlStatus status;
+    if (mysql_real_query(mysql_, sqlBytes.constData(), static_cast<unsigned long>(sqlBytes.size())) != 0) {
+        unsigned code = mysql_errno(mysql_);
+        status.error = makeError(isConnectionLoss(code) ? ErrorKind::ConnectionLost : ErrorKind::Statement,
+                                 code, fromGbk(QByteArray(mysql_error(mysql_))), sql);
+        return status;
+    }
+    auto data = std::make_shared<ResultSet::Data>();
+    if (MYSQL_RES* res = mysql_store_result(mysql_)) {
+        const unsigned columns = mysql_num_fields(res);
+        MYSQL_FIELD* fields = mysql_fetch_fields(res);
+        for (unsigned c = 0; c < columns; ++c)
+            data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
+        data->ends.reserve(static_cast<size_t>(mysql_num_rows(res)) * columns);
+        while (MYSQL_ROW r = mysql_fetch_row(res)) {
+            unsigned long* lengths = mysql_fetch_lengths(res);
+            for (unsigned c = 0; c < columns; ++c) {
+                if (r[c])
+                    data->appendCell(r[c], static_cast<qsizetype>(lengths[c]));
+                else
+                    data->appendNull();
+            }
+        }
+        mysql_free_result(res);
+        status.rows = data->rowCount();
+    } else {
+        status.rows = static_cast<qint64>(mysql_affected_rows(mysql_));
+        status.insertId = mysql_insert_id(mysql_);
+    }
+    status.ok = true;
+    if (result) {
+        result->data_ = data;
+        result->current_ = 0;
+    }
+    return status;
+}
+
+}  // namespace db
