@@ -921,6 +921,98 @@ private slots:
         QCOMPARE(outcome.entries, 5);
     }
 
+    // Entry numbers and item codes match as the server matches them: u1
+    // has one athlete (选手1, 男, sequence 0), u2 holds another number.
+    void importMatchesEntryNumbersAsTheServerDoes_data()
+    {
+        QTest::addColumn<QString>("ownNumber");
+        QTest::addColumn<QString>("ownItem");
+        QTest::addColumn<QString>("otherNumber");
+        QTest::addColumn<QStringList>("sheet");    // number|name|sex|item
+        QTest::addColumn<QString>("refusal");      // empty: imported
+        QTest::addColumn<QStringList>("entries");  // u1's sfzh|xsxm|mxxm|user3 after an import
+        const QString n001 = QStringLiteral("N001");
+        const QString a01 = QStringLiteral("A01");
+        const QString z001 = QStringLiteral("Z001");
+        QTest::newRow("another unit's Z001 typed z001")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("z001|赵六|男|A01")}
+            << QStringLiteral("参赛编号“z001”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("another unit's stored 'z001 ' typed Z001")
+            << n001 << a01 << QStringLiteral("z001 ") << QStringList{QStringLiteral("Z001|赵六|男|A01")}
+            << QStringLiteral("参赛编号“Z001”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("another unit's Z00Y typed z00~")
+            << n001 << a01 << QStringLiteral("Z00Y") << QStringList{QStringLiteral("z00~|赵六|男|A01")}
+            << QStringLiteral("参赛编号“z00~”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("full-width letters are a number of its own")
+            << n001 << a01 << QStringLiteral("Ｚ001") << QStringList{QStringLiteral("ｚ001|赵六|男|A01")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("ｚ001|赵六|A01|1")};
+        QTest::newRow("own N001 typed n001 under another name")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|赵六|男|A04")}
+            << QStringLiteral("参赛编号“n001”已报名的运动员姓名为“选手1”，与本行的“赵六”不同") << QStringList();
+        QTest::newRow("own N001 typed n001 of the other sex")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|女|A04")}
+            << QStringLiteral("参赛编号“n001”已报名的运动员性别为“男”，与本行的“女”不同") << QStringList();
+        QTest::newRow("own N001 typed n001 with his item")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|男|A01")}
+            << QStringLiteral("参赛编号“n001”的运动员已报名项目“A01”") << QStringList();
+        QTest::newRow("own N001 typed n001 with a new item")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|男|A04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("N001|选手1|A04|0")};
+        QTest::newRow("own stored 'n001 ' typed N001 with a new item")
+            << QStringLiteral("n001 ") << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|A04")} << QString()
+            << QStringList{QStringLiteral("n001 |选手1|A01|0"), QStringLiteral("n001 |选手1|A04|0")};
+        QTest::newRow("a new athlete typed x1 and X1")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("x1|新人|A01|1"), QStringLiteral("x1|新人|A04|1")};
+        QTest::newRow("a new athlete's item twice as x1 and X1")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A01")}
+            << QStringLiteral("第3行：参赛编号“X1”的项目“A01”重复") << QStringList();
+        QTest::newRow("item typed a04")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|a04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("N001|选手1|A04|0")};
+        QTest::newRow("his item typed a01")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|a01")}
+            << QStringLiteral("参赛编号“N001”的运动员已报名项目“a01”") << QStringList();
+        QTest::newRow("his item stored as a01, typed A01")
+            << n001 << QStringLiteral("a01") << z001 << QStringList{QStringLiteral("N001|选手1|男|A01")}
+            << QStringLiteral("参赛编号“N001”的运动员已报名项目“A01”") << QStringList();
+    }
+    void importMatchesEntryNumbersAsTheServerDoes()
+    {
+        QFETCH(QString, ownNumber);
+        QFETCH(QString, ownItem);
+        QFETCH(QString, otherNumber);
+        QFETCH(QStringList, sheet);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, entries);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, ownNumber, QStringLiteral("选手1"), ownItem, 0);
+        addForm(QStringLiteral("u2"), kCat, 1, QStringLiteral("第二中学"));
+        addEntry(QStringLiteral("u2"), kCat, otherNumber, QStringLiteral("赵六"), QStringLiteral("A01"), 0);
+        QList<QStringList> data;
+        for (const QString& row : sheet) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            data << QStringList{f.at(0), f.at(1), f.at(2), QString(), QString(), f.at(3), QString(), QString()};
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("编号.xls"));
+        writeImportSheet(path, data);
+        const ImportSheet read = readImportSheet(path);
+        QVERIFY(read.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, read.rows);
+        const QString u1Entries = QStringLiteral("select sfzh, xsxm, mxxm, user3 from zvk_xsbm where yhm='u1' order by user3, mxxm");
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.message, QString());
+            QCOMPARE(outcome.status, ImportStatus::Imported);
+            QCOMPARE(rows(u1Entries), entries);
+        } else {
+            QCOMPARE(outcome.status, ImportStatus::Refused);
+            QCOMPARE(outcome.message,
+                     QStringLiteral("导入失败\n") + (refusal.startsWith(QStringLiteral("第")) ? refusal : QStringLiteral("第2行：") + refusal));
+            QCOMPARE(rows(u1Entries), QStringList{ownNumber + QStringLiteral("|选手1|") + ownItem + QStringLiteral("|0")});
+        }
+    }
+
     void importNeedsCategoryFormAndSheet()
     {
         QTemporaryDir dir;
