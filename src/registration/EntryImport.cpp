@@ -33,8 +33,8 @@ std::optional<QString> textProblem(const QString& title, const QString& text, in
     return std::nullopt;
 }
 
-// Entry numbers and item codes are matched as the server matches them:
-// n001, N001 and "N001 " are one entry number.
+// Entry numbers, item codes and member numbers are matched as the server
+// matches them: n001, N001 and "N001 " are one entry number.
 QString athleteItemKey(const QString& entryNumber, const QString& item)
 {
     return db::collationKey(entryNumber) + QLatin1Char('\n') + db::collationKey(item);
@@ -60,13 +60,23 @@ QString differentValue(const ImportRow& row, const QString& title, const QString
 }
 
 // Why a sheet row cannot add the item to the unit's athlete of its entry
-// number: another name or sex, or an item he already has.
+// number: another name or sex, another member number or instructor where
+// the row gives one, or an item he already has. Blanks count as the reading
+// of the sheet and the athlete dialog treat them; member numbers are
+// compared as the server compares them.
 std::optional<QString> differenceFromStored(const ImportRow& row, const QString& item, const StoredAthlete& stored)
 {
     if (withoutBlanks(row.name) != withoutBlanks(stored.name))
         return differentValue(row, QStringLiteral("姓名"), stored.name, row.name);
     if (row.sex != stored.sex)
         return differentValue(row, QStringLiteral("性别"), stored.sex, row.sex);
+    const QString memberNumber = withoutBlanks(row.idNumber);
+    if (!memberNumber.isEmpty() &&
+        db::collationKey(memberNumber) != db::collationKey(withoutBlanks(stored.memberNumber)))
+        return differentValue(row, QStringLiteral("身份证号"), stored.memberNumber, row.idNumber);
+    const QString instructor = withoutBlanks(row.instructor);
+    if (!instructor.isEmpty() && instructor != withoutBlanks(stored.instructor))
+        return differentValue(row, QStringLiteral("辅导教师"), stored.instructor, row.instructor);
     if (stored.itemKeys.contains(db::collationKey(item)))
         return QStringLiteral("参赛编号“%1”的运动员已报名项目“%2”").arg(row.entryNumber, row.item);
     return std::nullopt;

@@ -897,7 +897,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("补报.xls"));
         writeImportSheet(path,
-                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("王老师"),
+                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("张老师"),
                            QStringLiteral("A04"), QString(), QString()},
                           {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
                            QStringLiteral("A01"), QString(), QString()},
@@ -1010,6 +1010,59 @@ private slots:
             QCOMPARE(outcome.message,
                      QStringLiteral("导入失败\n") + (refusal.startsWith(QStringLiteral("第")) ? refusal : QStringLiteral("第2行：") + refusal));
             QCOMPARE(rows(u1Entries), QStringList{ownNumber + QStringLiteral("|选手1|") + ownItem + QStringLiteral("|0")});
+        }
+    }
+
+    // A row for the unit's own athlete N001 (选手1, 男, 张老师) gives his member
+    // number and instructor or leaves them empty; what it gives must be his.
+    void importRefusesOtherValuesOfTheUnitsOwnAthlete_data()
+    {
+        QTest::addColumn<QString>("storedMember");
+        QTest::addColumn<QString>("memberCell");
+        QTest::addColumn<QString>("instructorCell");
+        QTest::addColumn<QString>("refusal");  // empty: imported
+        const QString stored = QStringLiteral("32010220160101123X");
+        QTest::newRow("both empty") << stored << QString() << QString() << QString();
+        QTest::newRow("both as stored") << stored << stored << QStringLiteral("张老师") << QString();
+        QTest::newRow("member number with a small x") << stored << QStringLiteral("32010220160101123x") << QString() << QString();
+        QTest::newRow("member number with blanks") << stored << QStringLiteral(" 320102 20160101123X ") << QString() << QString();
+        QTest::newRow("instructor with blanks") << stored << QString() << QStringLiteral(" 张 老师") << QString();
+        QTest::newRow("another member number")
+            << stored << QStringLiteral("320102201601019999") << QStringLiteral("张老师")
+            << QStringLiteral("参赛编号“N001”已报名的运动员身份证号为“32010220160101123X”，与本行的“320102201601019999”不同");
+        QTest::newRow("another instructor")
+            << stored << stored << QStringLiteral("王老师")
+            << QStringLiteral("参赛编号“N001”已报名的运动员辅导教师为“张老师”，与本行的“王老师”不同");
+        QTest::newRow("a member number where none is stored")
+            << QString() << stored << QString()
+            << QStringLiteral("参赛编号“N001”已报名的运动员身份证号为“”，与本行的“32010220160101123X”不同");
+    }
+    void importRefusesOtherValuesOfTheUnitsOwnAthlete()
+    {
+        QFETCH(QString, storedMember);
+        QFETCH(QString, memberCell);
+        QFETCH(QString, instructorCell);
+        QFETCH(QString, refusal);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("A01"), 0, 1, storedMember);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("补报.xls"));
+        writeImportSheet(path, {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), memberCell, instructorCell,
+                                 QStringLiteral("A04"), QString(), QString()}});
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.message, QString());
+            QCOMPARE(outcome.status, ImportStatus::Imported);
+            // His new row carries his stored values.
+            QCOMPARE(rows(QStringLiteral("select mxxm, hyh, fdy from zvk_xsbm order by mxxm")),
+                     (QStringList{QStringLiteral("A01|") + storedMember + QStringLiteral("|张老师"),
+                                  QStringLiteral("A04|") + storedMember + QStringLiteral("|张老师")}));
+        } else {
+            QCOMPARE(outcome.status, ImportStatus::Refused);
+            QCOMPARE(outcome.message, QStringLiteral("导入失败\n第2行：") + refusal);
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
         }
     }
 
