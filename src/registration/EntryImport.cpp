@@ -1,6 +1,7 @@
 #include "registration/EntryImport.h"
 
 #include "db/Codes.h"
+#include "db/CollationKey.h"
 #include "db/GbkText.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/SheetExport.h"
@@ -32,24 +33,51 @@ std::optional<QString> textProblem(const QString& title, const QString& text, in
     return std::nullopt;
 }
 
-// An athlete the unit has already entered in the category.
-struct StoredAthlete {
-    QString name, sex, memberNumber, instructor;
-    int sequence = 0;
-    QSet<QString> items;
+// Entry numbers, item codes and member numbers are matched as the server
+// matches them: n001, N001 and "N001 " are one entry number.
+QString athleteItemKey(const QString& entryNumber, const QString& item)
+{
+    return db::collationKey(entryNumber) + QLatin1Char('\n') + db::collationKey(item);
+}
+
+// An item of the category, under its code as the category spells it.
+struct CategoryItem {
+    QString code;
+    int groups = 0;
 };
 
-// Why a sheet row cannot add an item to the unit's athlete of its entry
-// number: another name or sex, or an item he already has.
-std::optional<QString> differenceFromStored(const ImportRow& row, const StoredAthlete& stored)
+// An athlete the unit has already entered in the category.
+struct StoredAthlete {
+    QString number;  // as stored, written on his new rows too
+    QString name, sex, memberNumber, instructor;
+    int sequence = 0;
+    QSet<QString> itemKeys;
+};
+
+QString differentValue(const ImportRow& row, const QString& title, const QString& stored, const QString& given)
+{
+    return QStringLiteral("参赛编号“%1”已报名的运动员%2为“%3”，与本行的“%4”不同").arg(row.entryNumber, title, stored, given);
+}
+
+// Why a sheet row cannot add the item to the unit's athlete of its entry
+// number: another name or sex, another member number or instructor where
+// the row gives one, or an item he already has. Blanks count as the reading
+// of the sheet and the athlete dialog treat them; member numbers are
+// compared as the server compares them.
+std::optional<QString> differenceFromStored(const ImportRow& row, const QString& item, const StoredAthlete& stored)
 {
     if (withoutBlanks(row.name) != withoutBlanks(stored.name))
-        return QStringLiteral("参赛编号“%1”已报名的运动员姓名为“%2”，与本行的“%3”不同")
-            .arg(row.entryNumber, stored.name, row.name);
+        return differentValue(row, QStringLiteral("姓名"), stored.name, row.name);
     if (row.sex != stored.sex)
-        return QStringLiteral("参赛编号“%1”已报名的运动员性别为“%2”，与本行的“%3”不同")
-            .arg(row.entryNumber, stored.sex, row.sex);
-    if (stored.items.contains(row.item))
+        return differentValue(row, QStringLiteral("性别"), stored.sex, row.sex);
+    const QString memberNumber = withoutBlanks(row.idNumber);
+    if (!memberNumber.isEmpty() &&
+        db::collationKey(memberNumber) != db::collationKey(withoutBlanks(stored.memberNumber)))
+        return differentValue(row, QStringLiteral("身份证号"), stored.memberNumber, row.idNumber);
+    const QString instructor = withoutBlanks(row.instructor);
+    if (!instructor.isEmpty() && instructor != withoutBlanks(stored.instructor))
+        return differentValue(row, QStringLiteral("辅导教师"), stored.instructor, row.instructor);
+    if (stored.itemKeys.contains(db::collationKey(item)))
         return QStringLiteral("参赛编号“%1”的运动员已报名项目“%2”").arg(row.entryNumber, row.item);
     return std::nullopt;
 }
@@ -91,21 +119,25 @@ struct ImportWork {
             return refuse(QStringLiteral("当前项目还未进行报名，不能导入！"));
         const int group = static_cast<int>(form.readInt(QStringLiteral("zb")));
 
-        QHash<QString, int> itemSets;
+        QHash<QString, CategoryItem> categoryItems;  // by collation key
         db::ResultSet items = c->query(QStringLiteral("select mxxm, xmdyzb from zvk_mxxm where lbdm=?"), {category});
         if (!items.isValid())
             return fail(items.error());
-        for (items.seekRow(0); !items.atEnd(); items.nextRow())
-            itemSets.insert(items.readText(QStringLiteral("mxxm")), static_cast<int>(items.readInt(QStringLiteral("xmdyzb"))));
+        for (items.seekRow(0); !items.atEnd(); items.nextRow()) {
+            const QString code = items.readText(QStringLiteral("mxxm"));
+            categoryItems.insert(db::collationKey(code),
+                                 {code, static_cast<int>(items.readInt(QStringLiteral("xmdyzb")))});
+        }
         // Entry numbers are unique in the category over all units: those of
         // other units are refused, the unit's own athletes take new items.
+        // Both are kept by collation key.
         QSet<QString> othersNumbers;
         db::ResultSet others = c->query(
             QStringLiteral("select distinct sfzh from zvk_xsbm where lbdm=? and yhm<>?"), {category, account});
         if (!others.isValid())
             return fail(others.error());
         for (others.seekRow(0); !others.atEnd(); others.nextRow())
-            othersNumbers.insert(others.readText(QStringLiteral("sfzh")));
+            othersNumbers.insert(db::collationKey(others.readText(QStringLiteral("sfzh"))));
         QHash<QString, StoredAthlete> ownAthletes;
         db::ResultSet own = c->query(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, user3, mxxm from zvk_xsbm "
                                                     "where yhm=? and lbdm=? order by sfzh, mxxm"),
@@ -115,14 +147,15 @@ struct ImportWork {
         for (own.seekRow(0); !own.atEnd(); own.nextRow()) {
             const QString number = own.readText(QStringLiteral("sfzh"));
             const int sequence = static_cast<int>(own.readInt(QStringLiteral("user3")));
-            auto found = ownAthletes.find(number);
+            auto found = ownAthletes.find(db::collationKey(number));
             if (found == ownAthletes.end())
                 // His row of the smallest item code speaks for him.
-                found = ownAthletes.insert(number, {own.readText(QStringLiteral("xsxm")), own.readText(QStringLiteral("xb")),
-                                                    own.readText(QStringLiteral("hyh")), own.readText(QStringLiteral("fdy")),
-                                                    sequence, {}});
+                found = ownAthletes.insert(db::collationKey(number),
+                                           {number, own.readText(QStringLiteral("xsxm")), own.readText(QStringLiteral("xb")),
+                                            own.readText(QStringLiteral("hyh")), own.readText(QStringLiteral("fdy")),
+                                            sequence, {}});
             found->sequence = std::min(found->sequence, sequence);
-            found->items.insert(own.readText(QStringLiteral("mxxm")));
+            found->itemKeys.insert(db::collationKey(own.readText(QStringLiteral("mxxm"))));
         }
         db::ResultSet last = c->query(
             QStringLiteral("select coalesce(max(user3), -1) as m from zvk_xsbm where yhm=? and lbdm=?"), {account, category});
@@ -130,8 +163,14 @@ struct ImportWork {
             return fail(last.error());
         int nextSequence = static_cast<int>(last.readInt(QStringLiteral("m"))) + 1;
 
-        QHash<QString, int> sequences;   // entry number -> sequence given in this sheet
-        QSet<QString> athleteItems;      // entry number + item seen in this sheet
+        // By the entry number's collation key: the athlete's sequence and
+        // the entry number written on all his rows, his stored one or the
+        // first spelling in the sheet.
+        QHash<QString, int> sequences;
+        QHash<QString, QString> numbers;
+        QSet<QString> athleteItems;  // entry number + item seen in this sheet
+        std::vector<QString> itemCodes;  // each row's item as the category spells it
+        itemCodes.reserve(rows.size());
         for (const ImportRow& row : rows) {
             if (row.entryNumber.isEmpty())
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("参赛编号未填写")));
@@ -139,19 +178,22 @@ struct ImportWork {
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("姓名未填写")));
             if (row.item.isEmpty())
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("项目未填写")));
-            if (!itemSets.contains(row.item))
+            const auto item = categoryItems.constFind(db::collationKey(row.item));
+            if (item == categoryItems.cend())
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("项目“%1”不是本模型类别的项目").arg(row.item)));
-            if (!itemOfferedToGroup(itemSets.value(row.item), group))
+            if (!itemOfferedToGroup(item->groups, group))
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("项目“%1”不对本单位的参赛组别（%2）开放")
                                                            .arg(row.item, db::groupNameOrNumber(group))));
-            if (othersNumbers.contains(row.entryNumber))
+            const QString numberKey = db::collationKey(row.entryNumber);
+            if (othersNumbers.contains(numberKey))
                 return refuse(rowMessage(
                     row.sheetRow, QStringLiteral("参赛编号“%1”在本模型类别中已被其他单位使用").arg(row.entryNumber)));
-            if (const auto stored = ownAthletes.constFind(row.entryNumber); stored != ownAthletes.cend()) {
-                if (std::optional<QString> problem = differenceFromStored(row, *stored))
+            const auto stored = ownAthletes.constFind(numberKey);
+            if (stored != ownAthletes.cend()) {
+                if (std::optional<QString> problem = differenceFromStored(row, item->code, *stored))
                     return refuse(rowMessage(row.sheetRow, *problem));
             }
-            const QString key = row.entryNumber + QLatin1Char('\n') + row.item;
+            const QString key = athleteItemKey(row.entryNumber, item->code);
             if (athleteItems.contains(key))
                 return refuse(rowMessage(row.sheetRow, QStringLiteral("参赛编号“%1”的项目“%2”重复")
                                                            .arg(row.entryNumber, row.item)));
@@ -164,10 +206,12 @@ struct ImportWork {
                   std::tuple{QStringLiteral("同组备注"), row.teammates, 255}})
                 if (const std::optional<QString> problem = textProblem(title, text, width))
                     return refuse(rowMessage(row.sheetRow, *problem));
-            if (!sequences.contains(row.entryNumber))
-                sequences.insert(row.entryNumber, ownAthletes.contains(row.entryNumber)
-                                                      ? ownAthletes.value(row.entryNumber).sequence
-                                                      : nextSequence++);
+            if (!sequences.contains(numberKey)) {
+                const bool known = stored != ownAthletes.cend();
+                sequences.insert(numberKey, known ? stored->sequence : nextSequence++);
+                numbers.insert(numberKey, known ? stored->number : row.entryNumber);
+            }
+            itemCodes.push_back(item->code);
         }
 
         const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -181,12 +225,13 @@ struct ImportWork {
                 tuples << tuple;
                 // An athlete already entered keeps his own values on his new
                 // rows, so all his rows stay alike.
-                const auto stored = ownAthletes.constFind(row.entryNumber);
+                const QString numberKey = db::collationKey(row.entryNumber);
+                const auto stored = ownAthletes.constFind(numberKey);
                 const bool known = stored != ownAthletes.cend();
                 values << account << (known ? stored->name : row.name) << (known ? stored->sex : row.sex)
-                       << row.entryNumber << (known ? stored->memberNumber : row.idNumber) << group << category
-                       << row.item << row.remark << row.teammates << (known ? stored->instructor : row.instructor)
-                       << sequences.value(row.entryNumber);
+                       << numbers.value(numberKey) << (known ? stored->memberNumber : row.idNumber) << group << category
+                       << itemCodes[i] << row.remark << row.teammates << (known ? stored->instructor : row.instructor)
+                       << sequences.value(numberKey);
             }
             db::SqlStatus st = c->exec(QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, "
                                                       "xmpl, tzbz, fdy, user3) values ") +

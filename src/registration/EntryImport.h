@@ -55,9 +55,12 @@ struct ImportOutcome {
 // columns can hold), inserts all rows, giving every row of one entry number
 // the same athlete sequence, and recounts the form's totals. A row whose
 // entry number is one of the unit's athletes adds an item to him: under his
-// sequence and with his stored name, sex, member number and instructor; it
-// is refused when its name or sex differs from his or he has the item
-// already. rowsPerStatement rows go into one insert.
+// sequence and with his stored entry number, name, sex, member number and
+// instructor; it is refused when its name or sex differs from his, when it
+// gives a member number or instructor other than his, or when he has the
+// item already. Entry numbers and item codes match as the server matches
+// them (n001 is N001), and an item is written as the category spells it.
+// rowsPerStatement rows go into one insert.
 ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
                             const std::vector<ImportRow>& rows, int rowsPerStatement = 200);
 

@@ -1,5 +1,6 @@
 #include "scoring/ScoreUpload.h"
 
+#include "db/CollationKey.h"
 #include "scoring/ScoreText.h"
 
 #include <QHash>
@@ -20,15 +21,10 @@ struct ParsedRow {
     QVariantList scores;
 };
 
-// Keys compare as the server's collation does: without regard to case or
-// trailing blanks.
-QString rowKey(QString account, QString entryNumber)
+// Keys compare as the server's collation does.
+QString rowKey(const QString& account, const QString& entryNumber)
 {
-    while (account.endsWith(QLatin1Char(' ')))
-        account.chop(1);
-    while (entryNumber.endsWith(QLatin1Char(' ')))
-        entryNumber.chop(1);
-    return (account + QLatin1Char('\n') + entryNumber).toCaseFolded();
+    return db::collationKey(account) + QLatin1Char('\n') + db::collationKey(entryNumber);
 }
 
 QString marks(int count, const QString& mark)

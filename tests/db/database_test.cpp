@@ -1,7 +1,9 @@
 // The database layer against the real server: GBK texts, bound values, empty
 // reads, dates, dropped connections and transactions.
 #include "app/Session.h"
+#include "db/CollationKey.h"
 #include "db/Database.h"
+#include "db/GbkText.h"
 #include "db/DateText.h"
 #include "db/FloatText.h"
 #include "support/TestDatabase.h"
@@ -250,6 +252,69 @@ private slots:
         QCOMPARE(count(QStringLiteral("_")), 1);
         QCOMPARE(count(QStringLiteral("\\")), 1);
         QCOMPARE(count(QStringLiteral("中学")), 2);
+    }
+
+    // Two texts have one collation key exactly when a gbk_chinese_ci column
+    // (here zvk_yhb.yhm) takes them as equal.
+    void collationKeyMatchesTheServer_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("letter case") << "N001" << "n001" << true;
+        QTest::newRow("trailing blanks") << "N001" << "n001  " << true;
+        QTest::newRow("stored with a trailing blank") << "z001 " << "Z001" << true;
+        QTest::newRow("tilde weighs as Y") << "N00Y" << "n00~" << true;
+        QTest::newRow("leading blank") << "N001" << " N001" << false;
+        QTest::newRow("inner blank") << "N001" << "N 001" << false;
+        QTest::newRow("trailing tab") << "N001" << "N001\t" << false;
+        QTest::newRow("trailing ideographic blank") << "N001" << QStringLiteral("N001\u3000") << false;
+        QTest::newRow("full-width letter") << "N001" << QStringLiteral("\uFF2E001") << false;
+        QTest::newRow("full-width letters of two cases") << QStringLiteral("\uFF2E001") << QStringLiteral("\uFF4E001") << false;
+        QTest::newRow("full-width digit") << "N001" << QStringLiteral("N00\uFF11") << false;
+        QTest::newRow("Greek letters of two cases") << QStringLiteral("\u0391") << QStringLiteral("\u03B1") << false;
+        QTest::newRow("accented letter") << "e1" << QStringLiteral("\u00E91") << false;
+        QTest::newRow("Roman numerals of two cases") << QStringLiteral("\u2160") << QStringLiteral("\u2170") << false;
+        QTest::newRow("X and x of an ID number") << "32010220160101123X" << "32010220160101123x" << true;
+    }
+    void collationKeyMatchesTheServer()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, equal);
+        QCOMPARE(db::collationKey(stored) == db::collationKey(typed), equal);
+        QVERIFY(conn_->exec(QStringLiteral("insert into zvk_yhb (yhm) values (?)"), {stored}).ok);
+        QCOMPARE(conn_->query(QStringLiteral("select count(*) n from zvk_yhb where yhm=?"), {typed}).readInt("n"),
+                 equal ? 1 : 0);
+    }
+
+    // Over every character GBK holds: two characters weigh alike in the
+    // server's collation exactly when their collation keys are equal.
+    void collationKeyFoldsEveryCharacterAsTheServer()
+    {
+        db::ResultSet r = conn_->query(QStringLiteral(
+            "select hex(seq) as code, hex(weight_string(convert(unhex(hex(seq)) using gbk) collate gbk_chinese_ci)) as w "
+            "from seq_33_to_126 union all "
+            "select hex(seq), hex(weight_string(convert(unhex(hex(seq)) using gbk) collate gbk_chinese_ci)) "
+            "from seq_33088_to_65278 where seq % 256 between 64 and 254 and seq % 256 <> 127"));
+        QVERIFY2(r.isValid(), qPrintable(r.error().message));
+        QHash<QString, QString> keyOfWeight, weightOfKey;
+        int characters = 0;
+        for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
+            const QByteArray bytes = QByteArray::fromHex(r.readText("code").toLatin1());
+            const QString ch = db::fromGbk(bytes);
+            const QString weight = r.readText("w");
+            // Codes GBK leaves unassigned: the server reads them as '?'.
+            if (db::toGbk(ch) != bytes || weight == QStringLiteral("3F"))
+                continue;
+            ++characters;
+            const QString key = db::collationKey(ch);
+            QVERIFY2(keyOfWeight.value(weight, key) == key, qPrintable(ch + " weighs as " + keyOfWeight.value(weight)));
+            QVERIFY2(weightOfKey.value(key, weight) == weight, qPrintable(ch + " has the key of another weight"));
+            keyOfWeight.insert(weight, key);
+            weightOfKey.insert(key, weight);
+        }
+        QVERIFY2(characters > 21000, qPrintable(QString::number(characters)));
     }
 
     void transactionRollsBackUnlessCommitted()

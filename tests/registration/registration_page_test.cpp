@@ -897,7 +897,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("补报.xls"));
         writeImportSheet(path,
-                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("王老师"),
+                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("张老师"),
                            QStringLiteral("A04"), QString(), QString()},
                           {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
                            QStringLiteral("A01"), QString(), QString()},
@@ -919,6 +919,151 @@ private slots:
                               QStringLiteral("N003|新人|女|||A01|||2")}));
         QCOMPARE(outcome.athletes, 3);
         QCOMPARE(outcome.entries, 5);
+    }
+
+    // Entry numbers and item codes match as the server matches them: u1
+    // has one athlete (选手1, 男, sequence 0), u2 holds another number.
+    void importMatchesEntryNumbersAsTheServerDoes_data()
+    {
+        QTest::addColumn<QString>("ownNumber");
+        QTest::addColumn<QString>("ownItem");
+        QTest::addColumn<QString>("otherNumber");
+        QTest::addColumn<QStringList>("sheet");    // number|name|sex|item
+        QTest::addColumn<QString>("refusal");      // empty: imported
+        QTest::addColumn<QStringList>("entries");  // u1's sfzh|xsxm|mxxm|user3 after an import
+        const QString n001 = QStringLiteral("N001");
+        const QString a01 = QStringLiteral("A01");
+        const QString z001 = QStringLiteral("Z001");
+        QTest::newRow("another unit's Z001 typed z001")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("z001|赵六|男|A01")}
+            << QStringLiteral("参赛编号“z001”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("another unit's stored 'z001 ' typed Z001")
+            << n001 << a01 << QStringLiteral("z001 ") << QStringList{QStringLiteral("Z001|赵六|男|A01")}
+            << QStringLiteral("参赛编号“Z001”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("another unit's Z00Y typed z00~")
+            << n001 << a01 << QStringLiteral("Z00Y") << QStringList{QStringLiteral("z00~|赵六|男|A01")}
+            << QStringLiteral("参赛编号“z00~”在本模型类别中已被其他单位使用") << QStringList();
+        QTest::newRow("full-width letters are a number of its own")
+            << n001 << a01 << QStringLiteral("Ｚ001") << QStringList{QStringLiteral("ｚ001|赵六|男|A01")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("ｚ001|赵六|A01|1")};
+        QTest::newRow("own N001 typed n001 under another name")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|赵六|男|A04")}
+            << QStringLiteral("参赛编号“n001”已报名的运动员姓名为“选手1”，与本行的“赵六”不同") << QStringList();
+        QTest::newRow("own N001 typed n001 of the other sex")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|女|A04")}
+            << QStringLiteral("参赛编号“n001”已报名的运动员性别为“男”，与本行的“女”不同") << QStringList();
+        QTest::newRow("own N001 typed n001 with his item")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|男|A01")}
+            << QStringLiteral("参赛编号“n001”的运动员已报名项目“A01”") << QStringList();
+        QTest::newRow("own N001 typed n001 with a new item")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("n001|选手1|男|A04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("N001|选手1|A04|0")};
+        QTest::newRow("own stored 'n001 ' typed N001 with a new item")
+            << QStringLiteral("n001 ") << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|A04")} << QString()
+            << QStringList{QStringLiteral("n001 |选手1|A01|0"), QStringLiteral("n001 |选手1|A04|0")};
+        QTest::newRow("a new athlete typed x1 and X1")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("x1|新人|A01|1"), QStringLiteral("x1|新人|A04|1")};
+        QTest::newRow("a new athlete's item twice as x1 and X1")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A01")}
+            << QStringLiteral("第3行：参赛编号“X1”的项目“A01”重复") << QStringList();
+        QTest::newRow("item typed a04")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|a04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("N001|选手1|A04|0")};
+        QTest::newRow("his item typed a01")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("N001|选手1|男|a01")}
+            << QStringLiteral("参赛编号“N001”的运动员已报名项目“a01”") << QStringList();
+        QTest::newRow("his item stored as a01, typed A01")
+            << n001 << QStringLiteral("a01") << z001 << QStringList{QStringLiteral("N001|选手1|男|A01")}
+            << QStringLiteral("参赛编号“N001”的运动员已报名项目“A01”") << QStringList();
+    }
+    void importMatchesEntryNumbersAsTheServerDoes()
+    {
+        QFETCH(QString, ownNumber);
+        QFETCH(QString, ownItem);
+        QFETCH(QString, otherNumber);
+        QFETCH(QStringList, sheet);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, entries);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, ownNumber, QStringLiteral("选手1"), ownItem, 0);
+        addForm(QStringLiteral("u2"), kCat, 1, QStringLiteral("第二中学"));
+        addEntry(QStringLiteral("u2"), kCat, otherNumber, QStringLiteral("赵六"), QStringLiteral("A01"), 0);
+        QList<QStringList> data;
+        for (const QString& row : sheet) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            data << QStringList{f.at(0), f.at(1), f.at(2), QString(), QString(), f.at(3), QString(), QString()};
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("编号.xls"));
+        writeImportSheet(path, data);
+        const ImportSheet read = readImportSheet(path);
+        QVERIFY(read.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, read.rows);
+        const QString u1Entries = QStringLiteral("select sfzh, xsxm, mxxm, user3 from zvk_xsbm where yhm='u1' order by user3, mxxm");
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.message, QString());
+            QCOMPARE(outcome.status, ImportStatus::Imported);
+            QCOMPARE(rows(u1Entries), entries);
+        } else {
+            QCOMPARE(outcome.status, ImportStatus::Refused);
+            QCOMPARE(outcome.message,
+                     QStringLiteral("导入失败\n") + (refusal.startsWith(QStringLiteral("第")) ? refusal : QStringLiteral("第2行：") + refusal));
+            QCOMPARE(rows(u1Entries), QStringList{ownNumber + QStringLiteral("|选手1|") + ownItem + QStringLiteral("|0")});
+        }
+    }
+
+    // A row for the unit's own athlete N001 (选手1, 男, 张老师) gives his member
+    // number and instructor or leaves them empty; what it gives must be his.
+    void importRefusesOtherValuesOfTheUnitsOwnAthlete_data()
+    {
+        QTest::addColumn<QString>("storedMember");
+        QTest::addColumn<QString>("memberCell");
+        QTest::addColumn<QString>("instructorCell");
+        QTest::addColumn<QString>("refusal");  // empty: imported
+        const QString stored = QStringLiteral("32010220160101123X");
+        QTest::newRow("both empty") << stored << QString() << QString() << QString();
+        QTest::newRow("both as stored") << stored << stored << QStringLiteral("张老师") << QString();
+        QTest::newRow("member number with a small x") << stored << QStringLiteral("32010220160101123x") << QString() << QString();
+        QTest::newRow("member number with blanks") << stored << QStringLiteral(" 320102 20160101123X ") << QString() << QString();
+        QTest::newRow("instructor with blanks") << stored << QString() << QStringLiteral(" 张 老师") << QString();
+        QTest::newRow("another member number")
+            << stored << QStringLiteral("320102201601019999") << QStringLiteral("张老师")
+            << QStringLiteral("参赛编号“N001”已报名的运动员身份证号为“32010220160101123X”，与本行的“320102201601019999”不同");
+        QTest::newRow("another instructor")
+            << stored << stored << QStringLiteral("王老师")
+            << QStringLiteral("参赛编号“N001”已报名的运动员辅导教师为“张老师”，与本行的“王老师”不同");
+        QTest::newRow("a member number where none is stored")
+            << QString() << stored << QString()
+            << QStringLiteral("参赛编号“N001”已报名的运动员身份证号为“”，与本行的“32010220160101123X”不同");
+    }
+    void importRefusesOtherValuesOfTheUnitsOwnAthlete()
+    {
+        QFETCH(QString, storedMember);
+        QFETCH(QString, memberCell);
+        QFETCH(QString, instructorCell);
+        QFETCH(QString, refusal);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addEntry(kU1, kCat, QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("A01"), 0, 1, storedMember);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("补报.xls"));
+        writeImportSheet(path, {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), memberCell, instructorCell,
+                                 QStringLiteral("A04"), QString(), QString()}});
+        const ImportSheet sheet = readImportSheet(path);
+        QVERIFY(sheet.ok);
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.message, QString());
+            QCOMPARE(outcome.status, ImportStatus::Imported);
+            // His new row carries his stored values.
+            QCOMPARE(rows(QStringLiteral("select mxxm, hyh, fdy from zvk_xsbm order by mxxm")),
+                     (QStringList{QStringLiteral("A01|") + storedMember + QStringLiteral("|张老师"),
+                                  QStringLiteral("A04|") + storedMember + QStringLiteral("|张老师")}));
+        } else {
+            QCOMPARE(outcome.status, ImportStatus::Refused);
+            QCOMPARE(outcome.message, QStringLiteral("导入失败\n第2行：") + refusal);
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
+        }
     }
 
     void importNeedsCategoryFormAndSheet()

@@ -794,6 +794,31 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 1);
     }
 
+    // Rows meet their entries as the server matches entry numbers: letter
+    // case and trailing blanks of ASCII letters aside, while full-width
+    // letters of two cases are two entries.
+    void uploadMatchesEntryNumbersAsTheServerDoes()
+    {
+        addEntry("s1", "A", "01", QStringLiteral("Ａ101"), QStringLiteral("全角大"), QStringLiteral("男"));
+        addEntry("s1", "A", "01", QStringLiteral("ａ101"), QStringLiteral("全角小"), QStringLiteral("女"));
+        scoring::UploadJob job;
+        job.categoryCode = QStringLiteral("A");
+        job.itemCode = QStringLiteral("01");
+        job.userName = QStringLiteral("hu1");
+        job.scope = scoring::entryScopeOf(db::UserRole::Unit, QStringLiteral("hu1"), kHost);
+        job.rows = {{QStringLiteral("s1"), QStringLiteral("Ａ101"), {"1", "2", "3"}},
+                    {QStringLiteral("s1"), QStringLiteral("ａ101"), {"4", "5", "6"}},
+                    {QStringLiteral("s1"), QStringLiteral("a001 "), {"7", "8", "9"}}};
+        db::ConnectionPtr own = openDatabaseConnection();
+        const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
+        QVERIFY(outcome.committed);
+        QCOMPARE(outcome.refused, std::vector<int>());
+        QCOMPARE(outcome.stored, 3);
+        QCOMPARE(record("s1", "01", QStringLiteral("Ａ101"), "cj1, xsxm"), QStringLiteral("1/全角大"));
+        QCOMPARE(record("s1", "01", QStringLiteral("ａ101"), "cj1, xsxm"), QStringLiteral("4/全角小"));
+        QCOMPARE(record("s1", "01", "A001", "cj1, xsxm"), QStringLiteral("7/张三"));
+    }
+
     void lostConnectionStoresNothing()
     {
         scoring::UploadJob job;
