@@ -64,7 +64,8 @@ bool HandOverFiles::checkCa(const QString& caFile, QString* error) const
     }
     QFile existing(caTarget());
     if (existing.exists() && !(existing.open(QIODevice::ReadOnly) && existing.readAll() == source.readAll())) {
-        *error = QStringLiteral("%1 holds another CA certificate; write the settings into another folder").arg(caTarget());
+        *error = QStringLiteral("%1 holds another CA certificate; write the settings into another folder")
+                     .arg(caTarget());
         return false;
     }
     return true;

@@ -383,7 +383,9 @@ int setUpSharedServer(const Options& o)
     if (db::isLocalServer(adminParams)) {
         const bool encrypted =
             !sessionValue(admin.get(), QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).isEmpty();
-        if (!encrypted && sessionValue(admin.get(), QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")) != QLatin1String("YES"))
+        const bool serverHasTls =
+            sessionValue(admin.get(), QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")) == QLatin1String("YES");
+        if (!encrypted && !serverHasTls)
             std::printf("%s\n", certificateInstructions(serverNameForClients(o),
                                                         QStringLiteral("Hand ca.pem to the schools with the "
                                                                        "settings file."))

@@ -193,8 +193,9 @@ QStringList removeInstallation(Connection* admin, const NewInstallation& made)
         return left;
     }
     // The database held no tables before the run: every table in it is the run's.
-    ResultSet tables = runQuery(
-        admin, QStringLiteral("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA=?"), {made.database});
+    ResultSet tables =
+        runQuery(admin, QStringLiteral("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA=?"),
+                 {made.database});
     if (!tables.isValid()) {
         left << QStringLiteral("DROP TABLE `%1`.<each of its tables>;").arg(made.database);
         return left;

@@ -118,7 +118,8 @@ QStringList missingSetUpRights(const QStringList& grantLines, const QString& dat
     for (const QString& right : setUpRights())
         if (!heldOn(right, database, right != QLatin1String("CREATE USER")))
             missing << right;
-    if (!missing.contains(QStringLiteral("SELECT")) && !heldOn(QStringLiteral("SELECT"), QStringLiteral("mysql"), true)) {
+    if (!missing.contains(QStringLiteral("SELECT")) &&
+        !heldOn(QStringLiteral("SELECT"), QStringLiteral("mysql"), true)) {
         const bool onAccountsTable = std::any_of(grants.begin(), grants.end(), [](const GrantLine& g) {
             return g.level == GrantLine::Level::AccountsTable && holds(g, QStringLiteral("SELECT"));
         });

@@ -72,12 +72,10 @@ class SharedServerSetupTest : public QObject {
                                                   kDatabase, QStringLiteral("--app-user"), kAppUser,
                                                   QStringLiteral("--app-host"), QStringLiteral("127.0.0.1")} +
                                       more;
+        // A write past the limit then fails (EFBIG) instead of ending the program.
+        const QString noRoom = QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"");
         if (noRoomForFiles)
-            // A write past the limit then fails (EFBIG) instead of ending the program.
-            tool.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
-                                                           QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\""),
-                                                           program} +
-                                                   arguments);
+            tool.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), noRoom, program} + arguments);
         else
             tool.start(program, arguments);
         // The administrator's password goes in on standard input, as typed.
@@ -463,7 +461,8 @@ private slots:
         QFETCH(QStringList, grants);
         QVERIFY(owner_->exec(QStringLiteral("DROP ROLE IF EXISTS t_shared_setup_role")).ok);
         QVERIFY(owner_->exec(QStringLiteral("CREATE ROLE t_shared_setup_role")).ok);
-        QVERIFY(owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO t_shared_setup_role WITH GRANT OPTION")).ok);
+        QVERIFY(
+            owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO t_shared_setup_role WITH GRANT OPTION")).ok);
         QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT USAGE ON *.* TO %1")));
         for (const QString& grant : grants)
             for (const char* host : {"127.0.0.1", "localhost"})
@@ -537,10 +536,10 @@ private slots:
         QTemporaryDir admin;
         QVERIFY(admin.isValid());
         const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const QString ca =
+            way == QLatin1String("wrong CA") ? qEnvironmentVariable("TARVIX_TEST_TLS_WRONG_CA") : testCa();
         QStringList command{QStringLiteral("--client-server"), QStringLiteral("127.0.0.2"), QStringLiteral("--config"),
-                            configPath, QStringLiteral("--ca-file"),
-                            way == QLatin1String("wrong CA") ? QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_WRONG_CA"))
-                                                             : testCa()};
+                            configPath, QStringLiteral("--ca-file"), ca};
         if (way == QLatin1String("socket"))
             command << QStringLiteral("--socket") << server->socket();
         const ToolRun run = runTool(QStringLiteral("127.0.0.1"), command, {}, server->port());
