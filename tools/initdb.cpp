@@ -10,13 +10,20 @@
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
 //                 --config FILE [--database NAME] [--ca-file FILE] [--regions FILE]
+//                 [--client-server NAME] [--socket PATH]
 // asks for the administrative account's password on the terminal, lays down
 // a new database (refusing one that holds tables), creates the application
 // account with row rights on that database only, and "admin", and writes the
 // settings file to hand to the schools, with the CA certificate beside it.
 // A server that is not secure is refused with how to give it a certificate.
+// What can be checked (the settings' folder, the CA file, the account's
+// rights) is checked before anything is made; a run that fails later takes
+// away what it made. On the server itself (--host 127.0.0.1), the server is
+// reached over TLS when it has it, or through --socket.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
+#include "db/SetUpRights.h"
+#include "HandOverFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,8 +40,7 @@
 
 namespace {
 
-// The name of the CA certificate beside the settings handed to the schools.
-constexpr const char* kCaFileName = "ca.pem";
+constexpr const char* kCaFileName = HandOverFiles::kCaFileName;
 
 int fail(const QString& what)
 {
@@ -200,41 +206,6 @@ QString certificateInstructions(const QString& serverName, const QString& nextSt
         .arg(serverName, altName, nextStep);
 }
 
-// The CA certificate goes beside the settings file as ca.pem, the name the
-// settings give it, so that the schools get the two files together. False
-// (and why) when it cannot be put there; a different ca.pem already there
-// is left alone. With checkOnly, nothing is copied yet: the check runs
-// before anything on the server changes, the copy after.
-bool placeCaBesideSettings(const QString& caFile, const QString& configPath, bool checkOnly, QString* error)
-{
-    QFile source(caFile);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the CA certificate %1").arg(caFile);
-        return false;
-    }
-    const QByteArray certificate = source.readAll();
-    const QDir folder = QFileInfo(configPath).absoluteDir();
-    const QString target = folder.filePath(QString::fromLatin1(kCaFileName));
-    QFile existing(target);
-    if (existing.exists()) {
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == certificate)
-            return true;
-        *error = QStringLiteral("%1 holds another CA certificate; write the settings into another folder").arg(target);
-        return false;
-    }
-    if (!QDir().mkpath(folder.absolutePath())) {
-        *error = QStringLiteral("cannot make the folder %1").arg(folder.absolutePath());
-        return false;
-    }
-    if (checkOnly)
-        return true;
-    if (!QFile::copy(caFile, target)) {
-        *error = QStringLiteral("cannot copy the CA certificate to %1").arg(target);
-        return false;
-    }
-    return true;
-}
-
 void printHandOver(const Options& o)
 {
     const QString folder = QFileInfo(o.configPath).absolutePath();
@@ -254,21 +225,101 @@ void printHandOver(const Options& o)
                     settings.toLocal8Bit().constData(), folder.toLocal8Bit().constData());
 }
 
+// Refused because the server cannot be reached over TLS or the CA
+// certificate is not there yet: why, and how to give the server one.
+int refuseWithInstructions(const Options& o, const QString& why)
+{
+    fail(why);
+    std::fprintf(stderr, "\n%s",
+                 certificateInstructions(serverNameForClients(o),
+                                         QStringLiteral("Run tarvix-initdb again, with --ca-file ca.pem."))
+                     .toLocal8Bit()
+                     .constData());
+    return 1;
+}
+
+QString sessionValue(db::Connection* c, const QString& statement)
+{
+    return db::runQuery(c, statement).readText(QStringLiteral("Value"));
+}
+
+// Before anything is made: the account holds the rights the set-up needs.
+bool checkRights(db::Connection* admin, const Options& o, QString* error)
+{
+    const std::optional<QStringList> grants = db::ownGrants(admin);
+    if (!grants) {
+        *error = QStringLiteral("cannot read the rights of %1: %2").arg(o.adminUser, admin->lastError().message);
+        return false;
+    }
+    const QStringList missing = db::missingSetUpRights(*grants, o.database);
+    if (missing.isEmpty())
+        return true;
+    *error = QStringLiteral("the account %1 lacks %2; it needs %3 on the server as a whole (all but CREATE USER "
+                            "may instead be granted on the database %4, and SELECT on mysql as well)%5; nothing "
+                            "was changed")
+                 .arg(o.adminUser, missing.join(QStringLiteral(", ")), db::setUpRights().join(QStringLiteral(", ")),
+                      o.database,
+                      db::grantsRoles(*grants) ? QStringLiteral("; the rights of a role count only when it is the "
+                                                                "account's default role")
+                                               : QString());
+    return false;
+}
+
+// A run that failed after it began to make things: takes them away again
+// and says so, or names what is left and how to remove it.
+int undoAndFail(db::Connection* admin, const db::NewInstallation& made, HandOverFiles& files, const QString& why)
+{
+    fail(why);
+    const QStringList leftOnServer = db::removeInstallation(admin, made);
+    const QStringList leftFiles = files.removeWhatWasMade();
+    if (leftOnServer.isEmpty() && leftFiles.isEmpty()) {
+        const QString what = made.databaseWasThere
+                                 ? QStringLiteral("the tables laid down in the database %1").arg(made.database)
+                                 : QStringLiteral("the database %1").arg(made.database);
+        fail(QStringLiteral("everything this run made is removed again (%1, the account %2 and the files it "
+                            "wrote); once the cause is mended, the same command sets the server up")
+                 .arg(what, made.account));
+        return 1;
+    }
+    if (!leftOnServer.isEmpty())
+        fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
+                            "administrator with the DROP right with:\n    %1")
+                 .arg(leftOnServer.join(QStringLiteral("\n    "))));
+    if (!leftFiles.isEmpty())
+        fail(QStringLiteral("left behind, to be removed: %1").arg(leftFiles.join(QStringLiteral(", "))));
+    return 1;
+}
+
 int setUpSharedServer(const Options& o)
 {
     if (o.adminUser.isEmpty() || o.appHost.isEmpty() || o.configPath.isEmpty())
         return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
     if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
         return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
-    QString caError;
-    if (!o.caFile.isEmpty() && !placeCaBesideSettings(o.caFile, o.configPath, true, &caError))
-        return fail(caError);
+
+    // What can be checked before the server: nothing is made yet.
+    HandOverFiles files(o.configPath);
+    QString error;
+    if (!o.caFile.isEmpty() && !QFileInfo::exists(o.caFile))
+        return refuseWithInstructions(o, QStringLiteral("cannot read the CA certificate %1: it is not there; "
+                                                        "step 1 makes it")
+                                             .arg(o.caFile));
+    if (!o.caFile.isEmpty() && !files.checkCa(o.caFile, &error))
+        return fail(error);
+    if (!files.checkWritable(&error))
+        return fail(error);
 
     db::ConnectionParams adminParams;
-    adminParams.host = o.host;
+    // The client library takes the socket only without a host.
+    if (o.socket.isEmpty())
+        adminParams.host = o.host;
     adminParams.port = o.port;
+    adminParams.socket = o.socket;
     adminParams.user = o.adminUser;
     adminParams.tlsCaFile = o.caFile;
+    // On the server itself: over TLS when the server has it (one set up by
+    // step 1 requires it), else through the socket given.
+    adminParams.tlsWhenOfferedLocally = true;
     adminParams.readTimeoutSeconds = adminParams.writeTimeoutSeconds = 300;
     adminParams.password = readSecret("Password of the administrative account: ");
     db::DbError err;
@@ -276,17 +327,18 @@ int setUpSharedServer(const Options& o)
     if (!admin) {
         if (err.kind != db::ErrorKind::NotSecure)
             return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, err.message));
-        fail(QStringLiteral("cannot reach %1 as %2: the server has no TLS, or its certificate does not verify "
-                            "with --ca-file (or the system's CAs) for the name %1: %3")
-                 .arg(o.host, o.adminUser, err.message));
-        std::fprintf(stderr, "\n%s",
-                     certificateInstructions(serverNameForClients(o),
-                                             QStringLiteral("Run tarvix-initdb again, with --ca-file ca.pem."))
-                         .toLocal8Bit()
-                         .constData());
-        return 1;
+        // On the server itself the name is not checked, only who signed it.
+        const QString check = db::isLocalServer(adminParams)
+                                  ? QStringLiteral("its certificate is not signed by the CA of --ca-file")
+                                  : QStringLiteral("its certificate does not verify with --ca-file (or the "
+                                                   "system's CAs) for the name %1")
+                                        .arg(o.host);
+        return refuseWithInstructions(o, QStringLiteral("cannot reach %1 as %2: the server has no TLS, or %3: %4")
+                                             .arg(o.host, o.adminUser, check, err.message));
     }
 
+    if (!checkRights(admin.get(), o, &error))
+        return fail(error);
     if (db::databaseHasTables(admin.get(), o.database))
         return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
     const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
@@ -295,46 +347,55 @@ int setUpSharedServer(const Options& o)
     if (*accountThere)
         return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
 
-    QString error;
-    const bool created = !db::databaseExists(admin.get(), o.database);
-    if (created && !db::createDatabase(admin.get(), o.database, &error))
-        return fail(error);
+    // From here on, a failure takes away what the run made.
+    const db::NewInstallation made{o.database, db::databaseExists(admin.get(), o.database), o.appUser, {o.appHost}};
+    if (!made.databaseWasThere && !db::createDatabase(admin.get(), o.database, &error))
+        return undoAndFail(admin.get(), made, files, error);
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
     const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
     const QString appPassword = db::randomPassword(24);
     if (!adminPassword ||
-        !db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, {o.appHost})) {
-        // Nothing half made stays behind to be refused next time.
-        if (created)
-            admin->exec(QStringLiteral("DROP DATABASE `%1`").arg(o.database));
-        return fail(error);
-    }
+        !db::grantApplicationAccount(admin.get(), db::grantPatternFor(o.database), o.appUser, appPassword, &error,
+                                     made.hosts))
+        return undoAndFail(admin.get(), made, files, error);
 
     ClientConfiguration config;
-    config.databaseServer = o.clientServer.isEmpty() ? o.host : o.clientServer;
+    config.databaseServer = serverNameForClients(o);
     config.databasePort = o.port;
     config.databaseAccount = o.appUser;
     config.databasePassword = appPassword;
     config.databaseName = o.database;
     // Relative: the client takes it from the folder of its settings file.
     if (!o.caFile.isEmpty()) {
-        if (!placeCaBesideSettings(o.caFile, o.configPath, false, &caError))
-            return fail(caError + QStringLiteral("; the database is set up, but no settings were written"));
+        if (!files.placeCa(o.caFile, &error))
+            return undoAndFail(admin.get(), made, files, error);
         config.databaseCaFile = QString::fromLatin1(kCaFileName);
     }
-    if (!saveClientConfiguration(config, o.configPath))
-        return fail(QStringLiteral("cannot write ") + o.configPath);
+    if (!files.writeSettings(config, &error))
+        return undoAndFail(admin.get(), made, files, error);
     std::printf("Client settings for the schools written to %s (it holds the account's password;\n"
                 "hand it over as you would a key).\n",
                 o.configPath.toLocal8Bit().constData());
     printAdminPassword(*adminPassword);
-    // Reached on its own machine, the server's TLS has not been tried yet.
-    if (db::isLocalServer(adminParams))
-        std::printf("%s\n", certificateInstructions(serverNameForClients(o),
-                                                    QStringLiteral("Hand ca.pem to the schools with the settings file."))
-                                .toLocal8Bit()
-                                .constData());
+    // Reached on its own machine, the server's certificate has not been
+    // checked for the schools' name: when it has none yet, how to give it one.
+    if (db::isLocalServer(adminParams)) {
+        const bool encrypted =
+            !sessionValue(admin.get(), QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).isEmpty();
+        const bool serverHasTls =
+            sessionValue(admin.get(), QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")) == QLatin1String("YES");
+        if (!encrypted && !serverHasTls)
+            std::printf("%s\n", certificateInstructions(serverNameForClients(o),
+                                                        QStringLiteral("Hand ca.pem to the schools with the "
+                                                                       "settings file."))
+                                    .toLocal8Bit()
+                                    .constData());
+        else if (!db::isLocalServer(db::ConnectionParams{.host = serverNameForClients(o)}))
+            std::printf("  Reached on its own machine, the server's certificate was not checked for the name\n"
+                        "  %s, which the schools use: it must hold that name.\n\n",
+                        serverNameForClients(o).toLocal8Bit().constData());
+    }
     printHandOver(o);
     return 0;
 }
@@ -347,7 +408,9 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sets up a Tarvix database on the local or a shared server."));
     parser.addHelpOption();
-    QCommandLineOption socketOpt("socket", "local server: its Unix socket (the owner's administrative access)",
+    QCommandLineOption socketOpt("socket",
+                                 "local server: its Unix socket (the owner's administrative access); with --host: "
+                                 "the shared server's socket, when run on the server itself",
                                  "path");
     QCommandLineOption hostOpt("host", "shared server: its host name or address", "host");
     QCommandLineOption portOpt("port", "TCP port of the server", "port");

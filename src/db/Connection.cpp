@@ -61,6 +61,8 @@ bool Connection::connectNow(DbError* error)
     // Rows of minors and password hashes cross the network only encrypted,
     // to a server whose certificate verifies for the name connected to.
     const bool secure = !isLocalServer(params_);
+    const bool localTls = !secure && params_.tlsWhenOfferedLocally && params_.socket.isEmpty() &&
+                          params_.host.trimmed().toLower() != QLatin1String("localhost");
     const QByteArray caFile = params_.tlsCaFile.toLocal8Bit();
     if (secure) {
         my_bool yes = 1;
@@ -68,6 +70,16 @@ bool Connection::connectNow(DbError* error)
         mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
         if (!caFile.isEmpty())
             mysql_options(m, MYSQL_OPT_SSL_CA, caFile.constData());
+    } else if (localTls) {
+        // A CA file, or MYSQL_OPT_SSL_ENFORCE without one, makes the library
+        // use TLS when the server offers it, and plain text when it does not
+        // (only the certificate check refuses that). A CA file has the
+        // chain checked, without the name.
+        my_bool yes = 1;
+        if (!caFile.isEmpty())
+            mysql_options(m, MYSQL_OPT_SSL_CA, caFile.constData());
+        else
+            mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &yes);
     }
     const QByteArray host = params_.host.toUtf8();
     const QByteArray user = params_.user.toUtf8();
@@ -79,8 +91,8 @@ bool Connection::connectNow(DbError* error)
                             params_.port, socket.isEmpty() ? nullptr : socket.constData(),
                             CLIENT_FOUND_ROWS)) {
         const unsigned code = mysql_errno(m);
-        DbError e = makeError(secure && code == CR_SSL_CONNECTION_ERROR ? ErrorKind::NotSecure
-                                                                        : ErrorKind::NotConnected,
+        DbError e = makeError((secure || localTls) && code == CR_SSL_CONNECTION_ERROR ? ErrorKind::NotSecure
+                                                                                      : ErrorKind::NotConnected,
                               code, QString::fromUtf8(mysql_error(m)), {});
         qCDebug(lcDb) << "connect failed:" << e.code << e.message;
         mysql_close(m);

@@ -30,6 +30,13 @@ struct ConnectionParams {
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
     QString tlsCaFile;
+    // For the set-up tool run on the server's own machine: a local server
+    // reached over TCP is reached over TLS when it offers it (one that
+    // requires secure transport refuses anything else), its certificate
+    // checked against tlsCaFile when one is given, but not for the name: it
+    // holds the name the schools use, not the loopback address. A server
+    // without TLS is reached in plain text, as every local server is.
+    bool tlsWhenOfferedLocally = false;
 };
 
 // True for the local server: a socket, or "localhost", 127.0.0.1 or ::1.

@@ -116,6 +116,17 @@ bool addRegions(Connection* connection, const QStringList& names, QString* error
     return true;
 }
 
+QString grantPatternFor(const QString& name)
+{
+    QString pattern;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('%'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
+
 bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
                              const QString& password, QString* error, const QStringList& hosts)
 {
@@ -154,6 +165,49 @@ bool databaseHasTables(Connection* admin, const QString& name)
     ResultSet r = admin->query(
         QStringLiteral("select count(*) as n from information_schema.TABLES where TABLE_SCHEMA=?"), {name});
     return r.readInt(QStringLiteral("n")) > 0;
+}
+
+namespace {
+// A statement that removes something and may run again; once more on a new
+// connection when the old one was lost.
+bool removeOnce(Connection* admin, const QString& statement)
+{
+    SqlStatus st = runSql(admin, statement);
+    if (!st.ok && (st.error.kind == ErrorKind::ConnectionLost || st.error.kind == ErrorKind::NotConnected))
+        st = runSql(admin, statement);
+    return st.ok;
+}
+}  // namespace
+
+QStringList removeInstallation(Connection* admin, const NewInstallation& made)
+{
+    QStringList left;
+    for (const QString& host : made.hosts) {
+        const QString account = QStringLiteral("'%1'@'%2'").arg(made.account, host);
+        if (!removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
+            left << QStringLiteral("DROP USER %1;").arg(account);
+    }
+    if (!made.databaseWasThere) {
+        if (!removeOnce(admin, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(made.database)))
+            left << QStringLiteral("DROP DATABASE `%1`;").arg(made.database);
+        return left;
+    }
+    // The database held no tables before the run: every table in it is the run's.
+    ResultSet tables =
+        runQuery(admin, QStringLiteral("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA=?"),
+                 {made.database});
+    if (!tables.isValid()) {
+        left << QStringLiteral("DROP TABLE `%1`.<each of its tables>;").arg(made.database);
+        return left;
+    }
+    for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
+        const QString drop =
+            QStringLiteral("DROP TABLE IF EXISTS `%1`.`%2`")
+                .arg(made.database, tables.readText(0).replace(QLatin1Char('`'), QStringLiteral("``")));
+        if (!removeOnce(admin, drop))
+            left << drop + QLatin1Char(';');
+    }
+    return left;
 }
 
 bool upgradeSchema(Connection* connection, QString* error)

@@ -26,6 +26,10 @@ bool installSchema(Connection* connection, QString* error);
 bool addRegions(Connection* connection, const QStringList& names, QString* error);
 // Region names from a text file: one per line, "#" starts a comment line.
 QStringList readRegionList(const QString& path);
+// The pattern that grants rights on the database name and no other: its
+// _ and % (wildcards in a grant) made plain. An administrator whose rights
+// lie on that one database may grant on it, not on the wider pattern.
+QString grantPatternFor(const QString& name);
 // Creates (or gives a new password to) an account with SELECT, INSERT,
 // UPDATE and DELETE on databasePattern (a name, or a pattern such as t\_%),
 // for each of hosts (host names or patterns such as 10.0.%).
@@ -40,6 +44,18 @@ bool databaseHasTables(Connection* admin, const QString& name);
 // Brings a database laid down by an older version up to the current schema
 // (indexes added since); each step does nothing when already done.
 bool upgradeSchema(Connection* connection, QString* error);
+// What one run of the shared server's set-up makes on the server: the
+// database (or, in an empty database that was there, its tables) and the
+// application account for each of hosts, none of which was there before.
+struct NewInstallation {
+    QString database;
+    bool databaseWasThere = false;
+    QString account;
+    QStringList hosts;
+};
+// Takes it away again after a run that failed part-way; what could not be
+// removed, as the statements that remove it (empty when nothing is left).
+QStringList removeInstallation(Connection* admin, const NewInstallation& made);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
 // A random password of letters and digits.

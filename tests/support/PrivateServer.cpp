@@ -31,7 +31,8 @@ std::optional<QString> runServerScript(const QString& script, const QStringList&
 }
 }  // namespace
 
-PrivateServer::PrivateServer() : dir_(QDir::tempPath() + QStringLiteral("/tarvix-private-XXXXXX"))
+PrivateServer::PrivateServer(const QStringList& serverOptions)
+    : dir_(QDir::tempPath() + QStringLiteral("/tarvix-private-XXXXXX")), serverOptions_(serverOptions)
 {
     if (!dir_.isValid())
         return;
@@ -56,9 +57,9 @@ bool PrivateServer::start()
     // The certificate the shared test server presents on 127.0.0.2.
     const QString tls = QFileInfo(qEnvironmentVariable("TARVIX_TEST_TLS_CA")).absolutePath();
     return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(--ssl-ca=\"$3/ca.pem\" --ssl-cert=\"$3/server-cert.pem\" "
-                                          "--ssl-key=\"$3/server-key.pem\") && "
+                                          "--ssl-key=\"$3/server-key.pem\" \"${@:4}\") && "
                                           "TARVIX_DB_BIND=127.0.0.1,127.0.0.2 tarvix_db_start \"$1\" \"$2\" >&2"),
-                           {dataDir(), QString::number(port_), tls})
+                           QStringList{dataDir(), QString::number(port_), tls} + serverOptions_)
         .has_value();
 }
 
@@ -89,7 +90,7 @@ bool PrivateServer::isRunning() const
 db::ConnectionPtr PrivateServer::rootConnection(const QString& database) const
 {
     db::ConnectionParams p;
-    p.socket = dataDir() + QStringLiteral("/run/mysqld.sock");
+    p.socket = socket();
     p.user = qEnvironmentVariable("TARVIX_TEST_ADMIN_USER");
     p.database = database;
     return db::connectDatabase(p);

@@ -15,7 +15,9 @@ namespace testdb {
 // not notice.
 class PrivateServer {
 public:
-    PrivateServer();  // starts it; isRunning() tells whether that worked
+    // Starts it, with serverOptions added to the server's command line
+    // (e.g. --skip-ssl); isRunning() tells whether that worked.
+    explicit PrivateServer(const QStringList& serverOptions = {});
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
@@ -27,6 +29,7 @@ public:
     bool restart() { return stop() && start(); }
     pid_t pid() const;
     unsigned port() const { return port_; }
+    QString socket() const { return dataDir() + QStringLiteral("/run/mysqld.sock"); }
 
     // A new database with every table and the seed rows; settings with which
     // an application account reaches it over 127.0.0.1.
@@ -40,6 +43,7 @@ private:
     QString dataDir() const { return dir_.filePath(QStringLiteral("db")); }
 
     QTemporaryDir dir_;
+    QStringList serverOptions_;
     unsigned port_ = 0;
     QString appPassword_;
 };

@@ -3,12 +3,17 @@
 // application account and a hashed "admin" whose printed password logs in;
 // a database that already holds the tables is refused and left untouched; a
 // server that is not secure gets the certificate instructions; the settings
-// and the CA certificate handed to the schools work from any folder.
+// and the CA certificate handed to the schools work from any folder; a run
+// that fails leaves nothing behind, so the same command succeeds once the
+// cause is mended; run on the server itself, it reaches a server that
+// requires TLS.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
 #include "db/DatabaseInstaller.h"
 #include "db/PasswordHash.h"
+#include "db/SetUpRights.h"
+#include "support/PrivateServer.h"
 #include "support/ServerWithoutTls.h"
 #include "support/TestDatabase.h"
 
@@ -30,6 +35,17 @@ struct ToolRun {
     QString out, err;
 };
 
+// Why a run fails, in the table of failures.
+enum Cause {
+    SettingsFolderUnderAFile,
+    CaNotMadeYet,
+    CaIsAFolder,
+    AdministratorWithoutGrantOption,
+    AdministratorWithoutUpdate,
+    AdministratorWithoutDrop,
+    NoRoomForFiles,
+};
+
 }  // namespace
 
 class SharedServerSetupTest : public QObject {
@@ -39,21 +55,29 @@ class SharedServerSetupTest : public QObject {
     QTemporaryDir dir_;
 
     // The tool against the test server (or another port), started in
-    // workingFolder when one is given.
+    // workingFolder when one is given. With noRoomForFiles it may write no
+    // byte into any file, as on a full disk.
     ToolRun runTool(const QString& host, const QStringList& more, const QString& workingFolder = {},
-                    unsigned port = 0)
+                    unsigned port = 0, bool noRoomForFiles = false)
     {
         QProcess tool;
         if (!workingFolder.isEmpty())
             tool.setWorkingDirectory(workingFolder);
         const QString portText =
             port != 0 ? QString::number(port) : QString::fromLocal8Bit(qgetenv("TARVIX_TEST_PORT"));
-        tool.start(QString::fromLocal8Bit(qgetenv("TARVIX_BINARY_DIR")) + QStringLiteral("/tools/tarvix-initdb"),
-                   QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"), portText,
-                               QStringLiteral("--admin-user"), kAdmin, QStringLiteral("--database"), kDatabase,
-                               QStringLiteral("--app-user"), kAppUser, QStringLiteral("--app-host"),
-                               QStringLiteral("127.0.0.1")} +
-                       more);
+        const QString program =
+            QString::fromLocal8Bit(qgetenv("TARVIX_BINARY_DIR")) + QStringLiteral("/tools/tarvix-initdb");
+        const QStringList arguments = QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"), portText,
+                                                  QStringLiteral("--admin-user"), kAdmin, QStringLiteral("--database"),
+                                                  kDatabase, QStringLiteral("--app-user"), kAppUser,
+                                                  QStringLiteral("--app-host"), QStringLiteral("127.0.0.1")} +
+                                      more;
+        // A write past the limit then fails (EFBIG) instead of ending the program.
+        const QString noRoom = QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"");
+        if (noRoomForFiles)
+            tool.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), noRoom, program} + arguments);
+        else
+            tool.start(program, arguments);
         // The administrator's password goes in on standard input, as typed.
         tool.write(adminPassword_.toUtf8() + '\n');
         tool.closeWriteChannel();
@@ -72,22 +96,67 @@ class SharedServerSetupTest : public QObject {
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kAppUser));
     }
 
+    // The administrator's accounts (TCP and socket) on the server of owner,
+    // with the rights given.
+    bool grantAdministrator(db::Connection* owner, const QString& rights)
+    {
+        for (const char* host : {"127.0.0.1", "localhost"}) {
+            const QString account = QStringLiteral("'%1'@'%2'").arg(kAdmin, QLatin1String(host));
+            if (!owner->exec(QStringLiteral("DROP USER IF EXISTS %1").arg(account)).ok ||
+                !owner->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, adminPassword_)).ok ||
+                !owner->exec(rights.arg(account)).ok)
+                return false;
+        }
+        return true;
+    }
+    bool grantUsualAdministrator(db::Connection* owner)
+    {
+        return grantAdministrator(owner, QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION"));
+    }
+
+    bool appAccountThere()
+    {
+        return owner_->query(QStringLiteral("select count(*) as n from mysql.user where User=?"), {kAppUser})
+                   .readInt("n") > 0;
+    }
+
+    // The settings written by a run reach the new database with the
+    // application account.
+    static bool settingsConnect(const QString& configPath)
+    {
+        db::DbError err;
+        db::ConnectionPtr app = db::connectDatabase(loadClientConfiguration(configPath).connectionParams(), &err);
+        if (!app)
+            qWarning("%s", qPrintable(err.message));
+        return app && app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0;
+    }
+
+    static QString testCa() { return QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA")); }
+    static QString regionsFile()
+    {
+        return QString::fromLocal8Bit(qgetenv("TARVIX_SOURCE_DIR")) + QStringLiteral("/src/db/regions.txt");
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
         owner_ = testdb::rootConnection();
         adminPassword_ = db::randomPassword(20);
-        // The administrator's own account, which reaches the server over TCP.
-        for (const char* host : {"127.0.0.1", "localhost"}) {
-            const QString account = QStringLiteral("'%1'@'%2'").arg(kAdmin, QLatin1String(host));
-            QVERIFY(owner_->exec(QStringLiteral("DROP USER IF EXISTS %1").arg(account)).ok);
-            QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, adminPassword_)).ok);
-            QVERIFY(owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(account)).ok);
-        }
     }
-    void init() { dropEverything(); }
-    void cleanupTestCase() { dropEverything(); }
+    // The administrator's own account, which reaches the server over TCP.
+    void init()
+    {
+        dropEverything();
+        QVERIFY(grantUsualAdministrator(owner_.get()));
+    }
+    void cleanupTestCase()
+    {
+        dropEverything();
+        for (const char* host : {"127.0.0.1", "localhost"})
+            owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(kAdmin, QLatin1String(host)));
+        owner_->exec(QStringLiteral("DROP ROLE IF EXISTS t_shared_setup_role"));
+    }
 
     void newDatabaseOnASharedServer_data()
     {
@@ -108,8 +177,8 @@ private slots:
         const ToolRun run = runTool(host, more);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!run.out.contains(adminPassword_) && !run.err.contains(adminPassword_));
-        // Reached on its own machine, the server's TLS is still to be set up.
-        QCOMPARE(run.out.contains(QStringLiteral("ssl_cert")), !tls);
+        // The test server has TLS on 127.0.0.1 too: no instructions.
+        QVERIFY2(!run.out.contains(QStringLiteral("ssl_cert")), qPrintable(run.out));
 
         // The settings file for the schools reaches the new database with the
         // limited account.
@@ -131,7 +200,7 @@ private slots:
         db::ResultSet grants = owner_->query(
             QStringLiteral("select count(*) as n from information_schema.SCHEMA_PRIVILEGES where GRANTEE=? "
                            "and TABLE_SCHEMA<>?"),
-            {QStringLiteral("'%1'@'127.0.0.1'").arg(kAppUser), kDatabase});
+            {QStringLiteral("'%1'@'127.0.0.1'").arg(kAppUser), db::grantPatternFor(kDatabase)});
         QCOMPARE(grants.readInt("n"), 0);
 
         // "admin" is stored hashed and logs in with the printed password.
@@ -172,7 +241,7 @@ private slots:
               QStringLiteral("[mariadb]"), QStringLiteral("[mysqld]"), QStringLiteral("ssl_cert"),
               QStringLiteral("ssl_key"), QStringLiteral("--ca-file ca.pem")})
             QVERIFY2(run.err.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + run.err));
-        QVERIFY(!QFile::exists(configPath));
+        QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
         QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
     }
 
@@ -264,6 +333,239 @@ private slots:
         QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.ini"))));
     }
+
+    // A run that fails at any step leaves nothing behind: no database, no
+    // account, no settings, no empty folder; the same command succeeds once
+    // the cause is mended.
+    void failedRunLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<bool>("emptyDatabaseThere");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("instructions");
+        QTest::newRow("settings folder under a file")
+            << int(SettingsFolderUnderAFile) << false << QStringLiteral("cannot make the folder") << false;
+        QTest::newRow("CA certificate not made yet")
+            << int(CaNotMadeYet) << false << QStringLiteral("cannot read the CA certificate") << true;
+        QTest::newRow("CA certificate is a folder")
+            << int(CaIsAFolder) << false << QStringLiteral("cannot read the CA certificate") << false;
+        QTest::newRow("administrator without GRANT OPTION")
+            << int(AdministratorWithoutGrantOption) << false << QStringLiteral("lacks GRANT OPTION;") << false;
+        QTest::newRow("administrator without UPDATE")
+            << int(AdministratorWithoutUpdate) << false << QStringLiteral("lacks UPDATE;") << false;
+        QTest::newRow("administrator without DROP")
+            << int(AdministratorWithoutDrop) << false << QStringLiteral("lacks DROP;") << false;
+        QTest::newRow("no room for the settings after the database was laid down")
+            << int(NoRoomForFiles) << false << QStringLiteral("everything this run made is removed again") << false;
+        QTest::newRow("no room for the settings, in an empty database that was there")
+            << int(NoRoomForFiles) << true << QStringLiteral("everything this run made is removed again") << false;
+    }
+    void failedRunLeavesNothingBehind()
+    {
+        QFETCH(int, cause);
+        QFETCH(bool, emptyDatabaseThere);
+        QFETCH(QString, message);
+        QFETCH(bool, instructions);
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString ca = admin.filePath(QStringLiteral("ca.pem"));
+        QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const QString blocker = admin.filePath(QStringLiteral("blocker"));
+        if (emptyDatabaseThere)
+            QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        switch (Cause(cause)) {
+        case SettingsFolderUnderAFile: {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            configPath = admin.filePath(QStringLiteral("blocker/handover/school.ini"));
+            break;
+        }
+        case CaNotMadeYet:
+            break;
+        case CaIsAFolder:
+            QVERIFY(QDir().mkpath(ca));
+            break;
+        case AdministratorWithoutGrantOption:
+            QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1")));
+            break;
+        case AdministratorWithoutUpdate:
+            QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, DELETE, CREATE, DROP, "
+                                                                    "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
+            break;
+        case AdministratorWithoutDrop:
+            QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
+                                                                    "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
+            break;
+        case NoRoomForFiles:
+            break;
+        }
+        if (cause != CaNotMadeYet && cause != CaIsAFolder)
+            QVERIFY(QFile::copy(testCa(), ca));
+        const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), ca,
+                                  QStringLiteral("--regions"), regionsFile()};
+
+        const ToolRun failed = runTool(QStringLiteral("127.0.0.2"), command, {}, 0, cause == NoRoomForFiles);
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(message), qPrintable(failed.err));
+        QCOMPARE(failed.err.contains(QStringLiteral("openssl req -x509")), instructions);
+        if (instructions)
+            QVERIFY2(failed.err.contains(QStringLiteral("--ca-file ca.pem")), qPrintable(failed.err));
+        QVERIFY(!failed.out.contains(QStringLiteral("password:")));
+        QCOMPARE(db::databaseExists(owner_.get(), kDatabase), emptyDatabaseThere);
+        QVERIFY(!db::databaseHasTables(owner_.get(), kDatabase));
+        QVERIFY(!appAccountThere());
+        QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+
+        // The cause mended, the same command.
+        switch (Cause(cause)) {
+        case SettingsFolderUnderAFile:
+            QVERIFY(QFile::remove(blocker));
+            break;
+        case CaIsAFolder:
+            QVERIFY(QDir().rmdir(ca));
+            Q_FALLTHROUGH();
+        case CaNotMadeYet:
+            QVERIFY(QFile::copy(testCa(), ca));
+            break;
+        case AdministratorWithoutGrantOption:
+        case AdministratorWithoutUpdate:
+        case AdministratorWithoutDrop:
+            QVERIFY(grantUsualAdministrator(owner_.get()));
+            break;
+        case NoRoomForFiles:
+            break;
+        }
+        const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(settingsConnect(configPath));
+    }
+
+    // The rights may come from grants on the database itself, or from the
+    // account's default role.
+    void rightsThatSuffice_data()
+    {
+        QTest::addColumn<QStringList>("grants");
+        QTest::newRow("on the database, CREATE USER and SELECT on the server")
+            << QStringList{QStringLiteral("GRANT SELECT, CREATE USER ON *.* TO %1"),
+                           QStringLiteral("GRANT ALL PRIVILEGES ON `t\\_shared\\_setup`.* TO %1 WITH GRANT OPTION")};
+        QTest::newRow("on a pattern of databases, CREATE USER and SELECT on the server")
+            << QStringList{QStringLiteral("GRANT SELECT, CREATE USER ON *.* TO %1"),
+                           QStringLiteral("GRANT ALL PRIVILEGES ON `t\\_%`.* TO %1 WITH GRANT OPTION")};
+        QTest::newRow("through the default role")
+            << QStringList{QStringLiteral("GRANT t_shared_setup_role TO %1"),
+                           QStringLiteral("SET DEFAULT ROLE t_shared_setup_role FOR %1")};
+    }
+    void rightsThatSuffice()
+    {
+        QFETCH(QStringList, grants);
+        QVERIFY(owner_->exec(QStringLiteral("DROP ROLE IF EXISTS t_shared_setup_role")).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE ROLE t_shared_setup_role")).ok);
+        QVERIFY(
+            owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO t_shared_setup_role WITH GRANT OPTION")).ok);
+        QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT USAGE ON *.* TO %1")));
+        for (const QString& grant : grants)
+            for (const char* host : {"127.0.0.1", "localhost"})
+                QVERIFY(owner_->exec(grant.arg(QStringLiteral("'%1'@'%2'").arg(kAdmin, QLatin1String(host)))).ok);
+        const QString configPath = dir_.filePath(QStringLiteral("rights/school.ini"));
+        const ToolRun run = runTool(QStringLiteral("127.0.0.2"),
+                                    {QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(settingsConnect(configPath));
+    }
+
+    // A run that fails where its account may not drop what it made names
+    // what is left and the statements that remove it.
+    void whatCannotBeRemovedIsNamed()
+    {
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE TABLE `%1`.t (a int)").arg(kDatabase)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'x1y2z3w4'").arg(kAppUser)).ok);
+        QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
+                                                                "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
+        db::ConnectionParams p;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = qEnvironmentVariable("TARVIX_TEST_PORT").toUInt();
+        p.user = kAdmin;
+        p.password = adminPassword_;
+        db::ConnectionPtr admin = db::connectDatabase(p);
+        QVERIFY(admin);
+        const QStringList left = db::removeInstallation(
+            admin.get(), {kDatabase, false, kAppUser, {QStringLiteral("127.0.0.1")}});
+        QCOMPARE(left, QStringList{QStringLiteral("DROP DATABASE `t_shared_setup`;")});
+        QVERIFY(!appAccountThere());
+        // The statement named removes it.
+        QVERIFY(owner_->exec(left.first()).ok);
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+    }
+
+    // README's step 2 on the server itself (--host 127.0.0.1 --client-server
+    // NAME) against a server set up by step 1, which requires TLS: over TLS
+    // checked against the CA, or through the socket. Against a server
+    // without TLS, the set-up goes on and says how to give it a certificate.
+    void onTheServerItself_data()
+    {
+        QTest::addColumn<bool>("withTls");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("TLS required: over TLS, checked against the CA") << true << QStringLiteral("tls") << true;
+        QTest::newRow("TLS required: through the socket") << true << QStringLiteral("socket") << true;
+        QTest::newRow("TLS required: a CA that did not sign the certificate")
+            << true << QStringLiteral("wrong CA") << false;
+        QTest::newRow("server without TLS yet") << false << QStringLiteral("tls") << true;
+    }
+    void onTheServerItself()
+    {
+        QFETCH(bool, withTls);
+        QFETCH(QString, way);
+        QFETCH(bool, ok);
+        std::unique_ptr<testdb::PrivateServer>& server = withTls ? tlsRequired_ : withoutTls_;
+        if (!server) {
+            server = std::make_unique<testdb::PrivateServer>(
+                withTls ? QStringList{QStringLiteral("--require-secure-transport=ON")}
+                        : QStringList{QStringLiteral("--skip-ssl")});
+            QVERIFY(server->isRunning());
+        }
+        db::ConnectionPtr owner = server->rootConnection();
+        QVERIFY(owner);
+        QCOMPARE(owner->query(QStringLiteral("select @@have_ssl as s")).readText("s") == QLatin1String("YES"), withTls);
+        owner->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kDatabase));
+        owner->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kAppUser));
+        QVERIFY(grantUsualAdministrator(owner.get()));
+
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const QString ca =
+            way == QLatin1String("wrong CA") ? qEnvironmentVariable("TARVIX_TEST_TLS_WRONG_CA") : testCa();
+        QStringList command{QStringLiteral("--client-server"), QStringLiteral("127.0.0.2"), QStringLiteral("--config"),
+                            configPath, QStringLiteral("--ca-file"), ca};
+        if (way == QLatin1String("socket"))
+            command << QStringLiteral("--socket") << server->socket();
+        const ToolRun run = runTool(QStringLiteral("127.0.0.1"), command, {}, server->port());
+        if (!ok) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("not signed by the CA of --ca-file")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("subjectAltName=IP:127.0.0.2")), qPrintable(run.err));
+            QVERIFY(!db::databaseExists(owner.get(), kDatabase));
+            QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // Certificate instructions only for the server that has no TLS yet.
+        QCOMPARE(run.out.contains(QStringLiteral("ssl_cert")), !withTls);
+        const ClientConfiguration config = loadClientConfiguration(configPath);
+        QCOMPARE(config.databaseServer, QStringLiteral("127.0.0.2"));
+        QCOMPARE(QSettings(configPath, QSettings::IniFormat).value(QStringLiteral("database/caFile")).toString(),
+                 QStringLiteral("ca.pem"));
+        if (withTls) {
+            // A school reaches it by the name in its certificate, over TLS.
+            QVERIFY(settingsConnect(configPath));
+        }
+    }
+
+private:
+    std::unique_ptr<testdb::PrivateServer> tlsRequired_, withoutTls_;
 };
 
 QTEST_GUILESS_MAIN(SharedServerSetupTest)

@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "app/ClientConfiguration.h"
+
+// The files an administrator hands to the schools: the settings file and,
+// beside it as ca.pem, the CA certificate that signed the server's. Keeps
+// what a run wrote, files and folders, so that a run that fails takes it
+// away again and a refused run leaves no empty folder behind.
+class HandOverFiles {
+public:
+    // The name of the CA certificate beside the settings.
+    static constexpr const char* kCaFileName = "ca.pem";
+
+    explicit HandOverFiles(const QString& settingsPath);
+
+    QString folder() const { return folder_; }
+
+    // Before anything else changes: the settings' folder can be made and
+    // written into, and the settings path is no folder. What the check made
+    // is gone again when it returns.
+    bool checkWritable(QString* error) const;
+    // caFile can be read, and no other CA certificate is already where its
+    // copy goes.
+    bool checkCa(const QString& caFile, QString* error) const;
+
+    // Copies caFile beside the settings (nothing when the same is there).
+    bool placeCa(const QString& caFile, QString* error);
+    bool writeSettings(const ClientConfiguration& config, QString* error);
+
+    // Removes the files and folders this run made; what could not be removed.
+    QStringList removeWhatWasMade();
+
+private:
+    QString caTarget() const;
+    // Makes the settings' folder, noting the folders that were not there.
+    bool makeFolder(QStringList* made) const;
+
+    QString settingsPath_;
+    QString folder_;
+    QStringList madeFiles_;
+    QStringList madeFolders_;  // deepest last
+};
