@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -459,4 +459,4 @@ std::optional<FormulaNode> parseFormulaExpression(const QString& text, int offse
     return parser.parse(error);
 }
 
-}  // namespace setup
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -125,4 +125,4 @@ QString formulaText(const FormulaNode& node)
     }
 }
 
-}  // namespace setup
+}  // namespace rules

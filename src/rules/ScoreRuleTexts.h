@@ -7,9 +7,8 @@
 // (zvk_mxxm.cjbt), the composite formulas (cjgs) and the ranking order (pmfs).
 // The item editor checks them before it stores a text; score entry and the
 // result computations read them through the same functions and build their
-// statements from the parse, never from the stored text. They keep the
-// namespace of the item setup that writes them.
-namespace setup {
+// statements from the parse, never from the stored text.
+namespace rules {
 
 // What is wrong with a text. part is the 1-based expression, term or title
 // concerned (0: the text as a whole); position the 0-based character offset
@@ -138,4 +137,4 @@ RankingOrder parseRankingOrder(const QString& text);
 // "cj11 ASC,cj12 DESC" built from the terms.
 QString rankingText(const RankingOrder& order);
 
-}  // namespace setup
+}  // namespace rules
