@@ -107,9 +107,10 @@ CompositeFormula parseCompositeFormula(const QString& text);
 
 // The expression written out from its tree: every operation in parentheses,
 // columns as "cj1", words in capitals, "!=" as "<>", CEIL as CEILING, POW as
-// POWER, MOD as "%", and every divisor (of "/", DIV and "%") as
-// "NULLIF(b, 0)", so that a zero divisor gives no value. It holds nothing but
-// tokens of the grammar, whatever the stored text looked like.
+// POWER and MOD as "%"; divisors as they stand, since the session's
+// sql_mode gives NULL (no value) for a zero divisor of "/", DIV and "%". It
+// holds nothing but tokens of the grammar, whatever the stored text looked
+// like.
 QString formulaText(const FormulaNode& node);
 
 // ---------------------------------------------------------------- ranking order

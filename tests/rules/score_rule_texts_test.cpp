@@ -25,8 +25,8 @@ private slots:
         QTest::newRow("unary plus") << "+cj1" << QStringList{"(+cj1)"};
         QTest::newRow("decimals") << "0.5*cj1+.5*cj2+2." << QStringList{"(((0.5 * cj1) + (.5 * cj2)) + 2.)"};
         QTest::newRow("abs") << "abs(cj1-cj2)" << QStringList{"ABS((cj1 - cj2))"};
-        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / NULLIF(3, 0)), 2)"};
-        QTest::newRow("division") << "cj1/cj2/2" << QStringList{"((cj1 / NULLIF(cj2, 0)) / NULLIF(2, 0))"};
+        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / 3), 2)"};
+        QTest::newRow("division") << "cj1/cj2/2" << QStringList{"((cj1 / cj2) / 2)"};
         QTest::newRow("round alone") << "ROUND(cj1)" << QStringList{"ROUND(cj1)"};
         QTest::newRow("greatest and least")
             << "greatest(cj1,cj2,cj3)-LEAST(cj1,cj2)" << QStringList{"(GREATEST(cj1, cj2, cj3) - LEAST(cj1, cj2))"};
@@ -38,8 +38,8 @@ private slots:
         QTest::newRow("other names") << "ceil(cj1)+pow(cj2,2)+Ceiling(cj3)+POWER(cj4,.5)"
                                      << QStringList{"(((CEILING(cj1) + POWER(cj2, 2)) + CEILING(cj3)) + POWER(cj4, .5))"};
         QTest::newRow("modulo three ways") << "cj1%2+cj1 mod 3+MOD(cj1,4)"
-                                           << QStringList{"(((cj1 % NULLIF(2, 0)) + (cj1 % NULLIF(3, 0))) + (cj1 % NULLIF(4, 0)))"};
-        QTest::newRow("div") << "cj1 div cj2" << QStringList{"(cj1 DIV NULLIF(cj2, 0))"};
+                                           << QStringList{"(((cj1 % 2) + (cj1 % 3)) + (cj1 % 4))"};
+        QTest::newRow("div") << "cj1 div cj2" << QStringList{"(cj1 DIV cj2)"};
         QTest::newRow("products before sums before comparisons")
             << "cj1+cj2*cj3<>cj4-cj5" << QStringList{"((cj1 + (cj2 * cj3)) <> (cj4 - cj5))"};
         QTest::newRow("not, and, or") << "not cj1=1 and cj2 or cj3"

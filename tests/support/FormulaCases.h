@@ -77,6 +77,12 @@ inline void addFormulaCases()
     same("whole division", "7 DIV 2");
     same("numbers up to 10^18", "cj1 * 1000000000000000000 / 1e18");
     same("six expressions", "cj1+cj3|cj2*2|cj1/cj4|cj10|IFNULL(cj3,0)|-cj1");
+    same("divisor below 0.00005", "cj1/(1/100000)");
+    same("rounded divisor below 0.00005", "cj1/ROUND(cj2/100000, 6)");
+    same("whole division by a small divisor", "cj1 DIV (1/100000)");
+    same("remainder of a small divisor", "cj10 % (1/100000) + MOD(cj1, 3/100000)");
+    same("small divisor of the remainder", "cj1 MOD (1/300000)");
+    same("divisors of every kind", "cj2/cj4 + cj1 DIV cj2 + cj10 % cj4");
 
     // Refused here, and the server would refuse the text as well.
     refused("huge places", "round(cj1, 99999999999999999999)", Refuses, 1, 11, "99999999999999999999");
