@@ -92,8 +92,13 @@ struct FormulaNode {
 // POWER, EXP, LN, LOG10, GREATEST and LEAST. Words in any letter case; blanks,
 // tabs and line breaks between tokens. What the server would refuse is
 // refused here: the digits of ROUND and TRUNCATE must be a whole number from
-// -30 to 30, and no number, nor any part without a score column, may pass
-// 10^18 in size or be out of a function's range (EXP(1000), POW(0, -1)).
+// -30 to 30, no number, nor any part without a score column, may pass
+// 10^18 in size or be out of a function's range (EXP(1000), POW(0, -1)),
+// and no word may be glued to a number that starts with a point ("NOT.5").
+// So is what the server might not survive: an expression whose statement
+// nests more than 64 operations (each operator of a run "1/1/1" holding the
+// ones before it) or computes more than 200 (the first argument of NULLIF
+// twice), and parentheses, calls, CASE, signs and NOT nested over 32 deep.
 struct CompositeFormula {
     std::vector<FormulaNode> expressions;  // empty when error is set
     RuleTextError error;
