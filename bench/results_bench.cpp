@@ -60,7 +60,7 @@ QVariant nullable(const db::ResultSet& r, const QString& column)
 void rankPerRecord(db::Connection* c, const QString& category, const QString& item)
 {
     const std::optional<results::RankingRules> rules = results::readRankingRules(c, category, item);
-    const setup::RankingOrder order = setup::parseRankingOrder(rules ? rules->order : QString());
+    const rules::RankingOrder order = rules::parseRankingOrder(rules ? rules->order : QString());
     if (!rules || !order.isValid() || !results::isRankScope(rules->scope) || !results::isRankPartition(rules->partition))
         return;
     const auto scope = static_cast<results::RankScope>(rules->scope);
@@ -127,7 +127,7 @@ void teamsPerRecord(db::Connection* c, const QString& category, const QString& i
     const results::TeamSizes sizes{static_cast<int>(rules.readInt(QStringLiteral("hhtt"))),
                                    static_cast<int>(rules.readInt(QStringLiteral("boytt"))),
                                    static_cast<int>(rules.readInt(QStringLiteral("girltt")))};
-    const setup::RankingOrder order = setup::parseRankingOrder(rules.readText(QStringLiteral("pmfs")));
+    const rules::RankingOrder order = rules::parseRankingOrder(rules.readText(QStringLiteral("pmfs")));
     if (rules.readText(QStringLiteral("sftt")) == QLatin1String("N") || sizes.size() == 0 ||
         (sizes.isMixed() && !order.isValid()))
         return;

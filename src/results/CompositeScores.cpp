@@ -6,7 +6,7 @@ namespace results {
 
 QString compositeAssignments(const QString& formula, QString* error)
 {
-    const setup::CompositeFormula parsed = setup::parseCompositeFormula(formula);
+    const rules::CompositeFormula parsed = rules::parseCompositeFormula(formula);
     if (!parsed.isValid()) {
         if (error)
             *error = parsed.error.message;
@@ -14,7 +14,7 @@ QString compositeAssignments(const QString& formula, QString* error)
     }
     QStringList assignments;
     for (size_t i = 0; i < parsed.expressions.size(); ++i)
-        assignments << QStringLiteral("cj%1=%2").arg(11 + static_cast<int>(i)).arg(setup::formulaText(parsed.expressions[i]));
+        assignments << QStringLiteral("cj%1=%2").arg(11 + static_cast<int>(i)).arg(rules::formulaText(parsed.expressions[i]));
     return assignments.join(QStringLiteral(", "));
 }
 

@@ -8,7 +8,7 @@ namespace results {
 IndividualGridLayout individualGridLayout(int scoreCount, const QString& titles, const QString& maskFlag)
 {
     IndividualGridLayout layout;
-    const setup::ScoreTitles split = setup::splitScoreTitles(titles);
+    const rules::ScoreTitles split = rules::splitScoreTitles(titles);
     layout.scoreTitles = split.rawTitles + split.compositeTitles;
     layout.rawScores = scoreCount;
     layout.maskFlag = maskFlag;

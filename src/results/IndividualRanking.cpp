@@ -10,7 +10,7 @@ namespace {
 
 // One read of the item's valid records in ranking order, partition after
 // partition; partition columns come first as p0, p1, p2.
-QString rankingQuery(const setup::RankingOrder& order, RankScope scope, RankPartition partition)
+QString rankingQuery(const rules::RankingOrder& order, RankScope scope, RankPartition partition)
 {
     QStringList keys;
     QString from = QStringLiteral("zvk_cjb c");
@@ -84,7 +84,7 @@ RunOutcome rankItem(db::Connection* connection, const QString& categoryCode, con
     const std::optional<RankingRules> rules = readRankingRules(connection, categoryCode, itemCode, &readError);
     if (!rules)
         return readError.isSet() ? RunOutcome::failed(readError) : RunOutcome::refused(QStringLiteral("找不到当前项目。"));
-    const setup::RankingOrder order = setup::parseRankingOrder(rules->order);
+    const rules::RankingOrder order = rules::parseRankingOrder(rules->order);
     if (!order.isValid())
         return RunOutcome::refused(order.error.message);
     if (!isRankScope(rules->scope) || !isRankPartition(rules->partition))

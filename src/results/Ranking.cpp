@@ -2,10 +2,10 @@
 
 namespace results {
 
-QString orderByTerms(const setup::RankingOrder& order, const QString& prefix)
+QString orderByTerms(const rules::RankingOrder& order, const QString& prefix)
 {
     QStringList terms;
-    for (const setup::RankTerm& t : order.terms) {
+    for (const rules::RankTerm& t : order.terms) {
         const QString column = prefix + QStringLiteral("cj%1").arg(t.column);
         terms << column + QStringLiteral(" IS NULL")
               << column + (t.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
@@ -13,10 +13,10 @@ QString orderByTerms(const setup::RankingOrder& order, const QString& prefix)
     return terms.join(QStringLiteral(", "));
 }
 
-QStringList orderColumns(const setup::RankingOrder& order)
+QStringList orderColumns(const rules::RankingOrder& order)
 {
     QStringList columns;
-    for (const setup::RankTerm& t : order.terms) {
+    for (const rules::RankTerm& t : order.terms) {
         const QString c = QStringLiteral("cj%1").arg(t.column);
         if (!columns.contains(c))
             columns << c;
@@ -24,9 +24,9 @@ QStringList orderColumns(const setup::RankingOrder& order)
     return columns;
 }
 
-bool tiedUnder(const setup::RankingOrder& order, const CompositeValues& a, const CompositeValues& b)
+bool tiedUnder(const rules::RankingOrder& order, const CompositeValues& a, const CompositeValues& b)
 {
-    for (const setup::RankTerm& t : order.terms) {
+    for (const rules::RankTerm& t : order.terms) {
         const size_t i = static_cast<size_t>(t.column - 11);
         if (i >= a.size() || a[i] != b[i])  // optional<float>: equal values, or both nothing
             return false;
@@ -34,7 +34,7 @@ bool tiedUnder(const setup::RankingOrder& order, const CompositeValues& a, const
     return true;
 }
 
-std::vector<int> competitionRanks(const setup::RankingOrder& order, const std::vector<CompositeValues>& rows)
+std::vector<int> competitionRanks(const rules::RankingOrder& order, const std::vector<CompositeValues>& rows)
 {
     std::vector<int> ranks(rows.size());
     for (size_t p = 0; p < rows.size(); ++p) {
@@ -45,7 +45,7 @@ std::vector<int> competitionRanks(const setup::RankingOrder& order, const std::v
     return ranks;
 }
 
-std::vector<RankedPlace> rankPartition(const setup::RankingOrder& order, const std::vector<CompositeValues>& rows,
+std::vector<RankedPlace> rankPartition(const rules::RankingOrder& order, const std::vector<CompositeValues>& rows,
                                        const AwardRatios& ratios, const QString& categoryCode, RankScope scope,
                                        RankPartition partition)
 {

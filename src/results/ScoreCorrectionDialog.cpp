@@ -45,7 +45,7 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
                                       {categoryCode_, itemCode_});
     const int cjs = item.rowCount() > 0 ? static_cast<int>(item.readInt(QStringLiteral("cjs"))) : 0;
     scoreCount_ = cjs >= 1 && cjs <= 10 ? cjs : 0;
-    const QStringList titles = setup::splitScoreTitles(item.readText(QStringLiteral("cjbt"))).rawTitles;
+    const QStringList titles = rules::splitScoreTitles(item.readText(QStringLiteral("cjbt"))).rawTitles;
     scoreTitles_.clear();
     for (int k = 0; k < scoreCount_; ++k)
         scoreTitles_ << (k < titles.size() && !titles.at(k).isEmpty() ? titles.at(k) : QStringLiteral("成绩%1").arg(k + 1));

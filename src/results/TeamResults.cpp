@@ -81,9 +81,9 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         return RunOutcome::refused(kNoTeamNeeded);
     if (rules.sizes.size() == 0)
         return RunOutcome::refused(kNoTeamFormed);
-    setup::RankingOrder order;
+    rules::RankingOrder order;
     if (rules.sizes.isMixed()) {
-        order = setup::parseRankingOrder(rules.order);
+        order = rules::parseRankingOrder(rules.order);
         if (!order.isValid())
             return RunOutcome::refused(kNoTeamFormed + QLatin1Char('\n') + order.error.message);
     }

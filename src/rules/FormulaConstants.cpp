@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -198,4 +198,4 @@ RuleTextError checkFormulaConstants(const FormulaNode& expression, const QString
     return check.error();
 }
 
-}  // namespace setup
+}  // namespace rules

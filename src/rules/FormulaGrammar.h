@@ -6,7 +6,7 @@
 
 // The pieces of the composite-formula language that its parser, its checks
 // and its writer share; the rest of the program uses ScoreRuleTexts.h.
-namespace setup {
+namespace rules {
 
 // "cj<n>" in any letter case with n in [low, high] written without leading
 // zeros; the number, or nothing.
@@ -42,4 +42,4 @@ RuleTextError checkFormulaConstants(const FormulaNode& expression, const QString
 // column (3.4E38), so that no such part can overflow either.
 inline constexpr double kFormulaConstantLimit = 1e18;
 
-}  // namespace setup
+}  // namespace rules

@@ -1,8 +1,9 @@
 #include "rules/FormulaGrammar.h"
 
+#include <algorithm>
 #include <vector>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -59,8 +60,41 @@ public:
 private:
     // Parentheses, calls, CASE, unary signs and NOT nested in one another.
     static constexpr int kMaxDepth = 32;
+    // Levels of the built statement, where each operator of a run like
+    // "1/1/1" holds the ones before it: far below the few hundred at which
+    // the server refuses a statement or, computing exact numbers, crashes.
+    static constexpr int kMaxLevels = 64;
+    // Operations the server computes for one record and expression; it
+    // computes the first argument of NULLIF twice, so nested NULLIFs double
+    // the work at every level.
+    static constexpr int kMaxOperations = 200;
 
     RuleTextError fault(int position, const QString& message) const { return RuleTextError{part_, position, message}; }
+
+    // Where a number that starts at i ends: digits, a point and digits, an
+    // exponent ("1.5e-3", ".5", "2.").
+    int numberEnd(int i) const
+    {
+        const int n = static_cast<int>(text_.size());
+        const auto at = [&](int k) { return k < n ? text_.at(k) : QChar(); };
+        int j = i;
+        while (isFormulaDigit(at(j)))
+            ++j;
+        if (at(j) == QLatin1Char('.')) {
+            ++j;
+            while (isFormulaDigit(at(j)))
+                ++j;
+        }
+        if (at(j) == QLatin1Char('e') || at(j) == QLatin1Char('E')) {
+            const int sign = at(j + 1) == QLatin1Char('+') || at(j + 1) == QLatin1Char('-') ? 1 : 0;
+            if (isFormulaDigit(at(j + 1 + sign))) {
+                j += 1 + sign;
+                while (isFormulaDigit(at(j)))
+                    ++j;
+            }
+        }
+        return j;
+    }
 
     bool tokenize(RuleTextError* error)
     {
@@ -73,22 +107,7 @@ private:
             if (isFormulaSpace(c)) {
                 ++i;
             } else if (isFormulaDigit(c) || (c == QLatin1Char('.') && isFormulaDigit(at(i + 1)))) {
-                int j = i;
-                while (isFormulaDigit(at(j)))
-                    ++j;
-                if (at(j) == QLatin1Char('.')) {
-                    ++j;
-                    while (isFormulaDigit(at(j)))
-                        ++j;
-                }
-                if (at(j) == QLatin1Char('e') || at(j) == QLatin1Char('E')) {
-                    const int sign = at(j + 1) == QLatin1Char('+') || at(j + 1) == QLatin1Char('-') ? 1 : 0;
-                    if (isFormulaDigit(at(j + 1 + sign))) {
-                        j += 1 + sign;
-                        while (isFormulaDigit(at(j)))
-                            ++j;
-                    }
-                }
+                const int j = numberEnd(i);
                 // The server reads "1e", "2x" or "3cj1" as one name, not as a number.
                 if (isWordCharacter(at(j))) {
                     int k = j;
@@ -105,6 +124,15 @@ private:
                 int j = i;
                 while (isWordCharacter(at(j)))
                     ++j;
+                // The server reads "NOT.5" or "cj1 AND.5" as a qualified name,
+                // not as a word and a number.
+                if (at(j) == QLatin1Char('.') && isFormulaDigit(at(j + 1))) {
+                    *error = fault(where, QStringLiteral("第%1个公式中“%2”不能连写：以小数点开头的数"
+                                                         "不能紧跟在词的后面，中间请加空格")
+                                              .arg(part_)
+                                              .arg(text_.mid(i, numberEnd(j) - i)));
+                    return false;
+                }
                 tokens_.push_back({FormulaToken::Kind::Word, text_.mid(i, j - i), where});
                 i = j;
             } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-') &&
@@ -162,6 +190,48 @@ private:
         return true;
     }
 
+    struct StatementSize {
+        int levels = 0;
+        int operations = 0;
+    };
+
+    static StatementSize statementSize(const FormulaNode& n)
+    {
+        StatementSize size;
+        if (n.operands.empty())
+            return size;
+        for (size_t i = 0; i < n.operands.size(); ++i) {
+            const StatementSize operand = statementSize(n.operands[i]);
+            size.levels = std::max(size.levels, operand.levels);
+            size.operations += operand.operations;
+            if (i == 0 && n.kind == FormulaNode::Kind::Call && n.function == FormulaFunction::NullIf)
+                size.operations += operand.operations;
+        }
+        ++size.levels;
+        ++size.operations;
+        return size;
+    }
+
+    // A finished operation, written as token; refused when the statement
+    // would nest too deep or compute too much.
+    std::optional<FormulaNode> made(FormulaNode n, const QString& token)
+    {
+        const StatementSize size = statementSize(n);
+        if (size.levels > kMaxLevels)
+            return fail(fault(n.position, QStringLiteral("第%1个公式在“%2”处运算的层数太多：运算符、函数、CASE、正负号和NOT"
+                                                         "层层相套最多%3层，一串运算中每个运算符算一层")
+                                              .arg(part_)
+                                              .arg(token)
+                                              .arg(kMaxLevels)));
+        if (size.operations > kMaxOperations)
+            return fail(fault(n.position, QStringLiteral("第%1个公式在“%2”处运算太多：一个公式最多%3个运算，"
+                                                         "NULLIF的第一个参数中的运算算两次")
+                                              .arg(part_)
+                                              .arg(token)
+                                              .arg(kMaxOperations)));
+        return n;
+    }
+
     static FormulaNode node(FormulaNode::Kind kind, int position)
     {
         FormulaNode n;
@@ -187,12 +257,12 @@ private:
             const std::optional<FormulaNode::Kind> kind = match(current());
             if (!kind)
                 break;
-            const int at = current().position;
+            const FormulaToken op = current();
             ++pos_;
             std::optional<FormulaNode> right = (this->*next)(depth);
             if (!right)
                 return std::nullopt;
-            left = binary(*kind, at, std::move(*left), std::move(*right));
+            left = made(binary(*kind, op.position, std::move(*left), std::move(*right)), op.text);
         }
         return left;
     }
@@ -218,7 +288,8 @@ private:
     {
         if (!current().isWord("NOT"))
             return parseComparison(depth);
-        FormulaNode n = node(FormulaNode::Kind::Not, current().position);
+        const FormulaToken word = current();
+        FormulaNode n = node(FormulaNode::Kind::Not, word.position);
         ++pos_;
         if (tooDeep(depth + 1))
             return std::nullopt;
@@ -226,7 +297,7 @@ private:
         if (!operand)
             return std::nullopt;
         n.operands.push_back(std::move(*operand));
-        return n;
+        return made(std::move(n), word.text);
     }
 
     std::optional<FormulaNode> parseComparison(int depth)
@@ -281,8 +352,8 @@ private:
     {
         if (!current().isSymbol("+") && !current().isSymbol("-"))
             return parsePrimary(depth);
-        FormulaNode n = node(current().isSymbol("-") ? FormulaNode::Kind::Negate : FormulaNode::Kind::Plus,
-                             current().position);
+        const FormulaToken sign = current();
+        FormulaNode n = node(sign.isSymbol("-") ? FormulaNode::Kind::Negate : FormulaNode::Kind::Plus, sign.position);
         ++pos_;
         if (tooDeep(depth + 1))
             return std::nullopt;
@@ -290,7 +361,7 @@ private:
         if (!operand)
             return std::nullopt;
         n.operands.push_back(std::move(*operand));
-        return n;
+        return made(std::move(n), sign.text);
     }
 
     std::optional<FormulaNode> parsePrimary(int depth)
@@ -340,7 +411,8 @@ private:
     // CASE WHEN c THEN v [WHEN c THEN v ...] [ELSE v] END
     std::optional<FormulaNode> parseCase(int depth)
     {
-        FormulaNode n = node(FormulaNode::Kind::Case, current().position);
+        const FormulaToken word = current();
+        FormulaNode n = node(FormulaNode::Kind::Case, word.position);
         ++pos_;
         if (!current().isWord("WHEN"))
             return expected(QStringLiteral("WHEN"));
@@ -368,7 +440,7 @@ private:
         if (!current().isWord("END"))
             return expected(QStringLiteral("运算符、WHEN、ELSE或END"));
         ++pos_;
-        return n;
+        return made(std::move(n), word.text);
     }
 
     std::optional<FormulaNode> parseCall(int depth)
@@ -422,7 +494,7 @@ private:
                                          .arg(name.text)
                                          .arg(text_.mid(start - offset_, end - start).trimmed())));
         }
-        return n;
+        return made(std::move(n), name.text);
     }
 
     // The digits of ROUND and TRUNCATE: a whole number from -30 to 30, as
@@ -459,4 +531,4 @@ std::optional<FormulaNode> parseFormulaExpression(const QString& text, int offse
     return parser.parse(error);
 }
 
-}  // namespace setup
+}  // namespace rules

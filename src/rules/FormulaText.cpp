@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -97,14 +97,17 @@ QString formulaText(const FormulaNode& node)
         return QStringLiteral("(+%1)").arg(operand(0));
     case K::Not:
         return QStringLiteral("(NOT %1)").arg(operand(0));
-    // A zero divisor gives NULL (nothing computed) instead of an error
-    // that would stop the whole statement under a strict server mode.
+    // A divisor is written as it stands: every connection's sql_mode leaves
+    // out ERROR_FOR_DIVISION_BY_ZERO, so a zero divisor gives NULL (nothing
+    // computed) and any other divisor, however small, divides. NULLIF(b, 0)
+    // took a divisor such as 1/100000 for zero (the server compares it at
+    // the four decimals it shows) and made the server compute b twice.
     case K::Divide:
-        return QStringLiteral("(%1 / NULLIF(%2, 0))").arg(operand(0), operand(1));
+        return QStringLiteral("(%1 / %2)").arg(operand(0), operand(1));
     case K::IntegerDivide:
-        return QStringLiteral("(%1 DIV NULLIF(%2, 0))").arg(operand(0), operand(1));
+        return QStringLiteral("(%1 DIV %2)").arg(operand(0), operand(1));
     case K::Modulo:
-        return QStringLiteral("(%1 % NULLIF(%2, 0))").arg(operand(0), operand(1));
+        return QStringLiteral("(%1 % %2)").arg(operand(0), operand(1));
     case K::Case: {
         QString text = QStringLiteral("(CASE");
         size_t i = 0;
@@ -125,4 +128,4 @@ QString formulaText(const FormulaNode& node)
     }
 }
 
-}  // namespace setup
+}  // namespace rules

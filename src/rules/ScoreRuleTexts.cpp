@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace setup {
+namespace rules {
 
 namespace {
 
@@ -179,4 +179,4 @@ QString rankingText(const RankingOrder& order)
     return terms.join(QLatin1Char(','));
 }
 
-}  // namespace setup
+}  // namespace rules

@@ -7,9 +7,8 @@
 // (zvk_mxxm.cjbt), the composite formulas (cjgs) and the ranking order (pmfs).
 // The item editor checks them before it stores a text; score entry and the
 // result computations read them through the same functions and build their
-// statements from the parse, never from the stored text. They keep the
-// namespace of the item setup that writes them.
-namespace setup {
+// statements from the parse, never from the stored text.
+namespace rules {
 
 // What is wrong with a text. part is the 1-based expression, term or title
 // concerned (0: the text as a whole); position the 0-based character offset
@@ -93,8 +92,13 @@ struct FormulaNode {
 // POWER, EXP, LN, LOG10, GREATEST and LEAST. Words in any letter case; blanks,
 // tabs and line breaks between tokens. What the server would refuse is
 // refused here: the digits of ROUND and TRUNCATE must be a whole number from
-// -30 to 30, and no number, nor any part without a score column, may pass
-// 10^18 in size or be out of a function's range (EXP(1000), POW(0, -1)).
+// -30 to 30, no number, nor any part without a score column, may pass
+// 10^18 in size or be out of a function's range (EXP(1000), POW(0, -1)),
+// and no word may be glued to a number that starts with a point ("NOT.5").
+// So is what the server might not survive: an expression whose statement
+// nests more than 64 operations (each operator of a run "1/1/1" holding the
+// ones before it) or computes more than 200 (the first argument of NULLIF
+// twice), and parentheses, calls, CASE, signs and NOT nested over 32 deep.
 struct CompositeFormula {
     std::vector<FormulaNode> expressions;  // empty when error is set
     RuleTextError error;
@@ -108,9 +112,10 @@ CompositeFormula parseCompositeFormula(const QString& text);
 
 // The expression written out from its tree: every operation in parentheses,
 // columns as "cj1", words in capitals, "!=" as "<>", CEIL as CEILING, POW as
-// POWER, MOD as "%", and every divisor (of "/", DIV and "%") as
-// "NULLIF(b, 0)", so that a zero divisor gives no value. It holds nothing but
-// tokens of the grammar, whatever the stored text looked like.
+// POWER and MOD as "%"; divisors as they stand, since the session's
+// sql_mode gives NULL (no value) for a zero divisor of "/", DIV and "%". It
+// holds nothing but tokens of the grammar, whatever the stored text looked
+// like.
 QString formulaText(const FormulaNode& node);
 
 // ---------------------------------------------------------------- ranking order
@@ -138,4 +143,4 @@ RankingOrder parseRankingOrder(const QString& text);
 // "cj11 ASC,cj12 DESC" built from the terms.
 QString rankingText(const RankingOrder& order);
 
-}  // namespace setup
+}  // namespace rules

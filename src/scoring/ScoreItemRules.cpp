@@ -6,7 +6,7 @@ namespace scoring {
 
 QStringList ScoreItemRules::rawTitles() const
 {
-    QStringList titles = setup::splitScoreTitles(titleText).rawTitles;
+    QStringList titles = rules::splitScoreTitles(titleText).rawTitles;
     const int count = std::max(0, scoreCount);
     while (titles.size() < count)
         titles << QString();

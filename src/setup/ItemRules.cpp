@@ -18,7 +18,7 @@ std::optional<double> parsePercent(const QString& text)
     return v;
 }
 
-ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const RuleTextError& detail)
+ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const rules::RuleTextError& detail)
 {
     ItemRuleCheck c;
     c.verdict = verdict;
@@ -29,7 +29,7 @@ ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const RuleTextErro
 
 ItemRuleCheck wrong(ItemRuleVerdict verdict, ItemRuleBox box, const QString& what)
 {
-    return wrong(verdict, box, RuleTextError{0, -1, what});
+    return wrong(verdict, box, rules::RuleTextError{0, -1, what});
 }
 }  // namespace
 
@@ -79,17 +79,17 @@ ItemRuleCheck checkItemRules(const ItemRuleTexts& t)
         *sizes[i] = *n;
     }
 
-    const CompositeFormula formula = parseCompositeFormula(t.formula);
+    const rules::CompositeFormula formula = rules::parseCompositeFormula(t.formula);
     if (!formula.isValid())
         return wrong(ItemRuleVerdict::WrongFormulaOrRanking, ItemRuleBox::Formula, formula.error);
     if (!t.rankingOrder.isEmpty()) {
-        const RankingOrder order = parseRankingOrder(t.rankingOrder);
+        const rules::RankingOrder order = rules::parseRankingOrder(t.rankingOrder);
         if (!order.isValid())
             return wrong(ItemRuleVerdict::WrongFormulaOrRanking, ItemRuleBox::RankingOrder, order.error);
     }
 
-    const RuleTextError titles =
-        checkScoreTitles(t.titles, v.scoreCount, static_cast<int>(formula.expressions.size()));
+    const rules::RuleTextError titles =
+        rules::checkScoreTitles(t.titles, v.scoreCount, static_cast<int>(formula.expressions.size()));
     if (titles.isSet())
         return wrong(ItemRuleVerdict::WrongRules, ItemRuleBox::Titles, titles);
 

@@ -51,7 +51,7 @@ enum class ItemRuleBox {
 struct ItemRuleCheck {
     ItemRuleVerdict verdict = ItemRuleVerdict::Valid;
     ItemRuleBox box = ItemRuleBox::None;  // the box to fix, when not Valid
-    RuleTextError detail;  // what is wrong, when not Valid
+    rules::RuleTextError detail;  // what is wrong, when not Valid
     ItemRuleValues values; // meaningful when Valid
 };
 

@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, order);
         QFETCH(QList<QList<float>>, rows);
         QFETCH(QList<int>, ranks);
-        const setup::RankingOrder parsed = setup::parseRankingOrder(order);
+        const rules::RankingOrder parsed = rules::parseRankingOrder(order);
         QVERIFY(parsed.isValid());
         std::vector<CompositeValues> v;
         for (const QList<float>& r : rows) {
@@ -235,7 +235,7 @@ private slots:
 
     void orderPutsNullsLast()
     {
-        const setup::RankingOrder parsed = setup::parseRankingOrder(QStringLiteral("cj12 desc, CJ11"));
+        const rules::RankingOrder parsed = rules::parseRankingOrder(QStringLiteral("cj12 desc, CJ11"));
         QCOMPARE(orderByTerms(parsed, QStringLiteral("c.")),
                  QStringLiteral("c.cj12 IS NULL, c.cj12 DESC, c.cj11 IS NULL, c.cj11 ASC"));
         QCOMPARE(orderColumns(parsed), (QStringList{"cj12", "cj11"}));

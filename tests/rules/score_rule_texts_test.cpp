@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-using setup::FormulaNode;
+using rules::FormulaNode;
 
 class ScoreRuleTextsTest : public QObject {
     Q_OBJECT
@@ -25,8 +25,8 @@ private slots:
         QTest::newRow("unary plus") << "+cj1" << QStringList{"(+cj1)"};
         QTest::newRow("decimals") << "0.5*cj1+.5*cj2+2." << QStringList{"(((0.5 * cj1) + (.5 * cj2)) + 2.)"};
         QTest::newRow("abs") << "abs(cj1-cj2)" << QStringList{"ABS((cj1 - cj2))"};
-        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / NULLIF(3, 0)), 2)"};
-        QTest::newRow("division") << "cj1/cj2/2" << QStringList{"((cj1 / NULLIF(cj2, 0)) / NULLIF(2, 0))"};
+        QTest::newRow("round with places") << "Round(cj1/3, 2)" << QStringList{"ROUND((cj1 / 3), 2)"};
+        QTest::newRow("division") << "cj1/cj2/2" << QStringList{"((cj1 / cj2) / 2)"};
         QTest::newRow("round alone") << "ROUND(cj1)" << QStringList{"ROUND(cj1)"};
         QTest::newRow("greatest and least")
             << "greatest(cj1,cj2,cj3)-LEAST(cj1,cj2)" << QStringList{"(GREATEST(cj1, cj2, cj3) - LEAST(cj1, cj2))"};
@@ -38,8 +38,8 @@ private slots:
         QTest::newRow("other names") << "ceil(cj1)+pow(cj2,2)+Ceiling(cj3)+POWER(cj4,.5)"
                                      << QStringList{"(((CEILING(cj1) + POWER(cj2, 2)) + CEILING(cj3)) + POWER(cj4, .5))"};
         QTest::newRow("modulo three ways") << "cj1%2+cj1 mod 3+MOD(cj1,4)"
-                                           << QStringList{"(((cj1 % NULLIF(2, 0)) + (cj1 % NULLIF(3, 0))) + (cj1 % NULLIF(4, 0)))"};
-        QTest::newRow("div") << "cj1 div cj2" << QStringList{"(cj1 DIV NULLIF(cj2, 0))"};
+                                           << QStringList{"(((cj1 % 2) + (cj1 % 3)) + (cj1 % 4))"};
+        QTest::newRow("div") << "cj1 div cj2" << QStringList{"(cj1 DIV cj2)"};
         QTest::newRow("products before sums before comparisons")
             << "cj1+cj2*cj3<>cj4-cj5" << QStringList{"((cj1 + (cj2 * cj3)) <> (cj4 - cj5))"};
         QTest::newRow("not, and, or") << "not cj1=1 and cj2 or cj3"
@@ -55,17 +55,17 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expressions);
-        const setup::CompositeFormula f = setup::parseCompositeFormula(text);
+        const rules::CompositeFormula f = rules::parseCompositeFormula(text);
         QVERIFY2(f.isValid(), qPrintable(f.error.message));
         QStringList written;
         for (const FormulaNode& e : f.expressions)
-            written << setup::formulaText(e);
+            written << rules::formulaText(e);
         QCOMPARE(written, expressions);
     }
 
     void formulaTree()
     {
-        const setup::CompositeFormula f = setup::parseCompositeFormula(QStringLiteral("cj2*-3"));
+        const rules::CompositeFormula f = rules::parseCompositeFormula(QStringLiteral("cj2*-3"));
         QVERIFY(f.isValid());
         const FormulaNode& top = f.expressions.at(0);
         QCOMPARE(top.kind, FormulaNode::Kind::Multiply);
@@ -73,11 +73,11 @@ private slots:
         QCOMPARE(top.operands.at(0).column, 2);
         QCOMPARE(top.operands.at(1).kind, FormulaNode::Kind::Negate);
         QCOMPARE(top.operands.at(1).operands.at(0).number, QStringLiteral("3"));
-        const setup::CompositeFormula g = setup::parseCompositeFormula(QStringLiteral("least(cj1,2)"));
+        const rules::CompositeFormula g = rules::parseCompositeFormula(QStringLiteral("least(cj1,2)"));
         QCOMPARE(g.expressions.at(0).kind, FormulaNode::Kind::Call);
-        QCOMPARE(g.expressions.at(0).function, setup::FormulaFunction::Least);
+        QCOMPARE(g.expressions.at(0).function, rules::FormulaFunction::Least);
         QCOMPARE(g.expressions.at(0).operands.size(), size_t(2));
-        const setup::CompositeFormula h = setup::parseCompositeFormula(QStringLiteral("case when cj1 then 2 end|cj1 % 2"));
+        const rules::CompositeFormula h = rules::parseCompositeFormula(QStringLiteral("case when cj1 then 2 end|cj1 % 2"));
         QCOMPARE(h.expressions.at(0).kind, FormulaNode::Kind::Case);
         QCOMPARE(h.expressions.at(0).operands.size(), size_t(2));  // no ELSE
         QCOMPARE(h.expressions.at(1).kind, FormulaNode::Kind::Modulo);
@@ -94,7 +94,7 @@ private slots:
         QFETCH(int, part);
         QFETCH(int, position);
         QFETCH(QString, token);
-        const setup::CompositeFormula f = setup::parseCompositeFormula(formula);
+        const rules::CompositeFormula f = rules::parseCompositeFormula(formula);
         if (server == formulacases::SameValues) {
             QVERIFY2(f.isValid(), qPrintable(f.error.message));
             QVERIFY(!f.expressions.empty());
@@ -125,14 +125,14 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, written);
-        const setup::RankingOrder order = setup::parseRankingOrder(text);
+        const rules::RankingOrder order = rules::parseRankingOrder(text);
         QVERIFY2(order.isValid(), qPrintable(order.error.message));
-        QCOMPARE(setup::rankingText(order), written);
+        QCOMPARE(rules::rankingText(order), written);
     }
 
     void rankingTerms()
     {
-        const setup::RankingOrder order = setup::parseRankingOrder(QStringLiteral("cj12 DESC,cj11"));
+        const rules::RankingOrder order = rules::parseRankingOrder(QStringLiteral("cj12 DESC,cj11"));
         QCOMPARE(order.terms.size(), size_t(2));
         QCOMPARE(order.terms.at(0).column, 12);
         QVERIFY(!order.terms.at(0).ascending);
@@ -164,7 +164,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, part);
-        const setup::RankingOrder order = setup::parseRankingOrder(text);
+        const rules::RankingOrder order = rules::parseRankingOrder(text);
         QVERIFY(!order.isValid());
         QVERIFY(order.terms.empty());
         QCOMPARE(order.error.part, part);
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QStringList, raw);
         QFETCH(QStringList, composite);
         QFETCH(bool, separated);
-        const setup::ScoreTitles t = setup::splitScoreTitles(text);
+        const rules::ScoreTitles t = rules::splitScoreTitles(text);
         QCOMPARE(t.rawTitles, raw);
         QCOMPARE(t.compositeTitles, composite);
         QCOMPARE(t.hasSeparator, separated);
@@ -222,7 +222,7 @@ private slots:
         QFETCH(int, scoreCount);
         QFETCH(int, formulaCount);
         QFETCH(bool, valid);
-        const setup::RuleTextError e = setup::checkScoreTitles(text, scoreCount, formulaCount);
+        const rules::RuleTextError e = rules::checkScoreTitles(text, scoreCount, formulaCount);
         QCOMPARE(!e.isSet(), valid);
     }
 };

@@ -630,13 +630,13 @@ private slots:
     {
         QFETCH(QString, formula);
         QFETCH(QList<double>, values);
-        const setup::CompositeFormula f = setup::parseCompositeFormula(formula);
+        const rules::CompositeFormula f = rules::parseCompositeFormula(formula);
         QVERIFY(f.isValid());
         QCOMPARE(int(f.expressions.size()), values.size());
         for (size_t i = 0; i < f.expressions.size(); ++i) {
             const QString sql = QStringLiteral("select %1 as v from (select 1 as cj1, 2 as cj2, 3 as cj3, 4 as cj4, "
                                                "0 as cj10) r")
-                                    .arg(setup::formulaText(f.expressions[i]));
+                                    .arg(rules::formulaText(f.expressions[i]));
             db::ResultSet r = root_->query(sql);
             QVERIFY2(r.isValid(), qPrintable(r.error().message));
             QCOMPARE(r.readReal(QStringLiteral("v")), values.at(int(i)));

@@ -77,6 +77,15 @@ inline void addFormulaCases()
     same("whole division", "7 DIV 2");
     same("numbers up to 10^18", "cj1 * 1000000000000000000 / 1e18");
     same("six expressions", "cj1+cj3|cj2*2|cj1/cj4|cj10|IFNULL(cj3,0)|-cj1");
+    same("divisor below 0.00005", "cj1/(1/100000)");
+    same("rounded divisor below 0.00005", "cj1/ROUND(cj2/100000, 6)");
+    same("whole division by a small divisor", "cj1 DIV (1/100000)");
+    same("remainder of a small divisor", "cj10 % (1/100000) + MOD(cj1, 3/100000)");
+    same("small divisor of the remainder", "cj1 MOD (1/300000)");
+    same("divisors of every kind", "cj2/cj4 + cj1 DIV cj2 + cj10 % cj4");
+    same("a run of 64 operators", QStringLiteral("cj1") + QStringLiteral("+1").repeated(64));
+    same("seven NULLIFs in one another", QStringLiteral("NULLIF(").repeated(7) + "cj1" + QStringLiteral(", 1)").repeated(7));
+    same("blank before a point number", "NOT .5 + (cj1 AND .5) + (cj2 DIV .5)");
 
     // Refused here, and the server would refuse the text as well.
     refused("huge places", "round(cj1, 99999999999999999999)", Refuses, 1, 11, "99999999999999999999");
@@ -113,6 +122,18 @@ inline void addFormulaCases()
     refused("leading zero", "cj01", Refuses, 1, 0, "cj01");
     refused("glued letters", "cj1x", Refuses, 1, 0, "cj1x");
     refused("other column", "pm+1", Refuses, 1, 0, "pm");
+    refused("NOT glued to a point number", "NOT.5", Refuses, 1, 0, "NOT.5");
+    refused("AND glued to a point number", "cj1 AND.5", Refuses, 1, 4, "AND.5");
+    refused("OR glued to a point number", "cj1 OR.5", Refuses, 1, 4, "OR.5");
+    refused("DIV glued to a point number", "cj1 DIV.5e1", Refuses, 1, 4, "DIV.5e1");
+    refused("MOD glued to a point number", "cj1 MOD.5", Refuses, 1, 4, "MOD.5");
+    refused("CASE glued to a point number", "CASE.5", Refuses, 1, 0, "CASE.5");
+    refused("WHEN glued to a point number", "CASE WHEN.5 THEN 1 END", Refuses, 1, 5, "WHEN.5");
+    refused("THEN glued to a point number", "CASE WHEN cj1 THEN.5 END", Refuses, 1, 14, "THEN.5");
+    refused("ELSE glued to a point number", "CASE WHEN cj1 THEN 1 ELSE.5 END", Refuses, 1, 21, "ELSE.5");
+    refused("END glued to a point number", "CASE WHEN cj1 THEN 1 END.5", Refuses, 1, 21, "END.5");
+    refused("function name glued to a point number", "ABS.5", Refuses, 1, 0, "ABS.5");
+    refused("column glued to a point number", "cj2+cj1.5", Refuses, 1, 4, "cj1.5");
 
     // Refused here; not run on the server, which might take it.
     refused("seven expressions", "cj1|cj2|cj3|cj4|cj5|cj6|cj1", NotRun, 0, -1, "");
@@ -147,6 +168,17 @@ inline void addFormulaCases()
     refused("full-width digit", "cj１", NotRun, 1, 2, "１");
     refused("too deep", QString(40, QLatin1Char('(')) + "cj1" + QString(40, QLatin1Char(')')), NotRun, 1, -2, "");
     refused("too many signs", QString(40, QLatin1Char('-')) + "cj1", NotRun, 1, -2, "-");
+    // Statements the server might not survive: it crashes computing a run of
+    // some 435 operators.
+    refused("a run of 65 operators", QStringLiteral("cj1") + QStringLiteral("+1").repeated(65), NotRun, 1, 131, "+");
+    refused("a run of 435 divisions", QStringLiteral("1") + QStringLiteral("/1").repeated(434), NotRun, 1, 129, "/");
+    refused("a run within functions", QStringLiteral("ABS(").repeated(20) + "cj1" + QStringLiteral("+1").repeated(45) +
+                                          QString(20, QLatin1Char(')')),
+            NotRun, 1, 0, "ABS");
+    refused("eight NULLIFs in one another",
+            QStringLiteral("NULLIF(").repeated(8) + "cj1" + QStringLiteral(", 1)").repeated(8), NotRun, 1, 0, "NULLIF");
+    refused("over 200 operations", "GREATEST(" + QStringList(67, QStringLiteral("cj1+1+1+1")).join(", ") + ")", NotRun,
+            1, 0, "GREATEST");
 }
 
 }  // namespace formulacases
