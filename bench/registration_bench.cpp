@@ -32,6 +32,7 @@
 #include <cstdio>
 
 using namespace registration;
+using members::enrolEntrantsAsMembers;
 
 namespace {
 
@@ -135,7 +136,7 @@ void recount(const bench::RegionalData& data)
 
 void enrol(const bench::RegionalData& data)
 {
-    const auto e =
+    const members::EnrolmentResult e =
         enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
     bench::require(e.membersOk && e.accountsOk, QStringLiteral("enrol the entrants as members: ") + e.error.message);
 }

@@ -73,7 +73,7 @@ bool MemberFeeDialog::showsPaymentControls() const
 
 void MemberFeeDialog::onMemberFeeDialogCreated()
 {
-    registration::enrolEntrantsAsMembers(loginConnection(), params_.unitAccount, params_.categoryCode);
+    enrolEntrantsAsMembers(loginConnection(), params_.unitAccount, params_.categoryCode);
     if (!showsPaymentControls()) {
         for (QWidget* w : std::initializer_list<QWidget*>{methodCaption_, accountBox_, methodBox_, uploadButton_,
                                                          cancelButton_})

@@ -418,8 +418,8 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     if (isModify())
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
-    const EnrolmentResult enrolled =
-        enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
+    const members::EnrolmentResult enrolled =
+        members::enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
     if (!enrolled.membersOk || !enrolled.accountsOk)
         undone << ui::writeFailureText(enrolled.error,
                                        QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。"));
