@@ -34,11 +34,12 @@ int bottomOnScreen(const QWidget* w) { return w->mapToGlobal(QPoint(0, w->height
 class MainWindowScreenTest : public QObject {
     Q_OBJECT
 
-    // The window, its frame and its footer lie within the laptop's free area.
+    // The window, its frame and its footer lie within the laptop's free area
+    // (once the window system's events have been handled).
     static void expectFitsLaptop(MainWindow& window)
     {
         const QRect available = screenNamed(QStringLiteral("laptop"))->availableGeometry();
-        QVERIFY2(available.contains(window.frameGeometry()),
+        QTRY_VERIFY2(available.contains(window.frameGeometry()),
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                                 .arg(window.frameGeometry().x())
                                 .arg(window.frameGeometry().y())
@@ -68,7 +69,6 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
         expectFitsLaptop(window);
         // What no longer fits the tab control is reached by scrolling.
         window.tabs()->setCurrentIndex(0);
@@ -85,11 +85,10 @@ private slots:
         MainWindow window;
         window.showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        QTRY_COMPARE(window.size(), QSize(1366, 768));
         QCOMPARE(window.frameGeometry().size(), window.size());
         window.showNormal();
-        QTest::qWait(50);
-        QVERIFY(window.frameGeometry().height() > window.height());
+        QTRY_VERIFY(window.frameGeometry().height() > window.height());
         expectFitsLaptop(window);
     }
 
@@ -103,7 +102,7 @@ private slots:
         ui::fitToAvailableScreen(&window, kDesign);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        QTRY_VERIFY(wide->availableGeometry().contains(window.frameGeometry()));
         QCOMPARE(window.screen(), wide);
         QCOMPARE(window.size(), kDesign);
         QVERIFY(wide->availableGeometry().contains(window.frameGeometry()));
