@@ -4,6 +4,7 @@
 // doubled, and the ratios.
 #include "admin/LocalExport.h"
 #include "exchange/AccessDatabase.h"
+#include "support/Failure.h"
 #include "support/RegionalEveryTable.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
@@ -67,22 +68,26 @@ Medians measure(const QString& label, const bench::RegionalSize& size)
                                size.entries <= bench::RegionalSize{}.entries ? 3000 : 0);
     std::printf("  %s  (%lld bytes)\n", qPrintable(outcome.message().replace(QLatin1Char('\n'), QLatin1Char(' '))),
                 static_cast<long long>(QFileInfo(path).size()));
-    if (outcome.end != localexport::Outcome::End::Written)
-        std::exit(1);
+    bench::require(outcome.end == localexport::Outcome::End::Written, QStringLiteral("export: ") + outcome.message());
 
     localexport::SourceRows rows;
     m.reading = bench::report(label + QStringLiteral(": the five reads in one snapshot"),
                               bench::timeRuns(kRuns, [&] {
                                   rows = {};
                                   QString reason;
-                                  localexport::readSourceRows(worker.get(), {}, &rows, &reason);
+                                  bench::require(localexport::readSourceRows(worker.get(), {}, &rows, &reason) ==
+                                                     localexport::ReadEnd::Done,
+                                                 QStringLiteral("the snapshot reads: ") + reason);
                               }));
     m.file = bench::report(label + QStringLiteral(": building and writing the file"),
                            bench::timeRuns(kRuns, [&] {
                                exchange::AccessDatabasePtr file = exchange::openAccessDatabase(path, kPassword);
+                               bench::require(file != nullptr, QStringLiteral("open ") + path);
                                file->setCreated(rows.readAt);
-                               localexport::writeSourceRows(file.get(), rows);
-                               exchange::closeAccessDatabase(file.get());
+                               bench::require(localexport::writeSourceRows(file.get(), rows).end ==
+                                                  localexport::Outcome::End::Written,
+                                              QStringLiteral("write the rows into ") + path);
+                               bench::require(exchange::closeAccessDatabase(file.get()), QStringLiteral("close ") + path);
                            }),
                            size.entries <= bench::RegionalSize{}.entries ? 1000 : 0);
     return m;

@@ -2,6 +2,7 @@
 // category with 300 forms (lists, form and athlete grid filled), and the
 // check-in sheet of a unit with 200 athletes laid out and rendered to PDF.
 #include "support/CheckInFixture.h"
+#include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
@@ -90,21 +91,24 @@ int main(int argc, char** argv)
     pageBox->setText(page.findChild<QLineEdit*>(QStringLiteral("总页数_编辑框1"))->text());
     emit pageBox->returnPressed();
     auto* print = page.findChild<QPushButton*>(QStringLiteral("参赛学校_按钮1"));
-    if (!print->isEnabled())
-        std::printf("  WARNING: 报到打印 is disabled\n");
+    bench::require(print->isEnabled(), QStringLiteral("报到打印 is disabled"));
     {
         ui::PrintCapture capture;  // no folder: laid out only
-        bench::report(QStringLiteral("check-in sheet of the 200-athlete unit laid out (last page)"),
-                      bench::timeRuns(20, [&] { print->click(); }), 200);
+        const std::vector<double> runs = bench::timeRuns(20, [&] { print->click(); });
+        bench::require(capture.printed().size() == 21,
+                       QStringLiteral("check-in sheets laid out: %1 of 21").arg(capture.printed().size()));
+        bench::report(QStringLiteral("check-in sheet of the 200-athlete unit laid out (last page)"), runs, 200);
     }
     QTemporaryDir dir;
     {
         ui::PrintCapture capture;
         capture.setPdfFolder(dir.path());
-        bench::report(QStringLiteral("check-in sheet laid out and rendered to PDF"),
-                      bench::timeRuns(7, [&] { print->click(); }), 2000);
-        if (capture.failedPdfCount() > 0)
-            std::printf("  WARNING: %d PDF files failed\n", capture.failedPdfCount());
+        const std::vector<double> runs = bench::timeRuns(7, [&] { print->click(); });
+        bench::require(capture.failedPdfCount() == 0 && capture.pdfFiles().size() == 8,
+                       QStringLiteral("check-in sheets as PDF: %1 written, %2 failed")
+                           .arg(capture.pdfFiles().size())
+                           .arg(capture.failedPdfCount()));
+        bench::report(QStringLiteral("check-in sheet laid out and rendered to PDF"), runs, 2000);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // the fee figures of all member entrants of the 20 categories, the fee query
 // page on the category with a form of every unit, and the member fee dialog
 // of a unit with 20 athletes with the booking of their payments.
+#include "support/Failure.h"
 #include "support/MembersFixture.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
@@ -36,8 +37,7 @@ void measureFigures(const bench::RegionalData& regional)
             filter.category = c.code;
             filter.mode = readFeeMode(loginConnection(), c.code).value_or(FeeMode::None);
             const auto rows = loadFeeEntrants(loginConnection(), filter);
-            if (!rows)
-                std::exit(1);
+            bench::require(rows.has_value(), QStringLiteral("fee figures of ") + c.code);
             entrants += rows->size();
         }
     });
@@ -108,14 +108,20 @@ void measureDialog(const bench::MembersWorkload& w)
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
-        booked = bookPayments(loginConnection(), request).booked;
+        const BookingOutcome outcome = bookPayments(loginConnection(), request);
         bookings.push_back(elapsedMs(t));
+        booked = outcome.booked;
+        bench::require(outcome.notBooked == 0 && booked > 0,
+                       QStringLiteral("book the payments: %1 booked, %2 not").arg(booked).arg(outcome.notBooked));
         // Undo, so that every run books the same payments.
-        loginConnection()->exec(
-            QStringLiteral("update zvk_hyjf a join (select hyh, jfnd, sum(jfje) s, count(*) n from zvk_hyjfmx "
-                           "where jfrq='2026-05-05 05:05:05' group by hyh, jfnd) p on p.hyh=a.hyh and p.jfnd=a.jfnd "
-                           "set a.jfje=a.jfje-p.s, a.jfcs=a.jfcs-p.n"));
-        loginConnection()->exec(QStringLiteral("delete from zvk_hyjfmx where jfrq='2026-05-05 05:05:05'"));
+        bench::require(loginConnection()
+                           ->exec(QStringLiteral(
+                               "update zvk_hyjf a join (select hyh, jfnd, sum(jfje) s, count(*) n from zvk_hyjfmx "
+                               "where jfrq='2026-05-05 05:05:05' group by hyh, jfnd) p on p.hyh=a.hyh and p.jfnd=a.jfnd "
+                               "set a.jfje=a.jfje-p.s, a.jfcs=a.jfcs-p.n"))
+                           .ok &&
+                           loginConnection()->exec(QStringLiteral("delete from zvk_hyjfmx where jfrq='2026-05-05 05:05:05'")).ok,
+                       QStringLiteral("undo the booked payments"));
     }
     std::printf("payments booked per run: %d\n", booked);
     bench::report(QStringLiteral("book the payments of a 20-athlete unit"), bookings, 500);

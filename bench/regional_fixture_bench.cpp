@@ -1,5 +1,6 @@
 // Time of laying down the regional workload, with the row counts it wrote and
 // a digest of the generated data (the same digest on every run).
+#include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     const QByteArray first = digest(data);
     const QByteArray again = digest(bench::generateRegionalData());
     std::printf("digest %s (%s on regenerating)\n", first.constData(), first == again ? "same" : "DIFFERENT");
+    // Figures of one run compare with another's only on the same data.
+    bench::require(first == again, QStringLiteral("the regional workload differs when generated again"));
 
     std::vector<double> writes;
     for (int run = 0; run < 3; ++run) {

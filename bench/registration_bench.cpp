@@ -1,6 +1,7 @@
 // Registration on the regional workload: opening the page of a unit with 200
 // athletes and paging through them, saving an athlete, importing 5,000
 // entries and exporting 15,000.
+#include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 
 using namespace registration;
+using members::enrolEntrantsAsMembers;
 
 namespace {
 
@@ -95,6 +97,8 @@ AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
     in.group = form->group;
     in.usesMembership = QStringLiteral("Y");
     in.maxItemsPerAthlete = 3;
+    // The limit the dialog passes on: the settings row the fixture wrote.
+    in.maxAthletesPerForm = systemSettings().maxEntrantsPerCategory;
     in.currentYear = QDate::currentDate().year();
     in.actor = {data.largeFormAccount, db::UserRole::Unit, QString()};
     in.entryNumber = QStringLiteral("9%1").arg(n, 9, 10, QLatin1Char('0'));
@@ -117,31 +121,51 @@ AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
     return in;
 }
 
+void save(const bench::RegionalData& data, int n)
+{
+    const AthleteSaveResult r = saveAthlete(loginConnection(), athleteInput(data, n));
+    bench::require(r.status == SaveStatus::Saved,
+                   QStringLiteral("save an athlete: ") + r.message + QLatin1Char(' ') + r.error.message);
+}
+
+void recount(const bench::RegionalData& data)
+{
+    bench::require(recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory).has_value(),
+                   QStringLiteral("recount the form's totals"));
+}
+
+void enrol(const bench::RegionalData& data)
+{
+    const members::EnrolmentResult e =
+        enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+    bench::require(e.membersOk && e.accountsOk, QStringLiteral("enrol the entrants as members: ") + e.error.message);
+}
+
 void measureSave(const bench::RegionalData& data)
 {
+    // Two runs of 30 saves and their warm-ups add 62 athletes to the form:
+    // all of them must stay below the limit.
+    const qint64 athletes =
+        db::runQuery(loginConnection(), QStringLiteral("select count(distinct sfzh) n from zvk_xsbm where yhm=? and lbdm=?"),
+                     {data.largeFormAccount, data.largeFormCategory})
+            .readInt(QStringLiteral("n"));
+    const int limit = systemSettings().maxEntrantsPerCategory;
+    bench::require(athletes + 62 < limit, QStringLiteral("the form holds %1 athletes and the limit is %2: no room for 62 more")
+                                              .arg(athletes)
+                                              .arg(limit));
     int n = 0;
-    bool allSaved = true;
     bench::report(QStringLiteral("save an athlete (checks and writes in one transaction)"),
-                  bench::timeRuns(30, [&] {
-                      allSaved = saveAthlete(loginConnection(), athleteInput(data, ++n)).status == SaveStatus::Saved && allSaved;
-                  }),
-                  50);
+                  bench::timeRuns(30, [&] { save(data, ++n); }), 50);
     bench::report(QStringLiteral("save an athlete as the dialog does (with recount and enrolment)"),
                   bench::timeRuns(30, [&] {
-                      const AthleteSaveResult r = saveAthlete(loginConnection(), athleteInput(data, ++n));
-                      allSaved = r.status == SaveStatus::Saved && allSaved;
-                      recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory);
-                      enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+                      save(data, ++n);
+                      recount(data);
+                      enrol(data);
                   }),
                   50);
-    bench::report(QStringLiteral("  of which: the totals recount"), bench::timeRuns(30, [&] {
-                      recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory);
-                  }));
-    bench::report(QStringLiteral("  of which: the enrolment (nothing new to enrol)"), bench::timeRuns(30, [&] {
-                      enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
-                  }));
-    if (!allSaved)
-        std::printf("  WARNING: a save did not succeed\n");
+    bench::report(QStringLiteral("  of which: the totals recount"), bench::timeRuns(30, [&] { recount(data); }));
+    bench::report(QStringLiteral("  of which: the enrolment (nothing new to enrol)"),
+                  bench::timeRuns(30, [&] { enrol(data); }));
 }
 
 std::vector<ImportRow> importRows(const bench::RegionalData& data, const QString& account, const QString& category,
@@ -180,25 +204,27 @@ void measureImport(const bench::RegionalData& data)
         db::runSql(loginConnection(), QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? and sfzh like '8%'"),
                    {account, category});
     };
+    auto imported = [](const ImportOutcome& outcome) {
+        bench::require(outcome.status == ImportStatus::Imported, QStringLiteral("import 5,000 entries: ") + outcome.message);
+    };
     std::vector<double> fast, slow;
-    bool ok = true;
     for (int run = 0; run < 5; ++run) {
         clear();
         QElapsedTimer t;
         t.start();
-        ok = importEntries(loginConnection(), account, category, rows).status == ImportStatus::Imported && ok;
+        const ImportOutcome one = importEntries(loginConnection(), account, category, rows);
         fast.push_back(t.nsecsElapsed() / 1e6);
+        imported(one);
         clear();
         t.restart();
-        ok = importEntries(loginConnection(), account, category, rows, 1).status == ImportStatus::Imported && ok;
+        const ImportOutcome perRow = importEntries(loginConnection(), account, category, rows, 1);
         slow.push_back(t.nsecsElapsed() / 1e6);
+        imported(perRow);
     }
     clear();
     const double f = bench::report(QStringLiteral("import 5,000 entries (one transaction, 200 rows a statement)"), fast, 2000);
     const double s = bench::report(QStringLiteral("import 5,000 entries (one transaction, a statement per row)"), slow);
     bench::reportRatio(QStringLiteral("import: a statement per row / 200 rows a statement"), s, f);
-    if (!ok)
-        std::printf("  WARNING: an import did not succeed\n");
 
     // Reading the sheet file the user picks.
     exchange::Workbook wb;
@@ -228,6 +254,7 @@ void measureImport(const bench::RegionalData& data)
     bench::report(QStringLiteral("read a 5,000-row import sheet"),
                   bench::timeRuns(5, [&] { read = readImportSheet(path).rows.size(); }));
     std::printf("  rows read: %zu\n", read);
+    bench::require(read == rows.size(), QStringLiteral("read the import sheet: %1 of %2 rows").arg(read).arg(rows.size()));
 }
 
 void measureExport(QWidget* page)
@@ -254,27 +281,34 @@ void measureExport(QWidget* page)
     ui::DialogScript script;
     bench::report(QStringLiteral("export 15,000 entries (worker: query and file)"),
                   bench::timeRuns(5, [&] {
+                      script.clear();
                       WorkerJob* job = startEntriesExport(page, nullptr, dir.filePath(QStringLiteral("e%1.xls").arg(++run)),
                                                           data.largeFormAccount, data.largeFormCategory);
                       QSignalSpy done(job, &WorkerJob::finished);
-                      done.wait(60000);
+                      bench::require(done.wait(60000), QStringLiteral("export 15,000 entries: not done within a minute"));
+                      bench::require(script.lastMessage().contains(QStringLiteral("导出成功")),
+                                     QStringLiteral("export 15,000 entries: ") + script.lastMessage());
                   }),
                   1000);
     std::printf("  entries exported: %lld, last message: %s\n", static_cast<long long>(entries),
                 qPrintable(script.lastMessage()));
     db::DbError error;
     bench::report(QStringLiteral("  of which: the query alone"), bench::timeRuns(5, [&] {
-                      db::runQuery(loginConnection(),
+                      const db::ResultSet r = db::runQuery(loginConnection(),
                                    QStringLiteral("select x.sfzh, x.xsxm, x.xb, b.xx, x.zb, x.fdy, b.dddw, x.lbdm, x.mxxm, "
                                                   "m.xmmc, x.xmpl, x.tzbz from zvk_xsbm x "
                                                   "join zvk_bmxxb b on b.yhm=x.yhm and b.mxlb=x.lbdm "
                                                   "join zvk_mxxm m on m.lbdm=x.lbdm and m.mxxm=x.mxxm "
                                                   "where x.yhm=? and x.lbdm=? order by x.mxxm, x.user3, x.sfzh"),
                                    {data.largeFormAccount, data.largeFormCategory});
+                      bench::require(r.isValid(), QStringLiteral("the export's query: ") + r.error().message);
                   }));
     bench::report(QStringLiteral("  of which: reading the 15,000 rows"),
                   bench::timeRuns(5, [&] {
-                      readEntriesExportRows(loginConnection(), data.largeFormAccount, data.largeFormCategory, &error);
+                      bench::require(readEntriesExportRows(loginConnection(), data.largeFormAccount,
+                                                           data.largeFormCategory, &error)
+                                         .has_value(),
+                                     QStringLiteral("read the export's rows: ") + error.message);
                   }));
 }
 

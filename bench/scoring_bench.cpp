@@ -2,6 +2,7 @@
 // that fills a 500-row grid, the upload of 500 rows (one transaction, beside
 // the per-row autocommit inserts it replaced), and the progress window over
 // 300 forms and 15,000 records.
+#include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/ScoreFixture.h"
 #include "support/TestDatabase.h"
@@ -62,7 +63,8 @@ void uploadRowByRow(db::Connection* c, const scoring::UploadJob& job)
         for (const QString& s : row.scores)
             values << s.toDouble();
         values << loginState().serverNow << job.userName;
-        c->exec(sql, values);
+        const db::SqlStatus st = c->exec(sql, values);
+        bench::require(st.ok, QStringLiteral("the row-by-row upload: ") + st.error.message);
     }
 }
 }  // namespace

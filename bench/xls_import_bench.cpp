@@ -1,6 +1,7 @@
 // Time of an import's read of 5,000 rows of an entries export: open the
 // file and read the sheet, every cell; then the whole path an import page
 // takes, every field by its title.
+#include "support/Failure.h"
 #include "support/Timing.h"
 
 #include "exchange/ExternalDb.h"
@@ -41,12 +42,10 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("entries.xls"));
     const QStringList titles = templateTitles(TemplateId::EntriesExport);
     SheetExport out(path, TemplateId::EntriesExport, titles);
-    if (!out.open())
-        return 1;
+    bench::require(out.open(), QStringLiteral("open the export file ") + path);
     for (int i = 1; i <= rows; ++i)
         out.appendTexts(entryRow(i));
-    if (!out.finish())
-        return 1;
+    bench::require(out.finish(), QStringLiteral("write the export file ") + path);
 
     qint64 cells = 0;
     const std::vector<double> read = bench::timeRuns(31, [&] {
@@ -58,16 +57,21 @@ int main(int argc, char** argv)
             for (const std::vector<CellValue>& row : t->rows)
                 cells += qint64(row.size());
     });
-    if (cells < qint64(rows) * titles.size())
-        std::printf("the sheet was not read whole: %lld cells\n", cells);
+    bench::require(cells >= qint64(rows) * titles.size(), QStringLiteral("the sheet was not read whole: %1 cells").arg(cells));
     bench::report(QStringLiteral("read 5,000 rows"), read);
 
     const std::vector<double> import = bench::timeRuns(31, [&] {
         ExternalDbPtr db = openExternalDb(path);
+        bench::require(db != nullptr, QStringLiteral("open the sheet as the import does"));
         ExternalRecordsPtr r = queryExternal(db.get(), selectStatement(), titles);
-        for (firstRecord(r.get()); !isEndOfRecords(r.get()); nextRecord(r.get()))
+        bench::require(r != nullptr, QStringLiteral("query the sheet: ") + db->lastErrorText());
+        int records = 0;
+        for (firstRecord(r.get()); !isEndOfRecords(r.get()); nextRecord(r.get())) {
             for (const QString& t : titles)
                 readExternalField(r.get(), t);
+            ++records;
+        }
+        bench::require(records == rows, QStringLiteral("the import read %1 of %2 rows").arg(records).arg(rows));
     });
     bench::report(QStringLiteral("read 5,000 rows, every field by title"), import);
     return 0;

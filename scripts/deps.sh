@@ -43,10 +43,14 @@ tarvix_apt() {
   done
 }
 
+# tarvix_build TOP [TARGET...]: configures TOP/build and builds the targets
+# named, or every target (the tests included) when none is named.
 tarvix_build() {
   local top="$1"
-  local jobs
+  shift
+  local jobs targets=()
   jobs=$(nproc 2>/dev/null || echo 2)
+  [ $# -gt 0 ] && targets=(--target "$@")
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$top/build" -j "$jobs"
+  cmake --build "$top/build" -j "$jobs" "${targets[@]}"
 }

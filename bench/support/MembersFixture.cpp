@@ -135,8 +135,8 @@ MembersWorkload fillMembersFixture(db::Connection* connection, RegionalData& reg
         if (enrolled.contains(f.account + f.category))
             continue;
         enrolled.insert(f.account + f.category);
-        const registration::EnrolmentResult r =
-            registration::enrolEntrantsAsMembers(connection, f.account, f.category);
+        const members::EnrolmentResult r =
+            members::enrolEntrantsAsMembers(connection, f.account, f.category);
         must(r.membersOk && r.accountsOk, QStringLiteral("enrolment of %1 in %2").arg(f.account, f.category));
     }
 

@@ -5,7 +5,7 @@
 #include "app/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -132,8 +132,7 @@ void AccountApplicationDialog::onAccountApplicationResetClicked()
 
 void AccountApplicationDialog::onAccountApplicationStatusClicked()
 {
-    std::optional<AuditStatusWindow> window;
-    if (ui::runReads(this, loginConnection(), [&] { window.emplace(this); }))
+    if (const auto window = ui::dialogAfterReads<AuditStatusWindow>(this, loginConnection(), this))
         window->exec();
 }
 

@@ -9,7 +9,7 @@
 #include "db/Codes.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -75,15 +75,13 @@ void NoticeAdminPage::onModifyNoticeClicked()
 void NoticeAdminPage::openEditDialog(int mode)
 {
     // A notice that cannot be read is not offered for change.
-    std::optional<NoticeEditDialog> dialog;
-    const auto build = [&] { dialog.emplace(mode, selectedNoticeNumber_, this); };
-    if (mode == NoticeEditDialog::Modify) {
-        if (!ui::runReads(this, loginConnection(), build))
-            return;
-    } else {
-        build();
-    }
-    connect(&*dialog, &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
+    const auto dialog =
+        mode == NoticeEditDialog::Modify
+            ? ui::dialogAfterReads<NoticeEditDialog>(this, loginConnection(), mode, selectedNoticeNumber_, this)
+            : std::make_unique<NoticeEditDialog>(mode, selectedNoticeNumber_, this);
+    if (!dialog)
+        return;
+    connect(dialog.get(), &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
     dialog->exec();
 }
 

@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "setup/JudgeAssignmentDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
@@ -128,8 +129,8 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
     if (!roles::requireSuperUser(this))
         return;
     // A dialog whose judge or categories cannot be read does not open.
-    std::optional<JudgeAssignmentDialog> dialog;
-    if (!ui::runReads(this, loginConnection(), [&] { dialog.emplace(userName, this); }))
+    const auto dialog = ui::dialogAfterReads<JudgeAssignmentDialog>(this, loginConnection(), userName, this);
+    if (!dialog)
         return;
     dialog->exec();
     // The dialog may have corrected the judge's name, unit or telephone.

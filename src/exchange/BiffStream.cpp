@@ -110,9 +110,12 @@ bool ContinuedReader::characters(unsigned count, bool wide, QString* out)
             if (!nextSegment())
                 return false;
             // The characters go on in the next record, which says their width
-            // anew; an empty record has no room for the flag byte.
-            if (continuation_ == Continuation::Flagged && pos_ != end_)
-                wide = (*pos_++ & 0x01) != 0;
+            // anew in a flag byte: 0x00 or 0x01, as only its width bit may be
+            // set there. A record that starts with any other byte goes on
+            // without one, in the width so far (one program writes long texts
+            // so); an empty record has no room for the flag byte.
+            if (continuation_ == Continuation::Flagged && pos_ != end_ && *pos_ <= 0x01)
+                wide = *pos_++ == 0x01;
             continue;
         }
         const qsizetype unit = wide ? 2 : 1;

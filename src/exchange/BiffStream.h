@@ -36,8 +36,10 @@ private:
 // How the characters of a string go on in a CONTINUE record.
 enum class Continuation {
     // As the format has it: the CONTINUE record starts with a flag byte that
-    // says their width anew. A lone byte of a two-byte character that a writer
-    // left at the end of a record is passed over, as other readers do.
+    // says their width anew (0x00 or 0x01; a record starting with another
+    // byte holds no flag byte, its characters keep the width). A lone byte of
+    // a two-byte character that a writer left at the end of a record is
+    // passed over, as other readers do.
     Flagged,
     // Without a flag byte, the bytes running on where they stopped, even inside
     // a character: gnumeric writes long STRING and RSTRING records so.

@@ -7,7 +7,7 @@
 #include "members/FeeStandardDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
@@ -92,9 +92,9 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
     if (!roles::requireSuperUser(this))
         return;
     // A standard that cannot be read is not offered for change.
-    std::optional<FeeStandardDialog> dialog;
-    if (!ui::runReads(this, loginConnection(),
-                      [&] { dialog.emplace(2, standards_->text(row, 1), standards_->text(row, 2), this); }))
+    const auto dialog = ui::dialogAfterReads<FeeStandardDialog>(this, loginConnection(), 2, standards_->text(row, 1),
+                                                                 standards_->text(row, 2), this);
+    if (!dialog)
         return;
     if (dialog->exec() != QDialog::Accepted)
         return;
@@ -156,9 +156,9 @@ void FeeSettingsPage::onModifyCompetitionFeeClicked()
 void FeeSettingsPage::openCompetitionFeeDialog(int mode)
 {
     // A dialog whose categories cannot be read does not open.
-    std::optional<CompetitionFeeDialog> dialog;
-    if (!ui::runReads(this, loginConnection(),
-                      [&] { dialog.emplace(mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this); }))
+    const auto dialog = ui::dialogAfterReads<CompetitionFeeDialog>(
+        this, loginConnection(), mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this);
+    if (!dialog)
         return;
     if (dialog->exec() == QDialog::Accepted)
         fillCompetitionFeeList();

@@ -1,6 +1,6 @@
 #include "members/MemberEnrolment.h"
 
-namespace registration {
+namespace members {
 
 namespace {
 // The unit's entries of the category that may give a member: those with a
@@ -69,4 +69,4 @@ EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString
     return result;
 }
 
-}  // namespace registration
+}  // namespace members

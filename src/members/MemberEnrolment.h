@@ -21,7 +21,7 @@
 //   the lowest fee applies, then the first member nature and member type.
 // Existing members and accounts are never changed, so payments stay as they
 // are. Numbers already present are skipped, not reported.
-namespace registration {
+namespace members {
 
 struct EnrolmentResult {
     bool membersOk = false;   // the member statement ran
@@ -33,4 +33,4 @@ struct EnrolmentResult {
 
 EnrolmentResult enrolEntrantsAsMembers(db::Connection* connection, const QString& account, const QString& category);
 
-}  // namespace registration
+}  // namespace members

@@ -10,7 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridPrint.h"
 #include "ui/Named.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,7 +73,7 @@ bool MemberFeeDialog::showsPaymentControls() const
 
 void MemberFeeDialog::onMemberFeeDialogCreated()
 {
-    registration::enrolEntrantsAsMembers(loginConnection(), params_.unitAccount, params_.categoryCode);
+    enrolEntrantsAsMembers(loginConnection(), params_.unitAccount, params_.categoryCode);
     if (!showsPaymentControls()) {
         for (QWidget* w : std::initializer_list<QWidget*>{methodCaption_, accountBox_, methodBox_, uploadButton_,
                                                          cancelButton_})
@@ -241,8 +241,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
 void openMemberFeeDialog(QWidget* parent, const MemberFeeDialogParams& params)
 {
     // A dialog whose members cannot be read does not open.
-    std::optional<MemberFeeDialog> dialog;
-    if (ui::runReads(parent, loginConnection(), [&] { dialog.emplace(params, parent); }))
+    if (const auto dialog = ui::dialogAfterReads<MemberFeeDialog>(parent, loginConnection(), params, parent))
         dialog->exec();
 }
 

@@ -136,6 +136,14 @@ DeleteOutcome deleteMember(db::Connection* connection, const QString& number, co
     bool hasPayments = false;
     const db::TransactionResult done = db::runInTransaction(connection, [&] {
         hasPayments = false;
+        // A unit learns nothing of another unit's member, its payments
+        // included: that the member is the unit's own is asked first.
+        if (!owner.isEmpty()) {
+            db::ResultSet own = connection->query(
+                QStringLiteral("select count(*) as n from zvk_hyb where hyh=? and user3=?"), {number, owner});
+            if (!own.isValid() || own.readInt(QStringLiteral("n")) != 1)
+                return false;
+        }
         if (!connection->query(QStringLiteral("select jfnd from zvk_hyjf where hyh=? for update"), {number}).isValid())
             return false;
         db::ResultSet paid = connection->query(

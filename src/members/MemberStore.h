@@ -56,7 +56,8 @@ enum class DeleteOutcome { Deleted, HasPayments, Failed };
 // accounts are locked first and the payments counted with a locking read, so
 // a booking running at the same moment either finishes first (and the
 // delete is refused) or finds no account. With owner given only a member of
-// that owner is deleted.
+// that owner is deleted: any other is Failed before its payments are
+// counted, so the answer tells nothing about them.
 DeleteOutcome deleteMember(db::Connection* connection, const QString& number, const QString& owner,
                            db::DbError* error = nullptr);
 

@@ -10,7 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -269,8 +269,9 @@ void AthleteEntryDialog::onAthleteSameNumberClicked()
 std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
                                                  ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent)
 {
-    std::optional<AthleteEntryDialog> dialog;
-    if (!ui::runReads(parent, loginConnection(), [&] { dialog.emplace(context, params, pageGrid, countBox, parent); }))
+    const auto dialog =
+        ui::dialogAfterReads<AthleteEntryDialog>(parent, loginConnection(), context, params, pageGrid, countBox, parent);
+    if (!dialog)
         return std::nullopt;
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
@@ -283,8 +284,8 @@ void AthleteEntryDialog::onAthletePickMemberClicked()
         params_.athleteDialogMode, loginState().currentUserRole, loginState().currentUserName,
         ctx_.chosenCheckInAccount());
     // A picker whose members cannot be read does not open.
-    std::optional<MemberPickerDialog> picker;
-    if (!ui::runReads(this, loginConnection(), [&] { picker.emplace(account, this); }))
+    const auto picker = ui::dialogAfterReads<MemberPickerDialog>(this, loginConnection(), account, this);
+    if (!picker)
         return;
     if (picker->exec() != QDialog::Accepted || !picker->picked())
         return;
@@ -418,8 +419,8 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     if (isModify())
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
-    const EnrolmentResult enrolled =
-        enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
+    const members::EnrolmentResult enrolled =
+        members::enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
     if (!enrolled.membersOk || !enrolled.accountsOk)
         undone << ui::writeFailureText(enrolled.error,
                                        QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。"));

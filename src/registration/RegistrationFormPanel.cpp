@@ -7,7 +7,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 #include "ui/Named.h"
 
 #include <QComboBox>
@@ -328,9 +328,8 @@ void RegistrationFormPanel::onShowHostUnitAnnouncementClicked()
     }
     ctx_.announcedHostUnitName = rows_.hostUnitCombo->currentText();
     // An announcement that cannot be read is not shown as an empty one.
-    std::optional<HostUnitAnnouncementWindow> window;
-    if (ui::runReads(this, loginConnection(),
-                     [&] { window.emplace(ctx_.announcedHostUnitName, category->code, this); }))
+    if (const auto window = ui::dialogAfterReads<HostUnitAnnouncementWindow>(
+            this, loginConnection(), ctx_.announcedHostUnitName, category->code, this))
         window->exec();
 }
 

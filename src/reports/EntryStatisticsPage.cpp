@@ -9,7 +9,7 @@
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReadOnlyGrid.h"
 #include "ui/ReportList.h"
 
@@ -401,7 +401,6 @@ void EntryStatisticsPage::onParticipationStatisticsClicked()
     const int school = schools_->selectedRow();
     context.schoolName = school >= 0 ? schools_->text(school, 1) : app::kAllChoice;
     context.hostUnitText = hostUnits_->currentText();
-    std::optional<ParticipationStatisticsWindow> window;
-    if (ui::runReads(this, loginConnection(), [&] { window.emplace(context, this); }))
+    if (const auto window = ui::dialogAfterReads<ParticipationStatisticsWindow>(this, loginConnection(), context, this))
         window->exec();
 }

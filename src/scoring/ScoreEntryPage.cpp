@@ -18,6 +18,7 @@
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
@@ -518,9 +519,8 @@ void ScoreEntryPage::onScoreEntryProgressClicked()
     }
     const QString code = filters_.progressSlot.isSet() ? filters_.progressSlot.value.toString()
                                                        : categoryList_->text(row, 0);
-    std::optional<ScoreEntryProgressWindow> window;
-    if (ui::runReads(this, loginConnection(),
-                     [&] { window.emplace(code, categoryList_->text(row, 1), loginState().hostUnitName, this); }))
+    if (const auto window = ui::dialogAfterReads<ScoreEntryProgressWindow>(
+            this, loginConnection(), code, categoryList_->text(row, 1), loginState().hostUnitName, this))
         window->exec();
 }
 

@@ -8,7 +8,7 @@
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReportList.h"
 
 #include <QCheckBox>
@@ -306,8 +306,8 @@ void CategoryPanel::onDeleteCategoryClicked()
 void CategoryPanel::onChooseVenuesClicked()
 {
     // A picker whose units cannot be read does not open.
-    std::optional<VenuePickerDialog> picker;
-    if (!ui::runReads(this, loginConnection(), [&] { picker.emplace(codeBox_->text(), this); }))
+    const auto picker = ui::dialogAfterReads<VenuePickerDialog>(this, loginConnection(), codeBox_->text(), this);
+    if (!picker)
         return;
     if (picker->exec() != QDialog::Accepted)
         return;

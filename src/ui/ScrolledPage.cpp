@@ -103,9 +103,11 @@ QSize availableSize(const QWidget* window)
     return screen ? screen->availableGeometry().size() : QSize();
 }
 
-// Once a window is shown its frame is known: if frame and window together
-// do not fit the available area, the window is made smaller by the frame
-// and moved into the area.
+// A shown window is fitted once its frame is known: right after it is shown,
+// and again when the window system first reports a frame, which X11 window
+// managers do only after they have framed the window (at show the frame
+// then counts nothing, and a window as tall as the area would reach below
+// it by its title bar). Moving or resizing the window later is the user's.
 class FrameFit : public QObject {
 public:
     FrameFit(QWidget* window, const QSize& designSize) : QObject(window), window_(window), design_(designSize)
@@ -115,40 +117,79 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && event->type() == QEvent::Show) {
-            window_->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                fit();
-                deleteLater();
-            });
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            shown_ = true;
+            fitSoon();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (shown_ && frame() != fittedFrame_)
+                fitSoon();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    QSize frame() const { return window_->frameGeometry().size() - window_->size(); }
+
+    void fitSoon()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            fit();
+        });
+    }
+
     void fit()
     {
         const QScreen* screen = window_->screen();
-        if (!screen)
+        // A maximized or full-screen window has the screen's size: it is
+        // fitted once it is a normal window.
+        if (!screen || window_->isMaximized() || window_->isFullScreen())
             return;
-        const QRect available = screen->availableGeometry();
-        const QSize frame = window_->frameGeometry().size() - window_->size();
-        const QSize fitting = design_.boundedTo(available.size() - frame);
-        if (window_->size() != fitting && !window_->isMaximized() && !window_->isFullScreen())
-            window_->resize(window_->size().boundedTo(fitting));
-        QRect outer = window_->frameGeometry();
-        if (!available.contains(outer)) {
-            outer.moveLeft(qBound(available.left(), outer.left(), qMax(available.left(), available.right() - outer.width() + 1)));
-            outer.moveTop(qBound(available.top(), outer.top(), qMax(available.top(), available.bottom() - outer.height() + 1)));
-            window_->move(outer.topLeft());
+        fittedFrame_ = frame();
+        const QRect outer = window_->frameGeometry();
+        const QRect fitted = fittedFrameGeometry(outer, fittedFrame_, design_, screen->availableGeometry());
+        if (fitted.size() != outer.size())
+            window_->resize(fitted.size() - fittedFrame_);
+        if (fitted.topLeft() != outer.topLeft())
+            window_->move(fitted.topLeft());
+        if (!fittedFrame_.isNull()) {  // fitted with its frame: done
+            window_->removeEventFilter(this);
+            deleteLater();
         }
     }
 
     QWidget* window_;
     QSize design_;
+    QSize fittedFrame_;  // the frame of the last fit; invalid before it
+    bool shown_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace
+
+QRect fittedFrameGeometry(const QRect& outer, const QSize& frame, const QSize& designSize, const QRect& available)
+{
+    // The window no larger than its design size and than the area leaves it
+    // beside its frame; a smaller window keeps its size.
+    const QSize window = (outer.size() - frame).boundedTo(designSize.boundedTo(available.size() - frame));
+    QRect fitted(outer.topLeft(), window + frame);
+    if (!available.contains(fitted)) {
+        fitted.moveLeft(qBound(available.left(), fitted.left(), qMax(available.left(), available.right() - fitted.width() + 1)));
+        fitted.moveTop(qBound(available.top(), fitted.top(), qMax(available.top(), available.bottom() - fitted.height() + 1)));
+    }
+    return fitted;
+}
 
 void fitToAvailableScreen(QWidget* window, const QSize& designSize)
 {

@@ -33,8 +33,17 @@ private:
 };
 
 // Sizes a top-level window to its design size, but at most to the available
-// area of its screen (without task bars), frame included once it is known.
+// area of its screen (without task bars), frame included once it is known:
+// when the window is shown, and again when the window system first reports
+// the frame later.
 void fitToAvailableScreen(QWidget* window, const QSize& designSize);
+
+// Where a window whose frame geometry is outer goes so that it fits the
+// available area: at most its design size and what the area leaves beside
+// the frame (frame: what the frame adds to the window's size), a smaller
+// window keeping its size; moved into the area, as far as it fits, when it
+// reaches outside.
+QRect fittedFrameGeometry(const QRect& outer, const QSize& frame, const QSize& designSize, const QRect& available);
 
 // A dialog laid out with absolute positions for designSize: when it is
 // taller than kTallDialogHeight, its controls move into a scroll area that

@@ -2,8 +2,8 @@
 # ./run as a new user meets it, in a scratch HOME on a virtual display: the
 # first run, the port taken by another program, the data folder removed, a
 # second run while the server runs, a server set up by an older ./run, and a
-# settings file that names another server. Each run ends with the program's
-# window open; the program is then closed by its pid.
+# settings file that names another server. Each run builds only the program
+# and ends with its window open; the program is then closed by its pid.
 set -euo pipefail
 top="$TARVIX_SOURCE_DIR"
 
@@ -38,6 +38,16 @@ fail() {
 
 setting() { sed -n "s/^$1=//p" "$config" | head -n 1; }
 
+# ./run builds the program and what it runs with, never the tests: the
+# build's "Built target" lines name nothing else.
+expect_only_program_built() {
+  grep -q "Built target tarvix\$" "$scratch/out" || fail "./run did not build the program"
+  local others
+  others=$(sed -n 's/^.*Built target \(.*\)$/\1/p' "$scratch/out" |
+    grep -vxE 'tarvix|tarvix-initdb|tarvix_core|tarvix_webengine|.*_autogen(_timestamp_deps)?' || true)
+  [ -z "$others" ] || fail "./run built more than the program: $(echo $others)"
+}
+
 # Starts ./run, waits until the program's window shows, closes the program.
 launch() {
   "$top/run" >"$scratch/out" 2>&1 &
@@ -50,6 +60,7 @@ launch() {
        xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
       kill "$pid"
       wait "$pid" 2>/dev/null || true
+      expect_only_program_built
       return 0
     fi
     sleep 0.5

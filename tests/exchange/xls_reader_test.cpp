@@ -400,6 +400,71 @@ private slots:
         QFETCH(std::vector<biff::Record>, records);
         QFETCH(std::vector<biff::Record>, table);
         QFETCH(QStringList, texts);
+        readsAtB2(records, table, texts);
+    }
+
+    void continuationWithoutItsFlagByte_data()
+    {
+        // One program continues a text of more than one record without the
+        // flag byte: the CONTINUE record starts with the next character. Only
+        // 0x00 and 0x01 are flag bytes; 'N' (0x4E) and 'a' (0x61), as the
+        // first character or its low byte, are characters.
+        using namespace hand;
+        QTest::addColumn<std::vector<biff::Record>>("records");
+        QTest::addColumn<std::vector<biff::Record>>("table");
+        QTest::addColumn<QStringList>("texts");
+        for (const bool wide : {false, true})
+            for (const char16_t first : {u'N', u'a'}) {
+                const int unit = wide ? 2 : 1;
+                // The shared string table: the two titles, then the long text
+                // filling its record and going on in a CONTINUE record, then a
+                // short one.
+                QByteArray sst, rest;
+                put32(sst, 4);
+                put32(sst, 4);
+                sst += unicodeString(QStringLiteral("备注")) + unicodeString(QStringLiteral("文字"));
+                const int headLength = (8224 - int(sst.size()) - 3) / unit;
+                const QString head = wide ? fixtures::longText(headLength) : QString(headLength, QLatin1Char('q'));
+                const QString text = head + QChar(first) + (wide ? QStringLiteral("续写的文字") : QStringLiteral("ext part"));
+                QByteArray characters;
+                for (QChar c : text)
+                    wide ? put16(characters, c.unicode()) : put8(characters, c.unicode());
+                const qsizetype cut = head.size() * unit;
+                QCOMPARE(characters.at(cut), char(first));
+                put16(sst, unsigned(text.size()));
+                put8(sst, wide ? 1 : 0);
+                sst += characters.left(cut);
+                rest = characters.mid(cut) + unicodeString(QStringLiteral("after"));
+                QTest::addRow("shared string, %s, continued with '%c'", wide ? "16-bit" : "8-bit", char(first))
+                    << std::vector<Record>{labelSst(1, 1, 2), labelSst(2, 1, 3)}
+                    << std::vector<Record>{rec(0x00FC, sst), rec(0x003C, rest)}
+                    << QStringList{text, QStringLiteral("after")};
+
+                // The same text as a formula's result in a STRING record.
+                QByteArray string;
+                put16(string, unsigned(text.size()));
+                put8(string, wide ? 1 : 0);
+                string += characters.left(cut);
+                QTest::addRow("formula text, %s, continued with '%c'", wide ? "16-bit" : "8-bit", char(first))
+                    << std::vector<Record>{formula(1, 1, specialResult(0), textToken(QStringLiteral("x"))),
+                                           rec(0x0207, string), rec(0x003C, characters.mid(cut))}
+                    << std::vector<Record>{} << QStringList{text};
+            }
+    }
+    void continuationWithoutItsFlagByte()
+    {
+        QFETCH(std::vector<biff::Record>, records);
+        QFETCH(std::vector<biff::Record>, table);
+        QFETCH(QStringList, texts);
+        readsAtB2(records, table, texts);
+    }
+
+private:
+    // The sheet of records placed at B2 (with the shared strings of table,
+    // when given) reads texts at B2, B3, ...
+    void readsAtB2(const std::vector<biff::Record>& records, const std::vector<biff::Record>& table,
+                   const QStringList& texts)
+    {
         biff::Book b = fixtures::titledBook({QStringLiteral("备注"), QStringLiteral("文字")});
         if (!table.empty()) {
             const int at = biff::Book::find(b.globals, 0x00FC);
@@ -415,6 +480,7 @@ private slots:
             QCOMPARE(cellText(*t, size_t(i + 1), 1), texts[i]);
     }
 
+private slots:
     void encryptedUnderTheDefaultPassword_data()
     {
         QTest::addColumn<QByteArray>("plain");

@@ -227,7 +227,7 @@ private slots:
         addCategoryFee(kCat2, QStringLiteral("120"));
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1, kCat2);
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1, kCat);
-        registration::enrolEntrantsAsMembers(conn(), kU1, kCat2);
+        enrolEntrantsAsMembers(conn(), kU1, kCat2);
         addPayment(kA, 2026, kCat2, QStringLiteral("100"));
         auto d = open(2);
         QCOMPARE(shownRows(d.get()).first(), kA + "|A01|100.00|100.00|0.00|0.00|0.00");
@@ -238,7 +238,7 @@ private slots:
         addCategoryFee(kCat, QStringLiteral("30"));
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
         entrant(QStringLiteral("002"), kB, QStringLiteral("乙"), {"A01"}, 2);
-        registration::enrolEntrantsAsMembers(conn(), kU1, kCat);
+        enrolEntrantsAsMembers(conn(), kU1, kCat);
         addPayment(kA, 2026, kCat, QStringLiteral("50"));
         auto d = open(2);
         QCOMPARE(shownRows(d.get()), QStringList({kA + "|A01|100.00|50.00|30.00|50.00|-20.00",
@@ -268,7 +268,7 @@ private slots:
         addStandard(QStringLiteral("单位会员"), QString(), QStringLiteral("200"), QStringLiteral("/10/"));
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
         entrant(QStringLiteral("002"), kC, QStringLiteral("丙"), {"A01"}, 2);
-        registration::enrolEntrantsAsMembers(conn(), kU1, kCat);
+        enrolEntrantsAsMembers(conn(), kU1, kCat);
         QCOMPARE(rows(QStringLiteral("select hyh, jfnd, jfbz from zvk_hyjf order by hyh")),
                  QStringList({kC + "|2026|100.00", kA + "|2026|60.50"}));
     }

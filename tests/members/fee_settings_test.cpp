@@ -88,7 +88,7 @@ class FeeSettingsTest : public QObject {
             addForm(account, kCat, 1, QStringLiteral("学校%1").arg(u), hosts.at(u - 1));
             addEntry(account, kCat, QStringLiteral("001"), QStringLiteral("生"), QStringLiteral("A01"), 1, 1,
                      memberBorn(2016, u));
-            registration::enrolEntrantsAsMembers(conn(), account, kCat);
+            enrolEntrantsAsMembers(conn(), account, kCat);
         }
     }
     // As a user ticks a box in the item grid.
@@ -488,7 +488,7 @@ private slots:
             addEntry(QStringLiteral("u1"), kCat, QStringLiteral("00%1").arg(i), QStringLiteral("生%1").arg(i),
                      QStringLiteral("A01"), i, 1, memberBorn(2016, i));
         addEntry(QStringLiteral("u1"), kCat, QStringLiteral("003"), QStringLiteral("无号"), QStringLiteral("A01"), 3);
-        registration::enrolEntrantsAsMembers(conn(), QStringLiteral("u1"), kCat);
+        enrolEntrantsAsMembers(conn(), QStringLiteral("u1"), kCat);
         for (int i = 1; i <= 2; ++i)
             addPayment(memberBorn(2016, i), 2026, kCat, QStringLiteral("12.5"));
         FeeQueryPage page;

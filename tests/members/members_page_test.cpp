@@ -24,6 +24,8 @@
 using namespace members;
 using namespace memtest;
 
+Q_DECLARE_METATYPE(members::DeleteOutcome)
+
 namespace {
 const QString kU1 = QStringLiteral("u1");
 const QString kU2 = QStringLiteral("u2");
@@ -246,6 +248,66 @@ private slots:
         QCOMPARE(deleteMember(conn(), kM2, kU1), DeleteOutcome::Failed);
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh=?"), {kM2}), 1);
         QCOMPARE(deleteMember(conn(), kM2, kU2), DeleteOutcome::Deleted);
+    }
+
+    // Whose the member is comes before whether it has payments: a unit user
+    // learns nothing of another unit's member.
+    void deleteAsksWhoseMemberFirst_data()
+    {
+        QTest::addColumn<QString>("deleter");  // the unit deleting; empty: a super user
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<DeleteOutcome>("outcome");
+        QTest::newRow("own, no payments") << kU1 << kM1 << false << DeleteOutcome::Deleted;
+        QTest::newRow("own, with payments") << kU1 << kM1 << true << DeleteOutcome::HasPayments;
+        QTest::newRow("another unit's, no payments") << kU1 << kM2 << false << DeleteOutcome::Failed;
+        QTest::newRow("another unit's, with payments") << kU1 << kM2 << true << DeleteOutcome::Failed;
+        QTest::newRow("imported (no unit), with payments") << kU1 << kM3 << true << DeleteOutcome::Failed;
+        QTest::newRow("super user, with payments") << QString() << kM2 << true << DeleteOutcome::HasPayments;
+        QTest::newRow("super user, no payments") << QString() << kM2 << false << DeleteOutcome::Deleted;
+    }
+    void deleteAsksWhoseMemberFirst()
+    {
+        QFETCH(QString, deleter);
+        QFETCH(QString, member);
+        QFETCH(bool, paid);
+        QFETCH(DeleteOutcome, outcome);
+        addAccount(member, 2014, QStringLiteral("100"));
+        if (paid)
+            addPayment(member, 2014, QStringLiteral("C1"), QStringLiteral("10"));
+        QCOMPARE(deleteMember(conn(), member, deleter), outcome);
+        const qint64 left = outcome == DeleteOutcome::Deleted ? 0 : 1;
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh=?"), {member}), left);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjf where hyh=?"), {member}), left);
+    }
+
+    // The page says only that the delete failed, payments or not.
+    void unitUserDeletingAnotherUnitsMemberLearnsNothing_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("no payments") << false;
+        QTest::newRow("with payments") << true;
+    }
+    void unitUserDeletingAnotherUnitsMemberLearnsNothing()
+    {
+        QFETCH(bool, paid);
+        addAccount(kM2, 2014, QStringLiteral("100"));
+        if (paid)
+            addPayment(kM2, 2014, QStringLiteral("C1"), QStringLiteral("10"), kU2);
+        testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"));
+        MembersPage page;
+        page.load();
+        chooseUnit(&page, kU1);
+        // The row was u1's when listed; another client has given the number to u2 since.
+        QCOMPARE(column(memberGrid(&page), 1), QStringList{kM1});
+        memberGrid(&page)->setCellText(1, 1, kM2);
+        memberGrid(&page)->setCurrentGridCell(1, 1);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>(&page, "删除会员_按钮")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败！")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh=?"), {kM2}), 1);
+        QCOMPARE(column(memberGrid(&page), 1), QStringList{kM2});
     }
 
     void judgesWriteNoMembers()

@@ -26,6 +26,8 @@
 
 using namespace registration;
 using namespace regtest;
+using members::EnrolmentResult;
+using members::enrolEntrantsAsMembers;
 
 namespace {
 const QString kCat = QStringLiteral("C1");        // uses membership, at most 2 counted items

@@ -399,6 +399,35 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    void windowFitsTheFreeArea_data()
+    {
+        QTest::addColumn<QRect>("outer");      // the window's frame geometry now
+        QTest::addColumn<QSize>("frame");      // what the frame adds to its size
+        QTest::addColumn<QRect>("available");  // the screen's free area
+        QTest::addColumn<QRect>("fitted");     // the frame geometry it takes
+        const QRect laptop(0, 0, 1366, 768), underPanel(0, 0, 1366, 728);
+        QTest::newRow("laptop, no frame") << QRect(0, 0, 1040, 768) << QSize(0, 0) << laptop << QRect(0, 0, 1040, 768);
+        QTest::newRow("laptop, title bar known after the show")
+            << QRect(0, 0, 1042, 793) << QSize(2, 25) << laptop << QRect(0, 0, 1042, 768);
+        QTest::newRow("laptop with a task bar") << QRect(0, 0, 1042, 753) << QSize(2, 25) << underPanel << QRect(0, 0, 1042, 728);
+        QTest::newRow("placed lower: moved up into the area")
+            << QRect(100, 60, 1042, 728) << QSize(2, 25) << underPanel << QRect(100, 0, 1042, 728);
+        QTest::newRow("large screen: the design size")
+            << QRect(200, 100, 1042, 795) << QSize(2, 25) << QRect(0, 0, 1920, 1040) << QRect(200, 100, 1042, 795);
+        QTest::newRow("a smaller window keeps its size")
+            << QRect(10, 10, 802, 625) << QSize(2, 25) << laptop << QRect(10, 10, 802, 625);
+        QTest::newRow("second screen") << QRect(1366, 0, 1040, 770) << QSize(0, 0) << QRect(1366, 0, 1366, 740)
+                                       << QRect(1366, 0, 1040, 740);
+    }
+    void windowFitsTheFreeArea()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QSize, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        QCOMPARE(ui::fittedFrameGeometry(outer, frame, QSize(1040, 770), available), fitted);
+    }
+
     void tallDialogsScroll()
     {
         QDialog shortOne;
