@@ -594,9 +594,12 @@ private slots:
             << false;
         QTest::newRow("recount refused, add") << 1 << QString() << 0 << QString() << QStringLiteral("recount refused")
                                               << QStringLiteral("报名成功\n") + totals << true;
+        // The recount was sent and its reply never came: it may have been stored.
         QTest::newRow("recount loses the connection, add")
             << 1 << QString() << 0 << QString() << QStringLiteral("recount cut off")
-            << QStringLiteral("报名成功\n") + totals + QStringLiteral("\n与数据库服务器的连接已断开，请稍后再试。") << true;
+            << QStringLiteral("报名成功\n") + totals +
+                   QStringLiteral("\n与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，请在服务器恢复应答后重新查看。")
+            << true;
         QTest::newRow("enrolment refused, modify") << 2 << QString() << 0 << QString()
                                                    << QStringLiteral("enrolment refused")
                                                    << QStringLiteral("修改成功\n") + members << true;
