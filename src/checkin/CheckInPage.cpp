@@ -9,6 +9,7 @@
 #include "registration/EntryFormStore.h"
 #include "registration/RegistrationRules.h"
 #include "ui/ChoiceReads.h"
+#include "ui/ListReread.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -82,6 +83,9 @@ CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
     ui::connectReads(categoryList_, this, &CheckInPage::onCheckInCategorySelected, loginConnection);
     connect(form_, &CheckInFormPanel::formConfirmed, athletes_, &CheckInAthletePanel::onFormConfirmed);
     connect(form_, &CheckInFormPanel::formDeleted, athletes_, &CheckInAthletePanel::onFormDeleted);
+    // After a save whose outcome is unknown: the chosen unit's form and
+    // athletes as stored now.
+    ui::setListReader(this, [this] { onCheckInCategorySelected(); }, loginConnection);
 }
 
 std::optional<CheckInChoice> CheckInPage::chosen() const

@@ -115,32 +115,61 @@ void Connection::disconnect()
     }
 }
 
-bool Connection::reopenAfterLoss()
+// Opens the connection again after a loss. The open transaction went with
+// the old connection. False, and in why the reason, when the server cannot
+// be reached again.
+bool Connection::reopenAfterLoss(DbError* why)
 {
     disconnect();
+    DbError reason;
+    const bool reopened = connectNow(&reason);
     if (inTransaction_)
-        markTransactionLost();
-    return connectNow(nullptr);
+        markTransactionLost(reopened ? DbError() : reason);
+    if (why)
+        *why = reopened ? DbError() : reason;
+    return reopened;
 }
 
-void Connection::markTransactionLost()
+// The rest of the open transaction fails with a lost connection, or with why
+// when the server that answers again is not secure: the user is told that.
+void Connection::markTransactionLost(const DbError& why)
 {
     if (transactionBroken_)
         return;
     transactionBroken_ = true;
-    brokenBy_ = makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
-                          QStringLiteral("transaction lost with its connection"), {});
+    brokenBy_ = why.kind == ErrorKind::NotSecure
+                    ? why
+                    : makeError(ErrorKind::ConnectionLost, CR_SERVER_LOST,
+                                QStringLiteral("transaction lost with its connection"), {});
 }
 
 // A new connection with the open transaction started again on it; false
-// (and the transaction lost) when either fails.
-bool Connection::restartTransaction()
+// (and the transaction lost, the reason in why) when either fails.
+bool Connection::restartTransaction(DbError* why)
 {
     disconnect();
-    if (connectNow(nullptr) && startTransactionOnce(transactionKind_).ok)
-        return true;
-    markTransactionLost();
+    DbError reason;
+    if (connectNow(&reason)) {
+        const SqlStatus started = startTransactionOnce(transactionKind_);
+        if (started.ok)
+            return true;
+        reason = started.error;
+    }
+    markTransactionLost(reason);
+    if (why)
+        *why = reason;
     return false;
+}
+
+// True when the reply to sql, once sql was sent, is the reply that says
+// whether a change was stored: a COMMIT of a transaction in which a
+// statement ran, or any write outside a transaction.
+bool Connection::replyStoresChange(const QString& sql) const
+{
+    if (!inTransaction_)
+        return !looksLikeRead(sql);
+    return transactionKind_ == TransactionKind::ReadWrite && transactionStatementsRun_ > 0 &&
+           sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
 unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
@@ -163,37 +192,51 @@ ResultSet Connection::query(const QString& sql, const QVariantList& params)
 
 SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
 {
-    return runGuarded(sql, retryRead, [&] { return execOnce(sql, params, result); });
+    return runGuarded(sql, retryRead, [&](bool* sent) { return execOnce(sql, params, result, sent); });
 }
 
 SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransaction,
-                                 const std::function<SqlStatus()>& once)
+                                 const std::function<SqlStatus(bool* sent)>& once)
 {
     SqlStatus status;
+    // Why the server could not be reached again after a loss.
+    DbError reopenError;
     if (transactionBroken_) {
         status.error = brokenBy_;
         status.error.statement = sql;
-    } else if (!mysql_ && !reopenAfterLoss()) {
+    } else if (!mysql_ && !reopenAfterLoss(&reopenError)) {
         status.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
     } else {
-        status = once();
+        bool sent = false;
+        status = once(&sent);
         if (!status.ok && isConnectionLoss(status.error.code)) {
-            if (inTransaction_ && transactionStatementsRun_ == 0) {
+            if (sent && replyStoresChange(sql)) {
+                // The server may have stored the change: it is neither run
+                // again nor reported as not done.
+                status.error.kind = ErrorKind::OutcomeUnknown;
+                reopenAfterLoss(nullptr);
+            } else if (inTransaction_ && transactionStatementsRun_ == 0) {
                 // Nothing of the transaction ran: it starts again on a new
                 // connection. A second loss ends it.
-                if (restartTransaction())
-                    status = once();
+                if (restartTransaction(&reopenError))
+                    status = once(&sent);
                 if (!status.ok && isConnectionLoss(status.error.code)) {
                     disconnect();
                     markTransactionLost();
                 }
             } else {
                 const bool wasInTransaction = inTransaction_;
-                const bool reopened = reopenAfterLoss();
+                const bool reopened = reopenAfterLoss(&reopenError);
                 if (reopened && retryOutsideTransaction && !wasInTransaction)
-                    status = once();
+                    status = once(&sent);
             }
         }
+    }
+    // A server that answers again but not securely is what the user must
+    // hear of, not the loss that came before.
+    if (!status.ok && status.error.kind != ErrorKind::OutcomeUnknown && reopenError.kind == ErrorKind::NotSecure) {
+        status.error = reopenError;
+        status.error.statement = sql;
     }
     if (status.ok && inTransaction_)
         ++transactionStatementsRun_;
@@ -234,7 +277,7 @@ bool Connection::beginTransaction(TransactionKind kind)
     // The start itself changes nothing: on a connection the server dropped
     // since the last statement it is opened again and the start retried.
     const SqlStatus s = runGuarded(QStringLiteral("START TRANSACTION"), true,
-                                   [&] { return startTransactionOnce(kind); });
+                                   [&](bool*) { return startTransactionOnce(kind); });
     inTransaction_ = s.ok;
     transactionKind_ = kind;
     transactionStatementsRun_ = 0;

@@ -50,6 +50,11 @@ enum class ErrorKind {
     NotGbk,          // a text GBK cannot hold; nothing was sent
     ConnectionLost,  // the server dropped the connection during the statement
     Statement,       // the server refused the statement
+    // The connection was lost after the server had been sent the statement
+    // that stores a change (a COMMIT, or a write outside a transaction) and
+    // before its reply came: the change may well have been stored. Never
+    // retried.
+    OutcomeUnknown,
 };
 
 struct DbError {
@@ -148,7 +153,9 @@ public:
     static std::unique_ptr<Connection> open(const ConnectionParams& params, DbError* error = nullptr);
 
     // A statement that returns no rows. A write is never retried, except as
-    // the first statement of a transaction (below).
+    // the first statement of a transaction (below). A write outside a
+    // transaction whose reply is lost once it was sent fails as
+    // OutcomeUnknown, as does a COMMIT (see commit()).
     SqlStatus exec(const QString& sql, const QVariantList& params = {});
     // A query. When the server had dropped the connection, it is opened again
     // and the query is retried once (not inside a transaction).
@@ -174,6 +181,10 @@ public:
     unsigned long threadId() const;
 
     bool beginTransaction(TransactionKind kind = TransactionKind::ReadWrite);
+    // False when the transaction did not commit; lastError() then tells why.
+    // A COMMIT whose reply is lost once it was sent fails as OutcomeUnknown
+    // (when a statement of the transaction had run): the server may have
+    // committed, so it is neither retried nor taken as rolled back.
     bool commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
@@ -182,14 +193,18 @@ private:
     explicit Connection(const ConnectionParams& params);
     bool connectNow(DbError* error);
     void disconnect();
-    bool reopenAfterLoss();
-    void markTransactionLost();
-    bool restartTransaction();
+    bool reopenAfterLoss(DbError* why);
+    void markTransactionLost(const DbError& why = {});
+    bool restartTransaction(DbError* why);
+    bool replyStoresChange(const QString& sql) const;
     SqlStatus startTransactionOnce(TransactionKind kind);
-    SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result);
-    SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result);
+    // sent: set once the statement itself has gone to the server (after its
+    // prepare), so that a loss from then on may have left it done.
+    SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr);
+    SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result, bool* sent);
     SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead);
-    SqlStatus runGuarded(const QString& sql, bool retryOutsideTransaction, const std::function<SqlStatus()>& once);
+    SqlStatus runGuarded(const QString& sql, bool retryOutsideTransaction,
+                         const std::function<SqlStatus(bool* sent)>& once);
 
     ConnectionParams params_;
     st_mysql* mysql_ = nullptr;
@@ -241,8 +256,9 @@ struct TransactionResult {
 // a deadlock victim (1213) or whose lock wait timed out (1205), in a
 // statement or in the commit, is rolled back and the work runs again from
 // the start, up to maxAttempts times in all, so work must read what it
-// needs inside the transaction. Every operation of several writes goes
-// through here.
+// needs inside the transaction. A commit whose outcome is unknown
+// (OutcomeUnknown) is never run again. Every operation of several writes
+// goes through here.
 TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
                                    int maxAttempts = 4);
 // True for the errors runInTransaction retries.

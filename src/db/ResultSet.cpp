@@ -21,6 +21,8 @@ QString DbError::userMessage() const
     case ErrorKind::NotConnected:
     case ErrorKind::ConnectionLost:
         return QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
+    case ErrorKind::OutcomeUnknown:
+        return QStringLiteral("与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，请在服务器恢复应答后重新查看。");
     case ErrorKind::NotSecure:
         return QStringLiteral("无法与数据库服务器建立加密连接：服务器未启用 TLS，或其证书不能用设置文件"
                               "（tarvix.ini）中 [database] 的 caFile 所指的证书验证。请检查 caFile 和 server 两项。");

@@ -119,7 +119,7 @@ using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtCloser>;
 
 }  // namespace
 
-SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result)
+SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent)
 {
     SqlStatus status;
     auto sqlBytes = toGbk(sql);
@@ -151,7 +151,7 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     if (mysql_stmt_prepare(stmt.get(), sqlBytes->constData(), static_cast<unsigned long>(sqlBytes->size())) != 0) {
         if (mysql_stmt_errno(stmt.get()) == ER_UNSUPPORTED_PS && params.isEmpty())
-            return execText(*sqlBytes, sql, result);
+            return execText(*sqlBytes, sql, result, sent);
         status.error = stmtError(stmt.get());
         return status;
     }
@@ -169,6 +169,10 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     my_bool updateMax = 1;
     mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    // The prepare was answered, so the connection stood until now: from here
+    // on the server may get the statement and run it, whatever reaches us.
+    if (sent)
+        *sent = true;
     if (mysql_stmt_execute(stmt.get()) != 0) {
         status.error = stmtError(stmt.get());
         return status;
@@ -256,9 +260,11 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
 }
 
 // Statements the server will not prepare (they carry no values) run as text.
-SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result)
+SqlStatus Connection::execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result, bool* sent)
 {
     SqlStatus status;
+    if (sent)
+        *sent = true;
     if (mysql_real_query(mysql_, sqlBytes.constData(), static_cast<unsigned long>(sqlBytes.size())) != 0) {
         unsigned code = mysql_errno(mysql_);
         status.error = makeError(isConnectionLoss(code) ? ErrorKind::ConnectionLost : ErrorKind::Statement,

@@ -74,6 +74,8 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         const db::SqlStatus st = insertMember(connection, m);
         if (st.ok)
             ++out.imported;
+        else if (st.error.kind == db::ErrorKind::OutcomeUnknown)
+            out.error = st.error;
         else if (isDuplicateKey(st.error))
             ++out.present;
         else

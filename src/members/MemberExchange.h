@@ -30,6 +30,9 @@ struct MemberImportOutcome {
     int failed = 0;        // k: every other record not imported: no number, name or sex, a number
                            // not in a text cell, a bad number, a refused insert
     int firstFailedRow = 0;  // sheet row of the first of them
+    // A record whose insert lost its reply once the server had it, counted
+    // in none of the above: it may have been stored.
+    db::DbError error;
 };
 
 // Reads Sheet1 of the file and adds its members (no owner, no recording date).

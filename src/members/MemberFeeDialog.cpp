@@ -9,6 +9,7 @@
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridPrint.h"
+#include "ui/ListReread.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
 
@@ -31,6 +32,7 @@ MemberFeeDialog::MemberFeeDialog(const MemberFeeDialogParams& params, QWidget* p
     setFixedSize(788, 609);
     buildControls();
     onMemberFeeDialogCreated();
+    ui::setListReader(this, [this] { fillMemberFeeDialogGrid(); }, loginConnection);
 }
 
 void MemberFeeDialog::buildControls()
@@ -232,10 +234,13 @@ void MemberFeeDialog::onUploadPaymentsClicked()
         accept();
         return;
     }
-    ui::showMessage(this, QStringLiteral("上传未全部完成：已上传%1人，未上传%2人！")
-                              .arg(outcome.booked)
-                              .arg(outcome.notBooked));
-    fillMemberFeeDialogGrid();
+    const QString counts =
+        QStringLiteral("上传未全部完成：已上传%1人，未上传%2人！").arg(outcome.booked).arg(outcome.notBooked);
+    ui::showWriteFailure(this, outcome.error, counts);
+    // A booking whose outcome is unknown is read again at the next action
+    // (showWriteFailure saw to that), once the server may answer again.
+    if (outcome.error.kind != db::ErrorKind::OutcomeUnknown)
+        fillMemberFeeDialogGrid();
 }
 
 void openMemberFeeDialog(QWidget* parent, const MemberFeeDialogParams& params)

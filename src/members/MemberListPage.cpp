@@ -301,7 +301,7 @@ void MemberListPage::onImportMembersClicked()
         ui::showMessage(this, exchange::texts::withDetail(exchange::texts::kQueryFailed, outcome.detail),
                         ui::MessageKind::Error);
         return;
-    case MemberImportOutcome::Stage::Done: ui::showMessage(this, importMessage(outcome)); return;
+    case MemberImportOutcome::Stage::Done: ui::showWriteFailure(this, outcome.error, importMessage(outcome)); return;
     }
 }
 

@@ -21,7 +21,7 @@ std::optional<QDateTime> readBookingTime(db::Connection* connection)
 }
 
 namespace {
-bool bookOne(db::Connection* connection, const BookingRequest& request, const ShownPayment& row)
+db::TransactionResult bookOne(db::Connection* connection, const BookingRequest& request, const ShownPayment& row)
 {
     const QString bookedAt = request.bookedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString stored = storedPaymentAccount(request.method, request.accountText);
@@ -54,7 +54,7 @@ bool bookOne(db::Connection* connection, const BookingRequest& request, const Sh
                    QStringLiteral("update zvk_hyjf set jfcs=jfcs+1, jfje=jfje+? where hyh=? and jfnd=?"),
                    {amount, row.memberNumber, row.feeYear});
                return added.ok && added.rows == 1;
-           }).committed;
+           });
 }
 }  // namespace
 
@@ -64,10 +64,16 @@ BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& re
     for (const ShownPayment& row : request.rows) {
         if (!isBookable(row.toPay))
             continue;
-        if (bookOne(connection, request, row))
+        const db::TransactionResult booked = bookOne(connection, request, row);
+        if (booked.committed) {
             ++outcome.booked;
-        else
-            ++outcome.notBooked;
+            continue;
+        }
+        ++outcome.notBooked;
+        const bool unknown = booked.error.kind == db::ErrorKind::OutcomeUnknown;
+        if (booked.error.isSet() &&
+            (!outcome.error.isSet() || (unknown && outcome.error.kind != db::ErrorKind::OutcomeUnknown)))
+            outcome.error = booked.error;
     }
     return outcome;
 }

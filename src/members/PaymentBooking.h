@@ -47,7 +47,10 @@ struct BookingRequest {
 
 struct BookingOutcome {
     int booked = 0;     // members whose payment and account change were committed
-    int notBooked = 0;  // members with T > 0 that were left as they were
+    int notBooked = 0;  // members with T > 0 not booked, or whose booking's outcome is unknown
+    // Why a member was not booked, when a statement failed: a booking whose
+    // outcome is unknown (its commit's reply lost) is named before any other.
+    db::DbError error;
 };
 
 // The server clock for a booking; nothing when it cannot be read.

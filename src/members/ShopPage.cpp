@@ -7,6 +7,7 @@
 #include "members/ShopProducts.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
 
@@ -21,6 +22,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <atomic>
+#include <memory>
 
 using members::AddProductOutcome;
 using members::Cents;
@@ -225,21 +228,31 @@ void ShopPage::onAddProductClicked()
     const auto hook = beforeCommit_;
 
     addButton_->setEnabled(false);
+    // Set by the job when the product's commit lost its reply.
+    auto outcomeUnknown = std::make_shared<std::atomic<bool>>(false);
     addJob_ = WorkerJob::startForPage(this, nullptr, [=](WorkerContext& ctx) {
         const AddProductOutcome outcome = addProduct(ctx.database(), product, webHost, ftp, picture, hook);
+        *outcomeUnknown = outcome.error.kind == db::ErrorKind::OutcomeUnknown;
         switch (outcome.stage) {
         case AddProductOutcome::Stage::Added: ctx.message(QStringLiteral("添加模型产品成功！")); break;
         case AddProductOutcome::Stage::Duplicate: ctx.message(kExists); break;
         case AddProductOutcome::Stage::UploadFailed:
             ctx.message(kUploadFailed + QLatin1Char('\n') + outcome.reason, ui::MessageKind::Warning);
             break;
-        case AddProductOutcome::Stage::Failed: ctx.message(QStringLiteral("操作失败！"), ui::MessageKind::Warning); break;
+        case AddProductOutcome::Stage::Failed: {
+            // A product whose commit lost its reply may have been stored: that is said.
+            const QString failed = QStringLiteral("操作失败！");
+            ctx.message(*outcomeUnknown ? ui::writeFailureText(outcome.error, failed) : failed, ui::MessageKind::Warning);
+            break;
+        }
         }
     });
     QPointer<QPushButton> button(addButton_);
-    connect(addJob_, &WorkerJob::finished, this, [button] {
+    connect(addJob_, &WorkerJob::finished, this, [this, button, outcomeUnknown] {
         if (button)
             button->setEnabled(true);
+        if (*outcomeUnknown)
+            ui::rereadOnNextAction(this);
     });
 }
 

@@ -86,7 +86,9 @@ AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, c
     if (beforeCommit)
         beforeCommit(connection);
     if (!transaction.commit()) {
-        deletePicture(ftp, fileName);
+        out.error = connection->lastError();
+        if (out.error.kind != db::ErrorKind::OutcomeUnknown)
+            deletePicture(ftp, fileName);
         out.stage = AddProductOutcome::Stage::Failed;
         return out;
     }

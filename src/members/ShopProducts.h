@@ -40,13 +40,15 @@ std::optional<qint64> countProducts(db::Connection* connection, const QString& c
 struct AddProductOutcome {
     enum class Stage { Added, Duplicate, UploadFailed, Failed } stage = Stage::Failed;
     QString reason;
+    db::DbError error;  // Failed: why the commit failed, when it did
 };
 
 // Stores the product and its picture together: the row is inserted in a
 // transaction first (the key refuses a code another client holds), the
 // picture uploaded, and the row committed only when the upload succeeded.
-// A failed commit removes the uploaded picture again. beforeCommit lets a
-// test break the connection at that point.
+// A failed commit removes the uploaded picture again, unless its reply was
+// lost (the row may have been stored and then shows that picture).
+// beforeCommit lets a test break the connection at that point.
 AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& product, const QString& webHost,
                              const FtpTarget& ftp, const QByteArray& picture,
                              const std::function<void(db::Connection*)>& beforeCommit = {});

@@ -8,6 +8,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
@@ -400,35 +401,48 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     }
     const QString failure = isModify() ? QStringLiteral("修改失败！") : QStringLiteral("报名失败！");
     if (result.status == SaveStatus::Failed) {
-        const QString text = result.message.isEmpty() ? ui::writeFailureText(result.error, failure)
-                                                      : failure + QLatin1Char('\n') + result.message;
-        ui::showMessage(this, text, ui::MessageKind::Error);
+        if (result.message.isEmpty())
+            ui::showWriteFailure(this, result.error, failure, ui::MessageKind::Error);
+        else
+            ui::showMessage(this, failure + QLatin1Char('\n') + result.message, ui::MessageKind::Error);
         return;
     }
 
     // Only now that the rows are committed: totals, the opener's grid, members.
     // The athlete is saved whatever fails from here on; the user is told what
     // was left undone.
-    QStringList undone;
+    db::DbError recountError, enrolmentError;
     savedTotals_ = recountEntryFormTotals(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
     if (savedTotals_ && countBox_)
         countBox_->setText(formatEntryFormTotals(savedTotals_->athletes, savedTotals_->entries));
-    if (!savedTotals_)
-        undone << ui::writeFailureText(loginConnection() ? loginConnection()->lastError() : db::DbError{},
-                                       QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。"));
+    if (!savedTotals_ && loginConnection())
+        recountError = loginConnection()->lastError();
     if (isModify())
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
     const members::EnrolmentResult enrolled =
         members::enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
-    if (!enrolled.membersOk || !enrolled.accountsOk)
-        undone << ui::writeFailureText(enrolled.error,
-                                       QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。"));
+    const bool enrolledAll = enrolled.membersOk && enrolled.accountsOk;
+    if (!enrolledAll)
+        enrolmentError = enrolled.error;
     const QString saved = isModify() ? QStringLiteral("修改成功") : QStringLiteral("报名成功");
-    if (undone.isEmpty())
+    if (savedTotals_ && enrolledAll) {
         ui::showMessage(this, saved);
-    else
-        ui::showMessage(this, saved + QLatin1Char('\n') + undone.join(QLatin1Char('\n')), ui::MessageKind::Warning);
+    } else {
+        // One box for what was left undone; a reason both share comes once.
+        const QString totalsLeft =
+            savedTotals_ ? QString() : QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。");
+        const QString membersLeft =
+            enrolledAll ? QString() : QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。");
+        ui::showMessage(this,
+                        ui::writeFailureText({{db::DbError{}, saved},
+                                              {recountError, totalsLeft},
+                                              {enrolmentError, membersLeft}}),
+                        ui::MessageKind::Warning);
+        // What the page shows may not be what was stored.
+        if (recountError.kind == db::ErrorKind::OutcomeUnknown || enrolmentError.kind == db::ErrorKind::OutcomeUnknown)
+            ui::rereadOnNextAction(this);
+    }
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "registration/RegistrationFormPanel.h"
 #include "registration/RegistrationRules.h"
 #include "ui/ChoiceReads.h"
+#include "ui/ListReread.h"
 #include "ui/ReportList.h"
 
 #include <QGroupBox>
@@ -68,6 +69,9 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     connect(form_, &RegistrationFormPanel::formInserted, athletes_, &AthleteListPanel::onFormInserted);
     connect(form_, &RegistrationFormPanel::formDeleted, athletes_, &AthleteListPanel::onFormDeleted);
     connect(form_, &RegistrationFormPanel::formUnitRenamed, athletes_, &AthleteListPanel::onFormUnitRenamed);
+    // After a save whose outcome is unknown: the chosen category's form and
+    // athletes as stored now.
+    ui::setListReader(this, [this] { onRegistrationCategorySelected(); }, loginConnection);
 }
 
 std::optional<CategoryChoice> RegistrationPage::chosenCategory() const

@@ -17,6 +17,7 @@
 #include "scoring/TimingWindow.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
 #include "ui/ReadFailure.h"
@@ -107,6 +108,8 @@ ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent), uptime_(&scor
     connect(exportButton_, &QPushButton::clicked, this, &ScoreEntryPage::onExportRawScoresClicked);
     connect(importButton_, &QPushButton::clicked, this, &ScoreEntryPage::onImportRawScoresClicked);
     connect(progressButton_, &QPushButton::clicked, this, &ScoreEntryPage::onScoreEntryProgressClicked);
+    // After an upload whose outcome is unknown: the grid as stored now.
+    ui::setListReader(this, [this] { refillGridKeepingTyped(); }, loginConnection);
 }
 
 QString ScoreEntryPage::selectedCode(ui::ReportList* list) const
@@ -478,6 +481,24 @@ void ScoreEntryPage::onUploadScoresClicked()
     connect(worker, &WorkerJob::finished, this, [this, outcome] { onUploadDone(*outcome); });
 }
 
+void ScoreEntryPage::refillGridKeepingTyped()
+{
+    // What is typed and not stored stays typed: the refused rows and any
+    // row not complete yet.
+    std::vector<TypedRow> typed;
+    for (int row = 1; row < grid_->gridRows(); ++row) {
+        const QStringList texts = grid_->scoreTexts(row);
+        if (std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); }))
+            typed.push_back({grid_->account(row), grid_->entryNumber(row), texts});
+    }
+    const QString category = gridCategory_, item = gridItem_;
+    fillScoreEntryGrid();
+    if (category == gridCategory_ && item == gridItem_)
+        for (const TypedRow& t : typed)
+            if (const int row = grid_->findRow(t.account, t.entryNumber))
+                grid_->putBackScores(row, t.texts);
+}
+
 void ScoreEntryPage::onUploadDone(const scoring::UploadOutcome& outcome)
 {
     uploadRunning_ = false;
@@ -489,20 +510,7 @@ void ScoreEntryPage::onUploadDone(const scoring::UploadOutcome& outcome)
     }
     if (outcome.stored > 0) {
         ui::showMessage(this, scoring::uploadDoneText(outcome.stored));
-        // What is typed and not stored stays typed: the refused rows and any
-        // row not complete yet.
-        std::vector<TypedRow> typed;
-        for (int row = 1; row < grid_->gridRows(); ++row) {
-            const QStringList texts = grid_->scoreTexts(row);
-            if (std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); }))
-                typed.push_back({grid_->account(row), grid_->entryNumber(row), texts});
-        }
-        const QString category = gridCategory_, item = gridItem_;
-        fillScoreEntryGrid();
-        if (category == gridCategory_ && item == gridItem_)
-            for (const TypedRow& t : typed)
-                if (const int row = grid_->findRow(t.account, t.entryNumber))
-                    grid_->putBackScores(row, t.texts);
+        refillGridKeepingTyped();
     }
     if (!outcome.refused.empty())
         ui::showMessage(this, scoring::uploadRefusedText(static_cast<int>(outcome.refused.size())),

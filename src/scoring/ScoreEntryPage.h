@@ -73,6 +73,8 @@ private:
     void onTimedRoundStored(int gridRow, const QString& account, const QString& entryNumber, int firstScore,
                             const QStringList& texts);
     void onUploadDone(const scoring::UploadOutcome& outcome);
+    // The grid read again, the scores typed and not stored put back.
+    void refillGridKeepingTyped();
     QString selectedCode(ui::ReportList* list) const;
 
     ScoreEntryFilters filters_;

@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "db/Database.h"
+#include "ui/ListReread.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -175,26 +176,53 @@ bool openWebAddress(const QString& address)
     return QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
-QString writeFailureText(const db::DbError& error, const QString& failureText)
+namespace {
+// The line that says why a write failed, where the user can do something
+// about it; empty where the page's own text says all.
+QString failureReason(const db::DbError& error)
 {
     switch (error.kind) {
     case db::ErrorKind::NotGbk:
     case db::ErrorKind::NotConnected:
     case db::ErrorKind::NotSecure:
     case db::ErrorKind::ConnectionLost:
-        return failureText + QLatin1Char('\n') + error.userMessage();
+    case db::ErrorKind::OutcomeUnknown:
+        return error.userMessage();
     case db::ErrorKind::Statement:
         // Of the server's refusals only a too-long text is the user's to mend.
-        return error.isTextTooLong() ? failureText + QLatin1Char('\n') + error.userMessage() : failureText;
+        return error.isTextTooLong() ? error.userMessage() : QString();
     default:
-        return failureText;
+        return {};
     }
+}
+}  // namespace
+
+QString writeFailureText(std::initializer_list<WriteFailure> failures)
+{
+    QStringList lines;
+    for (const WriteFailure& f : failures)
+        if (!f.failureText.isEmpty())
+            lines << f.failureText.split(QLatin1Char('\n'));
+    // A reason comes once in a box, however many of its failures it caused.
+    for (const WriteFailure& f : failures) {
+        const QString reason = failureReason(f.error);
+        if (!reason.isEmpty() && !lines.contains(reason))
+            lines << reason;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString writeFailureText(const db::DbError& error, const QString& failureText)
+{
+    return writeFailureText({{error, failureText}});
 }
 
 void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
                       MessageKind kind)
 {
     showMessage(parent, writeFailureText(error, failureText), kind);
+    if (error.kind == db::ErrorKind::OutcomeUnknown)
+        rereadOnNextAction(parent);
 }
 
 }  // namespace ui

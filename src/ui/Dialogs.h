@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 class QWidget;
@@ -44,11 +45,24 @@ bool isWebAddress(const QString& address);
 
 // After a failed write: the page's own failure text on the first line and,
 // when a typed value could not be stored as GBK or was too long for its
-// column, or the connection is gone, the reason on a second line.
+// column, or the connection is gone, the reason on a second line. A write
+// whose reply was lost once the server had it (its outcome unknown) says
+// that it may have been stored, and its page reads its list again at the
+// next user action (ui/ListReread.h).
 void showWriteFailure(QWidget* parent, const db::DbError& error, const QString& failureText,
                       MessageKind kind = MessageKind::Information);
-// The text showWriteFailure shows.
+// The text showWriteFailure shows. A reason the failure text already holds
+// as a line is not added again.
 QString writeFailureText(const db::DbError& error, const QString& failureText);
+
+// One failure of several that a user action reports in one box.
+struct WriteFailure {
+    const db::DbError& error;
+    QString failureText;
+};
+// Their texts (an empty one adds none), each on its own line, and below
+// them each reason once.
+QString writeFailureText(std::initializer_list<WriteFailure> failures);
 
 // One message as a test reads it back.
 struct ShownMessage {

@@ -25,6 +25,7 @@
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/PageTabWidget.h"
 #include "ui/ReadFailure.h"
 #include "ui/ScrolledPage.h"
@@ -87,6 +88,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
                                    members_,     itemManagement_, permissions_, shop_,       webSite_};
     for (int i = 0; i < pages.size(); ++i)
         tabs_->addTab(pages.at(i), app::mainPageTitle(i));
+    // After a write whose outcome is unknown, a page without a reader of its
+    // own reads its lists again as the dispatcher does when it is shown.
+    for (int i = 0; i < pages.size(); ++i)
+        if (!ui::hasListReader(pages.at(i)))
+            ui::setListReader(pages.at(i), [this, i] { loadPage(i); }, loginConnection);
 
     footerLabel_ = new QLabel(central);
     footerLabel_->setObjectName(QStringLiteral("地址电话_标签"));
@@ -184,6 +190,12 @@ void MainWindow::onMainTabPageChanged(int index)
     ui::ReadCheck check(loginConnection());
     if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
         return;
+    loadPage(index);
+    check.failed(this);
+}
+
+void MainWindow::loadPage(int index)
+{
     switch (index) {
     case app::NoticeBoard: noticeBoard_->load(); break;
     case app::PersonalInfo: personalInfo_->load(); break;
@@ -203,7 +215,6 @@ void MainWindow::onMainTabPageChanged(int index)
     case app::WebSite: webSite_->load(); break;
     default: break;
     }
-    check.failed(this);
 }
 
 void MainWindow::showReportsPage()

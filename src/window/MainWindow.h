@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The loader of the page at index (the dispatcher's work).
+    void loadPage(int index);
     void placeForWindowSize(const QSize& size);
     void showPublicationPage();
     void showReportsPage();

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "support/PrivateServer.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QtTest>
 
@@ -150,6 +151,43 @@ private slots:
         const db::SqlStatus next = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
         QVERIFY2(next.ok, qPrintable(next.error.message));
         QCOMPARE(count(QStringLiteral("bt='第二条'")), 1);
+    }
+
+    // A server restarted without TLS: a client that was open says what a new
+    // client says, in a write (in a transaction or not) and in a read.
+    void serverRestartedWithoutTlsIsNotSecure()
+    {
+        db::ConnectionPtr writer = db::connectDatabase(configFor(true).connectionParams());
+        db::ConnectionPtr reader = db::connectDatabase(configFor(true).connectionParams());
+        QVERIFY(writer && reader);
+        QVERIFY(notices::publishNotice(writer.get(), notice(QStringLiteral("第一条"))).ok);
+        struct RestoreTls {
+            testdb::PrivateServer* server;
+            ~RestoreTls() { server->stop() && server->start(); }
+        } restore{server_.get()};
+        QVERIFY(server_->stop());
+        QVERIFY(server_->startWithoutTls());
+
+        db::DbError fresh;
+        QVERIFY(!db::connectDatabase(configFor(true).connectionParams(), &fresh));
+        QCOMPARE(fresh.kind, db::ErrorKind::NotSecure);
+        const QString tlsLine = fresh.userMessage();
+
+        const db::SqlStatus published = notices::publishNotice(writer.get(), notice(QStringLiteral("第二条")));
+        QVERIFY(!published.ok);
+        QCOMPARE(published.error.kind, db::ErrorKind::NotSecure);
+        QCOMPARE(ui::writeFailureText(published.error, QStringLiteral("发布失败！")),
+                 QStringLiteral("发布失败！\n") + tlsLine);
+        const db::SqlStatus plain =
+            writer->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (9, '丙', 'Y')"));
+        QCOMPARE(plain.error.kind, db::ErrorKind::NotSecure);
+
+        ui::DialogScript script;
+        ui::ReadCheck check(reader.get());
+        QVERIFY(!reader->query(QStringLiteral("select count(*) from zvk_xxb")).isValid());
+        QVERIFY(check.failed(nullptr));
+        QCOMPARE(script.messages(), QStringList{tlsLine});
+        QCOMPARE(count(QStringLiteral("1=1")), 1);
     }
 };
 

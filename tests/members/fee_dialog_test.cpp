@@ -8,9 +8,11 @@
 #include "members/PaymentBooking.h"
 #include "members/MemberEnrolment.h"
 #include "support/PdfText.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/PrintCapture.h"
 
 #include "MembersTestSupport.h"
@@ -444,6 +446,63 @@ private slots:
         // Refilled with what the tables hold now.
         QCOMPARE(shownRows(d.get()).at(1), kB + "|A01|100.00|20.00|50.00|20.00|30.00");
         QCOMPARE(accountMismatches(), QString());
+    }
+
+    // The connection is lost after a member's COMMIT reached the server and
+    // before its reply: the counts say why, that member's booking may have
+    // been stored and is not booked again, and the next action in the dialog
+    // shows the figures as stored.
+    void bookingWhoseCommitReplyIsLost()
+    {
+        addCategoryFee(kCat, QStringLiteral("50"));
+        entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        testdb::LoginThroughProxy login(config_);
+        auto d = open(2);
+        QVERIFY(shownRows(d.get()).at(0).endsWith(QStringLiteral("|50.00")));  // T
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        const int commitsBefore = login.proxy().timesRun(QStringLiteral("COMMIT"));  // of the enrolment
+        login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        upload(d.get(), 0);
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("上传未全部完成：已上传0人，未上传1人！\n与数据库服务器的连接在服务器保存数据时"
+                                            "断开，数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QCOMPARE(rows(QStringLiteral("select hyh, jfje from zvk_hyjfmx")), QStringList{kA + "|50.00"});
+        QCOMPARE(accountMismatches(), QString());
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyjfmx")), 1);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("COMMIT")), commitsBefore + 1);
+
+        // Until the next action the dialog shows the figures as it read them.
+        QVERIFY(shownRows(d.get()).at(0).endsWith(QStringLiteral("|50.00")));
+        QVERIFY(ui::waitsForReread(d.get()));
+        QTest::mouseClick(grid(d.get())->viewport(), Qt::LeftButton);
+        QVERIFY(!ui::waitsForReread(d.get()));
+        QVERIFY2(shownRows(d.get()).at(0).endsWith(QStringLiteral("|0.00")), qPrintable(shownRows(d.get()).at(0)));
+        QCOMPARE(script.messages().size(), 1);
+    }
+
+    // A booking the lost connection left undone says why below its counts.
+    void bookingCutOffSaysWhy()
+    {
+        addCategoryFee(kCat, QStringLiteral("50"));
+        entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        entrant(QStringLiteral("002"), kB, QStringLiteral("乙"), {"A01"}, 2);
+        testdb::LoginThroughProxy login(config_);
+        auto d = open(2);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        login.proxy().cutNext(QStringLiteral("insert into zvk_hyjfmx"),
+                              testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        upload(d.get(), 0);
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("上传未全部完成：已上传1人，未上传1人！\n"
+                                                               "与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), qint64(1));
+        QCOMPARE(accountMismatches(), QString());
+        // Refilled at once, as after any booking not wholly done.
+        QVERIFY(!ui::waitsForReread(d.get()));
+        QCOMPARE(shownRows(d.get()).size(), 3);
     }
 
     void failedClockReadBooksNothing()

@@ -9,6 +9,7 @@
 #include "members/MemberStore.h"
 #include "members/MembersPage.h"
 #include "members/PaymentBooking.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -583,6 +584,31 @@ private slots:
         QCOMPARE(importMessage(o), QStringLiteral("导入成功1条，已在会员表中2条！\n另有7条记录有误未导入，第一条在第3行。"));
         QCOMPARE(rows_(fresh), QStringLiteral("个人会员|新一|男|三中|13800000000||"));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 4);
+    }
+
+    // A member's insert loses its reply once the server had it: the record is
+    // not counted as faulty, and the message says it may have been stored.
+    void importWhoseInsertReplyIsLost()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        writeSheet(path, {"姓名", "会员号", "性别", "籍贯", "单位", "联系电话", "电子邮件", "QQ", "支付宝"},
+                   {{"新一", memberBorn(2011, 70), "男"}, {"新二", memberBorn(2011, 71), "女"}});
+        testdb::LoginThroughProxy login(config_);
+        MembersPage page;
+        page.load();
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        login.proxy().cutNext(QStringLiteral("insert into zvk_hyb"),
+                              testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        child<QPushButton>(&page, "导入会员_按钮")->click();
+        QVERIFY2(login.proxy().hasCut(), qPrintable(script.messages().join('|')));
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入成功1条\n与数据库服务器的连接在服务器保存数据时断开，"
+                                                               "数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh in (?, ?)"),
+                       {memberBorn(2011, 70), memberBorn(2011, 71)}),
+                 2);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyb")), 2);
     }
 
     void importRefusals_data()

@@ -5,6 +5,7 @@
 #include "members/PictureTransfer.h"
 #include "members/ShopPage.h"
 #include "members/ShopProducts.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -281,6 +282,23 @@ private slots:
         QCOMPARE(add(&page), QStringList{QStringLiteral("操作失败！")});
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
         QVERIFY(!QFile::exists(remote(QStringLiteral("P3.jpg"))));
+    }
+
+    // The commit's reply is lost once the server had it: the product may
+    // have been stored, so its picture stays and the message says so.
+    void commitWhoseReplyIsLostKeepsThePicture()
+    {
+        testdb::LoginThroughProxy login(config_);
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("P4"));
+        login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        QCOMPARE(add(&page), QStringList{QStringLiteral("操作失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                                        "数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb where nocp='P4'")), qint64(1));
+        QVERIFY(QFile::exists(remote(QStringLiteral("P4.jpg"))));
     }
 
     void twoClientsAddOneCode()

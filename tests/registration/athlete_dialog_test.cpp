@@ -7,6 +7,7 @@
 #include "registration/AthleteSave.h"
 #include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -596,9 +597,12 @@ private slots:
             << false;
         QTest::newRow("recount refused, add") << 1 << QString() << 0 << QString() << QStringLiteral("recount refused")
                                               << QStringLiteral("报名成功\n") + totals << true;
+        // The recount was sent and its reply never came: it may have been stored.
         QTest::newRow("recount loses the connection, add")
             << 1 << QString() << 0 << QString() << QStringLiteral("recount cut off")
-            << QStringLiteral("报名成功\n") + totals + QStringLiteral("\n与数据库服务器的连接已断开，请稍后再试。") << true;
+            << QStringLiteral("报名成功\n") + totals +
+                   QStringLiteral("\n与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，请在服务器恢复应答后重新查看。")
+            << true;
         QTest::newRow("enrolment refused, modify") << 2 << QString() << 0 << QString()
                                                    << QStringLiteral("enrolment refused")
                                                    << QStringLiteral("修改成功\n") + members << true;
@@ -656,6 +660,30 @@ private slots:
         // The count box shows the totals only when they were read back.
         QCOMPARE(bool(d->savedTotals()), !fault.startsWith(QStringLiteral("recount")));
         QCOMPARE(countBox_->text().isEmpty(), fault.startsWith(QStringLiteral("recount")));
+    }
+
+    // The recount and the enrolment after a save both fail for one lost
+    // connection: the box names each and says why once.
+    void followUpsLostToOneConnectionSayItOnce()
+    {
+        testdb::LoginThroughProxy login(config_);
+        ui::DialogScript script;
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid);
+        tick(d.get(), QStringLiteral("A01"));
+        using Cut = testdb::StatementBreakingProxy::Cut;
+        login.proxy().cutNext(QStringLiteral("update zvk_bmxxb"), Cut::BeforeTheServerHasIt);
+        // The member rows are the first statement of their transaction, which
+        // starts again once on a new connection: both tries are cut.
+        login.proxy().cutNext(QStringLiteral("insert into zvk_hyb"), Cut::BeforeTheServerHasIt);
+        login.proxy().cutNext(QStringLiteral("insert into zvk_hyb"), Cut::BeforeTheServerHasIt);
+        save(d.get());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("报名成功\n运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。\n"
+                                            "运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。\n"
+                                            "与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='F1'")), qint64(1));
     }
 
     void formGoneRefusesTheSave()

@@ -19,9 +19,11 @@
 #include "app/AppSetup.h"
 #include "app/WorkerJob.h"
 #include "support/PdfText.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/PrintCapture.h"
 #include "ui/ReportList.h"
 
@@ -637,6 +639,49 @@ private slots:
         QCOMPARE(box("总页数_编辑框24")->text(), QStringLiteral("2"));
         QCOMPARE(grid()->cellText(21, 1), QStringLiteral("N021"));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(1));
+    }
+
+    // The connection is lost after the save's COMMIT reached the server and
+    // before its reply: the dialog says the athlete may have been stored, the
+    // save is not run again, and the next action on the page shows the list
+    // as stored.
+    void saveWhoseCommitReplyIsLost()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        testdb::LoginThroughProxy login(config_);
+        openPageOn(kCat);
+        QCOMPARE(grid()->gridRows(), 3);
+        ui::DialogScript script;
+        bool stayedOpen = false;
+        ModalWatcher<AthleteEntryDialog> watch([&](AthleteEntryDialog* d) {
+            testui::findNamed<QLineEdit>(d, QStringLiteral("参赛者号_编辑框1"))->setText(QStringLiteral("N021"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("姓名_编辑框2"))->setText(QStringLiteral("第二十一"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("会员编号_编辑框1"))->setText(QStringLiteral("320102201601011234"));
+            testui::findNamed<ui::CellGrid>(d, QStringLiteral("高级表格1"))->item(0, 4)->setCheckState(Qt::Checked);
+            login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+            stayedOpen = d->isVisible();
+        });
+        click("按钮11");
+        QVERIFY(watch.opened());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                                               "数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QVERIFY(stayedOpen);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='N021'")), qint64(1));
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_xsbm")), 1);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("COMMIT")), 1);
+
+        // Until the next action the page shows the list as read before.
+        QCOMPARE(grid()->gridRows(), 3);
+        QVERIFY(ui::waitsForReread(page_.get()));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton);
+        QVERIFY(!ui::waitsForReread(page_.get()));
+        QCOMPARE(grid()->gridRows(), 4);
+        QCOMPARE(grid()->cellText(3, 1), QStringLiteral("N021"));
+        QCOMPARE(script.messages().size(), 1);
     }
 
     // ------------------------------------------------------------ deleting

@@ -10,9 +10,11 @@
 #include "scoring/ScoreEntryPage.h"
 #include "scoring/ScoreEntryProgressWindow.h"
 #include "scoring/ScoreUpload.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/ReportList.h"
 #include "ScoringFixture.h"
 
@@ -861,6 +863,38 @@ private slots:
         QCOMPARE(grid()->scoreTexts(rowOf("A001")), (QStringList{"1", "2", "3"}));
         QCOMPARE(grid()->scoreTexts(rowOf("A006")), (QStringList{"4", "5", "6"}));
         QVERIFY(!grid()->isCellLocked(rowOf("A001"), 6));
+    }
+
+    // The connection is lost after the upload's COMMIT reached the server and
+    // before its reply: the upload says the scores may have been stored, does
+    // not run again, and the next action on the page shows the grid as stored,
+    // what was typed and not stored still typed.
+    void uploadWhoseCommitReplyIsLost()
+    {
+        testdb::LoginThroughProxy login(config_);
+        openPage();
+        chooseItem("A", "01");
+        type("A001", {"1", "2", "3"});
+        type("A002", {"4", "5"});  // not complete: not uploaded
+        login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        upload();
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script_->messages(), QStringList{scoring::kUploadFailed + QStringLiteral(
+                                                      "\n与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，"
+                                                      "请在服务器恢复应答后重新查看。")});
+        QCOMPARE(script_->lastShown().kind, ui::MessageKind::Error);
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb where sfzh='A001' and cj1=1")), 1);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_cjb")), 1);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("COMMIT")), 1);
+
+        // Until the next action the grid is as it was.
+        QVERIFY(!grid()->isCellLocked(rowOf("A001"), ScoreEntryGrid::kFirstScoreColumn));
+        QVERIFY(ui::waitsForReread(page_.get()));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton);
+        QVERIFY(!ui::waitsForReread(page_.get()));
+        QVERIFY(grid()->isCellLocked(rowOf("A001"), ScoreEntryGrid::kFirstScoreColumn));
+        QCOMPARE(grid()->scoreTexts(rowOf("A002")), (QStringList{"4", "5", ""}));
+        QCOMPARE(script_->messages().size(), 1);
     }
 
     void twoConnectionsUploadTheSameRows()

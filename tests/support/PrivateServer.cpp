@@ -63,6 +63,14 @@ bool PrivateServer::start()
         .has_value();
 }
 
+bool PrivateServer::startWithoutTls()
+{
+    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=() && TARVIX_DB_BIND=127.0.0.1,127.0.0.2 "
+                                          "tarvix_db_start \"$1\" \"$2\" >&2"),
+                           {dataDir(), QString::number(port_)})
+        .has_value();
+}
+
 bool PrivateServer::stop()
 {
     if (!dir_.isValid())

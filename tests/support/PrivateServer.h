@@ -24,6 +24,8 @@ public:
 
     bool isRunning() const;
     bool start();
+    // Starts it as before, but without TLS: a server whose TLS was lost.
+    bool startWithoutTls();
     // Shuts the server down (its clients' connections end) and waits for it.
     bool stop();
     bool restart() { return stop() && start(); }

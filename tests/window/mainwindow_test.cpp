@@ -8,6 +8,7 @@
 #include "db/Codes.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/PageTabWidget.h"
 #include "ui/ScrolledPage.h"
 
@@ -361,6 +362,29 @@ private slots:
         window->tabs()->setCurrentIndex(app::NoticeBoard);
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QStringLiteral("4.新"));
+    }
+
+    // A write over a page whose outcome is unknown: a page without a reader
+    // of its own reads its lists at the next action as its loader does.
+    void pageReadsAgainAtTheNextActionAfterAnUnknownWrite()
+    {
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (1,'旧','n','s','Y')")).ok);
+        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
+        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
+        QVERIFY(window);
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("通知_列表框1"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (2,'新','n','s','Y')")).ok);
+
+        ui::rereadOnNextAction(list);
+        QCOMPARE(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("2.新"));
+        // Once: the next click is the list's own again.
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (3,'再','n','s','Y')")).ok);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
     }
 
     void noNoticesLeaveTheBoardEmpty()

@@ -1,0 +1,298 @@
+#include "support/StatementBreakingProxy.h"
+
+#include "support/TestDatabase.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace testdb {
+
+namespace {
+constexpr char kQuery = 0x03;
+constexpr char kPrepare = 0x16;
+constexpr char kExecute = 0x17;
+constexpr char kClose = 0x19;
+
+bool sendAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The length of the packet at the start of buffer with its 4-byte header;
+// 0 while it is not complete.
+qsizetype completePacket(const QByteArray& buffer)
+{
+    if (buffer.size() < 4)
+        return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData());
+    const qsizetype length = 4 + (b[0] | (b[1] << 8) | (b[2] << 16));
+    return buffer.size() >= length ? length : 0;
+}
+
+quint32 littleEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (quint32(b[3]) << 24);
+}
+}  // namespace
+
+struct StatementBreakingProxy::Pair {
+    int client = -1;
+    int server = -1;
+    QByteArray fromClient, fromServer;
+    std::map<quint32, QByteArray> statements;  // prepared statement id -> text
+    QByteArray preparing;                       // text of the prepare awaiting its id
+    bool awaitingPrepareAnswer = false;
+    bool holding = false;  // the next answer of the server is withheld, the client dropped
+
+    void close()
+    {
+        if (client >= 0)
+            ::close(client);
+        if (server >= 0)
+            ::close(server);
+        client = server = -1;
+    }
+};
+
+StatementBreakingProxy::StatementBreakingProxy(unsigned serverPort) : serverPort_(serverPort)
+{
+    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    a.sin_port = 0;
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, 16) != 0 ||
+        pipe(wakeFds_) != 0)
+        return;
+    socklen_t len = sizeof a;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+StatementBreakingProxy::~StatementBreakingProxy()
+{
+    if (wakeFds_[1] >= 0) {
+        const char stop = 's';
+        (void)!::write(wakeFds_[1], &stop, 1);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    for (Pair* p : pairs_) {
+        p->close();
+        delete p;
+    }
+    for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void StatementBreakingProxy::cutNext(const QString& start, Cut how)
+{
+    const std::lock_guard lock(mutex_);
+    cuts_.push_back({start.trimmed().toLatin1().toLower(), how});
+    cutAsked_ = true;
+}
+
+bool StatementBreakingProxy::hasCut() const
+{
+    const std::lock_guard lock(mutex_);
+    return cutAsked_ && cuts_.empty();
+}
+
+bool StatementBreakingProxy::takeCut(const QByteArray& text, bool atPrepare, Cut* how)
+{
+    for (auto it = cuts_.begin(); it != cuts_.end(); ++it) {
+        // A prepared statement is cut before the server has it at its
+        // prepare, after the server answered at its execution.
+        if (atPrepare && it->how != Cut::BeforeTheServerHasIt)
+            continue;
+        if (matches(text, it->start)) {
+            *how = it->how;
+            cuts_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int StatementBreakingProxy::timesRun(const QString& start) const
+{
+    const std::lock_guard lock(mutex_);
+    const QByteArray s = start.trimmed().toLatin1().toLower();
+    int n = 0;
+    for (const QByteArray& text : run_)
+        n += matches(text, s) ? 1 : 0;
+    return n;
+}
+
+bool StatementBreakingProxy::matches(const QByteArray& text, const QByteArray& start) const
+{
+    return !start.isEmpty() && text.trimmed().toLower().startsWith(start);
+}
+
+void StatementBreakingProxy::serve()
+{
+    for (;;) {
+        const size_t polled = pairs_.size();
+        std::vector<pollfd> fds{{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        for (Pair* p : pairs_) {
+            fds.push_back({p->client, POLLIN, 0});
+            fds.push_back({p->server, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents)
+            return;
+        if (fds[1].revents & POLLIN)
+            accept();
+        std::vector<Pair*> open;
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            if (i >= polled) {  // accepted just now
+                open.push_back(pairs_[i]);
+                continue;
+            }
+            Pair* p = pairs_[i];
+            bool alive = true;
+            if (fds[2 + 2 * i].revents)
+                alive = fromClient(*p);
+            if (alive && fds[3 + 2 * i].revents)
+                alive = fromServer(*p);
+            if (alive) {
+                open.push_back(p);
+            } else {
+                p->close();
+                delete p;
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        pairs_ = open;
+    }
+}
+
+void StatementBreakingProxy::accept()
+{
+    const int client = ::accept(listenFd_, nullptr, nullptr);
+    if (client < 0)
+        return;
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    a.sin_port = htons(static_cast<quint16>(serverPort_));
+    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(client);
+        if (server >= 0)
+            ::close(server);
+        return;
+    }
+    auto* p = new Pair;
+    p->client = client;
+    p->server = server;
+    const std::lock_guard lock(mutex_);
+    pairs_.push_back(p);
+}
+
+bool StatementBreakingProxy::fromClient(Pair& pair)
+{
+    char buffer[65536];
+    const ssize_t n = ::recv(pair.client, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return false;
+    pair.fromClient.append(buffer, n);
+    while (const qsizetype length = completePacket(pair.fromClient)) {
+        const QByteArray packet = pair.fromClient.left(length);
+        pair.fromClient.remove(0, length);
+        // A command starts a new exchange: sequence number 0.
+        if (packet.size() > 4 && packet.at(3) == 0) {
+            const char command = packet.at(4);
+            const QByteArray text = packet.mid(5);
+            const std::lock_guard lock(mutex_);
+            QByteArray run;
+            Cut how = Cut::AfterTheServerAnswered;
+            bool cutNow = false;
+            if (command == kQuery) {
+                run = text;
+                cutNow = takeCut(text, false, &how);
+            } else if (command == kPrepare) {
+                pair.preparing = text;
+                pair.awaitingPrepareAnswer = true;
+                if (takeCut(text, true, &how))
+                    return false;
+            } else if (command == kExecute && packet.size() >= 9) {
+                const auto it = pair.statements.find(littleEndian32(packet.constData() + 5));
+                if (it != pair.statements.end()) {
+                    run = it->second;
+                    cutNow = takeCut(run, false, &how);
+                }
+            } else if (command == kClose && packet.size() >= 9) {
+                pair.statements.erase(littleEndian32(packet.constData() + 5));
+            }
+            if (cutNow) {
+                if (how == Cut::BeforeTheServerHasIt)
+                    return false;
+                pair.holding = true;
+            }
+            if (!run.isEmpty())
+                run_.push_back(run);
+        }
+        if (!sendAll(pair.server, packet.constData(), packet.size()))
+            return false;
+    }
+    return true;
+}
+
+bool StatementBreakingProxy::fromServer(Pair& pair)
+{
+    char buffer[65536];
+    const ssize_t n = ::recv(pair.server, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return false;
+    pair.fromServer.append(buffer, n);
+    while (const qsizetype length = completePacket(pair.fromServer)) {
+        const QByteArray packet = pair.fromServer.left(length);
+        pair.fromServer.remove(0, length);
+        // The server has answered the cut statement: the client never hears it.
+        if (pair.holding)
+            return false;
+        if (pair.awaitingPrepareAnswer) {
+            pair.awaitingPrepareAnswer = false;
+            if (packet.size() >= 9 && packet.at(4) == 0)
+                pair.statements[littleEndian32(packet.constData() + 5)] = pair.preparing;
+        }
+        if (!sendAll(pair.client, packet.constData(), packet.size()))
+            return false;
+    }
+    return true;
+}
+
+LoginThroughProxy::LoginThroughProxy(const ClientConfiguration& config)
+    : config_(config), proxy_(config.databasePort)
+{
+    ClientConfiguration proxied = config;
+    proxied.databaseServer = QStringLiteral("127.0.0.1");
+    proxied.databasePort = proxy_.port();
+    openLoginConnection(proxied);
+}
+
+LoginThroughProxy::~LoginThroughProxy() { openLoginConnection(config_); }
+
+}  // namespace testdb

@@ -1,0 +1,95 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/ClientConfiguration.h"
+
+namespace testdb {
+
+// A forwarder on 127.0.0.1 between the program's connections and the
+// MariaDB server on 127.0.0.1:serverPort that can cut one statement's
+// connection as a network or a stalled server would. It reads the commands
+// the client sends (a client on this machine speaks the plain protocol):
+// statements sent as text (COM_QUERY) and prepared ones (COM_STMT_PREPARE,
+// whose id it learns from the server's answer, then COM_STMT_EXECUTE).
+// Every other connection, and every one after the cut, is passed on as is.
+class StatementBreakingProxy {
+public:
+    enum class Cut {
+        // The statement never reaches the server: the client is dropped as
+        // it sends the statement's text (its prepare, or the query itself).
+        BeforeTheServerHasIt,
+        // The server runs the statement and answers; the proxy waits for
+        // that answer, so the server is done, and drops the client without it.
+        AfterTheServerAnswered,
+    };
+
+    explicit StatementBreakingProxy(unsigned serverPort);
+    ~StatementBreakingProxy();
+    StatementBreakingProxy(const StatementBreakingProxy&) = delete;
+    StatementBreakingProxy& operator=(const StatementBreakingProxy&) = delete;
+
+    unsigned port() const { return port_; }  // 0 when it could not listen
+
+    // The next statement whose text starts with start (letter case and
+    // leading blanks aside) is cut as how says, once. Several cuts may wait
+    // at once, also for the same start: each takes the next statement it
+    // matches.
+    void cutNext(const QString& start, Cut how);
+    // Every cut asked for has happened.
+    bool hasCut() const;
+    // How many statements whose text starts with start were run, that is
+    // executed (prepared ones) or sent as text, since the proxy started.
+    int timesRun(const QString& start) const;
+
+private:
+    struct Pair;
+    void serve();
+    void accept();
+    // Passes on what came from the client; false when the pair is done.
+    bool fromClient(Pair& pair);
+    bool fromServer(Pair& pair);
+    bool matches(const QByteArray& text, const QByteArray& start) const;
+    // Takes the first waiting cut that text meets at this step (how); false when none.
+    bool takeCut(const QByteArray& text, bool atPrepare, Cut* how);
+
+    int listenFd_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    unsigned port_ = 0;
+    unsigned serverPort_ = 0;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    struct Waiting {
+        QByteArray start;
+        Cut how;
+    };
+    std::vector<Waiting> cuts_;  // cuts not made yet, in the order asked
+    bool cutAsked_ = false;
+    std::vector<QByteArray> run_;  // the text of every statement run
+    std::vector<Pair*> pairs_;
+};
+
+// The login connection, and the connections jobs open, go through a proxy
+// while this lives; afterwards the login connection is opened again with the
+// configuration given.
+class LoginThroughProxy {
+public:
+    explicit LoginThroughProxy(const ClientConfiguration& config);
+    ~LoginThroughProxy();
+    LoginThroughProxy(const LoginThroughProxy&) = delete;
+    LoginThroughProxy& operator=(const LoginThroughProxy&) = delete;
+
+    StatementBreakingProxy& proxy() { return proxy_; }
+
+private:
+    ClientConfiguration config_;
+    StatementBreakingProxy proxy_;
+};
+
+}  // namespace testdb
