@@ -3,13 +3,13 @@
 // its own, so the programs that share the test server notice nothing.
 #include "admin/NoticeStore.h"
 #include "db/Database.h"
+#include "support/PausedServer.h"
 #include "support/PrivateServer.h"
 #include "ui/Dialogs.h"
 #include "ui/ReadFailure.h"
 
 #include <QtTest>
 
-#include <csignal>
 
 namespace {
 const QString kLostLine = QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
@@ -136,11 +136,8 @@ private slots:
         QVERIFY(pid > 0);
         db::SqlStatus stalled;
         {
-            struct Resume {
-                pid_t pid;
-                ~Resume() { kill(pid, SIGCONT); }
-            } resume{pid};
-            QCOMPARE(kill(pid, SIGSTOP), 0);
+            const testdb::PausedServer paused(pid);
+            QVERIFY(paused.paused());
             stalled = notices::publishNotice(c.get(), notice(QStringLiteral("停顿时")));
         }
         QVERIFY(!stalled.ok);

@@ -3,6 +3,7 @@
 // machine's, and a server that stops answering.
 #include "admin/NoticeStore.h"
 #include "db/Database.h"
+#include "support/PausedServer.h"
 #include "support/ServerWithoutTls.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 
 namespace {
 
@@ -152,12 +152,8 @@ private slots:
 
         db::SqlStatus st;
         {
-            // The server goes on whatever the checks below find.
-            struct Resume {
-                pid_t pid;
-                ~Resume() { kill(pid, SIGCONT); }
-            } resume{server};
-            QCOMPARE(kill(server, SIGSTOP), 0);
+            const testdb::PausedServer paused(server);
+            QVERIFY(paused.paused());
             st = notices::publishNotice(c.get(), {QStringLiteral("标题"), QStringLiteral("内容"), QString()});
         }
         QVERIFY(!st.ok);
