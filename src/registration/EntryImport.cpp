@@ -46,12 +46,15 @@ struct CategoryItem {
     int groups = 0;
 };
 
-// An athlete the unit has already entered in the category.
-struct StoredAthlete {
-    QString number;  // as stored, written on his new rows too
+// An athlete of the unit in the category: one already entered, or one that
+// an earlier row of the sheet enters. All his new rows are written with
+// these values.
+struct KnownAthlete {
+    QString number;  // as stored, or as the sheet first spells it
     QString name, sex, memberNumber, instructor;
     int sequence = 0;
-    QSet<QString> itemKeys;
+    QSet<QString> itemKeys;  // his stored items
+    bool stored = true;
 };
 
 QString differentValue(const ImportRow& row, const QString& title, const QString& stored, const QString& given)
@@ -64,20 +67,20 @@ QString differentValue(const ImportRow& row, const QString& title, const QString
 // the row gives one, or an item he already has. Blanks count as the reading
 // of the sheet and the athlete dialog treat them; member numbers are
 // compared as the server compares them.
-std::optional<QString> differenceFromStored(const ImportRow& row, const QString& item, const StoredAthlete& stored)
+std::optional<QString> differenceFromKnown(const ImportRow& row, const QString& item, const KnownAthlete& known)
 {
-    if (withoutBlanks(row.name) != withoutBlanks(stored.name))
-        return differentValue(row, QStringLiteral("姓名"), stored.name, row.name);
-    if (row.sex != stored.sex)
-        return differentValue(row, QStringLiteral("性别"), stored.sex, row.sex);
+    if (withoutBlanks(row.name) != withoutBlanks(known.name))
+        return differentValue(row, QStringLiteral("姓名"), known.name, row.name);
+    if (row.sex != known.sex)
+        return differentValue(row, QStringLiteral("性别"), known.sex, row.sex);
     const QString memberNumber = withoutBlanks(row.idNumber);
     if (!memberNumber.isEmpty() &&
-        db::collationKey(memberNumber) != db::collationKey(withoutBlanks(stored.memberNumber)))
-        return differentValue(row, QStringLiteral("身份证号"), stored.memberNumber, row.idNumber);
+        db::collationKey(memberNumber) != db::collationKey(withoutBlanks(known.memberNumber)))
+        return differentValue(row, QStringLiteral("身份证号"), known.memberNumber, row.idNumber);
     const QString instructor = withoutBlanks(row.instructor);
-    if (!instructor.isEmpty() && instructor != withoutBlanks(stored.instructor))
-        return differentValue(row, QStringLiteral("辅导教师"), stored.instructor, row.instructor);
-    if (stored.itemKeys.contains(db::collationKey(item)))
+    if (!instructor.isEmpty() && instructor != withoutBlanks(known.instructor))
+        return differentValue(row, QStringLiteral("辅导教师"), known.instructor, row.instructor);
+    if (known.itemKeys.contains(db::collationKey(item)))
         return QStringLiteral("参赛编号“%1”的运动员已报名项目“%2”").arg(row.entryNumber, row.item);
     return std::nullopt;
 }
@@ -138,7 +141,7 @@ struct ImportWork {
             return fail(others.error());
         for (others.seekRow(0); !others.atEnd(); others.nextRow())
             othersNumbers.insert(db::collationKey(others.readText(QStringLiteral("sfzh"))));
-        QHash<QString, StoredAthlete> ownAthletes;
+        QHash<QString, KnownAthlete> athletes;
         db::ResultSet own = c->query(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, user3, mxxm from zvk_xsbm "
                                                     "where yhm=? and lbdm=? order by sfzh, mxxm"),
                                      {account, category});
@@ -147,13 +150,13 @@ struct ImportWork {
         for (own.seekRow(0); !own.atEnd(); own.nextRow()) {
             const QString number = own.readText(QStringLiteral("sfzh"));
             const int sequence = static_cast<int>(own.readInt(QStringLiteral("user3")));
-            auto found = ownAthletes.find(db::collationKey(number));
-            if (found == ownAthletes.end())
+            auto found = athletes.find(db::collationKey(number));
+            if (found == athletes.end())
                 // His row of the smallest item code speaks for him.
-                found = ownAthletes.insert(db::collationKey(number),
-                                           {number, own.readText(QStringLiteral("xsxm")), own.readText(QStringLiteral("xb")),
-                                            own.readText(QStringLiteral("hyh")), own.readText(QStringLiteral("fdy")),
-                                            sequence, {}});
+                found = athletes.insert(db::collationKey(number),
+                                        {number, own.readText(QStringLiteral("xsxm")), own.readText(QStringLiteral("xb")),
+                                         own.readText(QStringLiteral("hyh")), own.readText(QStringLiteral("fdy")),
+                                         sequence, {}, true});
             found->sequence = std::min(found->sequence, sequence);
             found->itemKeys.insert(db::collationKey(own.readText(QStringLiteral("mxxm"))));
         }
@@ -163,11 +166,6 @@ struct ImportWork {
             return fail(last.error());
         int nextSequence = static_cast<int>(last.readInt(QStringLiteral("m"))) + 1;
 
-        // By the entry number's collation key: the athlete's sequence and
-        // the entry number written on all his rows, his stored one or the
-        // first spelling in the sheet.
-        QHash<QString, int> sequences;
-        QHash<QString, QString> numbers;
         QSet<QString> athleteItems;  // entry number + item seen in this sheet
         std::vector<QString> itemCodes;  // each row's item as the category spells it
         itemCodes.reserve(rows.size());
@@ -188,9 +186,24 @@ struct ImportWork {
             if (othersNumbers.contains(numberKey))
                 return refuse(rowMessage(
                     row.sheetRow, QStringLiteral("参赛编号“%1”在本模型类别中已被其他单位使用").arg(row.entryNumber)));
-            const auto stored = ownAthletes.constFind(numberKey);
-            if (stored != ownAthletes.cend()) {
-                if (std::optional<QString> problem = differenceFromStored(row, item->code, *stored))
+            auto athlete = athletes.find(numberKey);
+            if (athlete == athletes.end()) {
+                // The first row of an athlete new to the unit sets his values
+                // and takes the next sequence.
+                athlete = athletes.insert(numberKey, {row.entryNumber, row.name, row.sex, row.idNumber, row.instructor,
+                                                      nextSequence++, {}, false});
+            } else {
+                // A new athlete's member number and instructor are the first
+                // ones his rows give: a row that leaves them empty takes them,
+                // as a row of a stored athlete takes his, and so do his
+                // earlier rows, which are written only after the whole sheet.
+                if (!athlete->stored) {
+                    if (withoutBlanks(athlete->memberNumber).isEmpty())
+                        athlete->memberNumber = row.idNumber;
+                    if (withoutBlanks(athlete->instructor).isEmpty())
+                        athlete->instructor = row.instructor;
+                }
+                if (std::optional<QString> problem = differenceFromKnown(row, item->code, *athlete))
                     return refuse(rowMessage(row.sheetRow, *problem));
             }
             const QString key = athleteItemKey(row.entryNumber, item->code);
@@ -206,11 +219,6 @@ struct ImportWork {
                   std::tuple{QStringLiteral("同组备注"), row.teammates, 255}})
                 if (const std::optional<QString> problem = textProblem(title, text, width))
                     return refuse(rowMessage(row.sheetRow, *problem));
-            if (!sequences.contains(numberKey)) {
-                const bool known = stored != ownAthletes.cend();
-                sequences.insert(numberKey, known ? stored->sequence : nextSequence++);
-                numbers.insert(numberKey, known ? stored->number : row.entryNumber);
-            }
             itemCodes.push_back(item->code);
         }
 
@@ -223,15 +231,12 @@ struct ImportWork {
             for (size_t i = start; i < end; ++i) {
                 const ImportRow& row = rows[i];
                 tuples << tuple;
-                // An athlete already entered keeps his own values on his new
-                // rows, so all his rows stay alike.
-                const QString numberKey = db::collationKey(row.entryNumber);
-                const auto stored = ownAthletes.constFind(numberKey);
-                const bool known = stored != ownAthletes.cend();
-                values << account << (known ? stored->name : row.name) << (known ? stored->sex : row.sex)
-                       << numbers.value(numberKey) << (known ? stored->memberNumber : row.idNumber) << group << category
-                       << itemCodes[i] << row.remark << row.teammates << (known ? stored->instructor : row.instructor)
-                       << sequences.value(numberKey);
+                // Every row of an athlete carries his values, so all his rows
+                // stay alike.
+                const KnownAthlete& athlete = *athletes.constFind(db::collationKey(row.entryNumber));
+                values << account << athlete.name << athlete.sex << athlete.number << athlete.memberNumber << group
+                       << category << itemCodes[i] << row.remark << row.teammates << athlete.instructor
+                       << athlete.sequence;
             }
             db::SqlStatus st = c->exec(QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, "
                                                       "xmpl, tzbz, fdy, user3) values ") +

@@ -58,8 +58,12 @@ struct ImportOutcome {
 // sequence and with his stored entry number, name, sex, member number and
 // instructor; it is refused when its name or sex differs from his, when it
 // gives a member number or instructor other than his, or when he has the
-// item already. Entry numbers and item codes match as the server matches
-// them (n001 is N001), and an item is written as the category spells it.
+// item already. The rows of an entry number new to the unit are one athlete
+// as well: the first of them gives his entry number, name and sex, and the
+// first member number and instructor given are his; a later row is refused
+// on the same terms, and all his rows are written with his values. Entry
+// numbers and item codes match as the server matches them (n001 is N001),
+// and an item is written as the category spells it.
 // rowsPerStatement rows go into one insert.
 ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
                             const std::vector<ImportRow>& rows, int rowsPerStatement = 200);

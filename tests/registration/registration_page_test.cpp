@@ -76,6 +76,22 @@ void writeImportSheet(const QString& path, const QList<QStringList>& rows, bool 
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(exchange::buildXlsFile(wb));
 }
+
+// Writes the rows into an import sheet, reads it back as the dialog does and
+// imports it for u1 in C1; a sheet that cannot be read fails the import.
+ImportOutcome importSheetRows(const QList<QStringList>& rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("导入.xls"));
+    writeImportSheet(path, rows);
+    const ImportSheet sheet = readImportSheet(path);
+    if (!sheet.ok) {
+        ImportOutcome unread;
+        unread.message = sheet.failure;
+        return unread;
+    }
+    return importEntries(conn(), kU1, kCat, sheet.rows);
+}
 }  // namespace
 
 class RegistrationPageTest : public QObject {
@@ -921,12 +937,7 @@ private slots:
                                QStringLiteral("A01"), QString(), QString()};
         const QStringList good2{QStringLiteral("3102"), QStringLiteral("李四"), QStringLiteral("女"), QString(), QString(),
                                 QStringLiteral("A04"), QString(), QString()};
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("坏.xls"));
-        writeImportSheet(path, {good, good2, badRow, good});
-        const ImportSheet sheet = readImportSheet(path);
-        QVERIFY(sheet.ok);
-        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        const ImportOutcome outcome = importSheetRows({good, good2, badRow, good});
         QCOMPARE(outcome.status, ImportStatus::Refused);
         QCOMPARE(outcome.message, QStringLiteral("导入失败\n第4行：") + reason);
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
@@ -939,18 +950,13 @@ private slots:
         addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
         addAthletes(2);
         exec(QStringLiteral("update zvk_xsbm set hyh=? where sfzh='N001'"), {QStringLiteral("320102201601011234")});
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("补报.xls"));
-        writeImportSheet(path,
-                         {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("张老师"),
-                           QStringLiteral("A04"), QString(), QString()},
-                          {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
-                           QStringLiteral("A01"), QString(), QString()},
-                          {QStringLiteral("N001"), QStringLiteral("选手 1"), QStringLiteral("男"), QString(), QString(),
-                           QStringLiteral("A03"), QStringLiteral("2次"), QStringLiteral("李四")}});
-        const ImportSheet sheet = readImportSheet(path);
-        QVERIFY(sheet.ok);
-        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        const ImportOutcome outcome =
+            importSheetRows({{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), QString(), QStringLiteral("张老师"),
+                              QStringLiteral("A04"), QString(), QString()},
+                             {QStringLiteral("N003"), QStringLiteral("新人"), QStringLiteral("女"), QString(), QString(),
+                              QStringLiteral("A01"), QString(), QString()},
+                             {QStringLiteral("N001"), QStringLiteral("选手 1"), QStringLiteral("男"), QString(), QString(),
+                              QStringLiteral("A03"), QStringLiteral("2次"), QStringLiteral("李四")}});
         QCOMPARE(outcome.message, QString());
         QCOMPARE(outcome.status, ImportStatus::Imported);
         // His new rows carry his sequence and his stored values, so all his
@@ -1009,6 +1015,22 @@ private slots:
         QTest::newRow("a new athlete typed x1 and X1")
             << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A04")} << QString()
             << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("x1|新人|A01|1"), QStringLiteral("x1|新人|A04|1")};
+        QTest::newRow("a new athlete typed x1 and X1, one name with a blank")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新 人|女|A04")} << QString()
+            << QStringList{QStringLiteral("N001|选手1|A01|0"), QStringLiteral("x1|新人|A01|1"), QStringLiteral("x1|新人|A04|1")};
+        QTest::newRow("a new athlete x1 twice under another name")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("x1|别人|女|A04")}
+            << QStringLiteral("第3行：参赛编号“x1”已报名的运动员姓名为“新人”，与本行的“别人”不同") << QStringList();
+        QTest::newRow("a new athlete typed x1 and X1 under another name and sex")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|别人|男|A04")}
+            << QStringLiteral("第3行：参赛编号“X1”已报名的运动员姓名为“新人”，与本行的“别人”不同") << QStringList();
+        QTest::newRow("a new athlete typed x1 and X1 of the other sex")
+            << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|男|A04")}
+            << QStringLiteral("第3行：参赛编号“X1”已报名的运动员性别为“女”，与本行的“男”不同") << QStringList();
+        QTest::newRow("a new athlete differing only on his third row")
+            << n001 << a01 << z001
+            << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A03"), QStringLiteral("x1|新人|男|A04")}
+            << QStringLiteral("第4行：参赛编号“x1”已报名的运动员性别为“女”，与本行的“男”不同") << QStringList();
         QTest::newRow("a new athlete's item twice as x1 and X1")
             << n001 << a01 << z001 << QStringList{QStringLiteral("x1|新人|女|A01"), QStringLiteral("X1|新人|女|A01")}
             << QStringLiteral("第3行：参赛编号“X1”的项目“A01”重复") << QStringList();
@@ -1039,12 +1061,7 @@ private slots:
             const QStringList f = row.split(QLatin1Char('|'));
             data << QStringList{f.at(0), f.at(1), f.at(2), QString(), QString(), f.at(3), QString(), QString()};
         }
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("编号.xls"));
-        writeImportSheet(path, data);
-        const ImportSheet read = readImportSheet(path);
-        QVERIFY(read.ok);
-        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, read.rows);
+        const ImportOutcome outcome = importSheetRows(data);
         const QString u1Entries = QStringLiteral("select sfzh, xsxm, mxxm, user3 from zvk_xsbm where yhm='u1' order by user3, mxxm");
         if (refusal.isEmpty()) {
             QCOMPARE(outcome.message, QString());
@@ -1090,13 +1107,8 @@ private slots:
         QFETCH(QString, refusal);
         addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
         addEntry(kU1, kCat, QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("A01"), 0, 1, storedMember);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("补报.xls"));
-        writeImportSheet(path, {{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), memberCell, instructorCell,
-                                 QStringLiteral("A04"), QString(), QString()}});
-        const ImportSheet sheet = readImportSheet(path);
-        QVERIFY(sheet.ok);
-        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheet.rows);
+        const ImportOutcome outcome = importSheetRows({{QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("男"), memberCell,
+                                                        instructorCell, QStringLiteral("A04"), QString(), QString()}});
         if (refusal.isEmpty()) {
             QCOMPARE(outcome.message, QString());
             QCOMPARE(outcome.status, ImportStatus::Imported);
@@ -1108,6 +1120,78 @@ private slots:
             QCOMPARE(outcome.status, ImportStatus::Refused);
             QCOMPARE(outcome.message, QStringLiteral("导入失败\n第2行：") + refusal);
             QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(1));
+        }
+    }
+
+    // The rows of an athlete new to the unit give his member number and
+    // instructor or leave them empty; what they give must agree, and all his
+    // rows are stored with the first spelling given. The sheet enters y1
+    // first, then x1 (新人, 女) in A01, A03 and A04.
+    void importKeepsTheRowsOfANewAthleteAlike_data()
+    {
+        QTest::addColumn<QStringList>("cells");  // number|member number|instructor of each of x1's rows
+        QTest::addColumn<QString>("refusal");    // empty: imported
+        QTest::addColumn<QString>("member");     // stored on all x1's rows
+        QTest::addColumn<QString>("instructor");
+        const QString m = QStringLiteral("32010220160101123X");
+        const QString m2 = QStringLiteral("320102201601019999");
+        QTest::newRow("both given alike on every row")
+            << QStringList{QStringLiteral("x1|%1|张老师").arg(m), QStringLiteral("X1|%1|张老师").arg(m)} << QString() << m
+            << QStringLiteral("张老师");
+        QTest::newRow("alike as the server compares them")
+            << QStringList{QStringLiteral("x1|%1|张老师").arg(m), QStringLiteral("X1|32010220160101123x|张 老师"),
+                           QStringLiteral("x1| 320102 20160101123X |张老师")}
+            << QString() << m << QStringLiteral("张老师");
+        QTest::newRow("member number on the first row only")
+            << QStringList{QStringLiteral("x1|%1|张老师").arg(m), QStringLiteral("x1||"), QStringLiteral("X1||张老师")} << QString()
+            << m << QStringLiteral("张老师");
+        QTest::newRow("member number and instructor on a later row only")
+            << QStringList{QStringLiteral("x1||"), QStringLiteral("X1|%1|张老师").arg(m), QStringLiteral("x1||")} << QString() << m
+            << QStringLiteral("张老师");
+        QTest::newRow("member number on one row, instructor on another")
+            << QStringList{QStringLiteral("x1||王老师"), QStringLiteral("X1|%1|").arg(m)} << QString() << m << QStringLiteral("王老师");
+        QTest::newRow("neither given") << QStringList{QStringLiteral("x1||"), QStringLiteral("X1||")} << QString() << QString()
+                                       << QString();
+        QTest::newRow("another member number")
+            << QStringList{QStringLiteral("x1|%1|").arg(m), QStringLiteral("X1|%1|").arg(m2)}
+            << QStringLiteral("第4行：参赛编号“X1”已报名的运动员身份证号为“%1”，与本行的“%2”不同").arg(m, m2) << QString() << QString();
+        QTest::newRow("another instructor")
+            << QStringList{QStringLiteral("x1||张老师"), QStringLiteral("x1||王老师")}
+            << QStringLiteral("第4行：参赛编号“x1”已报名的运动员辅导教师为“张老师”，与本行的“王老师”不同") << QString() << QString();
+        QTest::newRow("another member number than a later row gave")
+            << QStringList{QStringLiteral("x1||"), QStringLiteral("X1|%1|").arg(m), QStringLiteral("x1|%1|").arg(m2)}
+            << QStringLiteral("第5行：参赛编号“x1”已报名的运动员身份证号为“%1”，与本行的“%2”不同").arg(m, m2) << QString() << QString();
+        QTest::newRow("another instructor than a later row gave")
+            << QStringList{QStringLiteral("x1||"), QStringLiteral("X1||张老师"), QStringLiteral("x1||王老师")}
+            << QStringLiteral("第5行：参赛编号“x1”已报名的运动员辅导教师为“张老师”，与本行的“王老师”不同") << QString() << QString();
+    }
+    void importKeepsTheRowsOfANewAthleteAlike()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, refusal);
+        QFETCH(QString, member);
+        QFETCH(QString, instructor);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        QList<QStringList> data{{QStringLiteral("y1"), QStringLiteral("老王"), QStringLiteral("男"), QString(), QString(),
+                                 QStringLiteral("A01"), QString(), QString()}};
+        const QStringList items{QStringLiteral("A01"), QStringLiteral("A03"), QStringLiteral("A04")};
+        QStringList expected;
+        for (int i = 0; i < cells.size(); ++i) {
+            const QStringList f = cells.at(i).split(QLatin1Char('|'));
+            data << QStringList{f.at(0), QStringLiteral("新人"), QStringLiteral("女"), f.at(1), f.at(2), items.at(i), QString(), QString()};
+            expected << QStringLiteral("x1|新人|女|%1|%2|%3|1").arg(member, instructor, items.at(i));
+        }
+        const ImportOutcome outcome = importSheetRows(data);
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.message, QString());
+            QCOMPARE(outcome.status, ImportStatus::Imported);
+            QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, xb, hyh, fdy, mxxm, user3 from zvk_xsbm where sfzh<>'y1' order by mxxm")),
+                     expected);
+            QCOMPARE(outcome.athletes, 2);
+        } else {
+            QCOMPARE(outcome.status, ImportStatus::Refused);
+            QCOMPARE(outcome.message, QStringLiteral("导入失败\n") + refusal);
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
         }
     }
 
