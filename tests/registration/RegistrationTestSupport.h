@@ -126,6 +126,42 @@ inline void recount(const QString& account, const QString& category)
          {account, category, account, category, account, category});
 }
 
+// The stored totals of the unit's form beside the counts of its entries, as
+// "csrs|user6 against athletes|entries": equal halves when they agree.
+inline QString totalsAgainstEntries(const QString& account, const QString& category)
+{
+    const QVariantList key{account, category};
+    return scalar(QStringLiteral("select concat(csrs, '|', user6) from zvk_bmxxb where yhm=? and mxlb=?"), key) +
+           QStringLiteral(" against ") +
+           scalar(QStringLiteral("select concat(count(distinct sfzh), '|', count(*)) from zvk_xsbm "
+                                 "where yhm=? and lbdm=?"),
+                  key);
+}
+
+// A trigger laid in the test database for as long as this lives, so that the
+// server refuses or holds the statements it fires on. body: what follows
+// "create trigger <name> "; empty lays nothing.
+class TriggerWhileAlive {
+public:
+    TriggerWhileAlive(const QString& database, const QString& body) : root_(testdb::rootConnection(database))
+    {
+        root_->exec(QStringLiteral("drop trigger if exists t_fault"));
+        laid_ = body.isEmpty() || root_->exec(QStringLiteral("create trigger t_fault ") + body).ok;
+    }
+    ~TriggerWhileAlive() { root_->exec(QStringLiteral("drop trigger if exists t_fault")); }
+    TriggerWhileAlive(const TriggerWhileAlive&) = delete;
+    TriggerWhileAlive& operator=(const TriggerWhileAlive&) = delete;
+    bool laid() const { return laid_; }
+
+private:
+    db::ConnectionPtr root_;
+    bool laid_ = false;
+};
+
+// The server refuses every change of a form row: the recount of its totals.
+inline const QString kFormUpdatesRefused =
+    QStringLiteral("before update on zvk_bmxxb for each row signal sqlstate '45000'");
+
 // The server's "now" for the login connection's session.
 inline void setServerNow(const QDateTime& now)
 {
