@@ -686,26 +686,20 @@ private slots:
         addAthletes(kU1, 3);
         addEntry(kU1, kCat, QStringLiteral("u1-001"), QStringLiteral("选手1"), QStringLiteral("A02"), 0);
         recount(kU1, kCat);
-        std::optional<testdb::LoginThroughProxy> login;
-        if (commitLost)
-            login.emplace(config_);
+        TotalsFault fault(config_, commitLost);
         open(QStringLiteral("C1"), QStringLiteral("第一小学"), kCat);
         QCOMPARE(box("编辑框31")->text(), QStringLiteral("3人（共4项）"));
-        TriggerWhileAlive refused(config_.databaseName, commitLost ? QString() : kFormUpdatesRefused);
-        QVERIFY(refused.laid());
         ui::DialogScript script;
         grid()->setCurrentGridCell(1, 1);
-        if (login)
-            login->proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        fault.arm();
         script.answerConfirm(true);
         click(pressed.toUtf8().constData());
+        QVERIFY(fault.struck());
         QCOMPARE(script.messages(), QStringList{message});
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
         QCOMPARE(totalsAgainstEntries(kU1, kCat), totals);
-        if (login) {
-            QVERIFY(login->proxy().hasCut());
+        if (commitLost)
             QVERIFY(ui::waitsForReread(page_.get()));
-        }
     }
 
     void paging()

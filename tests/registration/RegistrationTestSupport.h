@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "db/Database.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace regtest {
 
@@ -161,6 +163,31 @@ private:
 // The server refuses every change of a form row: the recount of its totals.
 inline const QString kFormUpdatesRefused =
     QStringLiteral("before update on zvk_bmxxb for each row signal sqlstate '45000'");
+
+// What the next change of a unit's entries meets: the server refuses the
+// recount of the form's totals, or (commitLost) the reply to its COMMIT is
+// lost once the server had it. Made before the page opens: the login
+// connection goes through a proxy while it lives.
+class TotalsFault {
+public:
+    TotalsFault(const ClientConfiguration& config, bool commitLost)
+        : trigger_(config.databaseName, commitLost ? QString() : kFormUpdatesRefused)
+    {
+        if (commitLost)
+            login_.emplace(config);
+    }
+    // Just before the change: the next COMMIT loses its reply.
+    void arm()
+    {
+        if (login_)
+            login_->proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+    }
+    bool struck() { return trigger_.laid() && (!login_ || login_->proxy().hasCut()); }
+
+private:
+    TriggerWhileAlive trigger_;
+    std::optional<testdb::LoginThroughProxy> login_;
+};
 
 // The server's "now" for the login connection's session.
 inline void setServerNow(const QDateTime& now)

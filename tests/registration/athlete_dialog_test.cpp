@@ -169,6 +169,15 @@ class AthleteDialogTest : public QObject {
         return std::make_unique<AthleteEntryDialog>(ctx_, p, pageGrid_.get(), countBox_.get());
     }
 
+    // An add dialog filled for a new athlete F1 in item A01, not yet saved.
+    std::unique_ptr<AthleteEntryDialog> newAthleteF1()
+    {
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid2);
+        tick(d.get(), QStringLiteral("A01"));
+        return d;
+    }
+
     // The page grid shows the athlete in row 1, as the page loader puts him.
     void showAthleteInPage(const QString& account, const QString& category)
     {
@@ -678,9 +687,7 @@ private slots:
         recount(kU1, kCat);
         testdb::LoginThroughProxy login(config_);
         ui::DialogScript script;
-        auto d = dialog(1);
-        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid2);
-        tick(d.get(), QStringLiteral("A01"));
+        auto d = newAthleteF1();
         using Cut = testdb::StatementBreakingProxy::Cut;
         login.proxy().cutNext(QStringLiteral("update zvk_bmxxb"), Cut::BeforeTheServerHasIt);
         save(d.get());
@@ -716,9 +723,7 @@ private slots:
         recount(kU1, kCat);
         testdb::LoginThroughProxy login(config_);
         ui::DialogScript script;
-        auto d = dialog(1);
-        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid2);
-        tick(d.get(), QStringLiteral("A01"));
+        auto d = newAthleteF1();
         login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
         save(d.get());
         QVERIFY(login.proxy().hasCut());

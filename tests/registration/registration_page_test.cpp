@@ -787,24 +787,19 @@ private slots:
         addAthletes(3);
         addEntry(kU1, kCat, QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("A02"), 0);
         recount(kU1, kCat);
-        std::optional<testdb::LoginThroughProxy> login;
-        if (commitLost)
-            login.emplace(config_);
+        TotalsFault fault(config_, commitLost);
         openPageOn(kCat);
         QCOMPARE(box("编辑框52")->text(), QStringLiteral("3人（共4项）"));
-        TriggerWhileAlive refused(config_.databaseName, commitLost ? QString() : kFormUpdatesRefused);
-        QVERIFY(refused.laid());
         ui::DialogScript script;
         grid()->setCurrentCell(0, 1);
-        if (login)
-            login->proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        fault.arm();
         script.answerConfirm(true);
         child<QPushButton>(button.toUtf8().constData())->click();
+        QVERIFY(fault.struck());
         QCOMPARE(script.messages(), QStringList{message});
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
         QCOMPARE(totalsAgainstEntries(kU1, kCat), totals);
-        if (login) {
-            QVERIFY(login->proxy().hasCut());
+        if (commitLost) {
             QVERIFY(ui::waitsForReread(page_.get()));
             QTest::mouseClick(grid()->viewport(), Qt::LeftButton);
             QVERIFY(!ui::waitsForReread(page_.get()));
