@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 using registration::AthleteDeleteOutcome;
+using registration::AthleteDeleteResult;
 using registration::AthleteDialogParams;
 using registration::AthletePager;
 using registration::AthleteRow;
@@ -37,7 +38,6 @@ using registration::formatEntryFormTotals;
 using registration::openAthleteEntryDialog;
 using registration::readAthletePage;
 using registration::readLegendItems;
-using registration::recountEntryFormTotals;
 
 namespace checkin {
 
@@ -288,9 +288,9 @@ void CheckInAthletePanel::onCheckInDeleteAthleteClicked()
     if (!choice)
         return;
     const QString hasScores = QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!");
-    db::DbError error;
-    switch (deleteAthlete(loginConnection(), choice->account, choice->category.code, entryNumber, &error,
-                          currentVenue())) {
+    const AthleteDeleteResult deleted =
+        deleteAthlete(loginConnection(), choice->account, choice->category.code, entryNumber, currentVenue());
+    switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
         return;
@@ -298,15 +298,13 @@ void CheckInAthletePanel::onCheckInDeleteAthleteClicked()
         ui::showMessage(this, QStringLiteral("操作失败！\n该运动员的报名信息已不存在。"), ui::MessageKind::Error);
         return;
     case AthleteDeleteOutcome::Failed:
-        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        ui::showWriteFailure(this, deleted.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     case AthleteDeleteOutcome::Deleted:
         break;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));
-    if (const std::optional<FormTotals> totals =
-            recountEntryFormTotals(loginConnection(), choice->account, choice->category.code))
-        applyTotals(*totals);
+    applyTotals(deleted.totals);
     loadCheckInEntriesPage();
 }
 
@@ -322,8 +320,9 @@ void CheckInAthletePanel::onCheckInDeleteAllAthletesClicked()
     const std::optional<CheckInChoice> choice = reachableChoice();
     if (!choice)
         return;
-    db::DbError error;
-    switch (deleteAllAthletes(loginConnection(), choice->account, choice->category.code, &error, currentVenue())) {
+    const AthleteDeleteResult deleted =
+        deleteAllAthletes(loginConnection(), choice->account, choice->category.code, currentVenue());
+    switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!"));
         return;
@@ -331,16 +330,14 @@ void CheckInAthletePanel::onCheckInDeleteAllAthletesClicked()
         ui::showMessage(this, QStringLiteral("当前没有运动员报名信息！"));
         return;
     case AthleteDeleteOutcome::Failed:
-        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        ui::showWriteFailure(this, deleted.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     case AthleteDeleteOutcome::Deleted:
         break;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));
     grid_->setGridRows(1);
-    if (const std::optional<FormTotals> totals =
-            recountEntryFormTotals(loginConnection(), choice->account, choice->category.code))
-        applyTotals(*totals);
+    applyTotals(deleted.totals);
 }
 
 // ------------------------------------------------------------------ print

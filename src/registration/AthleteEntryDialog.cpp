@@ -408,39 +408,26 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
         return;
     }
 
-    // Only now that the rows are committed: totals, the opener's grid, members.
-    // The athlete is saved whatever fails from here on; the user is told what
-    // was left undone.
-    db::DbError recountError, enrolmentError;
-    savedTotals_ = recountEntryFormTotals(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
-    if (savedTotals_ && countBox_)
-        countBox_->setText(formatEntryFormTotals(savedTotals_->athletes, savedTotals_->entries));
-    if (!savedTotals_ && loginConnection())
-        recountError = loginConnection()->lastError();
+    // The rows are committed with their totals; the opener's grid and the
+    // members follow. The athlete is saved whatever fails from here on; the
+    // user is told what was left undone.
+    savedTotals_ = result.totals;
+    if (countBox_)
+        countBox_->setText(formatEntryFormTotals(result.totals.athletes, result.totals.entries));
     if (isModify())
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
     const members::EnrolmentResult enrolled =
         members::enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
-    const bool enrolledAll = enrolled.membersOk && enrolled.accountsOk;
-    if (!enrolledAll)
-        enrolmentError = enrolled.error;
     const QString saved = isModify() ? QStringLiteral("修改成功") : QStringLiteral("报名成功");
-    if (savedTotals_ && enrolledAll) {
+    if (enrolled.membersOk && enrolled.accountsOk) {
         ui::showMessage(this, saved);
     } else {
-        // One box for what was left undone; a reason both share comes once.
-        const QString totalsLeft =
-            savedTotals_ ? QString() : QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。");
-        const QString membersLeft =
-            enrolledAll ? QString() : QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。");
-        ui::showMessage(this,
-                        ui::writeFailureText({{db::DbError{}, saved},
-                                              {recountError, totalsLeft},
-                                              {enrolmentError, membersLeft}}),
+        const QString membersLeft = QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。");
+        ui::showMessage(this, ui::writeFailureText({{db::DbError{}, saved}, {enrolled.error, membersLeft}}),
                         ui::MessageKind::Warning);
         // What the page shows may not be what was stored.
-        if (recountError.kind == db::ErrorKind::OutcomeUnknown || enrolmentError.kind == db::ErrorKind::OutcomeUnknown)
+        if (enrolled.error.kind == db::ErrorKind::OutcomeUnknown)
             ui::rereadOnNextAction(this);
     }
     accept();
@@ -452,7 +439,7 @@ void AthleteEntryDialog::showSavedAthlete(const AthleteSaveInput& input, const A
         return;
     if (!isModify()) {
         const int row = pageGrid_->appendRow();
-        pageGrid_->setCellText(row, 0, savedTotals_ ? QString::number(savedTotals_->athletes) : QString());
+        pageGrid_->setCellText(row, 0, QString::number(result.totals.athletes));
         pageGrid_->setCellText(row, 1, input.entryNumber);
         pageGrid_->setCellText(row, 2, input.name);
         pageGrid_->setCellText(row, 3, input.sex);

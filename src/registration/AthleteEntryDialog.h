@@ -54,7 +54,7 @@ public:
     const AthleteDialogState& state() const { return state_; }
     // The unit account whose rows the dialog reads and writes.
     QString unitAccount() const { return unitAccount_; }
-    // The form's totals after a successful save, when the recount succeeded.
+    // The form's totals as committed with a successful save.
     std::optional<FormTotals> savedTotals() const { return savedTotals_; }
     // The text the balloon tip showed last (empty when none).
     QString lastBalloonText() const { return lastBalloon_; }
@@ -114,7 +114,7 @@ private:
 
 // Opens the dialog modally, unless its items or its athlete cannot be read
 // for want of the server (the user is told so). The form's totals after a
-// save, when the recount succeeded.
+// save; nothing when nothing was saved.
 std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
                                                  ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent);
 

@@ -250,21 +250,20 @@ void AthleteListPanel::onRegistrationDeleteAthleteClicked()
         ui::showMessage(this, hasScores);
         return;
     }
-    db::DbError error;
-    switch (deleteAthlete(loginConnection(), account, category->code, entryNumber, &error)) {
+    const AthleteDeleteResult deleted = deleteAthlete(loginConnection(), account, category->code, entryNumber);
+    switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
         return;
     case AthleteDeleteOutcome::Missing:
     case AthleteDeleteOutcome::Failed:
-        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        ui::showWriteFailure(this, deleted.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     case AthleteDeleteOutcome::Deleted:
         break;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));
-    if (const std::optional<FormTotals> totals = recountEntryFormTotals(loginConnection(), account, category->code))
-        applyTotals(*totals);
+    applyTotals(deleted.totals);
     loadRegistrationEntriesPage();
 }
 
@@ -293,8 +292,8 @@ void AthleteListPanel::onRegistrationDeleteAllAthletesClicked()
         ui::showMessage(this, hasScores);
         return;
     }
-    db::DbError error;
-    switch (deleteAllAthletes(loginConnection(), account, category->code, &error)) {
+    const AthleteDeleteResult deleted = deleteAllAthletes(loginConnection(), account, category->code);
+    switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
         return;
@@ -302,15 +301,14 @@ void AthleteListPanel::onRegistrationDeleteAllAthletesClicked()
         ui::showMessage(this, QStringLiteral("当前没有运动员报名信息！"));
         return;
     case AthleteDeleteOutcome::Failed:
-        ui::showWriteFailure(this, error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        ui::showWriteFailure(this, deleted.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     case AthleteDeleteOutcome::Deleted:
         break;
     }
     ui::showMessage(this, QStringLiteral("删除成功！"));
     grid_->setGridRows(1);
-    if (const std::optional<FormTotals> totals = recountEntryFormTotals(loginConnection(), account, category->code))
-        applyTotals(*totals);
+    applyTotals(deleted.totals);
 }
 
 // ------------------------------------------------- import, export, print

@@ -51,7 +51,7 @@ public:
         if (!modify) {
             if (!refuseDuplicate(withoutBlanks(in_.entryNumber)) || !refuseItemLimit(*counted))
                 return false;
-            return writeAdded();
+            return writeAdded() && recountTotals();
         }
         if (!refuseItemLimit(*counted))
             return false;
@@ -59,7 +59,7 @@ public:
             return false;
         if (!refuseScoredChanges())
             return false;
-        return writeModified();
+        return writeModified() && recountTotals();
     }
 
 private:
@@ -94,9 +94,11 @@ private:
         }
         if (cat.rowCount() == 0)
             return fail(QStringLiteral("该模型类别已不存在"));
-        // The form must stay while its entries are written.
+        // The form must stay while its entries are written, and its totals
+        // are written last: locked for that write from the start, so no
+        // other writer of the row slips in between.
         db::ResultSet form = c_->query(
-            QStringLiteral("select dddw from zvk_bmxxb where yhm=? and mxlb=? lock in share mode"), {in_.account, in_.category});
+            QStringLiteral("select dddw from zvk_bmxxb where yhm=? and mxlb=? for update"), {in_.account, in_.category});
         if (!form.isValid()) {
             r_.error = form.error();
             return fail();
@@ -272,6 +274,18 @@ private:
             r_.changes << change;
         }
         r_.status = SaveStatus::Saved;
+        return true;
+    }
+
+    // The totals go with the rows: a save whose recount fails stores nothing.
+    bool recountTotals()
+    {
+        const std::optional<FormTotals> totals = recountEntryFormTotals(c_, in_.account, in_.category);
+        if (!totals) {
+            r_.error = c_->lastError();
+            return fail();
+        }
+        r_.totals = *totals;
         return true;
     }
 

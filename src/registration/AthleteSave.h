@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "registration/EntryFormStore.h"
 
 // Saving one athlete of the athlete entry dialog: the checks in the order the
-// dialog reports them and the writes, all in one transaction that first
-// locks the category's row, so that two clients can never give one entry
-// number to two athletes. The dialog hands over what its boxes and item grid
+// dialog reports them, the writes and the recount of the form's totals, all
+// in one transaction that first locks the category's row, so that two
+// clients can never give one entry number to two athletes and a stored
+// athlete never leaves the totals behind. The dialog hands over what its boxes and item grid
 // hold; nothing here touches a window.
 namespace registration {
 
@@ -76,6 +78,8 @@ struct AthleteSaveResult {
     // Saved: the entry number the rows now carry, and per item row what was done.
     QString entryNumber;
     QList<ItemChange> changes;
+    // Saved: the form's totals as recounted with the rows, and so committed.
+    FormTotals totals;
 };
 
 // The checks that need no database, in the dialog's order (completeness,
@@ -93,11 +97,12 @@ QString duplicateEntryNumberMessage();
 QString itemLimitMessage(int maximum);
 QString scoresExistMessage();
 
-// Runs checkAthleteInput, then in one transaction: locks the category,
-// checks the unit's form and the actor's right, (add) the form's athlete
-// limit counted afresh, the duplicate entry number, the item limit and
-// (modify) existing scores, and writes the rows. The totals recount and the
-// enrolment are the caller's, after a commit.
+// Runs checkAthleteInput, then in one transaction: locks the category and
+// the unit's form, checks the actor's right, (add) the form's athlete limit
+// counted afresh, the duplicate entry number, the item limit and (modify)
+// existing scores, writes the rows and recounts the form's totals. A recount
+// that fails rolls the rows back with it. The enrolment is the caller's,
+// after the commit.
 AthleteSaveResult saveAthlete(db::Connection* connection, const AthleteSaveInput& input);
 
 }  // namespace registration

@@ -13,35 +13,58 @@ std::optional<qint64> countOf(db::Connection* connection, const QString& sql, co
     return r.readInt(QStringLiteral("n"));
 }
 
-// " and the form names the venue" for a delete held to one.
-QString formAtVenue(const VenueScope& venue, const QString& account, const QString& category, QVariantList& values)
+// Runs the delete and the recount of the unit's form in one transaction.
+// The category and then the form are locked first, in the order every save
+// of the category takes them, so a save and a delete wait for each other
+// instead of deadlocking. With a venue the form must name it.
+AthleteDeleteResult deleteAndRecount(db::Connection* connection, const QString& account, const QString& category,
+                                     const VenueScope& venue, const QString& deleteSql, const QVariantList& values,
+                                     const std::function<std::optional<qint64>()>& scores)
 {
-    if (!venue)
-        return {};
-    values << account << category << *venue;
-    return QStringLiteral(" and exists (select 1 from zvk_bmxxb f where f.yhm=? and f.mxlb=? and f.dddw=?)");
-}
-
-// False only when venue is given and the form is known to lie outside it.
-bool withinVenue(db::Connection* connection, const QString& account, const QString& category, const VenueScope& venue)
-{
-    return !venue || formWithinVenue(connection, account, category, venue).value_or(true);
-}
-
-AthleteDeleteOutcome outcomeOf(const db::SqlStatus& st, const std::function<std::optional<qint64>()>& scores,
-                               db::DbError* error)
-{
-    if (!st.ok) {
-        if (error)
-            *error = st.error;
-        return AthleteDeleteOutcome::Failed;
-    }
-    if (st.rows > 0)
-        return AthleteDeleteOutcome::Deleted;
-    const std::optional<qint64> n = scores();
-    if (!n)
-        return AthleteDeleteOutcome::Failed;
-    return *n > 0 ? AthleteDeleteOutcome::HasScores : AthleteDeleteOutcome::Missing;
+    AthleteDeleteResult out;
+    const auto work = [&] {
+        out = AthleteDeleteResult{};
+        if (!connection->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {category}).isValid())
+            return false;
+        QVariantList formValues{account, category};
+        QString held;
+        if (venue) {
+            formValues << *venue;
+            held = QStringLiteral(" and dddw=?");
+        }
+        const db::ResultSet form = connection->query(
+            QStringLiteral("select yhm from zvk_bmxxb where yhm=? and mxlb=?") + held + QStringLiteral(" for update"),
+            formValues);
+        if (!form.isValid())
+            return false;
+        if (form.rowCount() == 0) {
+            out.outcome = AthleteDeleteOutcome::Missing;
+            return false;
+        }
+        const db::SqlStatus st = connection->exec(deleteSql, values);
+        if (!st.ok)
+            return false;
+        if (st.rows == 0) {
+            const std::optional<qint64> n = scores();
+            if (n)
+                out.outcome = *n > 0 ? AthleteDeleteOutcome::HasScores : AthleteDeleteOutcome::Missing;
+            return false;
+        }
+        const std::optional<FormTotals> totals = recountEntryFormTotals(connection, account, category);
+        if (!totals)
+            return false;
+        out.outcome = AthleteDeleteOutcome::Deleted;
+        out.totals = *totals;
+        return true;
+    };
+    const db::TransactionResult tx = db::runInTransaction(connection, work);
+    if (tx.committed)
+        return out;
+    if (out.outcome == AthleteDeleteOutcome::Deleted)  // the commit itself failed
+        out.outcome = AthleteDeleteOutcome::Failed;
+    if (out.outcome == AthleteDeleteOutcome::Failed)
+        out.error = tx.error;
+    return out;
 }
 }  // namespace
 
@@ -58,34 +81,25 @@ std::optional<qint64> countUnitScores(db::Connection* connection, const QString&
                    {account, category});
 }
 
-AthleteDeleteOutcome deleteAthlete(db::Connection* connection, const QString& account, const QString& category,
-                                   const QString& entryNumber, db::DbError* error, const VenueScope& venue)
+AthleteDeleteResult deleteAthlete(db::Connection* connection, const QString& account, const QString& category,
+                                  const QString& entryNumber, const VenueScope& venue)
 {
-    QVariantList values{account, category, entryNumber, account, category, entryNumber};
-    const QString held = formAtVenue(venue, account, category, values);
-    const db::SqlStatus st = db::runSql(
-        connection,
+    return deleteAndRecount(
+        connection, account, category, venue,
         QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? and sfzh=? "
-                       "and not exists (select 1 from zvk_cjb where yhm=? and lbdm=? and sfzh=?)") + held,
-        values);
-    if (st.ok && st.rows == 0 && !withinVenue(connection, account, category, venue))
-        return AthleteDeleteOutcome::Missing;
-    return outcomeOf(st, [&] { return countAthleteScores(connection, account, category, entryNumber); }, error);
+                       "and not exists (select 1 from zvk_cjb where yhm=? and lbdm=? and sfzh=?)"),
+        {account, category, entryNumber, account, category, entryNumber},
+        [&] { return countAthleteScores(connection, account, category, entryNumber); });
 }
 
-AthleteDeleteOutcome deleteAllAthletes(db::Connection* connection, const QString& account, const QString& category,
-                                       db::DbError* error, const VenueScope& venue)
+AthleteDeleteResult deleteAllAthletes(db::Connection* connection, const QString& account, const QString& category,
+                                      const VenueScope& venue)
 {
-    QVariantList values{account, category, account, category};
-    const QString held = formAtVenue(venue, account, category, values);
-    const db::SqlStatus st = db::runSql(
-        connection,
-        QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? "
-                       "and not exists (select 1 from zvk_cjb where yhm=? and lbdm=?)") + held,
-        values);
-    if (st.ok && st.rows == 0 && !withinVenue(connection, account, category, venue))
-        return AthleteDeleteOutcome::Missing;
-    return outcomeOf(st, [&] { return countUnitScores(connection, account, category); }, error);
+    return deleteAndRecount(connection, account, category, venue,
+                            QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? "
+                                           "and not exists (select 1 from zvk_cjb where yhm=? and lbdm=?)"),
+                            {account, category, account, category},
+                            [&] { return countUnitScores(connection, account, category); });
 }
 
 }  // namespace registration

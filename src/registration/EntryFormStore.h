@@ -104,6 +104,8 @@ struct FormTotals {
     int entries = 0;   // user6
 };
 // Recounts csrs and user6 of the form in one statement and reads them back.
+// Every change of a unit's entries runs it in its own transaction, so the
+// totals are stored with the rows they count or not at all.
 std::optional<FormTotals> recountEntryFormTotals(db::Connection* connection, const QString& account,
                                                  const QString& category);
 // The stored csrs of the form (0 when there is no form); nothing when the

@@ -11,9 +11,11 @@
 #include "registration/EntryFormStore.h"
 #include "app/AppSetup.h"
 #include "support/PdfText.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ListReread.h"
 #include "ui/PrintCapture.h"
 #include "ui/ReportList.h"
 
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 using namespace registration;
 using namespace regtest;
@@ -392,9 +395,9 @@ private slots:
         FormRead read = readEntryForm(conn(), kU3, kCat);
         read.form.phone = QStringLiteral("0571-999");
         QCOMPARE(updateEntryForm(conn(), kU3, kCat, read.form, false, mine, QStringLiteral("Y")).rows, qint64(0));
-        QVERIFY(deleteAthlete(conn(), kU3, kCat, QStringLiteral("u3-001"), nullptr, mine) ==
+        QVERIFY(deleteAthlete(conn(), kU3, kCat, QStringLiteral("u3-001"), mine).outcome ==
                 AthleteDeleteOutcome::Missing);
-        QVERIFY(deleteAllAthletes(conn(), kU3, kCat, nullptr, mine) == AthleteDeleteOutcome::Missing);
+        QVERIFY(deleteAllAthletes(conn(), kU3, kCat, mine).outcome == AthleteDeleteOutcome::Missing);
         QCOMPARE(rows(formSql), form);
         QCOMPARE(rows(entrySql), entries);
         exec(QStringLiteral("delete from zvk_xsbm where yhm='u3'"));
@@ -652,6 +655,51 @@ private slots:
         QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(box("编辑框31")->text(), QStringLiteral("0人（共0项）"));
         QCOMPARE(formColumn(QStringLiteral("csrs"), kU1), QStringLiteral("0"));
+    }
+
+    // Deleting on the unit's behalf stores the totals with the rows, or
+    // neither: a refused recount leaves both as they were, a delete whose
+    // commit reply is lost leaves them agreeing whatever the server kept.
+    void deleteKeepsTheTotalsWithTheRows_data()
+    {
+        QTest::addColumn<QString>("pressed");  // 按钮20 one athlete, 按钮17 all
+        QTest::addColumn<bool>("commitLost");  // else the recount is refused
+        QTest::addColumn<QString>("totals");   // stored, against the entries stored
+        QTest::addColumn<QString>("message");
+        const QString lost = QStringLiteral("操作失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                            "数据可能已经保存，请在服务器恢复应答后重新查看。");
+        QTest::newRow("one, recount refused")
+            << QStringLiteral("按钮20") << false << QStringLiteral("3|4 against 3|4") << QStringLiteral("操作失败！");
+        QTest::newRow("all, recount refused")
+            << QStringLiteral("按钮17") << false << QStringLiteral("3|4 against 3|4") << QStringLiteral("操作失败！");
+        QTest::newRow("one, commit reply lost") << QStringLiteral("按钮20") << true << QStringLiteral("2|2 against 2|2")
+                                                << lost;
+        QTest::newRow("all, commit reply lost") << QStringLiteral("按钮17") << true << QStringLiteral("0|0 against 0|0")
+                                                << lost;
+    }
+    void deleteKeepsTheTotalsWithTheRows()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(bool, commitLost);
+        QFETCH(QString, totals);
+        QFETCH(QString, message);
+        addAthletes(kU1, 3);
+        addEntry(kU1, kCat, QStringLiteral("u1-001"), QStringLiteral("选手1"), QStringLiteral("A02"), 0);
+        recount(kU1, kCat);
+        TotalsFault fault(config_, commitLost);
+        open(QStringLiteral("C1"), QStringLiteral("第一小学"), kCat);
+        QCOMPARE(box("编辑框31")->text(), QStringLiteral("3人（共4项）"));
+        ui::DialogScript script;
+        grid()->setCurrentGridCell(1, 1);
+        fault.arm();
+        script.answerConfirm(true);
+        click(pressed.toUtf8().constData());
+        QVERIFY(fault.struck());
+        QCOMPARE(script.messages(), QStringList{message});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), totals);
+        if (commitLost)
+            QVERIFY(ui::waitsForReread(page_.get()));
     }
 
     void paging()

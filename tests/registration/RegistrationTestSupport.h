@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "db/Database.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace regtest {
 
@@ -125,6 +127,67 @@ inline void recount(const QString& account, const QString& category)
                         "user6=(select count(*) from zvk_xsbm where yhm=? and lbdm=?) where yhm=? and mxlb=?"),
          {account, category, account, category, account, category});
 }
+
+// The stored totals of the unit's form beside the counts of its entries, as
+// "csrs|user6 against athletes|entries": equal halves when they agree.
+inline QString totalsAgainstEntries(const QString& account, const QString& category)
+{
+    const QVariantList key{account, category};
+    return scalar(QStringLiteral("select concat(csrs, '|', user6) from zvk_bmxxb where yhm=? and mxlb=?"), key) +
+           QStringLiteral(" against ") +
+           scalar(QStringLiteral("select concat(count(distinct sfzh), '|', count(*)) from zvk_xsbm "
+                                 "where yhm=? and lbdm=?"),
+                  key);
+}
+
+// A trigger laid in the test database for as long as this lives, so that the
+// server refuses or holds the statements it fires on. body: what follows
+// "create trigger <name> "; empty lays nothing.
+class TriggerWhileAlive {
+public:
+    TriggerWhileAlive(const QString& database, const QString& body) : root_(testdb::rootConnection(database))
+    {
+        root_->exec(QStringLiteral("drop trigger if exists t_fault"));
+        laid_ = body.isEmpty() || root_->exec(QStringLiteral("create trigger t_fault ") + body).ok;
+    }
+    ~TriggerWhileAlive() { root_->exec(QStringLiteral("drop trigger if exists t_fault")); }
+    TriggerWhileAlive(const TriggerWhileAlive&) = delete;
+    TriggerWhileAlive& operator=(const TriggerWhileAlive&) = delete;
+    bool laid() const { return laid_; }
+
+private:
+    db::ConnectionPtr root_;
+    bool laid_ = false;
+};
+
+// The server refuses every change of a form row: the recount of its totals.
+inline const QString kFormUpdatesRefused =
+    QStringLiteral("before update on zvk_bmxxb for each row signal sqlstate '45000'");
+
+// What the next change of a unit's entries meets: the server refuses the
+// recount of the form's totals, or (commitLost) the reply to its COMMIT is
+// lost once the server had it. Made before the page opens: the login
+// connection goes through a proxy while it lives.
+class TotalsFault {
+public:
+    TotalsFault(const ClientConfiguration& config, bool commitLost)
+        : trigger_(config.databaseName, commitLost ? QString() : kFormUpdatesRefused)
+    {
+        if (commitLost)
+            login_.emplace(config);
+    }
+    // Just before the change: the next COMMIT loses its reply.
+    void arm()
+    {
+        if (login_)
+            login_->proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+    }
+    bool struck() { return trigger_.laid() && (!login_ || login_->proxy().hasCut()); }
+
+private:
+    TriggerWhileAlive trigger_;
+    std::optional<testdb::LoginThroughProxy> login_;
+};
 
 // The server's "now" for the login connection's session.
 inline void setServerNow(const QDateTime& now)

@@ -39,25 +39,16 @@ const QString kHost = QStringLiteral("一中");
 const QString kKid = QStringLiteral("320102201601011234");    // born 2016
 const QString kKid2 = QStringLiteral("320102201505051111");   // born 2015
 
-// A fault in what follows a committed save, laid in the test database for
-// as long as it lives: "recount refused" and "enrolment refused" make the
-// server refuse the recount of the form or the new member row; "recount cut
-// off" holds the recount until the session is killed, as a lost connection
-// would end it. An empty kind lays nothing.
-class AftermathFault {
+// A fault in a save or in what follows its commit, laid in the test database
+// for as long as it lives: "recount refused" and "enrolment refused" make
+// the server refuse the recount of the form or the new member row; "recount
+// cut off" holds the recount until the session is killed, as a lost
+// connection would end it. An empty kind lays nothing.
+class SaveFault {
 public:
-    AftermathFault(const QString& database, const QString& kind, unsigned long session)
-        : root_(testdb::rootConnection(database)), kind_(kind)
+    SaveFault(const QString& database, const QString& kind, unsigned long session)
+        : trigger_(database, triggerBody(kind)), kind_(kind)
     {
-        root_->exec(QStringLiteral("drop trigger if exists t_aftermath"));
-        QString body;
-        if (kind == QStringLiteral("recount refused"))
-            body = QStringLiteral("before update on zvk_bmxxb for each row signal sqlstate '45000'");
-        else if (kind == QStringLiteral("recount cut off"))
-            body = QStringLiteral("before update on zvk_bmxxb for each row set @t_aftermath = sleep(60)");
-        else if (kind == QStringLiteral("enrolment refused"))
-            body = QStringLiteral("before insert on zvk_hyb for each row signal sqlstate '45000'");
-        laid_ = body.isEmpty() || root_->exec(QStringLiteral("create trigger t_aftermath ") + body).ok;
         if (kind == QStringLiteral("recount cut off"))
             killer_ = std::thread([this, session] {
                 db::ConnectionPtr watch = testdb::rootConnection();
@@ -77,12 +68,11 @@ public:
                 }
             });
     }
-    ~AftermathFault()
+    ~SaveFault()
     {
         stop_ = true;
         if (killer_.joinable())
             killer_.join();
-        root_->exec(QStringLiteral("drop trigger if exists t_aftermath"));
     }
     // The fault was laid and, for a cut-off, the session was killed.
     bool struck()
@@ -90,13 +80,23 @@ public:
         stop_ = true;
         if (killer_.joinable())
             killer_.join();
-        return laid_ && (kind_ != QStringLiteral("recount cut off") || killed_);
+        return trigger_.laid() && (kind_ != QStringLiteral("recount cut off") || killed_);
     }
 
 private:
-    db::ConnectionPtr root_;
+    static QString triggerBody(const QString& kind)
+    {
+        if (kind == QStringLiteral("recount refused"))
+            return kFormUpdatesRefused;
+        if (kind == QStringLiteral("recount cut off"))
+            return QStringLiteral("before update on zvk_bmxxb for each row set @t_fault = sleep(60)");
+        if (kind == QStringLiteral("enrolment refused"))
+            return QStringLiteral("before insert on zvk_hyb for each row signal sqlstate '45000'");
+        return {};
+    }
+
+    TriggerWhileAlive trigger_;
     QString kind_;
-    bool laid_ = false;
     std::thread killer_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> killed_{false};
@@ -167,6 +167,15 @@ class AthleteDialogTest : public QObject {
         p.athleteDialogCategoryName = name;
         p.athleteDialogCategoryCode = category;
         return std::make_unique<AthleteEntryDialog>(ctx_, p, pageGrid_.get(), countBox_.get());
+    }
+
+    // An add dialog filled for a new athlete F1 in item A01, not yet saved.
+    std::unique_ptr<AthleteEntryDialog> newAthleteF1()
+    {
+        auto d = dialog(1);
+        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid2);
+        tick(d.get(), QStringLiteral("A01"));
+        return d;
     }
 
     // The page grid shows the athlete in row 1, as the page loader puts him.
@@ -570,18 +579,18 @@ private slots:
 
     // What the user is told when a save fails, or when the athlete is saved
     // and what follows the commit fails: the failure text with its reason,
-    // or the success with what was left undone.
+    // or the success with what was left undone. The totals are part of the
+    // save: a recount that fails stores nothing.
     void saveMessages_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("item");    // ticked, its cell typed
         QTest::addColumn<int>("column");      // 2 备注, 3 同组
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("fault");   // what fails after the commit
+        QTest::addColumn<QString>("fault");   // what the server refuses or cuts off
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("saved");
         const QString tooLong = QStringLiteral("输入的内容过长，超出了可保存的长度，请缩短后再试。");
-        const QString totals = QStringLiteral("运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。");
         const QString members = QStringLiteral("运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。");
         QTest::newRow("teammates too long, add")
             << 1 << QStringLiteral("A03") << 3 << QString(300, QLatin1Char('x')) << QString()
@@ -596,13 +605,14 @@ private slots:
                    .arg(QString::fromUtf8("\xF0\x9F\x98\x80"))
             << false;
         QTest::newRow("recount refused, add") << 1 << QString() << 0 << QString() << QStringLiteral("recount refused")
-                                              << QStringLiteral("报名成功\n") + totals << true;
-        // The recount was sent and its reply never came: it may have been stored.
+                                              << QStringLiteral("报名失败！") << false;
+        QTest::newRow("recount refused, modify") << 2 << QString() << 0 << QString()
+                                                 << QStringLiteral("recount refused") << QStringLiteral("修改失败！")
+                                                 << false;
+        // The connection goes before the commit: the server rolls it all back.
         QTest::newRow("recount loses the connection, add")
             << 1 << QString() << 0 << QString() << QStringLiteral("recount cut off")
-            << QStringLiteral("报名成功\n") + totals +
-                   QStringLiteral("\n与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，请在服务器恢复应答后重新查看。")
-            << true;
+            << QStringLiteral("报名失败！\n与数据库服务器的连接已断开，请稍后再试。") << false;
         QTest::newRow("enrolment refused, modify") << 2 << QString() << 0 << QString()
                                                    << QStringLiteral("enrolment refused")
                                                    << QStringLiteral("修改成功\n") + members << true;
@@ -622,8 +632,9 @@ private slots:
             showAthleteInPage(kU1, kCat);
         }
         const QStringList before = entryRows();
+        const QString totalsBefore = totalsAgainstEntries(kU1, kCat);
         const int pageRows = pageGrid_->gridRows();
-        AftermathFault injected(config_.databaseName, fault, conn()->threadId());
+        SaveFault injected(config_.databaseName, fault, conn()->threadId());
         ui::DialogScript script;
         auto d = dialog(mode);
         if (mode == 1) {
@@ -646,8 +657,11 @@ private slots:
             QCOMPARE(d->result(), int(QDialog::Rejected));
             QVERIFY(d->isEnabled());
             QCOMPARE(entryRows(), before);
+            QCOMPARE(totalsAgainstEntries(kU1, kCat), totalsBefore);
             QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), qint64(0));
             QCOMPARE(pageGrid_->gridRows(), pageRows);
+            QVERIFY(!d->savedTotals());
+            QVERIFY(countBox_->text().isEmpty());
             return;
         }
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Warning);
@@ -657,33 +671,66 @@ private slots:
                  qint64(1));
         QCOMPARE(pageGrid_->gridRows(), mode == 1 ? pageRows + 1 : pageRows);
         QCOMPARE(pageGrid_->cellText(mode == 1 ? pageRows : 1, 2), mode == 1 ? QStringLiteral("孙九") : QStringLiteral("王六"));
-        // The count box shows the totals only when they were read back.
-        QCOMPARE(bool(d->savedTotals()), !fault.startsWith(QStringLiteral("recount")));
-        QCOMPARE(countBox_->text().isEmpty(), fault.startsWith(QStringLiteral("recount")));
+        // The totals were stored with the rows and the count box shows them.
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), QStringLiteral("1|1 against 1|1"));
+        QVERIFY(d->savedTotals());
+        QCOMPARE(countBox_->text(), QStringLiteral("1人（共1项）"));
     }
 
-    // The recount and the enrolment after a save both fail for one lost
-    // connection: the box names each and says why once.
-    void followUpsLostToOneConnectionSayItOnce()
+    // A lost connection in the recount fails the whole save, which may then
+    // simply be pressed again; one in the enrolment after the commit leaves
+    // the athlete saved with his totals, and the box says what was left
+    // undone and why.
+    void lostConnectionInTheRecountOrTheEnrolment()
     {
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("赵一"), QStringLiteral("A01"), 0, 1, kKid);
+        recount(kU1, kCat);
         testdb::LoginThroughProxy login(config_);
         ui::DialogScript script;
-        auto d = dialog(1);
-        fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid);
-        tick(d.get(), QStringLiteral("A01"));
+        auto d = newAthleteF1();
         using Cut = testdb::StatementBreakingProxy::Cut;
         login.proxy().cutNext(QStringLiteral("update zvk_bmxxb"), Cut::BeforeTheServerHasIt);
+        save(d.get());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名失败！\n与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='F1'")), qint64(0));
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), QStringLiteral("1|1 against 1|1"));
+
         // The member rows are the first statement of their transaction, which
         // starts again once on a new connection: both tries are cut.
         login.proxy().cutNext(QStringLiteral("insert into zvk_hyb"), Cut::BeforeTheServerHasIt);
         login.proxy().cutNext(QStringLiteral("insert into zvk_hyb"), Cut::BeforeTheServerHasIt);
         save(d.get());
         QVERIFY(login.proxy().hasCut());
-        QCOMPARE(script.messages(),
-                 QStringList{QStringLiteral("报名成功\n运动员信息已保存，但报名人数未能刷新，请重新选择模型类别后查看。\n"
-                                            "运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。\n"
-                                            "与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名成功\n运动员信息已保存，但会员登记未能完成，下次保存时将再次登记。\n"
+                                                      "与数据库服务器的连接已断开，请稍后再试。"));
+        QCOMPARE(d->result(), int(QDialog::Accepted));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='F1'")), qint64(1));
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), QStringLiteral("2|2 against 2|2"));
+        QCOMPARE(countBox_->text(), QStringLiteral("2人（共2项）"));
+    }
+
+    // The reply to the save's COMMIT is lost after the server had it: the
+    // athlete may be stored, and if he is, his totals are too.
+    void commitReplyLostKeepsTheTotalsWithTheRows()
+    {
+        // Three athletes with four entries, their totals as stored.
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("赵一"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E1"), QStringLiteral("赵一"), QStringLiteral("A05"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E2"), QStringLiteral("钱二"), QStringLiteral("A01"), 1, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("E3"), QStringLiteral("孙三"), QStringLiteral("A01"), 2, 1, kKid);
+        recount(kU1, kCat);
+        testdb::LoginThroughProxy login(config_);
+        ui::DialogScript script;
+        auto d = newAthleteF1();
+        login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        save(d.get());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("报名失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                                               "数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='F1'")), qint64(1));
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), QStringLiteral("4|5 against 4|5"));
     }
 
     void formGoneRefusesTheSave()

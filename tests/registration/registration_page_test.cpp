@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 using namespace registration;
 using namespace regtest;
@@ -766,6 +767,60 @@ private slots:
         QVERIFY(root->exec(QStringLiteral("rename table zvk_cjb_away to zvk_cjb")).ok);
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(2));
+    }
+
+    // A delete and the recount of the form's totals are stored together or
+    // not at all: a recount the server refuses leaves the athletes and their
+    // totals as they were; a delete whose commit reply is lost may have been
+    // stored, and then with its totals, which the page shows once it has
+    // read the form again.
+    void deleteKeepsTheTotalsWithTheRows_data()
+    {
+        QTest::addColumn<QString>("button");   // 按钮12 one athlete, 按钮14 all
+        QTest::addColumn<bool>("commitLost");  // else the recount is refused
+        QTest::addColumn<QString>("totals");   // stored, against the entries stored
+        QTest::addColumn<QString>("shown");    // the count box at the end
+        QTest::addColumn<QString>("message");
+        const QString lost = QStringLiteral("操作失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                            "数据可能已经保存，请在服务器恢复应答后重新查看。");
+        QTest::newRow("one, recount refused") << QStringLiteral("按钮12") << false << QStringLiteral("3|4 against 3|4")
+                                              << QStringLiteral("3人（共4项）") << QStringLiteral("操作失败！");
+        QTest::newRow("all, recount refused") << QStringLiteral("按钮14") << false << QStringLiteral("3|4 against 3|4")
+                                              << QStringLiteral("3人（共4项）") << QStringLiteral("操作失败！");
+        QTest::newRow("one, commit reply lost") << QStringLiteral("按钮12") << true << QStringLiteral("2|2 against 2|2")
+                                                << QStringLiteral("2人（共2项）") << lost;
+        QTest::newRow("all, commit reply lost") << QStringLiteral("按钮14") << true << QStringLiteral("0|0 against 0|0")
+                                                << QStringLiteral("0人（共0项）") << lost;
+    }
+    void deleteKeepsTheTotalsWithTheRows()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, commitLost);
+        QFETCH(QString, totals);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(3);
+        addEntry(kU1, kCat, QStringLiteral("N001"), QStringLiteral("选手1"), QStringLiteral("A02"), 0);
+        recount(kU1, kCat);
+        TotalsFault fault(config_, commitLost);
+        openPageOn(kCat);
+        QCOMPARE(box("编辑框52")->text(), QStringLiteral("3人（共4项）"));
+        ui::DialogScript script;
+        grid()->setCurrentCell(0, 1);
+        fault.arm();
+        script.answerConfirm(true);
+        child<QPushButton>(button.toUtf8().constData())->click();
+        QVERIFY(fault.struck());
+        QCOMPARE(script.messages(), QStringList{message});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
+        QCOMPARE(totalsAgainstEntries(kU1, kCat), totals);
+        if (commitLost) {
+            QVERIFY(ui::waitsForReread(page_.get()));
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton);
+            QVERIFY(!ui::waitsForReread(page_.get()));
+        }
+        QCOMPARE(box("编辑框52")->text(), shown);
     }
 
     // -------------------------------------------------------------- import
