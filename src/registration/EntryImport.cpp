@@ -114,7 +114,8 @@ struct ImportWork {
             return fail(cat.error());
         if (cat.rowCount() == 0)
             return refuse(kImportFailed + QStringLiteral("\n该模型类别已不存在"));
-        db::ResultSet form = c->query(QStringLiteral("select zb from zvk_bmxxb where yhm=? and mxlb=? lock in share mode"),
+        // Locked for the write of its totals at the end, as a save locks it.
+        db::ResultSet form = c->query(QStringLiteral("select zb from zvk_bmxxb where yhm=? and mxlb=? for update"),
                                       {account, category});
         if (!form.isValid())
             return fail(form.error());
