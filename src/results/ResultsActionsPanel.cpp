@@ -13,7 +13,7 @@
 #include "results/TeamScoreCorrectionDialog.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
-#include "ui/ReadFailure.h"
+#include "ui/ReadDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -191,21 +191,20 @@ void ResultsActionsPanel::onCorrectSelectedScoreClicked()
     if (!roles::requireSuperUser(this))
         return;
     const int row = context_.selectedRow;
-    // A record that cannot be read is said so; the dialog opens as a failed
-    // read leaves it, and its save is refused.
-    ui::ReadCheck reads(loginConnection());
-    ScoreCorrectionDialog dialog(context_.categoryCode, context_.itemCode, individual_->recordAt(row), this);
-    reads.failed(this);
-    if (dialog.exec() != QDialog::Accepted || !individual_->recordAt(row))
+    // A record that cannot be read for want of the server is not offered
+    // for correction: its empty cells must not pass for the stored result.
+    const auto dialog = ui::dialogAfterReads<ScoreCorrectionDialog>(this, loginConnection(), context_.categoryCode,
+                                                                    context_.itemCode, individual_->recordAt(row), this);
+    if (!dialog || dialog->exec() != QDialog::Accepted || !individual_->recordAt(row))
         return;
     // The saved values go into the row in place; composite scores and
     // ranks change only when they are computed again.
     ui::CellGrid* grid = individual_->grid();
-    const QStringList scores = dialog.savedScores();
+    const QStringList scores = dialog->savedScores();
     for (int k = 0; k < scores.size(); ++k)
         grid->setCellText(row, 6 + k, scores.at(k));
-    grid->setCellText(row, individual_->layout().rankColumn(), dialog.savedRank());
-    grid->setCellText(row, individual_->layout().awardColumn(), dialog.savedAward());
+    grid->setCellText(row, individual_->layout().rankColumn(), dialog->savedRank());
+    grid->setCellText(row, individual_->layout().awardColumn(), dialog->savedAward());
 }
 
 void ResultsActionsPanel::openTeamCorrection(int row)
@@ -213,11 +212,11 @@ void ResultsActionsPanel::openTeamCorrection(int row)
     if (!roles::requireSuperUser(this))
         return;
     const std::optional<results::TeamKey> team = teams_->teamAt(row);
-    ui::ReadCheck reads(loginConnection());
-    TeamScoreCorrectionDialog dialog(context_.categoryCode, context_.itemCode, team, this);
-    reads.failed(this);
-    if (dialog.exec() == QDialog::Accepted && team)
-        teams_->showCorrection(*team, dialog.savedRankSum(), dialog.savedTeamRank(), dialog.savedAward());
+    // As above: a team that cannot be read is not shown as zeros to be saved.
+    const auto dialog = ui::dialogAfterReads<TeamScoreCorrectionDialog>(this, loginConnection(), context_.categoryCode,
+                                                                        context_.itemCode, team, this);
+    if (dialog && dialog->exec() == QDialog::Accepted && team)
+        teams_->showCorrection(*team, dialog->savedRankSum(), dialog->savedTeamRank(), dialog->savedAward());
 }
 
 void ResultsActionsPanel::onDeleteSelectedScoreClicked()

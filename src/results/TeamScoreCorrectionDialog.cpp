@@ -50,7 +50,12 @@ TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode
     db::ResultSet r;
     if (team_)
         r = results::queryTeamCorrectionRecord(loginConnection(), categoryCode_, itemCode_, *team_);
+    // A read that failed leaves the row empty: zeros would pass for values
+    // read, and saving them would take the team out of every team list.
+    if (team_ && !r.isValid())
+        return;
     if (r.rowCount() > 0) {
+        teamRead_ = true;
         grid_->setCellText(1, School, r.readText(QStringLiteral("xx")));
         grid_->setCellText(1, Group, db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))));
         grid_->setCellText(1, RankSum, QString::number(r.readInt(QStringLiteral("ttmch"))));
@@ -67,15 +72,17 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
 {
     if (!roles::requireSuperUser(this))
         return;
+    // Only over values read from the team's records: a row the dialog could
+    // not fill never overwrites them.
+    if (!team_ || !teamRead_) {
+        ui::showMessage(this, kTeamNotSaved, ui::MessageKind::Warning);
+        return;
+    }
     results::TeamCorrection values;
     const QString problem = results::checkTeamCorrection(grid_->cellText(1, RankSum), grid_->cellText(1, TeamRank),
                                                          grid_->cellText(1, TeamAward), &values);
     if (!problem.isEmpty()) {
         ui::showMessage(this, kTeamNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
-        return;
-    }
-    if (!team_) {
-        ui::showMessage(this, kTeamNotSaved, ui::MessageKind::Warning);
         return;
     }
     const results::RunOutcome outcome =

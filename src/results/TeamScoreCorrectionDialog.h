@@ -33,6 +33,7 @@ private:
     QString categoryCode_;
     QString itemCode_;
     std::optional<results::TeamKey> team_;
+    bool teamRead_ = false;  // the data row holds the team as read
     ui::CellGrid* grid_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;

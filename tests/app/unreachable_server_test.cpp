@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -241,7 +242,6 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
 struct DialogAction {
     std::function<std::unique_ptr<QWidget>()> open;
     std::function<void(QWidget*)> act;
-    bool opensUnread;  // opens even when its reads fail, as a failed read leaves it
 };
 
 const QList<std::pair<const char*, DialogAction>>& dialogActions()
@@ -254,7 +254,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "模型类别_超级列表框1", 0);
               });
           },
-          [](QWidget* p) { click(p, "按钮6"); }, false}},
+          [](QWidget* p) { click(p, "按钮6"); }}},
         {"registration: athlete entry dialog",
          {[] {
               logInAsUnit();
@@ -263,7 +263,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
           },
-          [](QWidget* p) { click(p, "按钮11"); }, false}},
+          [](QWidget* p) { click(p, "按钮11"); }}},
         {"registration: member fee dialog",
          {[] {
               logInAsUnit();
@@ -272,7 +272,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
           },
-          [](QWidget* p) { click(p, "会员信息_超级按钮1"); }, false}},
+          [](QWidget* p) { click(p, "会员信息_超级按钮1"); }}},
         {"admin: judge assignment",
          {[] {
               return opened<PermissionsPage>([](PermissionsPage* p) {
@@ -280,10 +280,10 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "用户管理_超级列表框2", 0);
               });
           },
-          [](QWidget* p) { click(p, "按钮40"); }, false}},
+          [](QWidget* p) { click(p, "按钮40"); }}},
         {"members: competition fee dialog",
          {[] { return opened<members::FeeSettingsPage>([](members::FeeSettingsPage* p) { p->load(); }); },
-          [](QWidget* p) { click(p, "竞赛收费增加_按钮43"); }, false}},
+          [](QWidget* p) { click(p, "竞赛收费增加_按钮43"); }}},
         {"scoring: score entry progress",
          {[] {
               return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
@@ -291,7 +291,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
               });
           },
-          [](QWidget* p) { click(p, "超级按钮12"); }, false}},
+          [](QWidget* p) { click(p, "超级按钮12"); }}},
         {"results: score correction",
          {[] {
               return opened<ResultsPage>([](ResultsPage* p) {
@@ -300,7 +300,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
                   chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
               });
           },
-          [](QWidget* p) { emit named<ui::CellGrid>(p, "成绩统计__高级表格1")->gridCellDoubleClicked(1, 1); }, true}},
+          [](QWidget* p) { emit named<ui::CellGrid>(p, "成绩统计__高级表格1")->gridCellDoubleClicked(1, 1); }}},
     };
     return actions;
 }
@@ -348,6 +348,10 @@ void addCompetition()
         {QStringLiteral("u_b"), QStringLiteral("A003"), QStringLiteral("王五"), QStringLiteral("男"), 2, {}}};
     for (const resultsdata::Athlete& a : athletes)
         resultsdata::addEntrant(c, a, QStringLiteral("A"), QStringLiteral("01"), {9.5, 8.5});
+    // Ranked and awarded, with u_a's team in group 1 complete.
+    regtest::exec(QStringLiteral("update zvk_cjb set pm=1, jjm='一等奖', jjh=1 where sfzh='A001'"));
+    regtest::exec(QStringLiteral("update zvk_cjb set ttpm=1, ttmch=7, ttmc=2, ttjj='一等奖', ttjjh=1 "
+                                 "where yhm='u_a' and lbdm='A'"));
     regtest::addEntry(QStringLiteral("u_a"), QStringLiteral("B"), QStringLiteral("B001"), QStringLiteral("赵六"),
                       QStringLiteral("01"), 1);
     for (const char* account : {"u_a", "u_b"})
@@ -374,6 +378,13 @@ class UnreachableServerTest : public QObject {
     static QStringList listedUsers(QWidget* page) { return column(accountList(page), 1); }
     // What the event loop does between two user actions.
     static void nextUserAction() { QCoreApplication::processEvents(); }
+    // Every result column the correction dialogs may write, per record.
+    static QString storedResults()
+    {
+        return regtest::scalar(QStringLiteral(
+            "select group_concat(concat_ws('/', sfzh, cj1, cj2, pm, jjm, jjh, ttmch, ttmc, ttjj) order by sfzh) "
+            "from zvk_cjb where lbdm='A'"));
+    }
 
 private slots:
     void initTestCase()
@@ -538,9 +549,8 @@ private slots:
         QCOMPARE(script.messages().size(), 1);
     }
 
-    // A dialog that reads what it shows as it opens says so and stays shut,
-    // or opens as a failed read leaves it where that is how it works; with
-    // the server back it opens.
+    // A dialog that reads what it shows as it opens says so and stays shut;
+    // with the server back it opens.
     void dialogWhileTheServerIsDownSaysSo_data()
     {
         QTest::addColumn<int>("action");
@@ -562,7 +572,7 @@ private slots:
             // Once, alone or below the dialog's own refusal.
             QCOMPARE(script.messages().size(), 1);
             QVERIFY2(script.messages().first().endsWith(kLostLine), qPrintable(script.messages().first()));
-            QCOMPARE(!closer.opened().isEmpty(), a.opensUnread);
+            QCOMPARE(closer.opened(), QString());
         }
 
         QVERIFY(server_->start());
@@ -570,6 +580,74 @@ private slots:
         DialogCloser closer;
         a.act(page.get());
         QVERIFY(!closer.opened().isEmpty());
+        QCOMPARE(script.messages().size(), 1);
+    }
+
+    // A correction dialog whose record could not be read for want of the
+    // server stays shut: once the server answers again, nothing it did not
+    // read can have been saved over the stored result.
+    void correctionWhileTheServerIsDownWritesNothing_data()
+    {
+        QTest::addColumn<bool>("team");
+        QTest::addColumn<QStringList>("shownOnceBack");  // the dialog's data row, with the server back
+        QTest::newRow("individual result")
+            << false << QStringList{QStringLiteral("A001"), QStringLiteral("1"), QStringLiteral("一等奖"), QStringLiteral("1")};
+        QTest::newRow("team result")
+            << true << QStringList{QStringLiteral("第一中学"), QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("一等奖")};
+    }
+    void correctionWhileTheServerIsDownWritesNothing()
+    {
+        QFETCH(bool, team);
+        QFETCH(QStringList, shownOnceBack);
+        const std::unique_ptr<QWidget> page = opened<ResultsPage>([team](ResultsPage* p) {
+            p->load();
+            chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
+            chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
+            if (team)
+                named<QTabWidget>(p, "高级选择夹5")->setCurrentIndex(1);
+        });
+        auto* grid = named<ui::CellGrid>(page.get(), team ? "成绩统计__高级表格2" : "成绩统计__高级表格1");
+        QVERIFY(grid->gridRows() > 1);
+        const QString stored = storedResults();
+        QVERIFY2(stored.contains(QStringLiteral("A001/9.5/8.5/1/一等奖/1/7/2/一等奖")), qPrintable(stored));
+        // A001's row (the team grid lists its members under the entry number).
+        const int entryColumn = team ? 0 : 1;
+        int row = 1;
+        while (row < grid->gridRows() && grid->cellText(row, entryColumn) != QLatin1String("A001"))
+            ++row;
+        QVERIFY(row < grid->gridRows());
+        const auto openCorrection = [&] { emit grid->gridCellDoubleClicked(row, 1); };
+
+        ui::DialogScript script;
+        QVERIFY(server_->stop());
+        nextUserAction();
+        bool openedWhileDown = false;
+        {
+            // Were it to open, the user waits for the server and saves what it shows.
+            regtest::ModalWatcher<QDialog> watch([this](QDialog* d) {
+                QVERIFY(server_->start());
+                named<QAbstractButton>(d, "按钮1")->click();
+            });
+            openCorrection();
+            openedWhileDown = watch.opened();
+        }
+        QVERIFY(server_->isRunning() || server_->start());
+        nextUserAction();
+        QCOMPARE(storedResults(), stored);
+        QVERIFY(!openedWhileDown);
+        QCOMPARE(script.messages(), QStringList{kLostLine});
+
+        // With the server back it opens on the stored values.
+        QStringList shown;
+        regtest::ModalWatcher<QDialog> watch([&](QDialog* d) {
+            const auto* cells = named<ui::CellGrid>(d, "修改成绩_高级表格1");
+            const QList<int> columns = team ? QList<int>{0, 2, 3, 4} : QList<int>{1, 8, 9, 10};
+            for (int c : columns)
+                shown << cells->cellText(1, c);
+        });
+        openCorrection();
+        QVERIFY(watch.opened());
+        QCOMPARE(shown, shownOnceBack);
         QCOMPARE(script.messages().size(), 1);
     }
 };

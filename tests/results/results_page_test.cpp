@@ -575,6 +575,101 @@ private slots:
         QCOMPARE(script_->lastMessage(), kNotSaved);
     }
 
+    // The record's read failed for another reason than the lost server
+    // (here a table gone for a moment): the dialog opens with an empty row,
+    // and neither that row nor values typed into it are saved over the
+    // stored result.
+    void correctionAfterAFailedReadWritesNothing_data()
+    {
+        QTest::addColumn<bool>("team");
+        QTest::newRow("individual result") << false;
+        QTest::newRow("team result") << true;
+    }
+    void correctionAfterAFailedReadWritesNothing()
+    {
+        QFETCH(bool, team);
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET pm=3, jjm='三等奖', jjh=3, ttpm=1, ttmch=7, ttmc=2, "
+                                    "ttjj='一等奖', ttjjh=1 WHERE lbdm='A' AND sfyx='Y' AND yhm='u1' AND zb=2"));
+        const QString storedSql = QStringLiteral(
+            "SELECT GROUP_CONCAT(CONCAT_WS('/', sfzh, cj1, cj2, pm, jjm, jjh, ttmch, ttmc, ttjj, ttjjh) ORDER BY sfzh) "
+            "FROM zvk_cjb");
+        const QString stored = text(storedSql);
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        if (team)
+            child<QTabWidget>("高级选择夹5")->setCurrentIndex(1);
+        ui::CellGrid* shown = team ? teamGrid() : grid();
+        const int entryColumn = team ? int(TeamResultsPanel::EntryNumber) : 1;
+        int row = 1;
+        while (row < shown->gridRows() && shown->cellText(row, entryColumn) != QLatin1String("a2"))
+            ++row;
+        QVERIFY(row < shown->gridRows());
+        QStringList rowBefore;
+        for (int c = 0; c < shown->gridColumns(); ++c)
+            rowBefore << shown->cellText(row, c);
+
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_bmxxb TO zvk_bmxxb_away")).ok);
+        bool renamedBack = false;
+        const auto renameBack = [&] {
+            if (!renamedBack)
+                renamedBack = root->exec(QStringLiteral("RENAME TABLE zvk_bmxxb_away TO zvk_bmxxb")).ok;
+        };
+        // The cells the dialog would save, as it shows them.
+        QStringList editable;
+        bool openAfterSaves = false;
+        whenDialogOpens([&](QDialog* d) {
+            renameBack();
+            auto* g = testui::findNamed<ui::CellGrid>(d, QStringLiteral("修改成绩_高级表格1"));
+            const int first = team ? 2 : 6;
+            const int last = team ? 4 : 10;
+            for (int c = first; c <= last; ++c)
+                editable << g->cellText(1, c);
+            auto* save = testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"));
+            save->click();
+            // What the user types into the empty row is not saved either.
+            for (int c = first; c <= last; ++c)
+                g->setCellText(1, c, QStringLiteral("9"));
+            save->click();
+            openAfterSaves = d->isVisible();
+        });
+        emit shown->gridCellDoubleClicked(row, 1);
+        renameBack();
+        QVERIFY(renamedBack);
+        QCOMPARE(text(storedSql), stored);
+        QCOMPARE(script_->messages(), QStringList({kNotSaved, kNotSaved}));
+        QCOMPARE(editable, QStringList(team ? 3 : 5, QString()));
+        QVERIFY(openAfterSaves);
+        for (int c = 0; c < shown->gridColumns(); ++c)
+            QCOMPARE(shown->cellText(row, c), rowBefore.at(c));
+    }
+
+    // The team's results were cleared by another client before the dialog
+    // read them and computed again before 修改: the zeros the dialog shows
+    // for a team it did not find are not saved over the new results.
+    void teamCorrectionOfATeamNotFoundWritesNothing()
+    {
+        const QString teamValues = QStringLiteral("UPDATE zvk_cjb SET ttpm=1, ttmch=%1, ttmc=2, ttjj='一等奖' "
+                                                  "WHERE lbdm='A' AND sfyx='Y' AND yhm='u1' AND zb=2");
+        exec(conn(), teamValues.arg(7));
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        child<QTabWidget>("高级选择夹5")->setCurrentIndex(1);
+        QVERIFY(teamGrid()->gridRows() > 1);
+        const QString storedSql = QStringLiteral(
+            "SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('/', ttmch, ttmc, ttjj)) FROM zvk_cjb WHERE lbdm='A' AND yhm='u1' AND zb=2");
+        exec(conn(), teamValues.arg(0));
+        QStringList editable;
+        whenDialogOpens([&](QDialog* d) {
+            exec(conn(), teamValues.arg(7));
+            auto* g = testui::findNamed<ui::CellGrid>(d, QStringLiteral("修改成绩_高级表格1"));
+            editable << g->cellText(1, 2) << g->cellText(1, 3) << g->cellText(1, 4);
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+        });
+        emit teamGrid()->gridCellDoubleClicked(1, 0);
+        QCOMPARE(text(storedSql), QStringLiteral("7/2/一等奖"));
+        QCOMPARE(script_->messages(), QStringList{kNotSaved});
+        QCOMPARE(editable, QStringList({QStringLiteral("0"), QStringLiteral("0"), QString()}));
+    }
+
     // ------------------------------------------------------------ publication page
 
     void publicationLinks()
