@@ -18,9 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-}  // namespace
-
 ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, IndividualResultsPanel* individual,
                                          TeamResultsPanel* teams, QWidget* parent)
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
