@@ -101,8 +101,21 @@ bool Connection::connectNow(DbError* error)
         lastError_ = e;
         return false;
     }
-    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0)
-        qCDebug(lcDb) << "sql_mode not set:" << mysql_error(m);
+    // Composite scores rely on this mode (under some servers' default one
+    // zero divisor fails the whole computation): a session without it is no
+    // session to work on.
+    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0) {
+        DbError e = makeError(ErrorKind::NotConnected, mysql_errno(m),
+                              QStringLiteral("the session's sql_mode could not be set: ") +
+                                  QString::fromUtf8(mysql_error(m)),
+                              QString::fromLatin1(kSessionSqlMode));
+        qCDebug(lcDb) << "connect failed:" << e.code << e.message;
+        mysql_close(m);
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
     mysql_ = m;
     return true;
 }

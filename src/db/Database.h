@@ -149,7 +149,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // None (and the reason in error) when the server cannot be reached.
+    // None (and the reason in error) when the server cannot be reached, or
+    // the session cannot be given the sql_mode every statement relies on.
     static std::unique_ptr<Connection> open(const ConnectionParams& params, DbError* error = nullptr);
 
     // A statement that returns no rows. A write is never retried, except as
