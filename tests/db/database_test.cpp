@@ -479,12 +479,14 @@ private slots:
         QVERIFY(victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values (?)"), {QStringLiteral("北区")}).ok);
         QCOMPARE(victim->query(QStringLiteral("select qymc from zvk_qyb")).readText("qymc"), QStringLiteral("北区"));
 
-        // A write on a dropped connection is reported as failed, not retried.
+        // A write on a connection the server dropped before it was sent goes
+        // once over a new connection.
         const unsigned long id2 = victim->threadId();
         QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(id2)).ok);
-        db::SqlStatus st = victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('南区')"));
-        QVERIFY(!st.ok);
-        QCOMPARE(victim->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 1);
+        const db::SqlStatus st = victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('南区')"));
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+        QVERIFY(victim->threadId() != id2);
+        QCOMPARE(victim->query(QStringLiteral("select count(*) from zvk_qyb where qymc='南区'")).readInt("count(*)"), 1);
     }
 
     void connectionLostInsideTransactionFailsTheRest()

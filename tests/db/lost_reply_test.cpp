@@ -2,8 +2,9 @@
 // statement: before the server has the statement, a plain failure that left
 // nothing behind; after the server has run the statement that stores the
 // change (a COMMIT, or a write outside a transaction) and before its reply
-// arrives, an outcome the client cannot know, never retried. A session
-// whose sql_mode cannot be set is no connection.
+// arrives, an outcome the client cannot know, never retried. A write after
+// the server ended the session goes over a new connection, under the same
+// rules; a session whose sql_mode cannot be set is no connection.
 #include "db/Database.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
@@ -68,6 +69,12 @@ private slots:
         QTest::newRow("autocommit write's reply lost") << "autocommit" << "insert" << after << unknown << 1 << 1 << 1;
         QTest::newRow("autocommit write never reached the server")
             << "autocommit" << "insert" << before << lost << 0 << 0 << 0;
+        // The session was killed before the write: it goes over a new
+        // connection, and no further.
+        QTest::newRow("killed session, the write's reply lost")
+            << "autocommit after a kill" << "insert" << after << unknown << 1 << 1 << 1;
+        QTest::newRow("killed session, the write never reached the server")
+            << "autocommit after a kill" << "insert" << before << lost << 0 << 0 << 0;
     }
     void cutWrite()
     {
@@ -87,10 +94,15 @@ private slots:
         db::ConnectionPtr c = db::connectDatabase(p, &err);
         QVERIFY2(c, qPrintable(err.message));
 
+        if (work == QLatin1String("autocommit after a kill")) {
+            killSession(c.get(), proxy);
+            if (QTest::currentTestFailed())
+                return;
+        }
         proxy.cutNext(cutAt, Cut(cut));
         db::DbError error;
         int attempts = 0;
-        if (work == QLatin1String("autocommit")) {
+        if (work.startsWith(QLatin1String("autocommit"))) {
             const db::SqlStatus st = c->exec(kInsertFirst);
             QVERIFY(!st.ok);
             error = st.error;
