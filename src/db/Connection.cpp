@@ -2,7 +2,10 @@
 
 #include <mysql.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -101,8 +104,21 @@ bool Connection::connectNow(DbError* error)
         lastError_ = e;
         return false;
     }
-    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0)
-        qCDebug(lcDb) << "sql_mode not set:" << mysql_error(m);
+    // Composite scores rely on this mode (under some servers' default one
+    // zero divisor fails the whole computation): a session without it is no
+    // session to work on.
+    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0) {
+        DbError e = makeError(ErrorKind::NotConnected, mysql_errno(m),
+                              QStringLiteral("the session's sql_mode could not be set: ") +
+                                  QString::fromUtf8(mysql_error(m)),
+                              QString::fromLatin1(kSessionSqlMode));
+        qCDebug(lcDb) << "connect failed:" << e.code << e.message;
+        mysql_close(m);
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
     mysql_ = m;
     return true;
 }
@@ -172,6 +188,25 @@ bool Connection::replyStoresChange(const QString& sql) const
            sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
+// True when the session can no longer carry a statement, found before
+// anything of the next one is sent: the client library closed it after an
+// error, or the server ended it since the last statement (a restart, a KILL,
+// its idle timeout). Between statements the server sends nothing unasked
+// but its farewell as it closes, so a socket with anything to read (that
+// farewell, or the close itself) belongs to an ended session.
+bool Connection::sessionEnded() const
+{
+    const my_socket fd = mysql_get_socket(mysql_);
+    if (fd == MARIADB_INVALID_SOCKET)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&p, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
 
 SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
@@ -208,7 +243,15 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
         status.error = makeError(ErrorKind::NotConnected, 0, QStringLiteral("not connected"), sql);
     } else {
         bool sent = false;
-        status = once(&sent);
+        // A session found ended before anything of the statement went out
+        // counts as lost with the statement known not to have been sent:
+        // even a write then goes once over a new connection.
+        const bool endedBeforeSending = sessionEnded();
+        if (endedBeforeSending)
+            status.error = makeError(ErrorKind::ConnectionLost, CR_SERVER_GONE_ERROR,
+                                     QStringLiteral("the session had ended before the statement"), sql);
+        else
+            status = once(&sent);
         if (!status.ok && isConnectionLoss(status.error.code)) {
             if (sent && replyStoresChange(sql)) {
                 // The server may have stored the change: it is neither run
@@ -227,8 +270,16 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
             } else {
                 const bool wasInTransaction = inTransaction_;
                 const bool reopened = reopenAfterLoss(&reopenError);
-                if (reopened && retryOutsideTransaction && !wasInTransaction)
+                if (reopened && !wasInTransaction && (retryOutsideTransaction || endedBeforeSending)) {
+                    sent = false;
                     status = once(&sent);
+                    // Sent once more, a write whose reply is lost again may
+                    // have been stored: it goes no further.
+                    if (!status.ok && isConnectionLoss(status.error.code) && sent && replyStoresChange(sql)) {
+                        status.error.kind = ErrorKind::OutcomeUnknown;
+                        reopenAfterLoss(nullptr);
+                    }
+                }
             }
         }
     }

@@ -149,13 +149,18 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // None (and the reason in error) when the server cannot be reached.
+    // None (and the reason in error) when the server cannot be reached, or
+    // the session cannot be given the sql_mode every statement relies on.
     static std::unique_ptr<Connection> open(const ConnectionParams& params, DbError* error = nullptr);
 
-    // A statement that returns no rows. A write is never retried, except as
-    // the first statement of a transaction (below). A write outside a
-    // transaction whose reply is lost once it was sent fails as
-    // OutcomeUnknown, as does a COMMIT (see commit()).
+    // A statement that returns no rows. A write goes to the server at most
+    // once: it is never retried once anything of it may have reached the
+    // server, except as the first statement of a transaction (below). A
+    // session found ended before the write went out (the server restarted,
+    // or killed it, since the last statement) is opened again and the write
+    // sent over the new one. A write outside a transaction whose reply is
+    // lost once it was sent fails as OutcomeUnknown, as does a COMMIT (see
+    // commit()).
     SqlStatus exec(const QString& sql, const QVariantList& params = {});
     // A query. When the server had dropped the connection, it is opened again
     // and the query is retried once (not inside a transaction).
@@ -197,6 +202,7 @@ private:
     void markTransactionLost(const DbError& why = {});
     bool restartTransaction(DbError* why);
     bool replyStoresChange(const QString& sql) const;
+    bool sessionEnded() const;
     SqlStatus startTransactionOnce(TransactionKind kind);
     // sent: set once the statement itself has gone to the server (after its
     // prepare), so that a loss from then on may have left it done.

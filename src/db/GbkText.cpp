@@ -6,7 +6,6 @@
 namespace db {
 
 namespace {
-constexpr char16_t kEuroSign = 0x20AC;
 
 // Most values (codes, numbers, dates) are ASCII, which GBK keeps byte for
 // byte; the decoder, costly to open, is kept per thread for the rest.
@@ -15,6 +14,25 @@ bool isAscii(const QString& text)
     for (QChar ch : text)
         if (ch.unicode() >= 0x80)
             return false;
+    return true;
+}
+
+// Whether the server's gbk takes bytes: single bytes 0x00-0x7F, and pairs of
+// a lead byte 0x81-0xFE and a trail byte 0x40-0x7E or 0x80-0xFE. The codec
+// maps a few characters outside these ranges ("€" to 0x80, U+F8F5 to 0xFF),
+// which the server refuses with the whole statement.
+bool serverTakes(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (lead == 0x80 || lead == 0xFF || ++i == bytes.size())
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes.at(i));
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            return false;
+    }
     return true;
 }
 
@@ -31,12 +49,10 @@ std::optional<QByteArray> toGbk(const QString& text)
 {
     if (isAscii(text))
         return text.toLatin1();
-    if (text.contains(QChar(kEuroSign)))
-        return std::nullopt;
     // A fresh encoder each time: one that has met an error keeps reporting it.
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    if (encoder.hasError() || !serverTakes(bytes))
         return std::nullopt;
     return bytes;
 }

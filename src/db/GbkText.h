@@ -6,8 +6,8 @@
 namespace db {
 
 // The GBK form of a text, or nothing when GBK cannot hold one of its
-// characters (emoji, rare characters, and the euro sign, which the codec maps
-// to a byte the server refuses).
+// characters (emoji, rare characters, and the few the codec maps to bytes the
+// server refuses, such as the euro sign).
 std::optional<QByteArray> toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
 

@@ -212,9 +212,11 @@ void MemberFeeDialog::onUploadPaymentsClicked()
     if (!ui::confirm(this, QStringLiteral("是否上传本次收费信息！")))
         return;
 
-    const std::optional<QDateTime> bookedAt = readBookingTime(loginConnection());
+    db::DbError clockError;
+    const std::optional<QDateTime> bookedAt = readBookingTime(loginConnection(), &clockError);
     if (!bookedAt) {
-        ui::showMessage(this, ui::kOperationFailed);
+        // Without the server the user hears why, as after a booking cut off.
+        ui::showWriteFailure(this, clockError, ui::kOperationFailed);
         return;
     }
     BookingRequest request;

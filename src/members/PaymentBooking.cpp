@@ -9,9 +9,11 @@ QString storedPaymentAccount(const QString& method, const QString& accountText)
     return accountText;
 }
 
-std::optional<QDateTime> readBookingTime(db::Connection* connection)
+std::optional<QDateTime> readBookingTime(db::Connection* connection, db::DbError* error)
 {
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select now() as t"));
+    if (!r.isValid() && error)
+        *error = r.error();
     if (!r.isValid() || r.atEnd())
         return std::nullopt;
     const QDateTime t = r.readDateTime(QStringLiteral("t"));

@@ -53,8 +53,9 @@ struct BookingOutcome {
     db::DbError error;
 };
 
-// The server clock for a booking; nothing when it cannot be read.
-std::optional<QDateTime> readBookingTime(db::Connection* connection);
+// The server clock for a booking; nothing when it cannot be read, and then
+// in error why, when a statement failed.
+std::optional<QDateTime> readBookingTime(db::Connection* connection, db::DbError* error = nullptr);
 
 // Books every row with T > 0; rows with T <= 0 are passed over and counted
 // in neither figure.

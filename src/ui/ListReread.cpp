@@ -30,6 +30,14 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
     }
 
+    void markFresh()
+    {
+        if (!stale_)
+            return;
+        stale_ = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!stale_ || !isUserAction(event->type()))
@@ -37,10 +45,8 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != view_ && !view_->isAncestorOf(widget)))
             return false;
-        if (runReads(view_, connection_(), reread_)) {
-            stale_ = false;
-            QCoreApplication::instance()->removeEventFilter(this);
-        }
+        if (runReads(view_, connection_(), reread_))
+            markFresh();
         // The action itself is not carried out: it was meant for the rows
         // shown before, which the read may just have replaced.
         return true;
@@ -77,13 +83,26 @@ void setListReader(QWidget* view, std::function<void()> reread, ReadConnection c
 
 bool hasListReader(const QWidget* view) { return readerOf(view) != nullptr; }
 
-void rereadOnNextAction(QWidget* from)
+namespace {
+ListReader* nearestReader(QWidget* from)
 {
     for (QWidget* w = from; w; w = w->parentWidget())
-        if (ListReader* reader = readerOf(w)) {
-            reader->markStale();
-            return;
-        }
+        if (ListReader* reader = readerOf(w))
+            return reader;
+    return nullptr;
+}
+}  // namespace
+
+void rereadOnNextAction(QWidget* from)
+{
+    if (ListReader* reader = nearestReader(from))
+        reader->markStale();
+}
+
+void listsWereRead(QWidget* view)
+{
+    if (ListReader* reader = nearestReader(view))
+        reader->markFresh();
 }
 
 bool waitsForReread(const QWidget* view)

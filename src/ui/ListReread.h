@@ -22,6 +22,11 @@ bool hasListReader(const QWidget* view);
 // list again at its next user action. Nothing when none has a reader.
 void rereadOnNextAction(QWidget* from);
 
+// The lists of view were read again another way (its page shown anew, and
+// its loader run): the nearest view at or above it with a reader no longer
+// waits, so its next action acts and its lists are not read a second time.
+void listsWereRead(QWidget* view);
+
 // True while view waits for that action (for tests).
 bool waitsForReread(const QWidget* view);
 

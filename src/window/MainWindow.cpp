@@ -191,7 +191,10 @@ void MainWindow::onMainTabPageChanged(int index)
     if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
         return;
     loadPage(index);
-    check.failed(this);
+    // The loader has read the page's lists: a re-read its next action still
+    // waited for would swallow that action and read them a second time.
+    if (!check.failed(this))
+        ui::listsWereRead(page(index));
 }
 
 void MainWindow::loadPage(int index)

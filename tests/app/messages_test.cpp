@@ -6,6 +6,7 @@
 #include "admin/PersonalInfoPage.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
@@ -65,20 +66,31 @@ class MessagesTest : public QObject {
             page.load();
             script.answerPassword(QStringLiteral("guess"));
             click(&page, "超级按钮6");
-        } else if (handler == QLatin1String("settings saved after the server went away")) {
+        } else if (handler == QLatin1String("settings saved as the connection is cut")) {
+            testdb::LoginThroughProxy through(config_);
+            PermissionsPage page;
+            page.load();
+            through.proxy().cutNext(QStringLiteral("update zvk_qxsz"),
+                                    testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+            click(&page, "按钮24");
+            QVERIFY(through.proxy().hasCut());
+        } else if (handler == QLatin1String("settings saved after the server ended the session")) {
             PermissionsPage page;
             page.load();
             killLoginConnection();
             click(&page, "按钮24");
-        } else if (handler == QLatin1String("notice deleted after the server went away")) {
+        } else if (handler == QLatin1String("notice deleted as the connection is cut")) {
             QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh, bt, nr, sq, zt) values (1, '通知', '正文', "
                                                "'协会', 'Y')")).ok);
+            testdb::LoginThroughProxy through(config_);
             NoticeAdminPage page;
             page.load();
             child<QListWidget>(&page, "通知管理_列表框2")->setCurrentRow(0);
             script.answerConfirm(true);
-            killLoginConnection();
+            through.proxy().cutNext(QStringLiteral("delete from zvk_xxb"),
+                                    testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
             click(&page, "删除通知");
+            QVERIFY(through.proxy().hasCut());
         } else if (handler == QLatin1String("own details with text GBK cannot hold")) {
             testdb::setLoggedIn(QStringLiteral("unit1"), db::UserRole::Unit, QStringLiteral("第一中学"));
             PersonalInfoPage page;
@@ -136,10 +148,14 @@ private slots:
             << "wrong clean-up password" << QStringLiteral("您录入的密码错误！") << info << tip
             << QStringList{QStringLiteral("输入密码")};
         QTest::newRow("a lost connection during a save")
-            << "settings saved after the server went away" << QStringLiteral("修改失败！\n") + kConnectionGone
+            << "settings saved as the connection is cut" << QStringLiteral("修改失败！\n") + kConnectionGone
             << info << tip << QStringList{};
+        // Nothing of the save had gone out: it goes over a new connection.
+        QTest::newRow("a save after the server ended the session")
+            << "settings saved after the server ended the session" << QStringLiteral("修改成功") << info << tip
+            << QStringList{};
         QTest::newRow("a lost connection during a deletion")
-            << "notice deleted after the server went away" << QStringLiteral("操作失败！\n") + kConnectionGone
+            << "notice deleted as the connection is cut" << QStringLiteral("操作失败！\n") + kConnectionGone
             << info << tip << confirmed;
         QTest::newRow("text GBK cannot hold")
             << "own details with text GBK cannot hold"

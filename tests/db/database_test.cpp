@@ -83,6 +83,60 @@ private slots:
         QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_dddw")).readInt("count(*)"), 0);
     }
 
+    // The codec maps a few characters to bytes outside the server's GBK (a
+    // lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE, or one
+    // byte below 0x80): they are refused before sending, like characters
+    // GBK lacks.
+    void charactersTheServerRefusesAreNotGbk_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("offending");  // empty: GBK holds the text
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("Chinese") << QStringLiteral("中学") << QString();
+        QTest::newRow("signs in two bytes") << QStringLiteral("·§") << QString();
+        QTest::newRow("private use, lead 0xFE") << QString(QChar(0xE4C5)) << QString();
+        QTest::newRow("euro sign: byte 0x80") << QStringLiteral("价€") << QStringLiteral("€");
+        QTest::newRow("U+F8F5: byte 0xFF") << (QStringLiteral("名") + QChar(0xF8F5)) << QString(QChar(0xF8F5));
+        QTest::newRow("emoji: no GBK code") << (QStringLiteral("a") + emoji) << emoji;
+    }
+    void charactersTheServerRefusesAreNotGbk()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, offending);
+        QCOMPARE(db::toGbk(text).has_value(), offending.isEmpty());
+        QCOMPARE(db::firstNonGbkCharacter(text), offending);
+        const db::SqlStatus st = conn_->exec(QStringLiteral("insert into zvk_xxb (xh, bt) values (1, ?)"), {text});
+        if (!offending.isEmpty()) {
+            QCOMPARE(st.error.kind, db::ErrorKind::NotGbk);
+            QCOMPARE(st.error.offendingText, offending);
+            QCOMPARE(conn_->query(QStringLiteral("select count(*) from zvk_xxb")).readInt("count(*)"), 0);
+            return;
+        }
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+        QCOMPARE(conn_->query(QStringLiteral("select bt from zvk_xxb")).readText("bt"), text);
+    }
+
+    // Every character of the Basic Multilingual Plane that the client lets
+    // through, in one text: the server stores it whole, byte for byte.
+    void everyCharacterLetThroughIsStored()
+    {
+        QString all;
+        for (char32_t u = 0x80; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const QString one{QChar(char16_t(u))};
+            if (db::toGbk(one))
+                all += one;
+        }
+        QVERIFY2(all.size() > 21000, qPrintable(QString::number(all.size())));
+        const std::optional<QByteArray> bytes = db::toGbk(all);
+        QVERIFY(bytes);
+        const db::SqlStatus st = conn_->exec(QStringLiteral("insert into zvk_xxb (xh, nr) values (1, ?)"), {all});
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+        QCOMPARE(conn_->query(QStringLiteral("select hex(nr) as h from zvk_xxb")).readText("h").toLatin1(),
+                 bytes->toHex().toUpper());
+    }
+
     void emptyReadsGiveEmptyValues()
     {
         db::ResultSet r = conn_->query(QStringLiteral("select max(xh) aa from zvk_xxb "));
@@ -425,12 +479,14 @@ private slots:
         QVERIFY(victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values (?)"), {QStringLiteral("北区")}).ok);
         QCOMPARE(victim->query(QStringLiteral("select qymc from zvk_qyb")).readText("qymc"), QStringLiteral("北区"));
 
-        // A write on a dropped connection is reported as failed, not retried.
+        // A write on a connection the server dropped before it was sent goes
+        // once over a new connection.
         const unsigned long id2 = victim->threadId();
         QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(id2)).ok);
-        db::SqlStatus st = victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('南区')"));
-        QVERIFY(!st.ok);
-        QCOMPARE(victim->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 1);
+        const db::SqlStatus st = victim->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('南区')"));
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+        QVERIFY(victim->threadId() != id2);
+        QCOMPARE(victim->query(QStringLiteral("select count(*) from zvk_qyb where qymc='南区'")).readInt("count(*)"), 1);
     }
 
     void connectionLostInsideTransactionFailsTheRest()

@@ -2,7 +2,9 @@
 // statement: before the server has the statement, a plain failure that left
 // nothing behind; after the server has run the statement that stores the
 // change (a COMMIT, or a write outside a transaction) and before its reply
-// arrives, an outcome the client cannot know, never retried.
+// arrives, an outcome the client cannot know, never retried. A write after
+// the server ended the session goes over a new connection, under the same
+// rules; a session whose sql_mode cannot be set is no connection.
 #include "db/Database.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
@@ -32,6 +34,16 @@ class LostReplyTest : public QObject {
             .readInt("n");
     }
 
+    // Kills c's session and waits until the proxy has passed its end on.
+    void killSession(db::Connection* c, const StatementBreakingProxy& proxy)
+    {
+        const int before = proxy.connectionCount();
+        QVERIFY(testdb::rootConnection(config_.databaseName)
+                    ->exec(QStringLiteral("KILL CONNECTION %1").arg(c->threadId()))
+                    .ok);
+        QTRY_COMPARE(proxy.connectionCount(), before - 1);
+    }
+
 private slots:
     void initTestCase() { config_ = testdb::freshDatabase(); }
     void init()
@@ -57,6 +69,12 @@ private slots:
         QTest::newRow("autocommit write's reply lost") << "autocommit" << "insert" << after << unknown << 1 << 1 << 1;
         QTest::newRow("autocommit write never reached the server")
             << "autocommit" << "insert" << before << lost << 0 << 0 << 0;
+        // The session was killed before the write: it goes over a new
+        // connection, and no further.
+        QTest::newRow("killed session, the write's reply lost")
+            << "autocommit after a kill" << "insert" << after << unknown << 1 << 1 << 1;
+        QTest::newRow("killed session, the write never reached the server")
+            << "autocommit after a kill" << "insert" << before << lost << 0 << 0 << 0;
     }
     void cutWrite()
     {
@@ -76,10 +94,15 @@ private slots:
         db::ConnectionPtr c = db::connectDatabase(p, &err);
         QVERIFY2(c, qPrintable(err.message));
 
+        if (work == QLatin1String("autocommit after a kill")) {
+            killSession(c.get(), proxy);
+            if (QTest::currentTestFailed())
+                return;
+        }
         proxy.cutNext(cutAt, Cut(cut));
         db::DbError error;
         int attempts = 0;
-        if (work == QLatin1String("autocommit")) {
+        if (work.startsWith(QLatin1String("autocommit"))) {
             const db::SqlStatus st = c->exec(kInsertFirst);
             QVERIFY(!st.ok);
             error = st.error;
@@ -105,6 +128,36 @@ private slots:
         // The connection goes on, opened again.
         QVERIFY(c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (3, '丙', 'Y')")).ok);
         QCOMPARE(storedRows(), qint64(stored + 1));
+    }
+
+    // A session whose sql_mode cannot be set is no session: connecting
+    // fails, and so does opening the connection again after a loss, so that
+    // no statement runs under the server's own mode.
+    void sessionWithoutItsSqlModeIsNoConnection()
+    {
+        StatementBreakingProxy proxy(config_.databasePort);
+        db::ConnectionParams p = config_.connectionParams();
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = proxy.port();
+        proxy.cutNext(QStringLiteral("SET SESSION sql_mode"), Cut::BeforeTheServerHasIt);
+        db::DbError err;
+        QVERIFY(!db::connectDatabase(p, &err));
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(err.kind, db::ErrorKind::NotConnected);
+        QCOMPARE(err.userMessage(), kLostLine);
+
+        db::ConnectionPtr c = db::connectDatabase(p, &err);
+        QVERIFY2(c, qPrintable(err.message));
+        killSession(c.get(), proxy);
+        proxy.cutNext(QStringLiteral("SET SESSION sql_mode"), Cut::BeforeTheServerHasIt);
+        const db::ResultSet refused = c->query(QStringLiteral("select @@session.sql_mode as m"));
+        QVERIFY(proxy.hasCut());
+        QVERIFY(!refused.isValid());
+        QCOMPARE(refused.error().userMessage(), kLostLine);
+        // Set at the next attempt, the mode is the client's.
+        const db::ResultSet mode = c->query(QStringLiteral("select @@session.sql_mode as m"));
+        QVERIFY2(mode.isValid(), qPrintable(mode.error().message));
+        QCOMPARE(mode.readText("m"), QStringLiteral("STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION"));
     }
 
     // A read whose reply is lost changes nothing: it is asked again on a new

@@ -28,6 +28,16 @@ class ReconnectTest : public QObject {
         db::ConnectionPtr root = server_->rootConnection(plain_.databaseName);
         return root->query(QStringLiteral("select count(*) as n from zvk_xxb where ") + where).readInt("n");
     }
+    // Kills the session and waits until the server has let it go.
+    void killSession(unsigned long id)
+    {
+        db::ConnectionPtr root = server_->rootConnection();
+        QVERIFY(root->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
+        QTRY_COMPARE(root->query(QStringLiteral("select count(*) as n from information_schema.processlist where id=?"),
+                                 {qulonglong(id)})
+                         .readInt("n"),
+                     qint64(0));
+    }
     static void addConnectionColumns()
     {
         QTest::addColumn<bool>("tls");
@@ -64,6 +74,44 @@ private slots:
         QVERIFY(server_->restart());
         const db::SqlStatus second = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
         QVERIFY2(second.ok, qPrintable(second.error.message));
+        QCOMPARE(count(QStringLiteral("1=1")), 2);
+    }
+
+    // The server ended the session since the last statement (restarted, or
+    // killed it): the next single write, found unsent, goes once over a new
+    // connection, and nothing tells of a loss.
+    void writeAfterTheSessionEndedGoesOnce_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("restart");  // else the session is killed
+        QTest::newRow("server restarted") << false << true;
+        QTest::newRow("server restarted, over TLS") << true << true;
+        QTest::newRow("session killed") << false << false;
+        QTest::newRow("session killed, over TLS") << true << false;
+    }
+    void writeAfterTheSessionEndedGoesOnce()
+    {
+        QFETCH(bool, tls);
+        QFETCH(bool, restart);
+        db::DbError err;
+        db::ConnectionPtr c = db::connectDatabase(configFor(tls).connectionParams(), &err);
+        QVERIFY2(c, qPrintable(err.message));
+        QVERIFY(c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (1, '甲', 'Y')")).ok);
+        if (restart)
+            QVERIFY(server_->restart());
+        else
+            killSession(c->threadId());
+        if (QTest::currentTestFailed())
+            return;
+
+        const quint64 unreachable = c->unreachableCount();
+        const db::SqlStatus st = c->exec(QStringLiteral("update zvk_xxb set bt='乙' where xh=1"));
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+        QCOMPARE(st.rows, qint64(1));
+        QCOMPARE(c->unreachableCount(), unreachable);
+        const db::SqlStatus added = c->exec(QStringLiteral("insert into zvk_xxb (xh, bt, zt) values (2, '丙', 'Y')"));
+        QVERIFY2(added.ok, qPrintable(added.error.message));
+        QCOMPARE(count(QStringLiteral("xh=1 and bt='乙'")), 1);
         QCOMPARE(count(QStringLiteral("1=1")), 2);
     }
 

@@ -519,6 +519,27 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), 0);
     }
 
+    // The server clock cannot be read for want of the server (the read and
+    // its retry on a new connection both cut off): the failure says why, and
+    // nothing is booked.
+    void clockReadWithoutTheServerSaysWhy()
+    {
+        addCategoryFee(kCat, QStringLiteral("50"));
+        entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        testdb::LoginThroughProxy login(config_);
+        auto d = open(2);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        for (int i = 0; i < 2; ++i)
+            login.proxy().cutNext(QStringLiteral("select now()"), testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        upload(d.get(), 0);
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败！\n与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyjfmx")), 0);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), 0);
+    }
+
     // Two clients upload the same dialog at the same moment: each member is
     // booked once.
     void twoClientsBookOnce()

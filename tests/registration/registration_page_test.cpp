@@ -978,6 +978,14 @@ private slots:
                                                 << QStringLiteral("参赛编号“3101”的项目“A01”重复");
         QTest::newRow("text too long") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(300, QLatin1Char('x')), QString()}
                                        << QStringLiteral("“频率”超过255个字");
+        // Characters GBK cannot hold, also those the codec puts in bytes the
+        // server refuses.
+        QTest::newRow("euro sign in a name") << QStringList{QStringLiteral("3109"), QStringLiteral("赵€"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                             << QStringLiteral("“姓名”含有无法保存的字符“€”");
+        QTest::newRow("U+F8F5 in a name") << QStringList{QStringLiteral("3109"), QStringLiteral("赵") + QChar(0xF8F5), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(), QString()}
+                                          << QStringLiteral("“姓名”含有无法保存的字符“%1”").arg(QChar(0xF8F5));
+        QTest::newRow("U+F8F5 in a remark") << QStringList{QStringLiteral("3109"), QStringLiteral("赵六"), QStringLiteral("男"), QString(), QString(), QStringLiteral("A01"), QString(QChar(0xF8F5)), QString()}
+                                            << QStringLiteral("“频率”含有无法保存的字符“%1”").arg(QChar(0xF8F5));
     }
     void importRefusesABadSheetWhole()
     {

@@ -141,6 +141,12 @@ int StatementBreakingProxy::timesRun(const QString& start) const
     return n;
 }
 
+int StatementBreakingProxy::connectionCount() const
+{
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(pairs_.size());
+}
+
 bool StatementBreakingProxy::matches(const QByteArray& text, const QByteArray& start) const
 {
     return !start.isEmpty() && text.trimmed().toLower().startsWith(start);

@@ -46,6 +46,8 @@ public:
     // How many statements whose text starts with start were run, that is
     // executed (prepared ones) or sent as text, since the proxy started.
     int timesRun(const QString& start) const;
+    // How many client connections it passes on now.
+    int connectionCount() const;
 
 private:
     struct Pair;

@@ -141,7 +141,7 @@ private slots:
         testui::typeText(&box, QStringLiteral("中学abc"));
         QCOMPARE(box.text(), QStringLiteral("中学a"));
         box.clear();
-        testui::typeText(&box, QStringLiteral("a€b") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+        testui::typeText(&box, QStringLiteral("a€b") + QChar(0xF8F5) + QString::fromUtf8("\xF0\x9F\x98\x80"));
         QCOMPARE(box.text(), QStringLiteral("ab"));
     }
 

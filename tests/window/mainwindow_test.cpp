@@ -387,6 +387,37 @@ private slots:
         QCOMPARE(list->count(), 2);
     }
 
+    // A page left and shown again has had its lists read by its loader: that
+    // was the re-read its next action waited for, so the action is the
+    // list's own and the lists are not read a second time.
+    void showingThePageAgainIsItsReread()
+    {
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (1,'旧','正文旧','s','Y')")).ok);
+        testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
+        ui::DialogScript script;
+        auto window = loggedInWindow(QStringLiteral("j1"), db::UserRole::Judge, {});
+        QVERIFY(window);
+        QWidget* board = window->page(app::NoticeBoard);
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("通知_列表框1"));
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("通知_编辑框1"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (2,'新','正文新','s','Y')")).ok);
+
+        ui::rereadOnNextAction(list);
+        window->tabs()->setCurrentIndex(app::Publication);
+        window->tabs()->setCurrentIndex(app::NoticeBoard);
+        QCOMPARE(list->count(), 2);
+        QVERIFY(!ui::waitsForReread(board));
+
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (3,'再','正文再','s','Y')")).ok);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(box->toPlainText(),
+                 notices::layOutForPage({QStringLiteral("旧"), QStringLiteral("正文旧"), QStringLiteral("s")}, 840));
+        QVERIFY(script.messages().isEmpty());
+    }
+
     void noNoticesLeaveTheBoardEmpty()
     {
         testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
