@@ -6,7 +6,6 @@
 namespace db {
 
 namespace {
-
 // Most values (codes, numbers, dates) are ASCII, which GBK keeps byte for
 // byte; the decoder, costly to open, is kept per thread for the rest.
 bool isAscii(const QString& text)
