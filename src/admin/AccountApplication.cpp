@@ -29,7 +29,7 @@ SubmitOutcome submitApplication(db::Connection* connection, const ApplicationFor
     if (count.readInt(QStringLiteral("count(*)")) != 0)
         return outcome(Result::NameTaken, kNameTaken);
 
-    const QString hash = passwords::hashPassword(form.password);
+    const QString hash = db::passwords::hashPassword(form.password);
     if (hash.isEmpty())
         return outcome(Result::Failed, kFailed);
     // Two applicants choosing the same new name at once: the key on yhm lets

@@ -199,7 +199,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     if (!roles::requireLoggedIn(this))
         return;
     const QString failure = QStringLiteral("修改失败!");
-    const QString hash = passwords::hashPassword(in.password);
+    const QString hash = db::passwords::hashPassword(in.password);
     if (hash.isEmpty()) {
         ui::showMessage(this, failure);
         return;

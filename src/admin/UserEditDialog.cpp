@@ -290,7 +290,7 @@ void UserEditDialog::saveNewAccount()
         ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
         return;
     }
-    const QString hash = passwords::hashPassword(password_->text());
+    const QString hash = db::passwords::hashPassword(password_->text());
     if (hash.isEmpty()) {
         ui::showMessage(this, failure);
         return;
@@ -314,7 +314,7 @@ void UserEditDialog::saveChangedAccount()
     const QString failure = QStringLiteral("修改失败！");
     std::optional<QString> newHash;
     if (accounts::passwordTyped(formInput())) {
-        newHash = passwords::hashPassword(password_->text());
+        newHash = db::passwords::hashPassword(password_->text());
         if (newHash->isEmpty()) {
             ui::showMessage(this, failure);
             return;

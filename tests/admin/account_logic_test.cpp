@@ -191,7 +191,7 @@ private slots:
 
     void cleanupPasswordRule()
     {
-        const QString hash = passwords::hashPassword(QStringLiteral("登录密码1"));
+        const QString hash = db::passwords::hashPassword(QStringLiteral("登录密码1"));
         QVERIFY(cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码1")));
         QVERIFY(!cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码2")));
         QVERIFY(!cleanup::confirmsLoginPassword(hash, QString()));

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(r.readDateTime("sqrq"), loginState().serverNow);
         const QString stored = r.readText("mm");
         QVERIFY(stored != QStringLiteral("pw123456"));
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("pw123456")), passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("pw123456")), db::passwords::Check::Match);
     }
 
     void newAccountLogsInOnlyAfterApproval()

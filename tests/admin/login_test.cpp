@@ -143,7 +143,7 @@ private slots:
             QCOMPARE(loginState().currentUserName, QStringLiteral("一中"));
             QCOMPARE(loginState().currentUserUnit, QStringLiteral("第一中学"));
             QCOMPARE(loginState().currentUserPasswordHash, storedHash);
-            QVERIFY(passwords::isPasswordHash(loginState().currentUserPasswordHash));
+            QVERIFY(db::passwords::isPasswordHash(loginState().currentUserPasswordHash));
             QCOMPARE(lastLogin, openedAt);
         } else {
             QCOMPARE(script.messages(), QStringList{message});
@@ -209,8 +209,8 @@ private slots:
         pressLogin(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const QString stored = storedPassword(QStringLiteral("old"));
-        QVERIFY(passwords::isPasswordHash(stored));
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("abc")), passwords::Check::Match);
+        QVERIFY(db::passwords::isPasswordHash(stored));
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("abc")), db::passwords::Check::Match);
         QCOMPARE(loginState().currentUserPasswordHash, stored);
 
         // The next login verifies against the hash.
@@ -245,12 +245,12 @@ private slots:
         // A first refusal makes what the checks keep for the whole run.
         login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"), {});
 
-        const quint64 before = passwords::hashingWorkDone();
+        const quint64 before = db::passwords::hashingWorkDone();
         const login::LoginOutcome o =
             login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
         QVERIFY(!o.ok);
         QCOMPARE(o.message, kWrong);
-        QCOMPARE(passwords::hashingWorkDone() - before, quint64(1));
+        QCOMPARE(db::passwords::hashingWorkDone() - before, quint64(1));
     }
 
     void versionRow_data()

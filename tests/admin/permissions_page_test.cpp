@@ -486,7 +486,7 @@ private slots:
         // The password changed after login (as the personal page does):
         // this run still asks for the one used at login.
         QVERIFY(conn()->exec(QStringLiteral("update zvk_yhb set mm=? where yhm='admin'"),
-                             {passwords::hashPassword(QStringLiteral("newpw"))}).ok);
+                             {db::passwords::hashPassword(QStringLiteral("newpw"))}).ok);
         addRowsEverywhere();
         ui::DialogScript script;
         script.answerPassword(QStringLiteral("newpw"));

@@ -209,7 +209,7 @@ private slots:
         QVERIFY(printed.hasMatch());
         const QString stored =
             app->query(QStringLiteral("select mm from zvk_yhb where yhm='admin'")).readText(QStringLiteral("mm"));
-        QVERIFY(passwords::isPasswordHash(stored));
+        QVERIFY(db::passwords::isPasswordHash(stored));
         const login::LoginOutcome o =
             login::checkLogin(app.get(), db::UserRole::Super, QStringLiteral("admin"), printed.captured(1), {});
         QVERIFY2(o.ok, qPrintable(o.message));
