@@ -70,7 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     noticeBoard_ = new NoticeBoardPage;
     personalInfo_ = new PersonalInfoPage;
     registration_ = new RegistrationPage;
-    checkIn_ = new CheckInPage;
+    checkIn_ = new checkin::CheckInPage;
     hostUnits_ = new HostUnitsPage;
     reports_ = new ReportsPage;
     scoreEntry_ = new ScoreEntryPage;

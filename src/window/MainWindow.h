@@ -10,7 +10,9 @@ class PageTabWidget;
 class NoticeBoardPage;
 class PersonalInfoPage;
 class RegistrationPage;
+namespace checkin {
 class CheckInPage;
+}
 class HostUnitsPage;
 class ReportsPage;
 class ScoreEntryPage;
@@ -77,7 +79,7 @@ private:
     NoticeBoardPage* noticeBoard_ = nullptr;
     PersonalInfoPage* personalInfo_ = nullptr;
     RegistrationPage* registration_ = nullptr;
-    CheckInPage* checkIn_ = nullptr;
+    checkin::CheckInPage* checkIn_ = nullptr;
     HostUnitsPage* hostUnits_ = nullptr;
     ReportsPage* reports_ = nullptr;
     ScoreEntryPage* scoreEntry_ = nullptr;

@@ -165,7 +165,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseRow(p, "模型类别_超级列表框2", 1); }}},
         {"checkin: another competition's units",
          {[] {
-              return opened<CheckInPage>([](CheckInPage* p) {
+              return opened<checkin::CheckInPage>([](checkin::CheckInPage* p) {
                   p->load();
                   chooseEntry(p, "组合框4", 0);
                   chooseEntry(p, "组合框3", 0);

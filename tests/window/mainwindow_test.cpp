@@ -119,7 +119,7 @@ private slots:
         const QStringList titles = {"通知",     "个人信息", "参赛报名", "报到审核", "定点单位", "打印报表",
                                     "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
-        const QStringList classes = {"NoticeBoardPage",  "PersonalInfoPage", "RegistrationPage", "CheckInPage",
+        const QStringList classes = {"NoticeBoardPage",  "PersonalInfoPage", "RegistrationPage", "checkin::CheckInPage",
                                      "HostUnitsPage",    "ReportsPage",      "ScoreEntryPage",   "ResultsPage",
                                      "PublicationPage",  "NoticeAdminPage",  "UnitAccountsPage", "MembersPage",
                                      "ItemManagementPage", "PermissionsPage", "ShopPage",         "WebSitePage"};
