@@ -74,7 +74,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     hostUnits_ = new HostUnitsPage;
     reports_ = new ReportsPage;
     scoreEntry_ = new ScoreEntryPage;
-    results_ = new ResultsPage;
+    results_ = new resultlists::ResultsPage;
     publication_ = new PublicationPage;
     noticeAdmin_ = new NoticeAdminPage;
     unitAccounts_ = new UnitAccountsPage;

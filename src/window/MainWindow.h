@@ -16,7 +16,9 @@ class CheckInPage;
 class HostUnitsPage;
 class ReportsPage;
 class ScoreEntryPage;
+namespace resultlists {
 class ResultsPage;
+}
 class PublicationPage;
 class NoticeAdminPage;
 class UnitAccountsPage;
@@ -83,7 +85,7 @@ private:
     HostUnitsPage* hostUnits_ = nullptr;
     ReportsPage* reports_ = nullptr;
     ScoreEntryPage* scoreEntry_ = nullptr;
-    ResultsPage* results_ = nullptr;
+    resultlists::ResultsPage* results_ = nullptr;
     PublicationPage* publication_ = nullptr;
     NoticeAdminPage* noticeAdmin_ = nullptr;
     UnitAccountsPage* unitAccounts_ = nullptr;

@@ -191,7 +191,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { click(p, "成绩录入_单选框2"); }}},
         {"resultlists: one school's results",
          {[] {
-              return opened<ResultsPage>([](ResultsPage* p) {
+              return opened<resultlists::ResultsPage>([](resultlists::ResultsPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
                   chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
@@ -294,7 +294,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "超级按钮12"); }, false}},
         {"results: score correction",
          {[] {
-              return opened<ResultsPage>([](ResultsPage* p) {
+              return opened<resultlists::ResultsPage>([](resultlists::ResultsPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
                   chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
