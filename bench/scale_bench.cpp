@@ -217,7 +217,7 @@ int measure(const QString& label)
     // The score grid of the largest item, as its host unit fills it.
     testdb::setLoggedIn(w.hostAccount, db::UserRole::Unit, w.hostUnit, w.hostUnit);
     {
-        ScoreEntryPage page;
+        scoring::ScoreEntryPage page;
         page.resize(1026, 666);
         page.load();
         selectCode(page.findChild<ui::ReportList*>(QStringLiteral("模型类别_成绩录入_超级列表框2")), w.itemCategory);

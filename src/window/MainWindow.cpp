@@ -73,7 +73,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     checkIn_ = new checkin::CheckInPage;
     hostUnits_ = new HostUnitsPage;
     reports_ = new ReportsPage;
-    scoreEntry_ = new ScoreEntryPage;
+    scoreEntry_ = new scoring::ScoreEntryPage;
     results_ = new resultlists::ResultsPage;
     publication_ = new PublicationPage;
     noticeAdmin_ = new NoticeAdminPage;

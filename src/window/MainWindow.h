@@ -15,7 +15,9 @@ class CheckInPage;
 }
 class HostUnitsPage;
 class ReportsPage;
+namespace scoring {
 class ScoreEntryPage;
+}
 namespace resultlists {
 class ResultsPage;
 }
@@ -84,7 +86,7 @@ private:
     checkin::CheckInPage* checkIn_ = nullptr;
     HostUnitsPage* hostUnits_ = nullptr;
     ReportsPage* reports_ = nullptr;
-    ScoreEntryPage* scoreEntry_ = nullptr;
+    scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
     PublicationPage* publication_ = nullptr;
     NoticeAdminPage* noticeAdmin_ = nullptr;

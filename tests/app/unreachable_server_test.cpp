@@ -177,7 +177,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseEntry(p, "组合框4", 1); }}},
         {"scoring: the boys only, a score typed",
          {[] {
-              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+              return opened<scoring::ScoreEntryPage>([](scoring::ScoreEntryPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
                   chooseRow(p, "模型项目_成绩录入_超级列表框2", 0);
@@ -286,7 +286,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "竞赛收费增加_按钮43"); }, false}},
         {"scoring: score entry progress",
          {[] {
-              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+              return opened<scoring::ScoreEntryPage>([](scoring::ScoreEntryPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
               });
