@@ -43,6 +43,9 @@
 #include <cstdio>
 #include <malloc.h>
 
+using reports::EntryStatisticsPage;
+using reports::ReportsPage;
+
 namespace {
 
 constexpr int kRuns = 3;

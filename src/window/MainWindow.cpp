@@ -72,7 +72,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     registration_ = new RegistrationPage;
     checkIn_ = new checkin::CheckInPage;
     hostUnits_ = new HostUnitsPage;
-    reports_ = new ReportsPage;
+    reports_ = new reports::ReportsPage;
     scoreEntry_ = new scoring::ScoreEntryPage;
     results_ = new resultlists::ResultsPage;
     publication_ = new PublicationPage;

@@ -14,7 +14,9 @@ namespace checkin {
 class CheckInPage;
 }
 class HostUnitsPage;
+namespace reports {
 class ReportsPage;
+}
 namespace scoring {
 class ScoreEntryPage;
 }
@@ -85,7 +87,7 @@ private:
     RegistrationPage* registration_ = nullptr;
     checkin::CheckInPage* checkIn_ = nullptr;
     HostUnitsPage* hostUnits_ = nullptr;
-    ReportsPage* reports_ = nullptr;
+    reports::ReportsPage* reports_ = nullptr;
     scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
     PublicationPage* publication_ = nullptr;

@@ -201,7 +201,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseEntry(p, "学校_成绩统计_组合框1", 1); }}},
         {"reports: one group's roll call, a running order typed",
          {[] {
-              return opened<RollCallSheetPage>([](RollCallSheetPage* p) {
+              return opened<reports::RollCallSheetPage>([](reports::RollCallSheetPage* p) {
                   p->resetForShow();
                   p->loadRollCallSheetPage();
                   chooseRow(p, "模型类别_打印检录单超级列表框", 0);
@@ -213,7 +213,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseRow(p, "组别_超级列表框6", 1); }}},
         {"reports: leaders and coaches of another category",
          {[] {
-              return opened<StaffCardPage>([](StaffCardPage* p) {
+              return opened<reports::StaffCardPage>([](reports::StaffCardPage* p) {
                   p->loadStaffCardPage();
                   p->categoryCombo()->setCurrentIndex(0);
                   click(p, "生成领队_按钮6");

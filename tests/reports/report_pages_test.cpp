@@ -48,6 +48,17 @@
 #include <thread>
 
 using namespace scoringtest;
+using reports::EntryCardPage;
+using reports::EntryStatisticsPage;
+using reports::ParticipationContext;
+using reports::ParticipationStatisticsWindow;
+using reports::ProgramBookPage;
+using reports::ProgramBookTextBox;
+using reports::ReportsPage;
+using reports::RollCallSheetPage;
+using reports::ScoreSheetPage;
+using reports::SheetSelectionPanel;
+using reports::StaffCardPage;
 
 namespace {
 

@@ -23,6 +23,11 @@
 #include <QTabWidget>
 #include <QtTest>
 
+using reports::ProgramBookPage;
+using reports::ReportsPage;
+using reports::SheetSelectionPanel;
+using reports::StaffCardPage;
+
 namespace {
 const QString kHost = QStringLiteral("青少年宫");
 
