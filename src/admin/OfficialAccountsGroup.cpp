@@ -129,7 +129,7 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
     if (!roles::requireSuperUser(this))
         return;
     // A dialog whose judge or categories cannot be read does not open.
-    const auto dialog = ui::dialogAfterReads<JudgeAssignmentDialog>(this, loginConnection(), userName, this);
+    const auto dialog = ui::dialogAfterReads<setup::JudgeAssignmentDialog>(this, loginConnection(), userName, this);
     if (!dialog)
         return;
     dialog->exec();

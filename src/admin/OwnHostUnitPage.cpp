@@ -138,7 +138,8 @@ void OwnHostUnitPage::loadOwnHostUnitPage()
         for (const registration::CategoryRow& c : registration::readEnabledCategories(loginConnection()))
             categoryList_->addRow({c.code, c.name});
     }
-    if (const std::optional<hostunits::HostUnitRecord> u = hostunits::readHostUnit(loginConnection(), hostUnit)) {
+    if (const std::optional<setup::hostunits::HostUnitRecord> u =
+            setup::hostunits::readHostUnit(loginConnection(), hostUnit)) {
         nameBox_->setText(u->name);
         addressBox_->setText(u->address);
         unitHeadBox_->setText(u->unitHead);

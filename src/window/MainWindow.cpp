@@ -71,7 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     personalInfo_ = new PersonalInfoPage;
     registration_ = new RegistrationPage;
     checkIn_ = new checkin::CheckInPage;
-    hostUnits_ = new HostUnitsPage;
+    hostUnits_ = new setup::HostUnitsPage;
     reports_ = new reports::ReportsPage;
     scoreEntry_ = new scoring::ScoreEntryPage;
     results_ = new resultlists::ResultsPage;
@@ -79,7 +79,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     noticeAdmin_ = new NoticeAdminPage;
     unitAccounts_ = new UnitAccountsPage;
     members_ = new MembersPage;
-    itemManagement_ = new ItemManagementPage;
+    itemManagement_ = new setup::ItemManagementPage;
     permissions_ = new PermissionsPage;
     shop_ = new ShopPage;
     webSite_ = new WebSitePage;

@@ -13,7 +13,9 @@ class RegistrationPage;
 namespace checkin {
 class CheckInPage;
 }
+namespace setup {
 class HostUnitsPage;
+}
 namespace reports {
 class ReportsPage;
 }
@@ -27,7 +29,9 @@ class PublicationPage;
 class NoticeAdminPage;
 class UnitAccountsPage;
 class MembersPage;
+namespace setup {
 class ItemManagementPage;
+}
 class PermissionsPage;
 class ShopPage;
 class WebSitePage;
@@ -86,7 +90,7 @@ private:
     PersonalInfoPage* personalInfo_ = nullptr;
     RegistrationPage* registration_ = nullptr;
     checkin::CheckInPage* checkIn_ = nullptr;
-    HostUnitsPage* hostUnits_ = nullptr;
+    setup::HostUnitsPage* hostUnits_ = nullptr;
     reports::ReportsPage* reports_ = nullptr;
     scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
@@ -94,7 +98,7 @@ private:
     NoticeAdminPage* noticeAdmin_ = nullptr;
     UnitAccountsPage* unitAccounts_ = nullptr;
     MembersPage* members_ = nullptr;
-    ItemManagementPage* itemManagement_ = nullptr;
+    setup::ItemManagementPage* itemManagement_ = nullptr;
     PermissionsPage* permissions_ = nullptr;
     ShopPage* shop_ = nullptr;
     WebSitePage* webSite_ = nullptr;

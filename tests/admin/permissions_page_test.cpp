@@ -213,7 +213,7 @@ private slots:
         page_->load();
         list()->selectRow(rowOf("judge_ok"));
         QString judge;
-        admintest::ModalWatcher<JudgeAssignmentDialog> watcher([&judge](JudgeAssignmentDialog* d) {
+        admintest::ModalWatcher<setup::JudgeAssignmentDialog> watcher([&judge](setup::JudgeAssignmentDialog* d) {
             judge = d->judgeUserName();
             d->reject();
         });

@@ -140,7 +140,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { named<QListWidget>(p, "通知_列表框1")->setCurrentRow(1); }}},
         {"setup: another category's items",
          {[] {
-              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+              return opened<setup::ItemManagementPage>([](setup::ItemManagementPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框1", 0);
               });
@@ -249,7 +249,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
     static const QList<std::pair<const char*, DialogAction>> actions = {
         {"setup: venue picker",
          {[] {
-              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+              return opened<setup::ItemManagementPage>([](setup::ItemManagementPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框1", 0);
               });

@@ -27,6 +27,8 @@ using reports::ProgramBookPage;
 using reports::ReportsPage;
 using reports::SheetSelectionPanel;
 using reports::StaffCardPage;
+using setup::HostUnitsPage;
+using setup::ItemManagementPage;
 
 namespace {
 const QString kHost = QStringLiteral("青少年宫");

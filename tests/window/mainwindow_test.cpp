@@ -120,9 +120,9 @@ private slots:
                                     "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
         const QStringList classes = {"NoticeBoardPage",  "PersonalInfoPage", "RegistrationPage", "checkin::CheckInPage",
-                                     "HostUnitsPage",    "reports::ReportsPage",      "scoring::ScoreEntryPage",   "resultlists::ResultsPage",
+                                     "setup::HostUnitsPage",    "reports::ReportsPage",      "scoring::ScoreEntryPage",   "resultlists::ResultsPage",
                                      "PublicationPage",  "NoticeAdminPage",  "UnitAccountsPage", "MembersPage",
-                                     "ItemManagementPage", "PermissionsPage", "ShopPage",         "WebSitePage"};
+                                     "setup::ItemManagementPage", "PermissionsPage", "ShopPage",         "WebSitePage"};
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
             QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
