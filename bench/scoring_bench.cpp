@@ -145,8 +145,8 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("progress window, 300 forms and 15,000 records"),
                   bench::timeRuns(kRuns,
                                   [&] {
-                                      scoring::ScoreEntryProgressWindow window(w.progressCategory, QStringLiteral("科技体育联赛"),
-                                                                               QString());
+                                      scoring::ScoreEntryProgressWindow window(
+                                          w.progressCategory, QStringLiteral("科技体育联赛"), QString());
                                       rows = window.grid()->gridRows() - 1;
                                   }),
                   100);

@@ -53,7 +53,6 @@ using reports::EntryStatisticsPage;
 using reports::ParticipationContext;
 using reports::ParticipationStatisticsWindow;
 using reports::ProgramBookPage;
-using reports::ProgramBookTextBox;
 using reports::ReportsPage;
 using reports::RollCallSheetPage;
 using reports::ScoreSheetPage;
