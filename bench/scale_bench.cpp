@@ -294,12 +294,12 @@ int measure(const QString& label)
         db::ConnectionPtr worker = db::connectDatabase(config.connectionParams());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("地区.mdb"));
-        localexport::Outcome outcome;
+        admin::localexport::Outcome outcome;
         const double ms = bench::report(QStringLiteral("Access export"), bench::timeRuns(kRuns, [&] {
-                                            outcome = localexport::exportToLocalDatabase(worker.get(), path,
-                                                                                         QStringLiteral("bench-pw"));
+                                            outcome = admin::localexport::exportToLocalDatabase(
+                                                worker.get(), path, QStringLiteral("bench-pw"));
                                         }));
-        if (outcome.end != localexport::Outcome::End::Written)
+        if (outcome.end != admin::localexport::Outcome::End::Written)
             fail(outcome.message());
         std::printf("  %d rows\n", outcome.total());
         figure("access", outcome.total(), ms);

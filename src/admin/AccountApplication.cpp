@@ -3,7 +3,7 @@
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
-namespace application {
+namespace admin::application {
 
 namespace {
 SubmitOutcome outcome(Result result, const QString& message)
@@ -65,4 +65,4 @@ std::optional<QList<AuditRow>> auditStatusRows(db::Connection* connection)
     return rows;
 }
 
-}  // namespace application
+}  // namespace admin::application

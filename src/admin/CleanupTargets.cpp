@@ -2,7 +2,7 @@
 
 #include "db/PasswordHash.h"
 
-namespace cleanup {
+namespace admin::cleanup {
 
 const QList<TargetInfo>& targets()
 {
@@ -57,4 +57,4 @@ bool confirmsLoginPassword(const QString& storedHash, const QString& typed)
     return db::passwords::verifyPassword(storedHash, typed) != db::passwords::Check::Mismatch;
 }
 
-}  // namespace cleanup
+}  // namespace admin::cleanup

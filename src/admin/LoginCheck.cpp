@@ -3,7 +3,7 @@
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
-namespace login {
+namespace admin::login {
 
 namespace {
 LoginOutcome refused(const QString& message)
@@ -70,4 +70,4 @@ void recordLoginDate(db::Connection* connection, const QString& userName, const 
     db::runSql(connection, QStringLiteral("update zvk_yhb set dlrq=? where yhm=?"), {serverNow, userName});
 }
 
-}  // namespace login
+}  // namespace admin::login

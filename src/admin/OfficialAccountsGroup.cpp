@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace admin {
+
 OfficialAccountsGroup::OfficialAccountsGroup(QWidget* parent)
     : QGroupBox(QStringLiteral("裁判及超级管理员用户管理"), parent)
 {
@@ -147,3 +149,5 @@ void OfficialAccountsGroup::openUserEditDialog(int mode, const QString& userName
     if (dialog.exec() == QDialog::Accepted)
         fillOfficialAccountList();
 }
+
+}  // namespace admin

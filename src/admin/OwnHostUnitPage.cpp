@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 const QString kGrey = QStringLiteral("background-color: rgb(209, 209, 209)");
 }  // namespace
@@ -246,3 +248,5 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
     }
     ui::showMessage(this, QStringLiteral("成功"));
 }
+
+}  // namespace admin

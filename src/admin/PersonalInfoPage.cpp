@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 constexpr int kBoxWidth = 200;
 
@@ -215,3 +217,5 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     }
     ui::showMessage(this, QStringLiteral("修改成功!"));
 }
+
+}  // namespace admin

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+namespace admin {
+
 UserEditDialogParams& userEditDialogParams()
 {
     static UserEditDialogParams params;
@@ -329,3 +331,5 @@ void UserEditDialog::saveChangedAccount()
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }
+
+}  // namespace admin

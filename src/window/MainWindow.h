@@ -7,34 +7,34 @@ class QTimer;
 namespace ui {
 class PageTabWidget;
 }
-class NoticeBoardPage;
-class PersonalInfoPage;
+class MembersPage;
+class PublicationPage;
 class RegistrationPage;
+class ShopPage;
+namespace admin {
+class NoticeAdminPage;
+class NoticeBoardPage;
+class PermissionsPage;
+class PersonalInfoPage;
+class UnitAccountsPage;
+class WebSitePage;
+}  // namespace admin
 namespace checkin {
 class CheckInPage;
-}
-namespace setup {
-class HostUnitsPage;
 }
 namespace reports {
 class ReportsPage;
 }
-namespace scoring {
-class ScoreEntryPage;
-}
 namespace resultlists {
 class ResultsPage;
 }
-class PublicationPage;
-class NoticeAdminPage;
-class UnitAccountsPage;
-class MembersPage;
-namespace setup {
-class ItemManagementPage;
+namespace scoring {
+class ScoreEntryPage;
 }
-class PermissionsPage;
-class ShopPage;
-class WebSitePage;
+namespace setup {
+class HostUnitsPage;
+class ItemManagementPage;
+}  // namespace setup
 
 // The program's window after login: sixteen pages on one tab control, of
 // which the logged-in role sees its own. Destroying it closes the login
@@ -86,8 +86,8 @@ private:
     QLabel* webAddressLabel_ = nullptr;
     QTimer* keepAlive_ = nullptr;
 
-    NoticeBoardPage* noticeBoard_ = nullptr;
-    PersonalInfoPage* personalInfo_ = nullptr;
+    admin::NoticeBoardPage* noticeBoard_ = nullptr;
+    admin::PersonalInfoPage* personalInfo_ = nullptr;
     RegistrationPage* registration_ = nullptr;
     checkin::CheckInPage* checkIn_ = nullptr;
     setup::HostUnitsPage* hostUnits_ = nullptr;
@@ -95,11 +95,11 @@ private:
     scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
     PublicationPage* publication_ = nullptr;
-    NoticeAdminPage* noticeAdmin_ = nullptr;
-    UnitAccountsPage* unitAccounts_ = nullptr;
+    admin::NoticeAdminPage* noticeAdmin_ = nullptr;
+    admin::UnitAccountsPage* unitAccounts_ = nullptr;
     MembersPage* members_ = nullptr;
     setup::ItemManagementPage* itemManagement_ = nullptr;
-    PermissionsPage* permissions_ = nullptr;
+    admin::PermissionsPage* permissions_ = nullptr;
     ShopPage* shop_ = nullptr;
-    WebSitePage* webSite_ = nullptr;
+    admin::WebSitePage* webSite_ = nullptr;
 };

@@ -26,6 +26,9 @@
 #include <QtTest>
 #include <functional>
 
+using admin::LoginDialog;
+using admin::NoticeReaderWindow;
+
 namespace {
 const QString kWrong = QStringLiteral("用户名或密码错误!");
 const QString kClosed = QStringLiteral("当前系统设置为禁止登录状态");
@@ -243,11 +246,12 @@ private slots:
                            {}, /*clearPassword=*/true);
         testdb::openLoginConnection(config_);
         // A first refusal makes what the checks keep for the whole run.
-        login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"), {});
+        admin::login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"),
+                                 {});
 
         const quint64 before = db::passwords::hashingWorkDone();
-        const login::LoginOutcome o =
-            login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
+        const admin::login::LoginOutcome o =
+            admin::login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
         QVERIFY(!o.ok);
         QCOMPARE(o.message, kWrong);
         QCOMPARE(db::passwords::hashingWorkDone() - before, quint64(1));

@@ -22,6 +22,8 @@
 using admintest::accountColumn;
 using admintest::countRows;
 using admintest::UnitAccount;
+using admin::PermissionsPage;
+using admin::UserEditDialog;
 
 namespace {
 constexpr int kUserName = 1, kType = 2, kAudit = 3;

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using admintest::accountColumn;
+using admin::PersonalInfoPage;
 
 class PersonalInfoPageTest : public QObject {
     Q_OBJECT

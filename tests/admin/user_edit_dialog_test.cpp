@@ -19,6 +19,9 @@
 using admintest::accountColumn;
 
 using admintest::child;
+using admin::UserEditDialog;
+using admin::UserEditDialogParams;
+using admin::userEditDialogParams;
 
 namespace {
 void openAs(int mode, int listKind, const QString& userName = {})

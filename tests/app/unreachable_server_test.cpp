@@ -128,7 +128,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
     static const QList<std::pair<const char*, PageAction>> actions = {
         {"admin: another notice",
          {[] {
-              return opened<NoticeBoardPage>([](NoticeBoardPage* p) {
+              return opened<admin::NoticeBoardPage>([](admin::NoticeBoardPage* p) {
                   p->load();
                   p->selectFirstNotice();
               });
@@ -275,7 +275,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "会员信息_超级按钮1"); }, false}},
         {"admin: judge assignment",
          {[] {
-              return opened<PermissionsPage>([](PermissionsPage* p) {
+              return opened<admin::PermissionsPage>([](admin::PermissionsPage* p) {
                   p->load();
                   chooseRow(p, "用户管理_超级列表框2", 0);
               });
@@ -413,7 +413,7 @@ private slots:
 
     void searchWhileTheServerIsDownKeepsTheList()
     {
-        UnitAccountsPage page;
+        admin::UnitAccountsPage page;
         page.show();
         page.load();
         const QStringList shown = listedUsers(&page);
@@ -442,8 +442,8 @@ private slots:
 
     void manyListsOfOneActionSayItOnce()
     {
-        UnitAccountsPage units;
-        PermissionsPage officials;
+        admin::UnitAccountsPage units;
+        admin::PermissionsPage officials;
         units.load();
         officials.load();
         ui::DialogScript script;
@@ -460,7 +460,7 @@ private slots:
     void personalInfoWhileTheServerIsDownSaysSo()
     {
         testdb::setLoggedIn(QStringLiteral("u_a"), QStringLiteral("1"), QStringLiteral("第一中学"));
-        PersonalInfoPage page;
+        admin::PersonalInfoPage page;
         page.show();
         ui::DialogScript script;
         QVERIFY(server_->stop());
@@ -494,7 +494,7 @@ private slots:
         });
         QVERIFY(window.onMainWindowCreated());
         window.tabs()->setCurrentIndex(app::UnitAccounts);
-        QWidget* page = window.findChild<UnitAccountsPage*>();
+        QWidget* page = window.findChild<admin::UnitAccountsPage*>();
         QVERIFY(page);
         QCOMPARE(listedUsers(page).size(), 3);
         window.tabs()->setCurrentIndex(app::NoticeBoard);
