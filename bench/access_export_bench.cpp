@@ -60,32 +60,34 @@ Medians measure(const QString& label, const bench::RegionalSize& size)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("地区.mdb"));
     Medians m;
-    localexport::Outcome outcome;
+    admin::localexport::Outcome outcome;
     m.endToEnd = bench::report(label + QStringLiteral(": export end to end"),
                                bench::timeRuns(kRuns, [&] {
-                                   outcome = localexport::exportToLocalDatabase(worker.get(), path, kPassword);
+                                   outcome = admin::localexport::exportToLocalDatabase(worker.get(), path, kPassword);
                                }),
                                size.entries <= bench::RegionalSize{}.entries ? 3000 : 0);
     std::printf("  %s  (%lld bytes)\n", qPrintable(outcome.message().replace(QLatin1Char('\n'), QLatin1Char(' '))),
                 static_cast<long long>(QFileInfo(path).size()));
-    bench::require(outcome.end == localexport::Outcome::End::Written, QStringLiteral("export: ") + outcome.message());
+    bench::require(outcome.end == admin::localexport::Outcome::End::Written,
+                   QStringLiteral("export: ") + outcome.message());
 
-    localexport::SourceRows rows;
+    admin::localexport::SourceRows rows;
     m.reading = bench::report(label + QStringLiteral(": the five reads in one snapshot"),
                               bench::timeRuns(kRuns, [&] {
                                   rows = {};
                                   QString reason;
-                                  bench::require(localexport::readSourceRows(worker.get(), {}, &rows, &reason) ==
-                                                     localexport::ReadEnd::Done,
-                                                 QStringLiteral("the snapshot reads: ") + reason);
+                                  bench::require(
+                                      admin::localexport::readSourceRows(worker.get(), {}, &rows, &reason) ==
+                                          admin::localexport::ReadEnd::Done,
+                                      QStringLiteral("the snapshot reads: ") + reason);
                               }));
     m.file = bench::report(label + QStringLiteral(": building and writing the file"),
                            bench::timeRuns(kRuns, [&] {
                                exchange::AccessDatabasePtr file = exchange::openAccessDatabase(path, kPassword);
                                bench::require(file != nullptr, QStringLiteral("open ") + path);
                                file->setCreated(rows.readAt);
-                               bench::require(localexport::writeSourceRows(file.get(), rows).end ==
-                                                  localexport::Outcome::End::Written,
+                               bench::require(admin::localexport::writeSourceRows(file.get(), rows).end ==
+                                                  admin::localexport::Outcome::End::Written,
                                               QStringLiteral("write the rows into ") + path);
                                bench::require(exchange::closeAccessDatabase(file.get()), QStringLiteral("close ") + path);
                            }),

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     testdb::setLoggedIn(work.hostAccount, db::UserRole::Unit, work.hostAccountUnit, work.hostUnit);
     std::printf("  %d forms in %s at %s\n", work.forms, qPrintable(work.category), qPrintable(work.hostUnit));
 
-    CheckInPage page;
+    checkin::CheckInPage page;
     page.load();
     auto* competitions = page.findChild<QComboBox*>(QStringLiteral("组合框4"));
     auto* units = page.findChild<QComboBox*>(QStringLiteral("组合框3"));

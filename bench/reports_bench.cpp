@@ -30,6 +30,12 @@
 #include <QTimer>
 #include <cstdio>
 
+using reports::EntryStatisticsPage;
+using reports::ProgramBookPage;
+using reports::ReportsPage;
+using reports::RollCallSheetPage;
+using reports::SheetSelectionPanel;
+
 namespace {
 constexpr int kRuns = 5;
 

@@ -43,6 +43,9 @@
 #include <cstdio>
 #include <malloc.h>
 
+using reports::EntryStatisticsPage;
+using reports::ReportsPage;
+
 namespace {
 
 constexpr int kRuns = 3;
@@ -217,7 +220,7 @@ int measure(const QString& label)
     // The score grid of the largest item, as its host unit fills it.
     testdb::setLoggedIn(w.hostAccount, db::UserRole::Unit, w.hostUnit, w.hostUnit);
     {
-        ScoreEntryPage page;
+        scoring::ScoreEntryPage page;
         page.resize(1026, 666);
         page.load();
         selectCode(page.findChild<ui::ReportList*>(QStringLiteral("模型类别_成绩录入_超级列表框2")), w.itemCategory);
@@ -291,12 +294,12 @@ int measure(const QString& label)
         db::ConnectionPtr worker = db::connectDatabase(config.connectionParams());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("地区.mdb"));
-        localexport::Outcome outcome;
+        admin::localexport::Outcome outcome;
         const double ms = bench::report(QStringLiteral("Access export"), bench::timeRuns(kRuns, [&] {
-                                            outcome = localexport::exportToLocalDatabase(worker.get(), path,
-                                                                                         QStringLiteral("bench-pw"));
+                                            outcome = admin::localexport::exportToLocalDatabase(
+                                                worker.get(), path, QStringLiteral("bench-pw"));
                                         }));
-        if (outcome.end != localexport::Outcome::End::Written)
+        if (outcome.end != admin::localexport::Outcome::End::Written)
             fail(outcome.message());
         std::printf("  %d rows\n", outcome.total());
         figure("access", outcome.total(), ms);

@@ -23,7 +23,7 @@
 namespace {
 constexpr int kRuns = 9;
 
-void select(ScoreEntryPage& page, const char* listName, const QString& code)
+void select(scoring::ScoreEntryPage& page, const char* listName, const QString& code)
 {
     auto* list = page.findChild<ui::ReportList*>(QString::fromUtf8(listName));
     for (int i = 0; i < list->rowCount(); ++i)
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     testdb::setLoggedIn(w.hostAccount, db::UserRole::Unit, w.hostUnit, w.hostUnit);
 
     // Item choice to the filled grid.
-    ScoreEntryPage page;
+    scoring::ScoreEntryPage page;
     page.resize(1026, 666);
     page.load();
     select(page, "模型类别_成绩录入_超级列表框2", w.gridCategory);
@@ -145,7 +145,8 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("progress window, 300 forms and 15,000 records"),
                   bench::timeRuns(kRuns,
                                   [&] {
-                                      ScoreEntryProgressWindow window(w.progressCategory, QStringLiteral("科技体育联赛"), QString());
+                                      scoring::ScoreEntryProgressWindow window(
+                                          w.progressCategory, QStringLiteral("科技体育联赛"), QString());
                                       rows = window.grid()->gridRows() - 1;
                                   }),
                   100);

@@ -36,7 +36,7 @@ EveryTableCounts fillEveryTable(db::Connection* c, const RegionalData& data)
     EveryTableCounts counts;
 
     // Judges, super users and the web-site account.
-    const QString hash = passwords::hashPassword(kRegionalPassword);
+    const QString hash = db::passwords::hashPassword(kRegionalPassword);
     std::vector<QVariantList> rows;
     for (int j = 1; j <= kJudges + kSuperUsers; ++j) {
         const bool judge = j <= kJudges;

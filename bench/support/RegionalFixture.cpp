@@ -367,7 +367,7 @@ QString yes(bool flag) { return flag ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 
 bool writeRegionalData(db::Connection* c, const RegionalData& data, QString* error)
 {
-    const QString hash = passwords::hashPassword(kRegionalPassword);
+    const QString hash = db::passwords::hashPassword(kRegionalPassword);
     db::TransactionResult done = db::runInTransaction(c, [&] {
         db::SqlStatus st = c->exec(
             QStringLiteral("update zvk_qxsz set bmkqsj='2000-01-01 00:00:00', bmgbsj='2099-12-31 00:00:00', mxbmrs=500"));

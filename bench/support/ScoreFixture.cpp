@@ -75,7 +75,7 @@ ScoreWorkload fillScoreFixture(db::Connection* c, const RegionalData& data)
     insertOrStop(c, QStringLiteral("zvk_mxxm"), "lbdm mxxm xmmc cjs lc lrfs cjbt xmdyzb", rows);
 
     // Both categories at every host unit, with two judges there for them.
-    const QString hash = passwords::hashPassword(kRegionalPassword);
+    const QString hash = db::passwords::hashPassword(kRegionalPassword);
     std::vector<QVariantList> venues, judges, assignments;
     for (int h = 0; h < data.hostUnits.size(); ++h) {
         const QString& venue = data.hostUnits.at(h);

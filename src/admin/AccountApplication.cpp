@@ -3,7 +3,7 @@
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
-namespace application {
+namespace admin::application {
 
 namespace {
 SubmitOutcome outcome(Result result, const QString& message)
@@ -29,7 +29,7 @@ SubmitOutcome submitApplication(db::Connection* connection, const ApplicationFor
     if (count.readInt(QStringLiteral("count(*)")) != 0)
         return outcome(Result::NameTaken, kNameTaken);
 
-    const QString hash = passwords::hashPassword(form.password);
+    const QString hash = db::passwords::hashPassword(form.password);
     if (hash.isEmpty())
         return outcome(Result::Failed, kFailed);
     // Two applicants choosing the same new name at once: the key on yhm lets
@@ -65,4 +65,4 @@ std::optional<QList<AuditRow>> auditStatusRows(db::Connection* connection)
     return rows;
 }
 
-}  // namespace application
+}  // namespace admin::application

@@ -8,7 +8,7 @@
 
 // A unit's application for an account, made from the login dialog, and the
 // list that shows whether applications were approved.
-namespace application {
+namespace admin::application {
 
 inline const QString kIncomplete = QStringLiteral("带*号的请填写完整!");
 inline const QString kPasswordsDiffer = QStringLiteral("确认密码错误！");
@@ -52,4 +52,4 @@ struct AuditRow {
 // within each; nothing when the query failed.
 std::optional<QList<AuditRow>> auditStatusRows(db::Connection* connection);
 
-}  // namespace application
+}  // namespace admin::application

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace admin {
+
 namespace {
 constexpr int kLabelX = 40, kBoxX = 130, kHintX = 340, kTop = 20, kLineStep = 31, kLineHeight = 24;
 }
@@ -137,3 +139,5 @@ void AccountApplicationDialog::onAccountApplicationStatusClicked()
 }
 
 void AccountApplicationDialog::onAccountApplicationCancelClicked() { reject(); }
+
+}  // namespace admin

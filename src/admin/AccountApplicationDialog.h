@@ -7,6 +7,8 @@ namespace ui {
 class GbkLineEdit;
 }
 
+namespace admin {
+
 // A unit without an account applies for one from the login dialog; a super
 // user approves it later.
 class AccountApplicationDialog : public QDialog {
@@ -33,3 +35,5 @@ private:
     QPlainTextEdit* remarkBox_ = nullptr;
     QList<ui::GbkLineEdit*> lineBoxes_;
 };
+
+}  // namespace admin

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace accounts {
+namespace admin::accounts {
 
 void AccountBoxes::show(const AccountDetails& a) const
 {
@@ -38,4 +38,4 @@ void AccountBoxes::readInto(AccountFormInput& in) const
     in.phone = phone->text();
 }
 
-}  // namespace accounts
+}  // namespace admin::accounts

@@ -6,7 +6,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace accounts {
+namespace admin::accounts {
 
 // The detail boxes that the account dialog and the personal page share.
 struct AccountBoxes {
@@ -26,4 +26,4 @@ struct AccountBoxes {
     void readInto(AccountFormInput& input) const;
 };
 
-}  // namespace accounts
+}  // namespace admin::accounts

@@ -1,6 +1,6 @@
 #include "admin/AccountForm.h"
 
-namespace accounts {
+namespace admin::accounts {
 
 bool passwordTyped(const AccountFormInput& input)
 {
@@ -45,4 +45,4 @@ int typeIndexForRole(const QString& role)
     return -1;
 }
 
-}  // namespace accounts
+}  // namespace admin::accounts

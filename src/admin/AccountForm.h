@@ -4,7 +4,7 @@
 
 // The checks that the account dialog and the personal-information page make
 // before they write an account row.
-namespace accounts {
+namespace admin::accounts {
 
 // Password boxes take as many bytes as self-registration allows, so that any
 // account can save its details again.
@@ -44,4 +44,4 @@ QString roleForTypeIndex(int index);
 // Position of a role code in the type list; -1 for anything but "1".."3".
 int typeIndexForRole(const QString& role);
 
-}  // namespace accounts
+}  // namespace admin::accounts

@@ -6,7 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
 
-namespace accounts {
+namespace admin::accounts {
 
 QString selectedUserName(const ui::ReportList* list)
 {
@@ -54,4 +54,4 @@ bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
     return true;
 }
 
-}  // namespace accounts
+}  // namespace admin::accounts

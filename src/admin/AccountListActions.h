@@ -8,7 +8,7 @@ class ReportList;
 
 // What the audit, cancel-audit and delete buttons of both account lists do
 // with the list's selected row.
-namespace accounts {
+namespace admin::accounts {
 
 // The user name of the selected row; empty when no row (or a row without a
 // user name) is selected.
@@ -21,4 +21,4 @@ void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve);
 // deleted (the caller refills its list).
 bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list);
 
-}  // namespace accounts
+}  // namespace admin::accounts

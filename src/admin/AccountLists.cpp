@@ -2,7 +2,7 @@
 
 #include "db/DateText.h"
 
-namespace accounts {
+namespace admin::accounts {
 
 AccountFilter allAccounts() { return {}; }
 
@@ -93,4 +93,4 @@ db::SqlStatus deleteAccount(db::Connection* connection, const QString& userName)
     return db::runSql(connection, QStringLiteral("delete from zvk_yhb where yhm=?"), {userName});
 }
 
-}  // namespace accounts
+}  // namespace admin::accounts

@@ -8,7 +8,7 @@
 
 // Reading and changing the accounts shown in the unit-account list and in the
 // judge and super-user list.
-namespace accounts {
+namespace admin::accounts {
 
 // Columns both lists share.
 inline constexpr int kUserNameColumn = 1;
@@ -55,4 +55,4 @@ QStringList officialAccountRowTexts(const db::ResultSet& row, int number);
 db::SqlStatus setAuditFlag(db::Connection* connection, const QString& userName, const QString& flag);
 db::SqlStatus deleteAccount(db::Connection* connection, const QString& userName);
 
-}  // namespace accounts
+}  // namespace admin::accounts

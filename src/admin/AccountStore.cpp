@@ -1,6 +1,6 @@
 #include "admin/AccountStore.h"
 
-namespace accounts {
+namespace admin::accounts {
 
 std::optional<AccountDetails> readAccount(db::Connection* connection, const QString& userName)
 {
@@ -71,4 +71,4 @@ db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails&
                        a.userName});
 }
 
-}  // namespace accounts
+}  // namespace admin::accounts

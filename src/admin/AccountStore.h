@@ -6,7 +6,7 @@
 #include "db/Database.h"
 
 // One account row of zvk_yhb as the account dialog and the personal page use it.
-namespace accounts {
+namespace admin::accounts {
 
 struct AccountDetails {
     QString userName;  // yhm
@@ -46,4 +46,4 @@ db::SqlStatus updateAccount(db::Connection* connection, const AccountDetails& ac
 db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails& account,
                                const QString& passwordHash);
 
-}  // namespace accounts
+}  // namespace admin::accounts

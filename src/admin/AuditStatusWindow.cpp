@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+namespace admin {
+
 AuditStatusWindow::AuditStatusWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AuditStatusWindow"));
@@ -35,3 +37,5 @@ void AuditStatusWindow::onAuditStatusWindowCreated()
     for (const application::AuditRow& row : *rows)
         list_->addRow({QString::number(++number), row.unit, row.approved, row.appliedOn});
 }
+
+}  // namespace admin

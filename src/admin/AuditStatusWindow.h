@@ -5,6 +5,8 @@ namespace ui {
 class ReportList;
 }
 
+namespace admin {
+
 // "审核情况": every unit account with its approval state, so an applicant can
 // see whether its application went through.
 class AuditStatusWindow : public QDialog {
@@ -19,3 +21,5 @@ private:
 
     ui::ReportList* list_ = nullptr;
 };
+
+}  // namespace admin

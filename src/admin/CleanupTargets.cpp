@@ -2,7 +2,7 @@
 
 #include "db/PasswordHash.h"
 
-namespace cleanup {
+namespace admin::cleanup {
 
 const QList<TargetInfo>& targets()
 {
@@ -54,7 +54,7 @@ bool confirmsLoginPassword(const QString& storedHash, const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    return passwords::verifyPassword(storedHash, typed) != passwords::Check::Mismatch;
+    return db::passwords::verifyPassword(storedHash, typed) != db::passwords::Check::Mismatch;
 }
 
-}  // namespace cleanup
+}  // namespace admin::cleanup

@@ -7,7 +7,7 @@
 
 // The whole-table clean-ups of the data management group: each button clears
 // one table (unit accounts: only the unit users' rows) and nothing else.
-namespace cleanup {
+namespace admin::cleanup {
 
 enum class Target { Categories, Items, EntryForms, AthleteEntries, UnitAccounts };
 
@@ -35,4 +35,4 @@ QString unitAccountsCaption(qint64 count);
 // password of an older database). Empty is never right.
 bool confirmsLoginPassword(const QString& storedHash, const QString& typed);
 
-}  // namespace cleanup
+}  // namespace admin::cleanup

@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <memory>
 
+namespace admin {
+
 DataCleanupGroup::DataCleanupGroup(QWidget* parent) : QGroupBox(QStringLiteral("数据管理"), parent)
 {
     auto* grid = new QGridLayout(this);
@@ -150,3 +152,5 @@ void DataCleanupGroup::finishExport(const localexport::Outcome& outcome)
                       outcome.adjusted == 0;
     ui::showMessage(this, text, fine ? ui::MessageKind::Information : ui::MessageKind::Warning);
 }
+
+}  // namespace admin

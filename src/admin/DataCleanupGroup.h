@@ -7,9 +7,11 @@
 
 class QLabel;
 class QPushButton;
-namespace localexport {
+namespace admin::localexport {
 struct Outcome;
 }
+
+namespace admin {
 
 // The group "数据管理" of the permissions page: buttons that empty one table
 // each after the login password and a confirmation, and the export of the
@@ -42,3 +44,5 @@ private:
     QPushButton* cancelExport_ = nullptr;
     QPointer<WorkerJob> exportJob_;
 };
+
+}  // namespace admin

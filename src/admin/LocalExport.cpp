@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <limits>
 
-namespace localexport {
+namespace admin::localexport {
 
 namespace {
 
@@ -285,4 +285,4 @@ Outcome exportToLocalDatabase(db::Connection* connection, const QString& path, c
     return out;
 }
 
-}  // namespace localexport
+}  // namespace admin::localexport

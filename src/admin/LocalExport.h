@@ -16,7 +16,7 @@ class AccessDatabase;
 // "admin"), the enabled categories with their items, forms and entries, read
 // as of one moment and written into a new file with the database password
 // of the installation. Runs on a worker with the worker's own connection.
-namespace localexport {
+namespace admin::localexport {
 
 QString doneText(int rows);                // "导出57记录成功！"
 inline const QString kFailedText = QStringLiteral("导出记录失败！");
@@ -78,4 +78,4 @@ Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, 
 Outcome exportToLocalDatabase(db::Connection* connection, const QString& path, const QString& password,
                               const Feedback& feedback = {});
 
-}  // namespace localexport
+}  // namespace admin::localexport

@@ -3,7 +3,7 @@
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
-namespace login {
+namespace admin::login {
 
 namespace {
 LoginOutcome refused(const QString& message)
@@ -28,7 +28,7 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
     if (!r.isValid() || r.rowCount() != 1) {
         // As slow as a wrong password, so the time taken does not tell
         // which user names exist.
-        passwords::verifyPassword(QString(), password);
+        db::passwords::verifyPassword(QString(), password);
         return refused(kWrongNameOrPassword);
     }
 
@@ -38,15 +38,15 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
     o.unit = r.readText(QStringLiteral("gzdw"));
     const QString approved = r.readText(QStringLiteral("sfsh"));
 
-    switch (passwords::verifyPassword(o.passwordHash, password)) {
-    case passwords::Check::Mismatch:
+    switch (db::passwords::verifyPassword(o.passwordHash, password)) {
+    case db::passwords::Check::Mismatch:
         return refused(kWrongNameOrPassword);
-    case passwords::Check::Match:
+    case db::passwords::Check::Match:
         break;
-    case passwords::Check::LegacyMatch: {
+    case db::passwords::Check::LegacyMatch: {
         // Only the clear text just matched is replaced, so a password changed
         // meanwhile by another client stays as it is.
-        const QString hash = passwords::hashPassword(password);
+        const QString hash = db::passwords::hashPassword(password);
         if (!hash.isEmpty()) {
             db::SqlStatus st = db::runSql(connection, QStringLiteral("update zvk_yhb set mm=? where yhm=? and mm=? collate gbk_bin"),
                                           {hash, o.userName, o.passwordHash});
@@ -70,4 +70,4 @@ void recordLoginDate(db::Connection* connection, const QString& userName, const 
     db::runSql(connection, QStringLiteral("update zvk_yhb set dlrq=? where yhm=?"), {serverNow, userName});
 }
 
-}  // namespace login
+}  // namespace admin::login

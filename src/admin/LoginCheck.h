@@ -5,7 +5,7 @@
 #include "db/Database.h"
 
 // The checks behind the login button, apart from the dialog.
-namespace login {
+namespace admin::login {
 
 inline const QString kUnitLoginClosed = QStringLiteral("当前系统设置为禁止登录状态");
 inline const QString kFillInNameAndPassword = QStringLiteral("请填写用户名和密码!");
@@ -32,4 +32,4 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
 // when the login dialog opened; an unknown time is not written).
 void recordLoginDate(db::Connection* connection, const QString& userName, const QDateTime& serverNow);
 
-}  // namespace login
+}  // namespace admin::login

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace admin {
+
 namespace {
 constexpr int kNoticeNumberRole = Qt::UserRole;
 
@@ -189,3 +191,5 @@ void LoginDialog::onLoginNoticeDoubleClicked()
 }
 
 void LoginDialog::onLoginKeepAliveTick() { db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")); }
+
+}  // namespace admin

@@ -10,6 +10,8 @@ namespace ui {
 class GbkLineEdit;
 }
 
+namespace admin {
+
 // The first window of a run: connects to the database, checks the program
 // version, reads the settings row, lists the notices and logs a user in.
 class LoginDialog : public QDialog {
@@ -37,3 +39,5 @@ private:
     QListWidget* noticeList_ = nullptr;
     QTimer* keepAlive_ = nullptr;
 };
+
+}  // namespace admin

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace admin {
+
 NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent)
 {
     (new QLabel(QStringLiteral("通知:"), this))->setGeometry(8, 29, 176, 20);
@@ -117,3 +119,5 @@ void NoticeAdminPage::onDeleteNoticeClicked()
     fillNoticeAdminList();
     textBox_->clear();
 }
+
+}  // namespace admin

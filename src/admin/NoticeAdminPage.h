@@ -4,6 +4,8 @@
 class QListWidget;
 class QPlainTextEdit;
 
+namespace admin {
+
 // Page "通知管理" of the main window: super users publish, modify and delete
 // notices.
 class NoticeAdminPage : public QWidget {
@@ -30,3 +32,5 @@ private:
     QPlainTextEdit* textBox_ = nullptr;
     QString selectedNoticeNumber_;
 };
+
+}  // namespace admin

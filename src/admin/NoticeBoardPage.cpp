@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+namespace admin {
+
 NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent)
 {
     (new QLabel(QStringLiteral("通知"), this))->setGeometry(8, 28, 160, 20);
@@ -43,3 +45,5 @@ void NoticeBoardPage::selectFirstNotice()
     if (list_->count() > 0)
         list_->setCurrentRow(0);
 }
+
+}  // namespace admin

@@ -4,6 +4,8 @@
 class QListWidget;
 class QPlainTextEdit;
 
+namespace admin {
+
 // Page "通知" of the main window: every user reads the notices here.
 class NoticeBoardPage : public QWidget {
     Q_OBJECT
@@ -24,3 +26,5 @@ private:
     QListWidget* list_ = nullptr;
     QPlainTextEdit* textBox_ = nullptr;
 };
+
+}  // namespace admin

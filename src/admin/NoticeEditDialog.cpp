@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace admin {
+
 namespace {
 const QString kOperationFailed = QStringLiteral("操作失败！");
 }
@@ -113,3 +115,5 @@ void NoticeEditDialog::onNoticeEditClearClicked()
 }
 
 void NoticeEditDialog::onNoticeEditCancelClicked() { reject(); }
+
+}  // namespace admin

@@ -7,6 +7,8 @@ namespace ui {
 class GbkLineEdit;
 }
 
+namespace admin {
+
 // Publishes a new notice (mode 1) or modifies the selected one (mode 2).
 class NoticeEditDialog : public QDialog {
     Q_OBJECT
@@ -34,3 +36,5 @@ private:
     ui::GbkLineEdit* closingBox_ = nullptr;
     QPushButton* submitButton_ = nullptr;
 };
+
+}  // namespace admin

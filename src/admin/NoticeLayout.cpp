@@ -2,7 +2,7 @@
 
 #include "db/GbkText.h"
 
-namespace notices {
+namespace admin::notices {
 
 namespace {
 QString blanks(int count) { return count > 0 ? QString(count, QLatin1Char(' ')) : QString(); }
@@ -52,4 +52,4 @@ QString numberOfListEntry(const QString& entryText)
     return dot < 0 ? QString() : entryText.left(dot);
 }
 
-}  // namespace notices
+}  // namespace admin::notices

@@ -4,7 +4,7 @@
 // How a notice is laid out as plain text in the boxes that show it. The
 // layout counts character cells: a blank is one cell, a Chinese character two
 // (the GBK byte length), and a box's cell count comes from its pixel width.
-namespace notices {
+namespace admin::notices {
 
 struct NoticeText {
     QString title;
@@ -28,4 +28,4 @@ QString layOutForReader(const NoticeText& notice);
 QString listEntryText(int number, const QString& title);
 QString numberOfListEntry(const QString& entryText);
 
-}  // namespace notices
+}  // namespace admin::notices

@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 
+namespace admin {
+
 NoticeReaderWindow::NoticeReaderWindow(const notices::NoticeText& notice, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NoticeReaderWindow"));
@@ -21,3 +23,5 @@ void NoticeReaderWindow::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     textBox_->setGeometry(3, 3, width() - 15, height() - 30);
 }
+
+}  // namespace admin

@@ -5,6 +5,8 @@
 
 class QPlainTextEdit;
 
+namespace admin {
+
 // Shows one notice, opened from the login dialog's notice list.
 class NoticeReaderWindow : public QDialog {
     Q_OBJECT
@@ -19,3 +21,5 @@ protected:
 private:
     QPlainTextEdit* textBox_ = nullptr;
 };
+
+}  // namespace admin

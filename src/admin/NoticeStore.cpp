@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-namespace notices {
+namespace admin::notices {
 
 std::optional<QList<NoticeHeading>> listNotices(db::Connection* connection)
 {
@@ -76,4 +76,4 @@ db::SqlStatus deleteNotice(db::Connection* connection, int number)
     return db::runSql(connection, QStringLiteral("delete from zvk_xxb where xh=?"), {number});
 }
 
-}  // namespace notices
+}  // namespace admin::notices

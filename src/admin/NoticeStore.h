@@ -7,7 +7,7 @@
 
 // The notice table zvk_xxb: what the pages, the dialog and the login dialog
 // read and write.
-namespace notices {
+namespace admin::notices {
 
 struct NoticeHeading {
     int number = 0;  // xh
@@ -27,4 +27,4 @@ db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice
 db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice);
 db::SqlStatus deleteNotice(db::Connection* connection, int number);
 
-}  // namespace notices
+}  // namespace admin::notices

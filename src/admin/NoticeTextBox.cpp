@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
-namespace notices {
+namespace admin::notices {
 
 QPlainTextEdit* makeNoticeTextBox(QWidget* parent, const QString& objectName, bool readOnly)
 {
@@ -53,4 +53,4 @@ bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText)
     return true;
 }
 
-}  // namespace notices
+}  // namespace admin::notices

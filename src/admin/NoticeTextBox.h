@@ -5,7 +5,7 @@
 // A text box for a laid-out notice. Its font gives a blank about 8 pixels
 // and a Chinese character exactly two blanks, which the notice layout's cell
 // counting assumes.
-namespace notices {
+namespace admin::notices {
 
 QPlainTextEdit* makeNoticeTextBox(QWidget* parent, const QString& objectName, bool readOnly);
 
@@ -18,4 +18,4 @@ void fillNoticeList(QListWidget* list);
 // names no readable notice.
 bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText);
 
-}  // namespace notices
+}  // namespace admin::notices

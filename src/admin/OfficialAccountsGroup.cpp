@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace admin {
+
 OfficialAccountsGroup::OfficialAccountsGroup(QWidget* parent)
     : QGroupBox(QStringLiteral("裁判及超级管理员用户管理"), parent)
 {
@@ -129,7 +131,7 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
     if (!roles::requireSuperUser(this))
         return;
     // A dialog whose judge or categories cannot be read does not open.
-    const auto dialog = ui::dialogAfterReads<JudgeAssignmentDialog>(this, loginConnection(), userName, this);
+    const auto dialog = ui::dialogAfterReads<setup::JudgeAssignmentDialog>(this, loginConnection(), userName, this);
     if (!dialog)
         return;
     dialog->exec();
@@ -147,3 +149,5 @@ void OfficialAccountsGroup::openUserEditDialog(int mode, const QString& userName
     if (dialog.exec() == QDialog::Accepted)
         fillOfficialAccountList();
 }
+
+}  // namespace admin

@@ -6,6 +6,8 @@ namespace ui {
 class ReportList;
 }
 
+namespace admin {
+
 // The group "裁判及超级管理员用户管理" of the permissions page: judge and
 // super-user accounts ("admin" excepted) with their buttons.
 class OfficialAccountsGroup : public QGroupBox {
@@ -32,3 +34,5 @@ private:
     QPushButton* cancelAudit_ = nullptr;
     QPushButton* assignJudge_ = nullptr;
 };
+
+}  // namespace admin

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 QLineEdit* shownBox(const char* name)
 {
@@ -130,3 +132,5 @@ void OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected()
     setupOwnEntrantUnitSummaryGrid();
     ownunit::fillSummaryGrid(summaryGrid_, ownunit::readOwnSummary(loginConnection(), account, category));
 }
+
+}  // namespace admin

@@ -9,6 +9,8 @@ class CellGrid;
 class ReportList;
 }  // namespace ui
 
+namespace admin {
+
 // "本校作为参赛单位" on page 个人信息: per category in which the account has a
 // form, the host unit where it competes with that unit's contacts, its
 // announcement and dates, and the summary of the account's own form. Reads
@@ -41,3 +43,5 @@ private:
     ui::ReportList* categoryList_;
     ui::CellGrid* summaryGrid_;
 };
+
+}  // namespace admin

@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 const QString kGrey = QStringLiteral("background-color: rgb(209, 209, 209)");
 }  // namespace
@@ -138,7 +140,8 @@ void OwnHostUnitPage::loadOwnHostUnitPage()
         for (const registration::CategoryRow& c : registration::readEnabledCategories(loginConnection()))
             categoryList_->addRow({c.code, c.name});
     }
-    if (const std::optional<hostunits::HostUnitRecord> u = hostunits::readHostUnit(loginConnection(), hostUnit)) {
+    if (const std::optional<setup::hostunits::HostUnitRecord> u =
+            setup::hostunits::readHostUnit(loginConnection(), hostUnit)) {
         nameBox_->setText(u->name);
         addressBox_->setText(u->address);
         unitHeadBox_->setText(u->unitHead);
@@ -245,3 +248,5 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
     }
     ui::showMessage(this, QStringLiteral("成功"));
 }
+
+}  // namespace admin

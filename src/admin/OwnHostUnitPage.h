@@ -14,6 +14,8 @@ class GbkLineEdit;
 class ReportList;
 }  // namespace ui
 
+namespace admin {
+
 // "本校作为定点单位" on page 个人信息: the host unit the account runs keeps its
 // contact data and, per category, whether it holds the competition, its
 // announcement and its dates; it sees the forms registered at its venue.
@@ -55,3 +57,5 @@ private:
     QPushButton* saveButton_;
     QPushButton* cancelButton_;
 };
+
+}  // namespace admin

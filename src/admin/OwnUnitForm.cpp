@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-namespace ownunit {
+namespace admin::ownunit {
 
 QDateEdit* datePicker(const char* name)
 {
@@ -41,4 +41,4 @@ QGridLayout* venueForm(const VenueFormBoxes& boxes, const QString& unitHeadLabel
     return form;
 }
 
-}  // namespace ownunit
+}  // namespace admin::ownunit

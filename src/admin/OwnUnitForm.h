@@ -8,7 +8,7 @@ class QWidget;
 
 // What the own host-unit and own entrant-unit pages lay out alike: the
 // venue's details and its competition dates.
-namespace ownunit {
+namespace admin::ownunit {
 
 // What an emptied date picker shows.
 inline const QDate kClearedDate(1900, 12, 31);
@@ -37,4 +37,4 @@ void addFormCell(QGridLayout* form, int row, int column, const QString& label, Q
 // the unit's head.
 QGridLayout* venueForm(const VenueFormBoxes& boxes, const QString& unitHeadLabel);
 
-}  // namespace ownunit
+}  // namespace admin::ownunit

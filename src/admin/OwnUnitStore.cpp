@@ -2,7 +2,7 @@
 
 #include "db/Codes.h"
 
-namespace ownunit {
+namespace admin::ownunit {
 
 namespace {
 const QString kSummarySelect = QStringLiteral(
@@ -191,4 +191,4 @@ QList<QStringList> summaryGridRows(const std::vector<SummaryRow>& rows)
     return out;
 }
 
-}  // namespace ownunit
+}  // namespace admin::ownunit

@@ -12,7 +12,7 @@
 // What the personal page shows of the account's own units: the host unit it
 // runs with its venue per category, where the account itself competes, and
 // the summaries of the forms held at a venue or of the account's own form.
-namespace ownunit {
+namespace admin::ownunit {
 
 // A venue row of a category at a host unit (zvk_mxjsdw).
 struct VenueRecord {
@@ -98,4 +98,4 @@ const QList<SummaryColumn>& summaryColumns();
 // Rows 1..n of the forms, then "合计" with the sums of athletes and entries.
 QList<QStringList> summaryGridRows(const std::vector<SummaryRow>& rows);
 
-}  // namespace ownunit
+}  // namespace admin::ownunit

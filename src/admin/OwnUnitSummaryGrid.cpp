@@ -2,7 +2,7 @@
 
 #include "ui/CellGrid.h"
 
-namespace ownunit {
+namespace admin::ownunit {
 
 void setupSummaryGrid(ui::CellGrid* grid)
 {
@@ -24,4 +24,4 @@ void fillSummaryGrid(ui::CellGrid* grid, const std::optional<std::vector<Summary
             grid->setCellText(r + 1, c, texts.at(r).at(c));
 }
 
-}  // namespace ownunit
+}  // namespace admin::ownunit

@@ -6,6 +6,8 @@
 
 #include <QGridLayout>
 
+namespace admin {
+
 PermissionsPage::PermissionsPage(QWidget* parent) : QWidget(parent)
 {
     officialAccounts_ = new OfficialAccountsGroup(this);
@@ -24,3 +26,5 @@ void PermissionsPage::loadPermissionsPage()
     settings_->loadSettings();
     officialAccounts_->fillOfficialAccountList();
 }
+
+}  // namespace admin

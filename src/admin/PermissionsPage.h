@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+namespace admin {
+
 class DataCleanupGroup;
 class OfficialAccountsGroup;
 class SystemSettingsGroup;
@@ -26,3 +28,5 @@ private:
     SystemSettingsGroup* settings_ = nullptr;
     DataCleanupGroup* cleanup_ = nullptr;
 };
+
+}  // namespace admin

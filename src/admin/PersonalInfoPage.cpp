@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 constexpr int kBoxWidth = 200;
 
@@ -199,7 +201,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     if (!roles::requireLoggedIn(this))
         return;
     const QString failure = QStringLiteral("修改失败!");
-    const QString hash = passwords::hashPassword(in.password);
+    const QString hash = db::passwords::hashPassword(in.password);
     if (hash.isEmpty()) {
         ui::showMessage(this, failure);
         return;
@@ -215,3 +217,5 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     }
     ui::showMessage(this, QStringLiteral("修改成功!"));
 }
+
+}  // namespace admin

@@ -3,8 +3,6 @@
 
 #include "admin/AccountBoxes.h"
 
-class OwnEntrantUnitPage;
-class OwnHostUnitPage;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,6 +11,11 @@ class QVBoxLayout;
 namespace ui {
 class GbkLineEdit;
 }
+
+namespace admin {
+
+class OwnEntrantUnitPage;
+class OwnHostUnitPage;
 
 // Page "个人信息" of the main window. Its group "我的个人信息" shows and
 // changes the logged-in account's own details and password; below it the
@@ -44,3 +47,5 @@ private:
     OwnHostUnitPage* ownHostUnit_ = nullptr;
     OwnEntrantUnitPage* ownEntrantUnit_ = nullptr;
 };
+
+}  // namespace admin

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace settingsrow {
+namespace admin::settingsrow {
 
 std::optional<SystemSettings> readSettingsRow(db::Connection* connection)
 {
@@ -45,4 +45,4 @@ int wholeNumberFromText(const QString& text)
     return static_cast<int>(cut);
 }
 
-}  // namespace settingsrow
+}  // namespace admin::settingsrow

@@ -7,7 +7,7 @@
 
 // The settings row (zvk_qxsz) as the settings group edits it. The running
 // program keeps its own copy (systemSettings()) until the next start.
-namespace settingsrow {
+namespace admin::settingsrow {
 
 // The row, or none when the query fails.
 std::optional<SystemSettings> readSettingsRow(db::Connection* connection);
@@ -18,4 +18,4 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const SystemSettings&
 // number gives 0; values beyond the column's range stop at its limits.
 int wholeNumberFromText(const QString& text);
 
-}  // namespace settingsrow
+}  // namespace admin::settingsrow

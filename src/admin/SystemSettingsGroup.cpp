@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
+namespace admin {
+
 namespace {
 QRadioButton* addRadio(QWidget* parent, QHBoxLayout* row, QButtonGroup* group, const QString& name,
                        const QString& caption)
@@ -141,3 +143,5 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     }
     ui::showMessage(this, QStringLiteral("修改成功"));
 }
+
+}  // namespace admin

@@ -7,6 +7,8 @@ class GbkLineEdit;
 class OptionalDateEdit;
 }
 
+namespace admin {
+
 // The group "系统设置" of the permissions page: edits the settings row. A
 // saved change takes effect at the next start of the program.
 class SystemSettingsGroup : public QGroupBox {
@@ -31,3 +33,5 @@ private:
     ui::GbkLineEdit* maxEntries_ = nullptr;
     ui::GbkLineEdit* publicationAddress_ = nullptr;
 };
+
+}  // namespace admin

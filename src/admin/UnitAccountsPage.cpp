@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace admin {
+
 namespace {
 QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption)
 {
@@ -155,3 +157,5 @@ void UnitAccountsPage::openUserEditDialog(int mode, const QString& userName)
     if (dialog.exec() == QDialog::Accepted)
         reloadUnitAccountList();
 }
+
+}  // namespace admin

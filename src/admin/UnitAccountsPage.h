@@ -9,6 +9,8 @@ class GbkLineEdit;
 class ReportList;
 }  // namespace ui
 
+namespace admin {
+
 // Page "帐户管理" of the main window: the unit accounts, with search, header
 // sorting, add, modify, delete, audit and cancel audit.
 class UnitAccountsPage : public QWidget {
@@ -43,3 +45,5 @@ private:
     QPushButton* audit_ = nullptr;
     QPushButton* cancelAudit_ = nullptr;
 };
+
+}  // namespace admin

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+namespace admin {
+
 UserEditDialogParams& userEditDialogParams()
 {
     static UserEditDialogParams params;
@@ -290,7 +292,7 @@ void UserEditDialog::saveNewAccount()
         ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
         return;
     }
-    const QString hash = passwords::hashPassword(password_->text());
+    const QString hash = db::passwords::hashPassword(password_->text());
     if (hash.isEmpty()) {
         ui::showMessage(this, failure);
         return;
@@ -314,7 +316,7 @@ void UserEditDialog::saveChangedAccount()
     const QString failure = QStringLiteral("修改失败！");
     std::optional<QString> newHash;
     if (accounts::passwordTyped(formInput())) {
-        newHash = passwords::hashPassword(password_->text());
+        newHash = db::passwords::hashPassword(password_->text());
         if (newHash->isEmpty()) {
             ui::showMessage(this, failure);
             return;
@@ -329,3 +331,5 @@ void UserEditDialog::saveChangedAccount()
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }
+
+}  // namespace admin

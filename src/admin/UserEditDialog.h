@@ -14,6 +14,8 @@ namespace ui {
 class GbkLineEdit;
 }
 
+namespace admin {
+
 // Adds or modifies one account for the two account lists. Reads its mode,
 // list kind and account from userEditDialogParams(). exec() returns Accepted
 // after a successful save; the opener then refills its list.
@@ -59,3 +61,5 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+}  // namespace admin

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+namespace admin {
+
 // What an account list tells UserEditDialog before opening it.
 struct UserEditDialogParams {
     enum Mode { Closed = 0, Add = 1, Modify = 2 };
@@ -13,3 +15,5 @@ struct UserEditDialogParams {
 
 // One record for the whole run; each opener overwrites what it needs.
 UserEditDialogParams& userEditDialogParams();
+
+}  // namespace admin

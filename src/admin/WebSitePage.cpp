@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace admin {
+
 WebSitePage::WebSitePage(QWidget* parent) : QWidget(parent)
 {
     // The view takes whatever room the page has; below this the page scrolls.
@@ -77,3 +79,5 @@ void WebSitePage::load()
 }
 
 void WebSitePage::onOpenWebSiteClicked() { ui::openWebAddress(clientConfiguration().associationWebAddress); }
+
+}  // namespace admin

@@ -6,6 +6,8 @@ namespace ui {
 class WebView;
 }
 
+namespace admin {
+
 // Page "官方网站" of the main window: the association's web site in the HTML
 // view 超文本浏览框1, and a button that opens it in the default browser. The
 // view, and with it the web engine, is made the first time the page is shown
@@ -39,3 +41,5 @@ private:
     ui::WebView* view_ = nullptr;
     bool engineMissing_ = false;
 };
+
+}  // namespace admin

@@ -19,17 +19,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using checkin::CheckInAthletePanel;
-using checkin::CheckInChoice;
-using checkin::CheckInFormPanel;
-using checkin::CodeName;
-using checkin::RegisteredUnit;
-using checkin::Reviewer;
-using checkin::readCheckInCompetitions;
-using checkin::readRegisteredUnits;
-using checkin::readUnitCategories;
-using checkin::reviewerOf;
-using checkin::reviewerVenue;
+namespace checkin {
+
 using registration::CategoryRules;
 using registration::FormRead;
 using registration::athletePageCountFor;
@@ -217,3 +208,5 @@ void CheckInPage::onCheckInCategorySelected()
     form_->showStoredForm(read.form, offeredHostUnits(c, code).value_or(QStringList{}), checkedIn);
     athletes_->openForm(code, athletePageCountFor(read.form.athletes), checkedIn);
 }
+
+}  // namespace checkin

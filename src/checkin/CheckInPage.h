@@ -13,7 +13,6 @@ class ReportList;
 namespace checkin {
 class CheckInAthletePanel;
 class CheckInFormPanel;
-}  // namespace checkin
 
 // Page "报到审核" of the main window: a host unit reviews, corrects and checks
 // in the forms of the units registered at its venue, a super user those of
@@ -48,3 +47,5 @@ private:
     checkin::CheckInFormPanel* form_;
     checkin::CheckInAthletePanel* athletes_;
 };
+
+}  // namespace checkin

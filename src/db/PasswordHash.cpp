@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace passwords {
+namespace db::passwords {
 
 namespace {
 void initSodium()
@@ -75,4 +75,4 @@ Check verifyPassword(const QString& stored, const QString& password)
     return Check::Mismatch;
 }
 
-}  // namespace passwords
+}  // namespace db::passwords

@@ -2,7 +2,7 @@
 #include <QString>
 
 // Account passwords are kept as salted Argon2id hashes.
-namespace passwords {
+namespace db::passwords {
 
 // A new hash of the password; empty only when hashing failed (out of memory).
 QString hashPassword(const QString& password);
@@ -20,4 +20,4 @@ bool isPasswordHash(const QString& stored);
 // of a password costs one, whatever the account holds.
 quint64 hashingWorkDone();
 
-}  // namespace passwords
+}  // namespace db::passwords

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+namespace reports {
+
 EntryCardPage::EntryCardPage(QWidget* parent) : QWidget(parent)
 {
     ui::placed(new QLabel(QStringLiteral("1、模型类别："), this), QStringLiteral("透明标签58"), {10, 6, 300, 20});
@@ -143,3 +145,5 @@ void EntryCardPage::onPrintEntryCardsClicked()
     reports::layOutEntryCards(printSource_, cards, loginState().hostUnitName);
     ui::printTable(printSource_, this, QStringLiteral("参赛证"));
 }
+
+}  // namespace reports

@@ -8,6 +8,8 @@ class CellGrid;
 class ReportList;
 }
 
+namespace reports {
+
 // Sub page "打印参赛证": the athletes of one school in one category at the
 // account's host unit, with their items, printed as entry cards two side by
 // side.
@@ -38,3 +40,5 @@ private:
     QString categoryCode_;  // of the category the school list was filled for
     ui::PrintDataSource printSource_;  // 打印数据源2
 };
+
+}  // namespace reports

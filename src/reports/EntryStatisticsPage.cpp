@@ -20,11 +20,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-using reports::CheckInFilter;
-using reports::SchoolRowFilter;
-using reports::SqlQuery;
-using reports::StatisticsAccess;
-using reports::currentStatisticsAccess;
+namespace reports {
 
 namespace {
 constexpr int kSchoolColumns = 25;
@@ -404,3 +400,5 @@ void EntryStatisticsPage::onParticipationStatisticsClicked()
     if (const auto window = ui::dialogAfterReads<ParticipationStatisticsWindow>(this, loginConnection(), context, this))
         window->exec();
 }
+
+}  // namespace reports

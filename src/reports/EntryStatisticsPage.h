@@ -12,6 +12,8 @@ class ReadOnlyGrid;
 class ReportList;
 }
 
+namespace reports {
+
 // Sub page "数据统计": the registration forms (school list) and athlete
 // entries (grid) under seven filters; a unit user sees those at its own host
 // unit, a super user every host unit or a chosen one. Exports both lists and
@@ -65,3 +67,5 @@ private:
     QList<reports::SchoolRowFilter> schoolRows_;  // the values kept with each school-list row
     bool refreshing_ = false;  // entryStatsRefreshing
 };
+
+}  // namespace reports

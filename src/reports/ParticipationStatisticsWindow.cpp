@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace reports {
+
 namespace {
 const QColor kTotalsColour(255, 255, 0);
 
@@ -179,3 +181,5 @@ void ParticipationStatisticsWindow::onPrintHostUnitParticipationClicked()
 {
     ui::printGrid(*hostUnitGrid_, printTitle(), this);
 }
+
+}  // namespace reports

@@ -9,6 +9,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace reports {
+
 // What the statistics page hands the window: its filters and the texts of
 // its choices.
 struct ParticipationContext {
@@ -48,3 +50,5 @@ private:
     ui::CellGrid* itemGrid_ = nullptr;
     ui::CellGrid* hostUnitGrid_ = nullptr;
 };
+
+}  // namespace reports

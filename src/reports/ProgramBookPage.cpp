@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+namespace reports {
+
 namespace {
 }  // namespace
 
@@ -135,3 +137,5 @@ void ProgramBookPage::onProgramBookClearClicked()
 {
     text_->clear();
 }
+
+}  // namespace reports

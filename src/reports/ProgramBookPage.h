@@ -2,11 +2,14 @@
 #include <QWidget>
 
 class QPushButton;
-class ProgramBookTextBox;
 class WorkerJob;
 namespace ui {
 class ReportList;
 }
+
+namespace reports {
+
+class ProgramBookTextBox;
 
 // Sub page "打印秩序册": assembles the program book's text from notices and
 // the athlete lists of the schools at the account's host unit; the user
@@ -41,3 +44,5 @@ private:
     QString categoryCode_;
     QString schoolAccount_;
 };
+
+}  // namespace reports

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+namespace reports {
+
 namespace {
 QString withCrLf(QString text)
 {
@@ -42,3 +44,5 @@ QMimeData* ProgramBookTextBox::createMimeDataFromSelection() const
     data->setText(withCrLf(textCursor().selectedText()));
     return data;
 }
+
+}  // namespace reports

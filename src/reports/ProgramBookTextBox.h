@@ -1,6 +1,8 @@
 #pragma once
 #include <QPlainTextEdit>
 
+namespace reports {
+
 // The program-book text box: a fixed-width CJK font so that the athlete
 // columns line up, and CR LF line ends in what the user copies out.
 class ProgramBookTextBox : public QPlainTextEdit {
@@ -16,3 +18,5 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override;
 };
+
+}  // namespace reports

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+namespace reports {
+
 ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent)
 {
     tabs_ = new QTabWidget(this);
@@ -64,3 +66,5 @@ void ReportsPage::onReportsSubPageChanged()
     }
     check.failed(this);
 }
+
+}  // namespace reports

@@ -2,6 +2,9 @@
 #include <QWidget>
 
 class QTabWidget;
+
+namespace reports {
+
 class ProgramBookPage;
 class EntryCardPage;
 class RollCallSheetPage;
@@ -42,3 +45,5 @@ private:
     StaffCardPage* staffCards_ = nullptr;
     EntryStatisticsPage* statistics_ = nullptr;
 };
+
+}  // namespace reports

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace reports {
+
 namespace {
 const QString kOrderSaved = QStringLiteral("保存成功!");
 const QString kSaveFailed = QStringLiteral("保存失败！");
@@ -187,3 +189,5 @@ WorkerJob* RollCallSheetPage::onExportRollCallSheetClicked()
     job.rowProgress = true;
     return startSheetExport(this, exportLabel_, std::move(job));
 }
+
+}  // namespace reports

@@ -6,11 +6,14 @@
 
 class QLabel;
 class QPushButton;
-class SheetSelectionPanel;
 class WorkerJob;
 namespace ui {
 class CellGrid;
 }
+
+namespace reports {
+
+class SheetSelectionPanel;
 
 // Sub page "打印检录单": the athletes entered for an item at the account's
 // host unit, narrowed and ordered by the selection; the running order typed
@@ -50,3 +53,5 @@ private:
     reports::SheetBuild build_;
     ui::PrintDataSource printSource_;  // 打印数据源3
 };
+
+}  // namespace reports

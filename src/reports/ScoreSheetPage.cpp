@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace reports {
+
 namespace {
 constexpr int kIdentityColumns = 6;  // 序号 .. 组别
 const QString kItemNotFound = QStringLiteral("未找到该模型子项目。");
@@ -169,3 +171,5 @@ WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
         exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, values, workerExportFeedback(ctx));
     });
 }
+
+}  // namespace reports

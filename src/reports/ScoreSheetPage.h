@@ -6,11 +6,14 @@
 #include "ui/PrintTable.h"
 
 class QLabel;
-class SheetSelectionPanel;
 class WorkerJob;
 namespace ui {
 class CellGrid;
 }
+
+namespace reports {
+
+class SheetSelectionPanel;
 
 // Sub page "打印成绩记录表": the athletes of an item at the account's host
 // unit with an empty column per raw score and one for the signature, printed
@@ -42,3 +45,5 @@ private:
     reports::SheetBuild build_;
     ui::PrintDataSource printSource_;  // 打印数据源4
 };
+
+}  // namespace reports

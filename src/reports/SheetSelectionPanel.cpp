@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+namespace reports {
+
 using scoring::FilterColumn;
 using scoring::FilterSlot;
 
@@ -233,3 +235,5 @@ void SheetSelectionPanel::onSortSelected(int index)
     }
     emit rebuildRequested();
 }
+
+}  // namespace reports

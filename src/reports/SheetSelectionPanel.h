@@ -11,6 +11,8 @@ namespace ui {
 class ReportList;
 }
 
+namespace reports {
+
 // The names a sheet page gives the controls of its selection.
 struct SheetControlNames {
     QString categoryList, itemList, groupList, schoolCombo;
@@ -84,3 +86,5 @@ private:
     QString itemTitle_;
     QString genderText_ = QStringLiteral("全部");
 };
+
+}  // namespace reports

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace reports {
+
 namespace {
 const QString kSeparator = QStringLiteral("、");
 }  // namespace
@@ -86,3 +88,5 @@ void StaffCardPage::onPrintStaffCardsClicked()
     reports::layOutStaffCards(printSource_, cards, category, loginState().hostUnitName, loginState().serverNow);
     ui::printTable(printSource_, this, QStringLiteral("证件"));
 }
+
+}  // namespace reports

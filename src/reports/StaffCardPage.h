@@ -10,6 +10,8 @@ namespace ui {
 class ReportList;
 }
 
+namespace reports {
+
 // Sub page "打印领队、教练证、裁判证": the leaders and coaches of the schools
 // in one category at the account's host unit, and judges typed by name,
 // printed as cards two side by side.
@@ -37,3 +39,5 @@ private:
     std::optional<QString> listCategoryName_;
     ui::PrintDataSource printSource_;  // 打印数据源5
 };
+
+}  // namespace reports

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace resultlists {
+
 namespace {
 }  // namespace
 
@@ -150,3 +152,5 @@ WorkerJob* ResultListsPanel::startExport(bool teamValues)
             exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, rows, feedback, true);
         });
 }
+
+}  // namespace resultlists

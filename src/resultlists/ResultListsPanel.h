@@ -14,6 +14,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace resultlists {
+
 // The printed lists and exports of page 成绩统计: "竞赛成绩单" from the
 // individual grid, "获奖成绩" from the team grid, and the .xls exports of
 // individual and team results, which run on worker threads.
@@ -48,3 +50,5 @@ private:
     QLabel* exportStatus_ = nullptr;
     ui::PrintDataSource printSource_;  // 打印数据源7
 };
+
+}  // namespace resultlists

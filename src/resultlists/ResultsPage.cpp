@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+namespace resultlists {
+
 namespace {
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 250)
 {
@@ -253,3 +255,5 @@ void ResultsPage::onResultsSubPageChanged(int index)
     teams_->fillTeamResultsGrid();
     check.failed(this);
 }
+
+}  // namespace resultlists

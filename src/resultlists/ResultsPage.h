@@ -9,10 +9,13 @@ class QTabWidget;
 class IndividualResultsPanel;
 class TeamResultsPanel;
 class ResultsActionsPanel;
-class ResultListsPanel;
 namespace ui {
 class ReportList;
 }
+
+namespace resultlists {
+
+class ResultListsPanel;
 
 // Page "成绩统计" of the main window: the category, item and filter lists,
 // the individual and team result grids, and the buttons that compute,
@@ -62,3 +65,5 @@ private:
     ResultsActionsPanel* actions_ = nullptr;
     ResultListsPanel* lists_ = nullptr;
 };
+
+}  // namespace resultlists

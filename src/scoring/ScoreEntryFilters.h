@@ -5,6 +5,8 @@
 #include "scoring/EntryFilters.h"
 #include "scoring/EntrySortOrder.h"
 
+namespace scoring {
+
 // The state of the score-entry page, read by the timing screen, the upload,
 // the progress window and the spreadsheet exchange. It lives as long as the
 // page; showing the page resets the five filter slots only.
@@ -20,3 +22,5 @@ struct ScoreEntryFilters {
     QStringList scoreTitles;
     int gridRow = 0;  // the grid's current data row; 0: none
 };
+
+}  // namespace scoring

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 
+namespace scoring {
+
 namespace {
 // The identity columns and the hidden account column.
 constexpr int kColumnsBesideScores = 7;
@@ -128,3 +130,5 @@ void ScoreEntryGrid::setTypingAllowed(bool allowed)
     setEditTriggers(allowed ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                             : QAbstractItemView::NoEditTriggers);
 }
+
+}  // namespace scoring

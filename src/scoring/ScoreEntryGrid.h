@@ -7,7 +7,6 @@
 namespace scoring {
 struct ScoreGridRow;
 struct UploadRow;
-}  // namespace scoring
 
 // The score grid of the score-entry page: 序号, 参赛编号, 姓名, 性别, 单位 and
 // 组别, one column per raw score of the item, and the hidden 用户名 column of
@@ -55,3 +54,5 @@ public:
 private:
     bool typingAllowed_ = true;
 };
+
+}  // namespace scoring

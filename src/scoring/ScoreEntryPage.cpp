@@ -33,8 +33,7 @@
 #include <algorithm>
 #include <memory>
 
-using scoring::FilterColumn;
-using scoring::FilterSlot;
+namespace scoring {
 
 namespace {
 const QString kUploadCaption = QStringLiteral("上传成绩");
@@ -567,3 +566,5 @@ void ScoreEntryPage::onImportRawScoresClicked()
     for (const scoring::ImportMessage& m : result.messages)
         ui::showMessage(this, m.text, m.error ? ui::MessageKind::Error : ui::MessageKind::Information);
 }
+
+}  // namespace scoring

@@ -10,13 +10,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class ScoreEntryGrid;
 namespace ui {
 class ReportList;
 }
 namespace scoring {
+class ScoreEntryGrid;
 struct UploadOutcome;
-}  // namespace scoring
 
 // Page "成绩录入" of the main window: a category and item are chosen, the
 // athletes filtered by group, school and sex and sorted; their scores are
@@ -104,3 +103,5 @@ private:
     QPushButton* importButton_;
     QPushButton* progressButton_;
 };
+
+}  // namespace scoring

@@ -4,6 +4,7 @@
 #include "scoring/ScoreProgress.h"
 #include "ui/CellGrid.h"
 
+namespace scoring {
 
 ScoreEntryProgressWindow::ScoreEntryProgressWindow(const QString& categoryCode, const QString& categoryName,
                                                    const QString& hostUnit, QWidget* parent)
@@ -42,3 +43,5 @@ void ScoreEntryProgressWindow::fillProgressGrid(const QString& categoryCode, con
         grid_->setCellForeground(row, 4, p.missing() > 0 ? QColor(255, 0, 0) : QColor(0, 0, 0));
     }
 }
+
+}  // namespace scoring

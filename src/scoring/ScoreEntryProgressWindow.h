@@ -5,6 +5,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace scoring {
+
 // "录入信息": per school of the chosen category its athletes, entries, score
 // records and the entries still without one (red while any are missing).
 // Filled once when it opens; it writes nothing.
@@ -22,3 +24,5 @@ private:
 
     ui::CellGrid* grid_;
 };
+
+}  // namespace scoring

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+namespace scoring {
+
 namespace {
 constexpr int kTickMs = 10;
 constexpr int kFixedColumns = 2;  // 参赛编号, 姓名
@@ -312,3 +314,5 @@ bool TimingWindow::eventFilter(QObject* watched, QEvent* event)
         startButton_->setFocus();
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace scoring

@@ -15,6 +15,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace scoring {
+
 // What the timing screen takes from the score-entry page when it opens: a
 // copy, so that the page may change under it.
 struct TimingRequest {
@@ -99,3 +101,5 @@ private:
     // Controls of the round page at their places on the tab control.
     std::vector<std::pair<QWidget*, QRect>> pagePlaces_;
 };
+
+}  // namespace scoring

@@ -20,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
+namespace setup {
+
 namespace {
 
 QString yesNoText(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
@@ -315,3 +317,5 @@ void CategoryPanel::onChooseVenuesClicked()
     for (const setup::VenueChoice& v : picker->chosenVenues())
         venueList_->addRow({v.unit, yesNoText(v.forced)});
 }
+
+}  // namespace setup

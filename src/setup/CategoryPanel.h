@@ -13,6 +13,8 @@ class ReportList;
 class GbkLineEdit;
 }  // namespace ui
 
+namespace setup {
+
 // The category half of the item management page (group box "模型项目管理"):
 // the model categories with their periods and venues, and adding, changing
 // and deleting them. The items of the chosen category are shown beside it.
@@ -56,3 +58,5 @@ private:
     QDateEdit* closesAtBox_ = nullptr;
     ui::ReportList* venueList_ = nullptr;
 };
+
+}  // namespace setup

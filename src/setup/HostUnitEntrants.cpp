@@ -2,7 +2,7 @@
 
 #include "db/Codes.h"
 
-namespace hostunits {
+namespace setup::hostunits {
 
 const QList<EntrantColumn>& entrantColumns()
 {
@@ -56,4 +56,4 @@ std::optional<QList<EntrantForm>> readEntrantForms(db::Connection* connection, c
     return forms;
 }
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

@@ -8,7 +8,7 @@
 
 // The registration forms held at a host unit for one category, as the host
 // units page lists them with a total row.
-namespace hostunits {
+namespace setup::hostunits {
 
 struct EntrantForm {
     QString unitName;     // xx
@@ -37,4 +37,4 @@ QList<QStringList> entrantGridRows(const QList<EntrantForm>& forms);
 std::optional<QList<EntrantForm>> readEntrantForms(db::Connection* connection, const QString& hostUnit,
                                                    const QString& category);
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

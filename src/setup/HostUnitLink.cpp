@@ -1,6 +1,6 @@
 #include "setup/HostUnitLink.h"
 
-namespace hostunits {
+namespace setup::hostunits {
 
 QString accountLinkText(const QString& workUnit, const QString& userName)
 {
@@ -19,4 +19,4 @@ bool linkAllowed(const QString& newLink, const QString& currentLink, qint64 othe
     return otherHolders == 0;
 }
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

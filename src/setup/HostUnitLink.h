@@ -3,7 +3,7 @@
 
 // The link between a host unit and the unit account that runs it: the
 // account's work unit, "|" and its user name, kept in zvk_dddw.user2.
-namespace hostunits {
+namespace setup::hostunits {
 
 // The entry of the account combo that links no account.
 inline const QString kNoAccountLink = QStringLiteral("无");
@@ -19,4 +19,4 @@ bool linksNoAccount(const QString& link);
 // shares it, but never takes one that another unit holds.
 bool linkAllowed(const QString& newLink, const QString& currentLink, qint64 otherHolders);
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

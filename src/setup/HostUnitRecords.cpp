@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace hostunits {
+namespace setup::hostunits {
 
 namespace {
 bool filled(const QString& text) { return !text.trimmed().isEmpty(); }
@@ -180,4 +180,4 @@ QStringList offeredAccountLinks(db::Connection* c)
     return links;
 }
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

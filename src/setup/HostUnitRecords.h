@@ -6,7 +6,7 @@
 #include "db/Database.h"
 
 // Reading and writing designated (host) units, zvk_dddw.
-namespace hostunits {
+namespace setup::hostunits {
 
 struct HostUnitRecord {
     QString name;              // dwmc, the key
@@ -48,4 +48,4 @@ std::optional<HostUnitRecord> readHostUnit(db::Connection* connection, const QSt
 // Account combo entries: "无", then the link text of every audited unit account.
 QStringList offeredAccountLinks(db::Connection* connection);
 
-}  // namespace hostunits
+}  // namespace setup::hostunits

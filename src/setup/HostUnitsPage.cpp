@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace setup {
+
 using hostunits::HostUnitRecord;
 using hostunits::SaveResult;
 
@@ -335,3 +337,5 @@ void HostUnitsPage::onHostUnitsCategorySelected()
         for (int c = 0; c < rows.at(r).size(); ++c)
             entrantGrid_->setCellText(r + 1, c, rows.at(r).at(c));
 }
+
+}  // namespace setup

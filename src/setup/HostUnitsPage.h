@@ -10,9 +10,11 @@ class CellGrid;
 class GbkLineEdit;
 class ReportList;
 }  // namespace ui
-namespace hostunits {
+namespace setup::hostunits {
 struct HostUnitRecord;
 }
+
+namespace setup {
 
 // Page "定点单位" of the main window: host units, their link to the unit
 // account that runs them, and the registration forms held at each.
@@ -67,3 +69,5 @@ private:
 
     QString storedAccountLink_;
 };
+
+}  // namespace setup

@@ -17,6 +17,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 
+namespace setup {
+
 namespace {
 
 struct GroupBoxSpec {
@@ -539,3 +541,5 @@ bool ItemEditor::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace setup

@@ -16,6 +16,8 @@ namespace ui {
 class GbkLineEdit;
 }  // namespace ui
 
+namespace setup {
+
 // The flags and the group set an item save writes; the check boxes keep
 // them up to date.
 struct ItemEditorState {
@@ -119,3 +121,5 @@ private:
     QPlainTextEdit* rulesBox_ = nullptr;
     QPushButton* addItemButton_ = nullptr;
 };
+
+}  // namespace setup

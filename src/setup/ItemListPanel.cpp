@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+namespace setup {
+
 ItemListPanel::ItemListPanel(ItemEditor* editor, std::function<std::optional<QString>()> chosenCategory,
                              QWidget* parent)
     : QWidget(parent), editor_(editor), chosenCategory_(std::move(chosenCategory))
@@ -202,3 +204,5 @@ void ItemListPanel::onDeleteItemClicked()
     delete itemList_->takeTopLevelItem(row);
     itemList_->clearSelection();
 }
+
+}  // namespace setup

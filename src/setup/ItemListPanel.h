@@ -4,11 +4,14 @@
 #include <functional>
 #include <optional>
 
-class ItemEditor;
 class QLineEdit;
 namespace ui {
 class ReportList;
 }  // namespace ui
+
+namespace setup {
+
+class ItemEditor;
 
 // The items of the chosen category on the item management page: the
 // category's code and name for new items, the item list, loading an item
@@ -43,3 +46,5 @@ private:
     QLineEdit* categoryNameBox_ = nullptr;
     ui::ReportList* itemList_ = nullptr;
 };
+
+}  // namespace setup

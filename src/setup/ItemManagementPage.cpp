@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace setup {
+
 ItemManagementPage::ItemManagementPage(QWidget* parent) : QWidget(parent)
 {
     categories_ = new CategoryPanel(this);
@@ -40,3 +42,5 @@ void ItemManagementPage::load()
 }
 
 const ItemEditorState& ItemManagementPage::itemEditorState() const { return editor_->state(); }
+
+}  // namespace setup

@@ -3,6 +3,8 @@
 
 #include "setup/ItemEditor.h"
 
+namespace setup {
+
 class CategoryPanel;
 class ItemListPanel;
 
@@ -25,3 +27,5 @@ private:
     ItemListPanel* items_ = nullptr;
     ItemEditor* editor_ = nullptr;
 };
+
+}  // namespace setup

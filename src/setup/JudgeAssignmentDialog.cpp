@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace setup {
+
 using judging::AssignmentRow;
 using Kind = ui::CellGrid::CellKind;
 
@@ -210,3 +212,5 @@ void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
 }
 
 void JudgeAssignmentDialog::onJudgeAssignmentCloseClicked() { reject(); }
+
+}  // namespace setup

@@ -8,9 +8,11 @@ class CellGrid;
 class GbkLineEdit;
 class ReportList;
 }  // namespace ui
-namespace judging {
+namespace setup::judging {
 struct AssignmentRow;
 }
+
+namespace setup {
 
 // Assigns one judge to categories at their venues ("裁判执裁维护") and
 // corrects the judge's name, work unit and telephone.
@@ -44,3 +46,5 @@ private:
     QPushButton* executeButton_;
     QPushButton* closeButton_;
 };
+
+}  // namespace setup

@@ -4,7 +4,7 @@
 #include "db/DateText.h"
 #include "db/GbkText.h"
 
-namespace judging {
+namespace setup::judging {
 
 namespace {
 db::SqlStatus failedWith(const db::DbError& error)
@@ -148,4 +148,4 @@ db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge,
     return done;
 }
 
-}  // namespace judging
+}  // namespace setup::judging

@@ -9,7 +9,7 @@
 #include "db/Database.h"
 
 // The assignments of one judge to the venues of one category (zvk_cpzc).
-namespace judging {
+namespace setup::judging {
 
 struct JudgeDetails {
     QString name;      // xm
@@ -59,4 +59,4 @@ std::optional<QList<AssignmentRow>> readVenueRows(db::Connection* connection, co
 db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge, const JudgeDetails& details,
                                const QString& category, const QList<AssignmentRow>& rows);
 
-}  // namespace judging
+}  // namespace setup::judging

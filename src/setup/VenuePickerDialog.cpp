@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+namespace setup {
+
 namespace {
 constexpr int kChosenColumn = 2;
 constexpr int kForcedColumn = 3;
@@ -108,3 +110,5 @@ void VenuePickerDialog::onVenuePickerConfirmClicked()
 }
 
 void VenuePickerDialog::onVenuePickerCancelClicked() { reject(); }
+
+}  // namespace setup

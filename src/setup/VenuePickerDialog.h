@@ -10,6 +10,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace setup {
+
 // "选择竞赛单位": ticks the host units that hold a category and which of them
 // are bound to hold it. Lists every host unit linked to an account, with the
 // venues stored for the category code ticked.
@@ -36,3 +38,5 @@ private:
     QCheckBox* selectAll_ = nullptr;
     QList<setup::VenueChoice> chosen_;
 };
+
+}  // namespace setup

@@ -67,22 +67,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
 
     tabs_ = new ui::PageTabWidget(kTabsDesignSize, central);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-    noticeBoard_ = new NoticeBoardPage;
-    personalInfo_ = new PersonalInfoPage;
+    noticeBoard_ = new admin::NoticeBoardPage;
+    personalInfo_ = new admin::PersonalInfoPage;
     registration_ = new RegistrationPage;
-    checkIn_ = new CheckInPage;
-    hostUnits_ = new HostUnitsPage;
-    reports_ = new ReportsPage;
-    scoreEntry_ = new ScoreEntryPage;
-    results_ = new ResultsPage;
+    checkIn_ = new checkin::CheckInPage;
+    hostUnits_ = new setup::HostUnitsPage;
+    reports_ = new reports::ReportsPage;
+    scoreEntry_ = new scoring::ScoreEntryPage;
+    results_ = new resultlists::ResultsPage;
     publication_ = new PublicationPage;
-    noticeAdmin_ = new NoticeAdminPage;
-    unitAccounts_ = new UnitAccountsPage;
+    noticeAdmin_ = new admin::NoticeAdminPage;
+    unitAccounts_ = new admin::UnitAccountsPage;
     members_ = new MembersPage;
-    itemManagement_ = new ItemManagementPage;
-    permissions_ = new PermissionsPage;
+    itemManagement_ = new setup::ItemManagementPage;
+    permissions_ = new admin::PermissionsPage;
     shop_ = new ShopPage;
-    webSite_ = new WebSitePage;
+    webSite_ = new admin::WebSitePage;
     const QList<QWidget*> pages = {noticeBoard_, personalInfo_, registration_, checkIn_,     hostUnits_, reports_,
                                    scoreEntry_,  results_,      publication_,  noticeAdmin_, unitAccounts_,
                                    members_,     itemManagement_, permissions_, shop_,       webSite_};

@@ -7,22 +7,34 @@ class QTimer;
 namespace ui {
 class PageTabWidget;
 }
-class NoticeBoardPage;
-class PersonalInfoPage;
-class RegistrationPage;
-class CheckInPage;
-class HostUnitsPage;
-class ReportsPage;
-class ScoreEntryPage;
-class ResultsPage;
-class PublicationPage;
-class NoticeAdminPage;
-class UnitAccountsPage;
 class MembersPage;
-class ItemManagementPage;
-class PermissionsPage;
+class PublicationPage;
+class RegistrationPage;
 class ShopPage;
+namespace admin {
+class NoticeAdminPage;
+class NoticeBoardPage;
+class PermissionsPage;
+class PersonalInfoPage;
+class UnitAccountsPage;
 class WebSitePage;
+}  // namespace admin
+namespace checkin {
+class CheckInPage;
+}
+namespace reports {
+class ReportsPage;
+}
+namespace resultlists {
+class ResultsPage;
+}
+namespace scoring {
+class ScoreEntryPage;
+}
+namespace setup {
+class HostUnitsPage;
+class ItemManagementPage;
+}  // namespace setup
 
 // The program's window after login: sixteen pages on one tab control, of
 // which the logged-in role sees its own. Destroying it closes the login
@@ -74,20 +86,20 @@ private:
     QLabel* webAddressLabel_ = nullptr;
     QTimer* keepAlive_ = nullptr;
 
-    NoticeBoardPage* noticeBoard_ = nullptr;
-    PersonalInfoPage* personalInfo_ = nullptr;
+    admin::NoticeBoardPage* noticeBoard_ = nullptr;
+    admin::PersonalInfoPage* personalInfo_ = nullptr;
     RegistrationPage* registration_ = nullptr;
-    CheckInPage* checkIn_ = nullptr;
-    HostUnitsPage* hostUnits_ = nullptr;
-    ReportsPage* reports_ = nullptr;
-    ScoreEntryPage* scoreEntry_ = nullptr;
-    ResultsPage* results_ = nullptr;
+    checkin::CheckInPage* checkIn_ = nullptr;
+    setup::HostUnitsPage* hostUnits_ = nullptr;
+    reports::ReportsPage* reports_ = nullptr;
+    scoring::ScoreEntryPage* scoreEntry_ = nullptr;
+    resultlists::ResultsPage* results_ = nullptr;
     PublicationPage* publication_ = nullptr;
-    NoticeAdminPage* noticeAdmin_ = nullptr;
-    UnitAccountsPage* unitAccounts_ = nullptr;
+    admin::NoticeAdminPage* noticeAdmin_ = nullptr;
+    admin::UnitAccountsPage* unitAccounts_ = nullptr;
     MembersPage* members_ = nullptr;
-    ItemManagementPage* itemManagement_ = nullptr;
-    PermissionsPage* permissions_ = nullptr;
+    setup::ItemManagementPage* itemManagement_ = nullptr;
+    admin::PermissionsPage* permissions_ = nullptr;
     ShopPage* shop_ = nullptr;
-    WebSitePage* webSite_ = nullptr;
+    admin::WebSitePage* webSite_ = nullptr;
 };

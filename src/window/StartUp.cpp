@@ -12,7 +12,7 @@ namespace app {
 
 bool runLoginDialog(QWidget* parent)
 {
-    LoginDialog dialog(parent);
+    admin::LoginDialog dialog(parent);
     if (!dialog.onLoginDialogCreated())
         return false;
     return dialog.exec() == QDialog::Accepted && !loginState().currentUserName.isEmpty();

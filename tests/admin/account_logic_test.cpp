@@ -8,14 +8,14 @@
 
 #include <QtTest>
 
-using accounts::FormCheck;
+using admin::accounts::FormCheck;
 
 Q_DECLARE_METATYPE(FormCheck)
 
 namespace {
-accounts::AccountFormInput complete()
+admin::accounts::AccountFormInput complete()
 {
-    accounts::AccountFormInput in;
+    admin::accounts::AccountFormInput in;
     in.userName = QStringLiteral("yizhong");
     in.password = QStringLiteral("secret");
     in.confirmation = QStringLiteral("secret");
@@ -28,9 +28,11 @@ accounts::AccountFormInput complete()
     return in;
 }
 
-const accounts::AccountFormRules kNew{.userNameRequired = true, .typeRequired = true, .passwordRequired = true};
-const accounts::AccountFormRules kChange{.userNameRequired = false, .typeRequired = true, .passwordRequired = false};
-const accounts::AccountFormRules kOwn{.userNameRequired = true, .typeRequired = false, .passwordRequired = true};
+const admin::accounts::AccountFormRules kNew{.userNameRequired = true, .typeRequired = true, .passwordRequired = true};
+const admin::accounts::AccountFormRules kChange{
+    .userNameRequired = false, .typeRequired = true, .passwordRequired = false};
+const admin::accounts::AccountFormRules kOwn{
+    .userNameRequired = true, .typeRequired = false, .passwordRequired = true};
 }  // namespace
 
 class AccountLogicTest : public QObject {
@@ -78,7 +80,7 @@ private slots:
         QFETCH(FormCheck, newAccount);
         QFETCH(FormCheck, changedAccount);
         QFETCH(FormCheck, ownAccount);
-        accounts::AccountFormInput in = complete();
+        admin::accounts::AccountFormInput in = complete();
         if (field == "userName")
             in.userName = value;
         else if (field == "type")
@@ -99,62 +101,62 @@ private slots:
             in.password = value;
         else if (field == "confirmation")
             in.confirmation = value;
-        QCOMPARE(accounts::checkAccountForm(in, kNew), newAccount);
-        QCOMPARE(accounts::checkAccountForm(in, kChange), changedAccount);
-        QCOMPARE(accounts::checkAccountForm(in, kOwn), ownAccount);
+        QCOMPARE(admin::accounts::checkAccountForm(in, kNew), newAccount);
+        QCOMPARE(admin::accounts::checkAccountForm(in, kChange), changedAccount);
+        QCOMPARE(admin::accounts::checkAccountForm(in, kOwn), ownAccount);
     }
 
     void typeListAndRoles()
     {
-        QCOMPARE(accounts::accountTypeNames(),
+        QCOMPARE(admin::accounts::accountTypeNames(),
                  QStringList({QStringLiteral("学校用户"), QStringLiteral("裁判用户"), QStringLiteral("超级用户")}));
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(accounts::roleForTypeIndex(i), QString::number(i + 1));
-            QCOMPARE(accounts::typeIndexForRole(QString::number(i + 1)), i);
+            QCOMPARE(admin::accounts::roleForTypeIndex(i), QString::number(i + 1));
+            QCOMPARE(admin::accounts::typeIndexForRole(QString::number(i + 1)), i);
         }
-        QCOMPARE(accounts::roleForTypeIndex(-1), QString());
-        QCOMPARE(accounts::roleForTypeIndex(3), QString());
-        QCOMPARE(accounts::typeIndexForRole(QStringLiteral("4")), -1);
-        QCOMPARE(accounts::typeIndexForRole(QString()), -1);
-        QCOMPARE(accounts::typeIndexForRole(QStringLiteral(" 1")), -1);
+        QCOMPARE(admin::accounts::roleForTypeIndex(-1), QString());
+        QCOMPARE(admin::accounts::roleForTypeIndex(3), QString());
+        QCOMPARE(admin::accounts::typeIndexForRole(QStringLiteral("4")), -1);
+        QCOMPARE(admin::accounts::typeIndexForRole(QString()), -1);
+        QCOMPARE(admin::accounts::typeIndexForRole(QStringLiteral(" 1")), -1);
     }
 
     void headerSortFlipsOnEveryClick()
     {
-        accounts::UnitAccountSort sort;
+        admin::accounts::UnitAccountSort sort;
         QVERIFY(!sort.descending());
         // Name twice: descending, then ascending.
-        QCOMPARE(sort.headerClicked(4), accounts::UnitAccountOrder::Name);
+        QCOMPARE(sort.headerClicked(4), admin::accounts::UnitAccountOrder::Name);
         QVERIFY(sort.descending());
-        QCOMPARE(sort.headerClicked(4), accounts::UnitAccountOrder::Name);
+        QCOMPARE(sort.headerClicked(4), admin::accounts::UnitAccountOrder::Name);
         QVERIFY(!sort.descending());
         // A column that does not sort still flips the direction.
         QCOMPARE(sort.headerClicked(1), std::nullopt);
         QVERIFY(sort.descending());
-        QCOMPARE(sort.headerClicked(4), accounts::UnitAccountOrder::Name);
+        QCOMPARE(sort.headerClicked(4), admin::accounts::UnitAccountOrder::Name);
         QVERIFY(!sort.descending());
-        QCOMPARE(sort.headerClicked(5), accounts::UnitAccountOrder::Unit);
-        QCOMPARE(sort.headerClicked(12), accounts::UnitAccountOrder::Applied);
-        QCOMPARE(sort.headerClicked(13), accounts::UnitAccountOrder::LastLogin);
+        QCOMPARE(sort.headerClicked(5), admin::accounts::UnitAccountOrder::Unit);
+        QCOMPARE(sort.headerClicked(12), admin::accounts::UnitAccountOrder::Applied);
+        QCOMPARE(sort.headerClicked(13), admin::accounts::UnitAccountOrder::LastLogin);
         QCOMPARE(sort.headerClicked(0), std::nullopt);
     }
 
     void orderClauses()
     {
-        using O = accounts::UnitAccountOrder;
-        QCOMPARE(accounts::orderClause(O::Default), QStringLiteral(" order by sfsh,sqrq desc"));
-        QCOMPARE(accounts::orderClause(O::Name, true), QStringLiteral(" order by xm desc"));
-        QCOMPARE(accounts::orderClause(O::Unit, false), QStringLiteral(" order by gzdw asc"));
-        QCOMPARE(accounts::orderClause(O::Applied, true), QStringLiteral(" order by sqrq desc"));
-        QCOMPARE(accounts::orderClause(O::LastLogin, false), QStringLiteral(" order by dlrq asc"));
+        using O = admin::accounts::UnitAccountOrder;
+        QCOMPARE(admin::accounts::orderClause(O::Default), QStringLiteral(" order by sfsh,sqrq desc"));
+        QCOMPARE(admin::accounts::orderClause(O::Name, true), QStringLiteral(" order by xm desc"));
+        QCOMPARE(admin::accounts::orderClause(O::Unit, false), QStringLiteral(" order by gzdw asc"));
+        QCOMPARE(admin::accounts::orderClause(O::Applied, true), QStringLiteral(" order by sqrq desc"));
+        QCOMPARE(admin::accounts::orderClause(O::LastLogin, false), QStringLiteral(" order by dlrq asc"));
     }
 
     void searchTextIsBoundAndEscaped()
     {
-        const accounts::AccountFilter all = accounts::allAccounts();
+        const admin::accounts::AccountFilter all = admin::accounts::allAccounts();
         QCOMPARE(all.condition, QStringLiteral(" 1=1 "));
         QVERIFY(all.values.isEmpty());
-        const accounts::AccountFilter f = accounts::unitContaining(QStringLiteral("50%_\\'"));
+        const admin::accounts::AccountFilter f = admin::accounts::unitContaining(QStringLiteral("50%_\\'"));
         QVERIFY(!f.condition.contains(QStringLiteral("50")));
         QCOMPARE(f.values, QVariantList{QStringLiteral("%50\\%\\_\\\\'%")});
     }
@@ -176,31 +178,32 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, stored);
-        QCOMPARE(settingsrow::wholeNumberFromText(typed), stored);
+        QCOMPARE(admin::settingsrow::wholeNumberFromText(typed), stored);
     }
 
     void cleanupTexts()
     {
-        QCOMPARE(cleanup::passwordPrompt(0), QStringLiteral("数据库中有0条记录，要删除请输入您的登录密码！"));
-        QCOMPARE(cleanup::passwordPrompt(57), QStringLiteral("数据库中有57条记录，要删除请输入您的登录密码！"));
-        QCOMPARE(cleanup::unitAccountsCaption(3), QStringLiteral("清空用户信息\n（3）"));
-        QCOMPARE(cleanup::targets().size(), 5);
-        QCOMPARE(cleanup::info(cleanup::Target::UnitAccounts).condition, QStringLiteral(" where yhlx='1'"));
-        QCOMPARE(cleanup::info(cleanup::Target::Items).table, QStringLiteral("zvk_mxxm"));
+        QCOMPARE(admin::cleanup::passwordPrompt(0), QStringLiteral("数据库中有0条记录，要删除请输入您的登录密码！"));
+        QCOMPARE(admin::cleanup::passwordPrompt(57), QStringLiteral("数据库中有57条记录，要删除请输入您的登录密码！"));
+        QCOMPARE(admin::cleanup::unitAccountsCaption(3), QStringLiteral("清空用户信息\n（3）"));
+        QCOMPARE(admin::cleanup::targets().size(), 5);
+        QCOMPARE(admin::cleanup::info(admin::cleanup::Target::UnitAccounts).condition,
+                 QStringLiteral(" where yhlx='1'"));
+        QCOMPARE(admin::cleanup::info(admin::cleanup::Target::Items).table, QStringLiteral("zvk_mxxm"));
     }
 
     void cleanupPasswordRule()
     {
-        const QString hash = passwords::hashPassword(QStringLiteral("登录密码1"));
-        QVERIFY(cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码1")));
-        QVERIFY(!cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码2")));
-        QVERIFY(!cleanup::confirmsLoginPassword(hash, QString()));
+        const QString hash = db::passwords::hashPassword(QStringLiteral("登录密码1"));
+        QVERIFY(admin::cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码1")));
+        QVERIFY(!admin::cleanup::confirmsLoginPassword(hash, QStringLiteral("登录密码2")));
+        QVERIFY(!admin::cleanup::confirmsLoginPassword(hash, QString()));
         // The hash itself typed in is not the password.
-        QVERIFY(!cleanup::confirmsLoginPassword(hash, hash));
+        QVERIFY(!admin::cleanup::confirmsLoginPassword(hash, hash));
         // An older database keeps clear passwords.
-        QVERIFY(cleanup::confirmsLoginPassword(QStringLiteral("old"), QStringLiteral("old")));
-        QVERIFY(!cleanup::confirmsLoginPassword(QStringLiteral("old"), QStringLiteral("ol")));
-        QVERIFY(!cleanup::confirmsLoginPassword(QString(), QString()));
+        QVERIFY(admin::cleanup::confirmsLoginPassword(QStringLiteral("old"), QStringLiteral("old")));
+        QVERIFY(!admin::cleanup::confirmsLoginPassword(QStringLiteral("old"), QStringLiteral("ol")));
+        QVERIFY(!admin::cleanup::confirmsLoginPassword(QString(), QString()));
     }
 };
 

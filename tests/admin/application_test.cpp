@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QtTest>
 
+using admin::AccountApplicationDialog;
+using admin::AuditStatusWindow;
+
 namespace {
 const QStringList kBoxes = {"用户名_编辑框1",   "密码_编辑框2",     "确认密码_编辑框3", "姓名_编辑框4",
                             "联系电话_编辑框8", "工作单位_编辑框5", "单位地址_编辑框6", "单位电话_编辑框7",
@@ -92,7 +95,7 @@ private slots:
         QCOMPARE(r.readDateTime("sqrq"), loginState().serverNow);
         const QString stored = r.readText("mm");
         QVERIFY(stored != QStringLiteral("pw123456"));
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("pw123456")), passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("pw123456")), db::passwords::Check::Match);
     }
 
     void newAccountLogsInOnlyAfterApproval()
@@ -104,13 +107,14 @@ private slots:
         QCOMPARE(script.lastMessage(), QStringLiteral("申请成功！"));
         QCOMPARE(root_->query(QStringLiteral("select bz from zvk_yhb")).readText("bz"), QStringLiteral("第一次申请"));
 
-        login::LoginOutcome o = login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"),
-                                                  QStringLiteral("pw123456"), QStringLiteral("Y"));
+        admin::login::LoginOutcome o = admin::login::checkLogin(
+            loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"), QStringLiteral("pw123456"),
+            QStringLiteral("Y"));
         QVERIFY(!o.ok);
         QCOMPARE(o.message, QStringLiteral("您的用户名还未审核，暂时不能登录。"));
         QVERIFY(root_->exec(QStringLiteral("update zvk_yhb set sfsh='Y' where yhm='xinxiao'")).ok);
-        o = login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"),
-                              QStringLiteral("pw123456"), QStringLiteral("Y"));
+        o = admin::login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"),
+                                     QStringLiteral("pw123456"), QStringLiteral("Y"));
         QVERIFY(o.ok);
         QCOMPARE(o.unit, QStringLiteral("新区实验小学"));
     }

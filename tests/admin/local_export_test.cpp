@@ -24,7 +24,8 @@
 #include <algorithm>
 #include <atomic>
 
-using localexport::Outcome;
+using admin::PermissionsPage;
+using admin::localexport::Outcome;
 
 namespace {
 
@@ -188,11 +189,12 @@ void compareRows(const QString& table, const QList<QStringList>& exported, const
 // Runs the export on a thread of its own with a connection of its own.
 class ExportThread {
 public:
-    ExportThread(const ClientConfiguration& config, QString path, QString password, localexport::Feedback feedback)
+    ExportThread(const ClientConfiguration& config, QString path, QString password,
+                 admin::localexport::Feedback feedback)
     {
         connection_ = db::connectDatabase(config.connectionParams());
         thread_.reset(QThread::create([this, path, password, feedback] {
-            outcome_ = localexport::exportToLocalDatabase(connection_.get(), path, password, feedback);
+            outcome_ = admin::localexport::exportToLocalDatabase(connection_.get(), path, password, feedback);
         }));
         thread_->start();
     }
@@ -220,10 +222,11 @@ class LocalExportTest : public QObject {
     db::Connection* conn() { return loginConnection(); }
     QString path(const QString& name) const { return dir_->filePath(name); }
 
-    Outcome runExport(const QString& file, const QString& password = QString(), localexport::Feedback feedback = {})
+    Outcome runExport(const QString& file, const QString& password = QString(),
+                      admin::localexport::Feedback feedback = {})
     {
         db::ConnectionPtr worker = db::connectDatabase(config_.connectionParams());
-        return localexport::exportToLocalDatabase(worker.get(), file, password, feedback);
+        return admin::localexport::exportToLocalDatabase(worker.get(), file, password, feedback);
     }
 
 private slots:
@@ -389,7 +392,7 @@ private slots:
 
         db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
         db::ConnectionPtr worker = db::connectDatabase(config_.connectionParams());
-        localexport::Feedback feedback;
+        admin::localexport::Feedback feedback;
         std::atomic<bool> cancel{false};
         feedback.cancelled = [&cancel] { return cancel.load(); };
         feedback.tableRead = [&](int table) {
@@ -402,7 +405,7 @@ private slots:
             else if (kind == QLatin1String("cancel"))
                 cancel = true;
         };
-        const Outcome out = localexport::exportToLocalDatabase(worker.get(), file, QString(), feedback);
+        const Outcome out = admin::localexport::exportToLocalDatabase(worker.get(), file, QString(), feedback);
         if (kind == QLatin1String("rename"))
             exec(root.get(), QStringLiteral("rename table zvk_mxxm_away to zvk_mxxm"));
 
@@ -435,7 +438,7 @@ private slots:
         // read and before the entries are: the file has neither.
         fillRegion(conn());
         db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
-        localexport::Feedback feedback;
+        admin::localexport::Feedback feedback;
         bool committed = false;
         feedback.tableRead = [&](int table) {
             if (table != 3)  // after the forms
@@ -465,7 +468,7 @@ private slots:
         const QString file = path(QStringLiteral("both.mdb"));
         // Both hold after their accounts until the other has got there too.
         QSemaphore arrived;
-        localexport::Feedback meet;
+        admin::localexport::Feedback meet;
         meet.tableRead = [&arrived](int table) {
             if (table == 0) {
                 arrived.release();
@@ -632,7 +635,7 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, written);
-        QCOMPARE(localexport::withMdbSuffix(chosen), written);
+        QCOMPARE(admin::localexport::withMdbSuffix(chosen), written);
     }
 };
 

@@ -26,6 +26,9 @@
 #include <QtTest>
 #include <functional>
 
+using admin::LoginDialog;
+using admin::NoticeReaderWindow;
+
 namespace {
 const QString kWrong = QStringLiteral("用户名或密码错误!");
 const QString kClosed = QStringLiteral("当前系统设置为禁止登录状态");
@@ -143,7 +146,7 @@ private slots:
             QCOMPARE(loginState().currentUserName, QStringLiteral("一中"));
             QCOMPARE(loginState().currentUserUnit, QStringLiteral("第一中学"));
             QCOMPARE(loginState().currentUserPasswordHash, storedHash);
-            QVERIFY(passwords::isPasswordHash(loginState().currentUserPasswordHash));
+            QVERIFY(db::passwords::isPasswordHash(loginState().currentUserPasswordHash));
             QCOMPARE(lastLogin, openedAt);
         } else {
             QCOMPARE(script.messages(), QStringList{message});
@@ -209,8 +212,8 @@ private slots:
         pressLogin(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const QString stored = storedPassword(QStringLiteral("old"));
-        QVERIFY(passwords::isPasswordHash(stored));
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("abc")), passwords::Check::Match);
+        QVERIFY(db::passwords::isPasswordHash(stored));
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("abc")), db::passwords::Check::Match);
         QCOMPARE(loginState().currentUserPasswordHash, stored);
 
         // The next login verifies against the hash.
@@ -243,14 +246,15 @@ private slots:
                            {}, /*clearPassword=*/true);
         testdb::openLoginConnection(config_);
         // A first refusal makes what the checks keep for the whole run.
-        login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"), {});
+        admin::login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"),
+                                 {});
 
-        const quint64 before = passwords::hashingWorkDone();
-        const login::LoginOutcome o =
-            login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
+        const quint64 before = db::passwords::hashingWorkDone();
+        const admin::login::LoginOutcome o =
+            admin::login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
         QVERIFY(!o.ok);
         QCOMPARE(o.message, kWrong);
-        QCOMPARE(passwords::hashingWorkDone() - before, quint64(1));
+        QCOMPARE(db::passwords::hashingWorkDone() - before, quint64(1));
     }
 
     void versionRow_data()

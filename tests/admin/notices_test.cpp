@@ -25,6 +25,10 @@
 #include <mutex>
 #include <thread>
 
+using admin::NoticeAdminPage;
+using admin::NoticeBoardPage;
+using admin::NoticeEditDialog;
+
 namespace {
 // Runs act on the modal window that opens next, then closes it.
 void whenModalOpens(std::function<void(QWidget*)> act)
@@ -120,38 +124,39 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, titleBlanks);
         QFETCH(int, closingBlanks);
-        const notices::NoticeText n{title, QStringLiteral("第一行\n第二行"), QStringLiteral("2026年1月5日")};
-        QCOMPARE(notices::layOutForPage(n, width), blanks(titleBlanks) + title + QStringLiteral("\n第一行\n第二行\n") +
-                                                       blanks(closingBlanks) + QStringLiteral("2026年1月5日"));
+        const admin::notices::NoticeText n{title, QStringLiteral("第一行\n第二行"), QStringLiteral("2026年1月5日")};
+        QCOMPARE(admin::notices::layOutForPage(n, width),
+                 blanks(titleBlanks) + title + QStringLiteral("\n第一行\n第二行\n") + blanks(closingBlanks) +
+                     QStringLiteral("2026年1月5日"));
     }
 
     void boxCells()
     {
-        QCOMPARE(notices::boxCells(840), 102);
-        QCOMPARE(notices::boxCells(824), 100);
-        QCOMPARE(notices::boxCells(82), 10);
-        QCOMPARE(notices::boxCells(0), 0);
+        QCOMPARE(admin::notices::boxCells(840), 102);
+        QCOMPARE(admin::notices::boxCells(824), 100);
+        QCOMPARE(admin::notices::boxCells(82), 10);
+        QCOMPARE(admin::notices::boxCells(0), 0);
     }
 
     void readerLayout()
     {
-        const notices::NoticeText n{QStringLiteral("一二三四五六七八九十"), QStringLiteral("正文"), QStringLiteral("协会")};
-        QCOMPARE(notices::layOutForReader(n),
+        const admin::notices::NoticeText n{QStringLiteral("一二三四五六七八九十"), QStringLiteral("正文"), QStringLiteral("协会")};
+        QCOMPARE(admin::notices::layOutForReader(n),
                  blanks(26) + n.title + QStringLiteral("\n正文\n") + blanks(60) + QStringLiteral("协会"));
-        const notices::NoticeText odd{QStringLiteral("abc"), QStringLiteral("b"), QStringLiteral("c")};
-        QVERIFY(notices::layOutForReader(odd).startsWith(blanks(34) + QStringLiteral("abc")));
-        const notices::NoticeText wide{QString(40, QChar(0x4e2d)), QStringLiteral("b"), QStringLiteral("c")};
-        QVERIFY(notices::layOutForReader(wide).startsWith(wide.title));
+        const admin::notices::NoticeText odd{QStringLiteral("abc"), QStringLiteral("b"), QStringLiteral("c")};
+        QVERIFY(admin::notices::layOutForReader(odd).startsWith(blanks(34) + QStringLiteral("abc")));
+        const admin::notices::NoticeText wide{QString(40, QChar(0x4e2d)), QStringLiteral("b"), QStringLiteral("c")};
+        QVERIFY(admin::notices::layOutForReader(wide).startsWith(wide.title));
         // Line breaks of older clients are shown as one break.
-        const notices::NoticeText crlf{QStringLiteral("t"), QStringLiteral("a\r\nb"), QStringLiteral("c")};
-        QVERIFY(notices::layOutForReader(crlf).contains(QStringLiteral("\na\nb\n")));
+        const admin::notices::NoticeText crlf{QStringLiteral("t"), QStringLiteral("a\r\nb"), QStringLiteral("c")};
+        QVERIFY(admin::notices::layOutForReader(crlf).contains(QStringLiteral("\na\nb\n")));
     }
 
     void listEntries()
     {
-        QCOMPARE(notices::listEntryText(12, QStringLiteral("运动会.通知")), QStringLiteral("12.运动会.通知"));
-        QCOMPARE(notices::numberOfListEntry(QStringLiteral("12.运动会.通知")), QStringLiteral("12"));
-        QCOMPARE(notices::numberOfListEntry(QStringLiteral("无编号")), QString());
+        QCOMPARE(admin::notices::listEntryText(12, QStringLiteral("运动会.通知")), QStringLiteral("12.运动会.通知"));
+        QCOMPARE(admin::notices::numberOfListEntry(QStringLiteral("12.运动会.通知")), QStringLiteral("12"));
+        QCOMPARE(admin::notices::numberOfListEntry(QStringLiteral("无编号")), QString());
     }
 
     void boardListsAndShowsNotices()
@@ -409,7 +414,7 @@ private slots:
             start.arrive_and_wait();
             for (int i = 0; i < kEach; ++i) {
                 const db::SqlStatus st =
-                    notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()});
+                    admin::notices::publishNotice(c, {who + QString::number(i), QStringLiteral("正文"), QString()});
                 if (!st.ok) {
                     ++failures;
                     std::lock_guard<std::mutex> lock(failureMutex);

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 
 using namespace regtest;
+using admin::PersonalInfoPage;
 
 namespace {
 const QString kHost = QStringLiteral("一中");

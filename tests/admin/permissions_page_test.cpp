@@ -22,6 +22,8 @@
 using admintest::accountColumn;
 using admintest::countRows;
 using admintest::UnitAccount;
+using admin::PermissionsPage;
+using admin::UserEditDialog;
 
 namespace {
 constexpr int kUserName = 1, kType = 2, kAudit = 3;
@@ -213,7 +215,7 @@ private slots:
         page_->load();
         list()->selectRow(rowOf("judge_ok"));
         QString judge;
-        admintest::ModalWatcher<JudgeAssignmentDialog> watcher([&judge](JudgeAssignmentDialog* d) {
+        admintest::ModalWatcher<setup::JudgeAssignmentDialog> watcher([&judge](setup::JudgeAssignmentDialog* d) {
             judge = d->judgeUserName();
             d->reject();
         });
@@ -486,7 +488,7 @@ private slots:
         // The password changed after login (as the personal page does):
         // this run still asks for the one used at login.
         QVERIFY(conn()->exec(QStringLiteral("update zvk_yhb set mm=? where yhm='admin'"),
-                             {passwords::hashPassword(QStringLiteral("newpw"))}).ok);
+                             {db::passwords::hashPassword(QStringLiteral("newpw"))}).ok);
         addRowsEverywhere();
         ui::DialogScript script;
         script.answerPassword(QStringLiteral("newpw"));

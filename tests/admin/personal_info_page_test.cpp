@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using admintest::accountColumn;
+using admin::PersonalInfoPage;
 
 class PersonalInfoPageTest : public QObject {
     Q_OBJECT
@@ -88,8 +89,8 @@ private slots:
         clickSave();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功!")});
         const QString stored = accountColumn(conn(), "unit1", "mm");
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("新密码2")), passwords::Check::Match);
-        QCOMPARE(passwords::verifyPassword(stored, QStringLiteral("oldpw")), passwords::Check::Mismatch);
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("新密码2")), db::passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("oldpw")), db::passwords::Check::Mismatch);
         QCOMPARE(accountColumn(conn(), "unit1", "xm"), QStringLiteral("李老师"));
         QCOMPARE(accountColumn(conn(), "unit1", "dwdh"), QStringLiteral("0571-2"));
         QCOMPARE(accountColumn(conn(), "unit1", "dzyj"), QString());
@@ -111,8 +112,8 @@ private slots:
         clickSave();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("确认密码不正确!")});
         QCOMPARE(accountColumn(conn(), "unit1", "xm"), QStringLiteral("张老师"));
-        QCOMPARE(passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), QStringLiteral("oldpw")),
-                 passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), QStringLiteral("oldpw")),
+                 db::passwords::Check::Match);
     }
 
     void requiredBoxes_data()
@@ -135,8 +136,8 @@ private slots:
         box(boxName.toUtf8().constData())->clear();
         clickSave();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("带*项必须填写!")});
-        QCOMPARE(passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), QStringLiteral("oldpw")),
-                 passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), QStringLiteral("oldpw")),
+                 db::passwords::Check::Match);
     }
 
     void passwordOfTwentyGbkBytes()
@@ -150,7 +151,8 @@ private slots:
         QCOMPARE(box("密码_编辑框2")->text(), kept);
         clickSave();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功!")});
-        QCOMPARE(passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), kept), passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(accountColumn(conn(), "unit1", "mm"), kept),
+                 db::passwords::Check::Match);
     }
 
     void aJudgeUsesThePageTheSameWay()

@@ -16,6 +16,8 @@
 
 using admintest::accountColumn;
 using admintest::UnitAccount;
+using admin::UnitAccountsPage;
+using admin::UserEditDialog;
 
 namespace {
 // Column positions of the list.

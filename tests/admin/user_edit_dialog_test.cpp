@@ -19,6 +19,9 @@
 using admintest::accountColumn;
 
 using admintest::child;
+using admin::UserEditDialog;
+using admin::UserEditDialogParams;
+using admin::userEditDialogParams;
 
 namespace {
 void openAs(int mode, int listKind, const QString& userName = {})
@@ -210,7 +213,7 @@ private slots:
         QCOMPARE(r.readText("bz"), QStringLiteral("新用户"));
         // The password is kept as a hash, never as typed.
         QVERIFY(r.readText("mm") != QStringLiteral("密码pw"));
-        QCOMPARE(passwords::verifyPassword(r.readText("mm"), QStringLiteral("密码pw")), passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(r.readText("mm"), QStringLiteral("密码pw")), db::passwords::Check::Match);
         // Application time from the server clock, now.
         const QDateTime now = conn()->query(QStringLiteral("select now()")).readDateTime("now()");
         QVERIFY(qAbs(r.readDateTime("sqrq").secsTo(now)) < 60);
@@ -248,7 +251,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(&d, "密码_编辑框2")->text(), kept);
         clickSave(d);
         QCOMPARE(script.messages(), QStringList{QStringLiteral("申请成功！")});
-        QCOMPARE(passwords::verifyPassword(accountColumn(conn(), "longpw", "mm"), kept), passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(accountColumn(conn(), "longpw", "mm"), kept),
+                 db::passwords::Check::Match);
     }
 
     void modifyShowsTheStoredAccount()
@@ -313,8 +317,8 @@ private slots:
         child<QRadioButton>(&d, "单选框1")->click();
         clickSave(d);
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功！"));
-        QCOMPARE(passwords::verifyPassword(accountColumn(conn(), "u1", "mm"), QStringLiteral("new")),
-                 passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(accountColumn(conn(), "u1", "mm"), QStringLiteral("new")),
+                 db::passwords::Check::Match);
         QCOMPARE(accountColumn(conn(), "u1", "sfsh"), QStringLiteral("Y"));
         // The type of a unit account stays.
         QCOMPARE(accountColumn(conn(), "u1", "yhlx"), QStringLiteral("1"));

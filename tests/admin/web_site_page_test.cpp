@@ -21,6 +21,8 @@
 #include <optional>
 #include <unistd.h>
 
+using admin::WebSitePage;
+
 namespace {
 
 const QString kMarker = QStringLiteral("协会测试网站首页");

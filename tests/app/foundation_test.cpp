@@ -75,18 +75,19 @@ private slots:
 
     void passwordHashes()
     {
-        const QString hash = passwords::hashPassword(QStringLiteral("秘密pw"));
+        const QString hash = db::passwords::hashPassword(QStringLiteral("秘密pw"));
         // Interactive limits: 64 MiB, two passes, one lane (bench/ times it).
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(hash));
         QVERIFY(hash.size() <= 255);
-        QVERIFY(hash != passwords::hashPassword(QStringLiteral("秘密pw")));  // salted
-        QCOMPARE(passwords::verifyPassword(hash, QStringLiteral("秘密pw")), passwords::Check::Match);
-        QCOMPARE(passwords::verifyPassword(hash, QStringLiteral("秘密PW")), passwords::Check::Mismatch);
+        QVERIFY(hash != db::passwords::hashPassword(QStringLiteral("秘密pw")));  // salted
+        QCOMPARE(db::passwords::verifyPassword(hash, QStringLiteral("秘密pw")), db::passwords::Check::Match);
+        QCOMPARE(db::passwords::verifyPassword(hash, QStringLiteral("秘密PW")), db::passwords::Check::Mismatch);
         // A clear password of an older database matches only exactly.
-        QCOMPARE(passwords::verifyPassword(QStringLiteral("abc"), QStringLiteral("abc")),
-                 passwords::Check::LegacyMatch);
-        QCOMPARE(passwords::verifyPassword(QStringLiteral("abc"), QStringLiteral("ABC")), passwords::Check::Mismatch);
-        QCOMPARE(passwords::verifyPassword(QString(), QString()), passwords::Check::Mismatch);
+        QCOMPARE(db::passwords::verifyPassword(QStringLiteral("abc"), QStringLiteral("abc")),
+                 db::passwords::Check::LegacyMatch);
+        QCOMPARE(db::passwords::verifyPassword(QStringLiteral("abc"), QStringLiteral("ABC")),
+                 db::passwords::Check::Mismatch);
+        QCOMPARE(db::passwords::verifyPassword(QString(), QString()), db::passwords::Check::Mismatch);
     }
 
     void settingsFileIsPrivate()

@@ -43,7 +43,7 @@ class MessagesTest : public QObject {
     }
     void login(const QString& role, const QString& user, const QString& password)
     {
-        LoginDialog dialog;
+        admin::LoginDialog dialog;
         QVERIFY(dialog.onLoginDialogCreated());
         child<QComboBox>(&dialog, "类型_组合框1")->setCurrentIndex(role.toInt() - 1);
         testui::typeText(child<QLineEdit>(&dialog, "登录_编辑框1"), user);
@@ -62,20 +62,20 @@ class MessagesTest : public QObject {
         } else if (handler == QLatin1String("account not approved")) {
             login(db::UserRole::Judge, QStringLiteral("judge_new"), QStringLiteral("pw"));
         } else if (handler == QLatin1String("wrong clean-up password")) {
-            PermissionsPage page;
+            admin::PermissionsPage page;
             page.load();
             script.answerPassword(QStringLiteral("guess"));
             click(&page, "超级按钮6");
         } else if (handler == QLatin1String("settings saved as the connection is cut")) {
             testdb::LoginThroughProxy through(config_);
-            PermissionsPage page;
+            admin::PermissionsPage page;
             page.load();
             through.proxy().cutNext(QStringLiteral("update zvk_qxsz"),
                                     testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
             click(&page, "按钮24");
             QVERIFY(through.proxy().hasCut());
         } else if (handler == QLatin1String("settings saved after the server ended the session")) {
-            PermissionsPage page;
+            admin::PermissionsPage page;
             page.load();
             killLoginConnection();
             click(&page, "按钮24");
@@ -83,7 +83,7 @@ class MessagesTest : public QObject {
             QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh, bt, nr, sq, zt) values (1, '通知', '正文', "
                                                "'协会', 'Y')")).ok);
             testdb::LoginThroughProxy through(config_);
-            NoticeAdminPage page;
+            admin::NoticeAdminPage page;
             page.load();
             child<QListWidget>(&page, "通知管理_列表框2")->setCurrentRow(0);
             script.answerConfirm(true);
@@ -93,7 +93,7 @@ class MessagesTest : public QObject {
             QVERIFY(through.proxy().hasCut());
         } else if (handler == QLatin1String("own details with text GBK cannot hold")) {
             testdb::setLoggedIn(QStringLiteral("unit1"), db::UserRole::Unit, QStringLiteral("第一中学"));
-            PersonalInfoPage page;
+            admin::PersonalInfoPage page;
             page.load();
             const char* boxes[] = {"姓名_编辑框4", "学校_编辑框5", "学校地址_编辑框6", "学校电话_编辑框7",
                                    "个人电话_编辑框8", "电子邮件_编辑框9", "QQ号码_编辑框10"};

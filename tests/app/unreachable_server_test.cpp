@@ -129,7 +129,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
     static const QList<std::pair<const char*, PageAction>> actions = {
         {"admin: another notice",
          {[] {
-              return opened<NoticeBoardPage>([](NoticeBoardPage* p) {
+              return opened<admin::NoticeBoardPage>([](admin::NoticeBoardPage* p) {
                   p->load();
                   p->selectFirstNotice();
               });
@@ -141,7 +141,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { named<QListWidget>(p, "通知_列表框1")->setCurrentRow(1); }}},
         {"setup: another category's items",
          {[] {
-              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+              return opened<setup::ItemManagementPage>([](setup::ItemManagementPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框1", 0);
               });
@@ -166,7 +166,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseRow(p, "模型类别_超级列表框2", 1); }}},
         {"checkin: another competition's units",
          {[] {
-              return opened<CheckInPage>([](CheckInPage* p) {
+              return opened<checkin::CheckInPage>([](checkin::CheckInPage* p) {
                   p->load();
                   chooseEntry(p, "组合框4", 0);
                   chooseEntry(p, "组合框3", 0);
@@ -178,7 +178,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseEntry(p, "组合框4", 1); }}},
         {"scoring: the boys only, a score typed",
          {[] {
-              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+              return opened<scoring::ScoreEntryPage>([](scoring::ScoreEntryPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
                   chooseRow(p, "模型项目_成绩录入_超级列表框2", 0);
@@ -192,7 +192,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { click(p, "成绩录入_单选框2"); }}},
         {"resultlists: one school's results",
          {[] {
-              return opened<ResultsPage>([](ResultsPage* p) {
+              return opened<resultlists::ResultsPage>([](resultlists::ResultsPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
                   chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
@@ -202,7 +202,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseEntry(p, "学校_成绩统计_组合框1", 1); }}},
         {"reports: one group's roll call, a running order typed",
          {[] {
-              return opened<RollCallSheetPage>([](RollCallSheetPage* p) {
+              return opened<reports::RollCallSheetPage>([](reports::RollCallSheetPage* p) {
                   p->resetForShow();
                   p->loadRollCallSheetPage();
                   chooseRow(p, "模型类别_打印检录单超级列表框", 0);
@@ -214,7 +214,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
           [](QWidget* p) { chooseRow(p, "组别_超级列表框6", 1); }}},
         {"reports: leaders and coaches of another category",
          {[] {
-              return opened<StaffCardPage>([](StaffCardPage* p) {
+              return opened<reports::StaffCardPage>([](reports::StaffCardPage* p) {
                   p->loadStaffCardPage();
                   p->categoryCombo()->setCurrentIndex(0);
                   click(p, "生成领队_按钮6");
@@ -249,7 +249,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
     static const QList<std::pair<const char*, DialogAction>> actions = {
         {"setup: venue picker",
          {[] {
-              return opened<ItemManagementPage>([](ItemManagementPage* p) {
+              return opened<setup::ItemManagementPage>([](setup::ItemManagementPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框1", 0);
               });
@@ -275,7 +275,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "会员信息_超级按钮1"); }}},
         {"admin: judge assignment",
          {[] {
-              return opened<PermissionsPage>([](PermissionsPage* p) {
+              return opened<admin::PermissionsPage>([](admin::PermissionsPage* p) {
                   p->load();
                   chooseRow(p, "用户管理_超级列表框2", 0);
               });
@@ -286,7 +286,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "竞赛收费增加_按钮43"); }}},
         {"scoring: score entry progress",
          {[] {
-              return opened<ScoreEntryPage>([](ScoreEntryPage* p) {
+              return opened<scoring::ScoreEntryPage>([](scoring::ScoreEntryPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩录入_超级列表框2", 0);
               });
@@ -294,7 +294,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
           [](QWidget* p) { click(p, "超级按钮12"); }}},
         {"results: score correction",
          {[] {
-              return opened<ResultsPage>([](ResultsPage* p) {
+              return opened<resultlists::ResultsPage>([](resultlists::ResultsPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
                   chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);
@@ -424,7 +424,7 @@ private slots:
 
     void searchWhileTheServerIsDownKeepsTheList()
     {
-        UnitAccountsPage page;
+        admin::UnitAccountsPage page;
         page.show();
         page.load();
         const QStringList shown = listedUsers(&page);
@@ -453,8 +453,8 @@ private slots:
 
     void manyListsOfOneActionSayItOnce()
     {
-        UnitAccountsPage units;
-        PermissionsPage officials;
+        admin::UnitAccountsPage units;
+        admin::PermissionsPage officials;
         units.load();
         officials.load();
         ui::DialogScript script;
@@ -471,7 +471,7 @@ private slots:
     void personalInfoWhileTheServerIsDownSaysSo()
     {
         testdb::setLoggedIn(QStringLiteral("u_a"), QStringLiteral("1"), QStringLiteral("第一中学"));
-        PersonalInfoPage page;
+        admin::PersonalInfoPage page;
         page.show();
         ui::DialogScript script;
         QVERIFY(server_->stop());
@@ -505,7 +505,7 @@ private slots:
         });
         QVERIFY(window.onMainWindowCreated());
         window.tabs()->setCurrentIndex(app::UnitAccounts);
-        QWidget* page = window.findChild<UnitAccountsPage*>();
+        QWidget* page = window.findChild<admin::UnitAccountsPage*>();
         QVERIFY(page);
         QCOMPARE(listedUsers(page).size(), 3);
         window.tabs()->setCurrentIndex(app::NoticeBoard);

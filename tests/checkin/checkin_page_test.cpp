@@ -51,7 +51,7 @@ class CheckInPageTest : public QObject {
     Q_OBJECT
 
     ClientConfiguration config_;
-    std::unique_ptr<CheckInPage> page_;
+    std::unique_ptr<checkin::CheckInPage> page_;
 
     template <typename T>
     T* child(const char* name)
@@ -101,7 +101,7 @@ class CheckInPageTest : public QObject {
     // Opens the page and chooses competition, unit and category.
     void open(const QString& competition, const QString& unit, const QString& category)
     {
-        page_ = std::make_unique<CheckInPage>();
+        page_ = std::make_unique<checkin::CheckInPage>();
         page_->load();
         pick(competitions(), competition + QLatin1Char('.'));
         pick(units(), unit);
@@ -209,7 +209,7 @@ private slots:
     {
         // A host unit: the competitions held at its venue, the units
         // registered there, and only their forms that name it.
-        page_ = std::make_unique<CheckInPage>();
+        page_ = std::make_unique<checkin::CheckInPage>();
         page_->load();
         QCOMPARE(texts(competitions()), QStringList{QStringLiteral("C1.航空模型")});
         pick(competitions(), QStringLiteral("C1."));

@@ -14,7 +14,7 @@
 namespace {
 const QString kLostLine = QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
 
-notices::NoticeText notice(const QString& title) { return {title, QStringLiteral("内容"), QString()}; }
+admin::notices::NoticeText notice(const QString& title) { return {title, QStringLiteral("内容"), QString()}; }
 }  // namespace
 
 class ReconnectTest : public QObject {
@@ -69,10 +69,10 @@ private slots:
         db::DbError err;
         db::ConnectionPtr c = db::connectDatabase(configFor(tls).connectionParams(), &err);
         QVERIFY2(c, qPrintable(err.message));
-        QVERIFY(notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
+        QVERIFY(admin::notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
 
         QVERIFY(server_->restart());
-        const db::SqlStatus second = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
+        const db::SqlStatus second = admin::notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
         QVERIFY2(second.ok, qPrintable(second.error.message));
         QCOMPARE(count(QStringLiteral("1=1")), 2);
     }
@@ -178,7 +178,7 @@ private slots:
         db::DbError err;
         db::ConnectionPtr c = db::connectDatabase(p, &err);
         QVERIFY2(c, qPrintable(err.message));
-        QVERIFY(notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
+        QVERIFY(admin::notices::publishNotice(c.get(), notice(QStringLiteral("第一条"))).ok);
 
         const pid_t pid = server_->pid();
         QVERIFY(pid > 0);
@@ -186,14 +186,14 @@ private slots:
         {
             const testdb::PausedServer paused(pid);
             QVERIFY(paused.paused());
-            stalled = notices::publishNotice(c.get(), notice(QStringLiteral("停顿时")));
+            stalled = admin::notices::publishNotice(c.get(), notice(QStringLiteral("停顿时")));
         }
         QVERIFY(!stalled.ok);
         QCOMPARE(stalled.error.kind, db::ErrorKind::ConnectionLost);
         QCOMPARE(ui::writeFailureText(stalled.error, QStringLiteral("发布失败！")),
                  QStringLiteral("发布失败！\n") + kLostLine);
 
-        const db::SqlStatus next = notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
+        const db::SqlStatus next = admin::notices::publishNotice(c.get(), notice(QStringLiteral("第二条")));
         QVERIFY2(next.ok, qPrintable(next.error.message));
         QCOMPARE(count(QStringLiteral("bt='第二条'")), 1);
     }
@@ -205,7 +205,7 @@ private slots:
         db::ConnectionPtr writer = db::connectDatabase(configFor(true).connectionParams());
         db::ConnectionPtr reader = db::connectDatabase(configFor(true).connectionParams());
         QVERIFY(writer && reader);
-        QVERIFY(notices::publishNotice(writer.get(), notice(QStringLiteral("第一条"))).ok);
+        QVERIFY(admin::notices::publishNotice(writer.get(), notice(QStringLiteral("第一条"))).ok);
         struct RestoreTls {
             testdb::PrivateServer* server;
             ~RestoreTls() { server->stop() && server->start(); }
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(fresh.kind, db::ErrorKind::NotSecure);
         const QString tlsLine = fresh.userMessage();
 
-        const db::SqlStatus published = notices::publishNotice(writer.get(), notice(QStringLiteral("第二条")));
+        const db::SqlStatus published = admin::notices::publishNotice(writer.get(), notice(QStringLiteral("第二条")));
         QVERIFY(!published.ok);
         QCOMPARE(published.error.kind, db::ErrorKind::NotSecure);
         QCOMPARE(ui::writeFailureText(published.error, QStringLiteral("发布失败！")),

@@ -154,7 +154,7 @@ private slots:
         {
             const testdb::PausedServer paused(server);
             QVERIFY(paused.paused());
-            st = notices::publishNotice(c.get(), {QStringLiteral("标题"), QStringLiteral("内容"), QString()});
+            st = admin::notices::publishNotice(c.get(), {QStringLiteral("标题"), QStringLiteral("内容"), QString()});
         }
         QVERIFY(!st.ok);
         QVERIFY(st.error.kind == db::ErrorKind::ConnectionLost || st.error.kind == db::ErrorKind::NotConnected);

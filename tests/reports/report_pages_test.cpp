@@ -48,6 +48,16 @@
 #include <thread>
 
 using namespace scoringtest;
+using reports::EntryCardPage;
+using reports::EntryStatisticsPage;
+using reports::ParticipationContext;
+using reports::ParticipationStatisticsWindow;
+using reports::ProgramBookPage;
+using reports::ReportsPage;
+using reports::RollCallSheetPage;
+using reports::ScoreSheetPage;
+using reports::SheetSelectionPanel;
+using reports::StaffCardPage;
 
 namespace {
 
@@ -856,7 +866,7 @@ private slots:
         resultsdata::addEntry(conn(), a, QStringLiteral("A"), QStringLiteral("101"));
         resultsdata::addScore(conn(), a, QStringLiteral("A"), QStringLiteral("101"), {9.5}, {19});
         exec(QStringLiteral("update zvk_cjb set pm=1, jjm='一等奖'"));
-        ResultsPage page;
+        resultlists::ResultsPage page;
         page.load();
         page.listsPanel()->onPrintAwardListClicked();
         QCOMPARE(script.lastMessage(), QStringLiteral("请选择模型子项目！"));

@@ -28,6 +28,7 @@
 using namespace resultsdata;
 using resultlists::GridCopy;
 using resultlists::ListHeading;
+using resultlists::ResultsPage;
 
 namespace {
 db::Connection* conn() { return loginConnection(); }

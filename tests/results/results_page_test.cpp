@@ -55,7 +55,7 @@ class ResultsPageTest : public QObject {
     Q_OBJECT
 
     ClientConfiguration config_;
-    std::unique_ptr<ResultsPage> page_;
+    std::unique_ptr<resultlists::ResultsPage> page_;
     std::unique_ptr<ui::DialogScript> script_;
 
     template <typename T>
@@ -154,7 +154,7 @@ private slots:
         testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
         script_ = std::make_unique<ui::DialogScript>();
         fixture();
-        page_ = std::make_unique<ResultsPage>();
+        page_ = std::make_unique<resultlists::ResultsPage>();
         page_->resize(1024, 660);
         page_->load();
     }

@@ -32,6 +32,10 @@
 #include <thread>
 
 using namespace scoringtest;
+using scoring::ScoreEntryFilters;
+using scoring::ScoreEntryGrid;
+using scoring::ScoreEntryPage;
+using scoring::ScoreEntryProgressWindow;
 
 namespace {
 const QString kHost = QStringLiteral("一中");

@@ -27,6 +27,8 @@
 #include <memory>
 
 using namespace scoringtest;
+using scoring::ScoreEntryGrid;
+using scoring::ScoreEntryPage;
 
 // One sheet cell as a user's spreadsheet holds it.
 struct SheetCell {

@@ -34,6 +34,9 @@
 #include <thread>
 
 using namespace scoringtest;
+using scoring::ScoreEntryGrid;
+using scoring::ScoreEntryPage;
+using scoring::TimingWindow;
 
 namespace {
 const QString kHost = QStringLiteral("一中");

@@ -46,11 +46,11 @@ inline void clickCheckCell(ui::CellGrid* grid, int row, int column, bool checked
 
 // Presses the page's "设置" button and lets act work on the modal picker; the
 // picker is cancelled afterwards if act left it open.
-inline void withVenuePicker(QWidget* page, const std::function<void(VenuePickerDialog*)>& act)
+inline void withVenuePicker(QWidget* page, const std::function<void(setup::VenuePickerDialog*)>& act)
 {
     bool seen = false;
     QTimer::singleShot(0, page, [&] {
-        auto* picker = qobject_cast<VenuePickerDialog*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<setup::VenuePickerDialog*>(QApplication::activeModalWidget());
         if (!picker)
             return;
         seen = true;
@@ -65,7 +65,7 @@ inline void withVenuePicker(QWidget* page, const std::function<void(VenuePickerD
 // Chooses exactly the given units in the picker (unit -> bound to hold it).
 inline void chooseVenues(QWidget* page, const QList<QPair<QString, bool>>& venues)
 {
-    withVenuePicker(page, [&](VenuePickerDialog* picker) {
+    withVenuePicker(page, [&](setup::VenuePickerDialog* picker) {
         auto* grid = named<ui::CellGrid>(picker, "高级表格1");
         for (int row = 1; row < grid->gridRows(); ++row)
             if (grid->isChecked(row, 2))

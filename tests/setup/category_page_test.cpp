@@ -18,6 +18,8 @@
 #include <memory>
 
 using namespace setuptest;
+using setup::ItemManagementPage;
+using setup::VenuePickerDialog;
 
 class CategoryPageTest : public QObject {
     Q_OBJECT

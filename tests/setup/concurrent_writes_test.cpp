@@ -155,19 +155,23 @@ private slots:
                                 {name})
                         .ok);
         }
-        std::optional<hostunits::HostUnitRecord> first = hostunits::readHostUnit(main_.get(), QStringLiteral("甲校"));
-        std::optional<hostunits::HostUnitRecord> second = hostunits::readHostUnit(main_.get(), QStringLiteral("乙校"));
+        std::optional<setup::hostunits::HostUnitRecord> first =
+            setup::hostunits::readHostUnit(main_.get(), QStringLiteral("甲校"));
+        std::optional<setup::hostunits::HostUnitRecord> second =
+            setup::hostunits::readHostUnit(main_.get(), QStringLiteral("乙校"));
         QVERIFY(first && second);
         for (int trial = 0; trial < kTrials; ++trial) {
-            const QString link = hostunits::accountLinkText(QStringLiteral("实验学校"), QStringLiteral("u%1").arg(trial));
+            const QString link =
+                setup::hostunits::accountLinkText(QStringLiteral("实验学校"), QStringLiteral("u%1").arg(trial));
             first->accountLink = link;
             second->accountLink = link;
-            hostunits::SaveOutcome a, b;
-            race([&] { a = hostunits::modifyHostUnit(left_.get(), *first); },
-                 [&] { b = hostunits::modifyHostUnit(right_.get(), *second); });
-            QVERIFY2(a.result != hostunits::SaveResult::Failed, qPrintable(a.error.message));
-            QVERIFY2(b.result != hostunits::SaveResult::Failed, qPrintable(b.error.message));
-            QVERIFY((a.result == hostunits::SaveResult::Saved) != (b.result == hostunits::SaveResult::Saved));
+            setup::hostunits::SaveOutcome a, b;
+            race([&] { a = setup::hostunits::modifyHostUnit(left_.get(), *first); },
+                 [&] { b = setup::hostunits::modifyHostUnit(right_.get(), *second); });
+            QVERIFY2(a.result != setup::hostunits::SaveResult::Failed, qPrintable(a.error.message));
+            QVERIFY2(b.result != setup::hostunits::SaveResult::Failed, qPrintable(b.error.message));
+            QVERIFY((a.result == setup::hostunits::SaveResult::Saved) !=
+                    (b.result == setup::hostunits::SaveResult::Saved));
             QCOMPARE(main_->query(QStringLiteral("select count(*) as n from zvk_dddw where user2=?"), {link})
                          .readInt(QStringLiteral("n")),
                      1);

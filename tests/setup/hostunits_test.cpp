@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+using setup::HostUnitsPage;
+
 namespace {
 const QString kLinkTaken = QStringLiteral("该校已关联到其它定点单位帐户,无法关联到该校！");
 const QString kLinkA = QStringLiteral("第一中学|yz1");
@@ -134,10 +136,10 @@ private slots:
 
     void linkText()
     {
-        QCOMPARE(hostunits::accountLinkText(QStringLiteral("第一中学"), QStringLiteral("yz1")), kLinkA);
-        QVERIFY(hostunits::linksNoAccount(QString()));
-        QVERIFY(hostunits::linksNoAccount(QStringLiteral("无")));
-        QVERIFY(!hostunits::linksNoAccount(kLinkA));
+        QCOMPARE(setup::hostunits::accountLinkText(QStringLiteral("第一中学"), QStringLiteral("yz1")), kLinkA);
+        QVERIFY(setup::hostunits::linksNoAccount(QString()));
+        QVERIFY(setup::hostunits::linksNoAccount(QStringLiteral("无")));
+        QVERIFY(!setup::hostunits::linksNoAccount(kLinkA));
     }
 
     void linkAllowed_data()
@@ -159,7 +161,7 @@ private slots:
         QFETCH(QString, currentLink);
         QFETCH(int, otherHolders);
         QFETCH(bool, allowed);
-        QCOMPARE(hostunits::linkAllowed(newLink, currentLink, otherHolders), allowed);
+        QCOMPARE(setup::hostunits::linkAllowed(newLink, currentLink, otherHolders), allowed);
     }
 
     void formCompleteness_data()
@@ -184,24 +186,24 @@ private slots:
         QFETCH(int, emptyField);
         QFETCH(bool, forAdd);
         QFETCH(bool, forModify);
-        hostunits::HostUnitRecord r{QStringLiteral("一中"), QStringLiteral("路"), QStringLiteral("市区"),
-                                    QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("乙"),
-                                    QStringLiteral("2"), QStringLiteral("简介"), std::nullopt};
+        setup::hostunits::HostUnitRecord r{QStringLiteral("一中"), QStringLiteral("路"), QStringLiteral("市区"),
+                                           QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("乙"),
+                                           QStringLiteral("2"), QStringLiteral("简介"), std::nullopt};
         QString* fields[] = {&r.name, &r.address, &r.region, &r.unitHead, &r.unitPhone,
                              &r.competitionHead, &r.competitionPhone, &r.profile};
         if (emptyField >= 0)
             *fields[emptyField] = emptyField == 1 ? QStringLiteral("  ") : QString();
-        QCOMPARE(hostunits::completeForAdd(r), forAdd);
-        QCOMPARE(hostunits::completeForModify(r), forModify);
+        QCOMPARE(setup::hostunits::completeForAdd(r), forAdd);
+        QCOMPARE(setup::hostunits::completeForModify(r), forModify);
     }
 
     void entrantRowsAndTotal()
     {
-        QList<hostunits::EntrantForm> forms;
-        forms << hostunits::EntrantForm{QStringLiteral("一中"), 2, QStringLiteral("1"), QStringLiteral("甲"),
-                                        QStringLiteral("2"), QStringLiteral("乙"), QStringLiteral("3"), 7};
-        forms << hostunits::EntrantForm{QStringLiteral("二中"), 3, {}, {}, {}, {}, {}, 5};
-        const QList<QStringList> rows = hostunits::entrantGridRows(forms);
+        QList<setup::hostunits::EntrantForm> forms;
+        forms << setup::hostunits::EntrantForm{QStringLiteral("一中"), 2, QStringLiteral("1"), QStringLiteral("甲"),
+                                               QStringLiteral("2"), QStringLiteral("乙"), QStringLiteral("3"), 7};
+        forms << setup::hostunits::EntrantForm{QStringLiteral("二中"), 3, {}, {}, {}, {}, {}, 5};
+        const QList<QStringList> rows = setup::hostunits::entrantGridRows(forms);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0), (QStringList{QStringLiteral("1"), QStringLiteral("一中"), QStringLiteral("初中"),
                                           QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("2"),
@@ -211,7 +213,7 @@ private slots:
         QCOMPARE(rows.at(2).at(0), QStringLiteral("合计"));
         QCOMPARE(rows.at(2).at(8), QStringLiteral("12"));
         QCOMPARE(rows.at(2).at(1), QString());
-        const QList<QStringList> none = hostunits::entrantGridRows({});
+        const QList<QStringList> none = setup::hostunits::entrantGridRows({});
         QCOMPARE(none.size(), 1);
         QCOMPARE(none.at(0).at(0), QStringLiteral("合计"));
         QCOMPARE(none.at(0).at(8), QStringLiteral("0"));
@@ -378,7 +380,7 @@ private slots:
         QCOMPARE(accountCombo()->currentText(), QStringLiteral("无"));
         click("修改_按钮3");
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功!")});
-        QVERIFY(hostunits::linksNoAccount(storedLink(QStringLiteral("甲校"))));
+        QVERIFY(setup::hostunits::linksNoAccount(storedLink(QStringLiteral("甲校"))));
     }
 
     void modifyChangesTheUnitAndItsLink()

@@ -20,6 +20,8 @@
 #include <memory>
 
 using namespace setuptest;
+using setup::ItemEditorState;
+using setup::ItemManagementPage;
 
 class ItemEditorTest : public QObject {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <memory>
 
+using setup::JudgeAssignmentDialog;
+
 namespace {
 const QString kJudge = QStringLiteral("cp1");
 
@@ -156,12 +158,12 @@ private slots:
 
     void dates()
     {
-        QCOMPARE(judging::storedDate(QDate()), QVariant());
-        QCOMPARE(judging::storedDate(QDate(100, 1, 1)), QVariant());
-        QCOMPARE(judging::storedDate(QDate(2026, 5, 1)), QVariant(QDate(2026, 5, 1)));
-        QCOMPARE(judging::shownDate(QDateTime()), QDate());
-        QCOMPARE(judging::shownDate(QDateTime(QDate(100, 1, 1), QTime(0, 0))), QDate());
-        QCOMPARE(judging::shownDate(QDateTime(QDate(2026, 5, 1), QTime(0, 0))), QDate(2026, 5, 1));
+        QCOMPARE(setup::judging::storedDate(QDate()), QVariant());
+        QCOMPARE(setup::judging::storedDate(QDate(100, 1, 1)), QVariant());
+        QCOMPARE(setup::judging::storedDate(QDate(2026, 5, 1)), QVariant(QDate(2026, 5, 1)));
+        QCOMPARE(setup::judging::shownDate(QDateTime()), QDate());
+        QCOMPARE(setup::judging::shownDate(QDateTime(QDate(100, 1, 1), QTime(0, 0))), QDate());
+        QCOMPARE(setup::judging::shownDate(QDateTime(QDate(2026, 5, 1), QTime(0, 0))), QDate(2026, 5, 1));
     }
 
     void textLengths_data()
@@ -183,15 +185,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, chosen);
         QFETCH(bool, refused);
-        judging::AssignmentRow row;
+        setup::judging::AssignmentRow row;
         row.chosen = chosen;
         QString* cells[] = {&row.scope, &row.coJudge1, &row.coJudge2, &row.coJudge3};
         *cells[column - 2] = text;
-        const QString problem = judging::overlongText({judging::AssignmentRow{}, row});
+        const QString problem = setup::judging::overlongText({setup::judging::AssignmentRow{}, row});
         QCOMPARE(!problem.isEmpty(), refused);
         if (refused) {
             QVERIFY(problem.contains(QStringLiteral("第2行")));
-            QVERIFY(problem.contains(judging::assignmentColumns().at(column).title));
+            QVERIFY(problem.contains(setup::judging::assignmentColumns().at(column).title));
         }
     }
 

@@ -23,6 +23,13 @@
 #include <QTabWidget>
 #include <QtTest>
 
+using reports::ProgramBookPage;
+using reports::ReportsPage;
+using reports::SheetSelectionPanel;
+using reports::StaffCardPage;
+using setup::HostUnitsPage;
+using setup::ItemManagementPage;
+
 namespace {
 const QString kHost = QStringLiteral("青少年宫");
 

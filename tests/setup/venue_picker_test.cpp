@@ -15,6 +15,8 @@
 #include <QtTest>
 
 using namespace setuptest;
+using setup::ItemManagementPage;
+using setup::VenuePickerDialog;
 
 namespace {
 const QColor kGrey(240, 240, 240);

@@ -110,7 +110,7 @@ QString fixtureHash(const QString& password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
                           crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
-        return passwords::hashPassword(password);
+        return db::passwords::hashPassword(password);
     return QString::fromLatin1(out);
 }
 }  // namespace

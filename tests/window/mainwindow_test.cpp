@@ -119,10 +119,12 @@ private slots:
         const QStringList titles = {"通知",     "个人信息", "参赛报名", "报到审核", "定点单位", "打印报表",
                                     "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
-        const QStringList classes = {"NoticeBoardPage",  "PersonalInfoPage", "RegistrationPage", "CheckInPage",
-                                     "HostUnitsPage",    "ReportsPage",      "ScoreEntryPage",   "ResultsPage",
-                                     "PublicationPage",  "NoticeAdminPage",  "UnitAccountsPage", "MembersPage",
-                                     "ItemManagementPage", "PermissionsPage", "ShopPage",         "WebSitePage"};
+        const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage", "RegistrationPage",
+                                     "checkin::CheckInPage", "setup::HostUnitsPage", "reports::ReportsPage",
+                                     "scoring::ScoreEntryPage", "resultlists::ResultsPage", "PublicationPage",
+                                     "admin::NoticeAdminPage", "admin::UnitAccountsPage", "MembersPage",
+                                     "setup::ItemManagementPage", "admin::PermissionsPage", "ShopPage",
+                                     "admin::WebSitePage"};
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
             QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
@@ -354,7 +356,8 @@ private slots:
         QCOMPARE(list->item(0)->text(), QStringLiteral("3.标题3"));
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(box->toPlainText(),
-                 notices::layOutForPage({QStringLiteral("标题3"), QStringLiteral("正文3"), QStringLiteral("协会")}, 840));
+                 admin::notices::layOutForPage(
+                     {QStringLiteral("标题3"), QStringLiteral("正文3"), QStringLiteral("协会")}, 840));
 
         // Showing the page again reads the table again.
         QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (4,'新','n','s','Y')")).ok);
