@@ -1,5 +1,7 @@
 #include "HandOverFiles.h"
 
+#include "app/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,7 @@ HandOverFiles::HandOverFiles(const QString& settingsPath)
 
 QString HandOverFiles::caTarget() const { return QDir(folder_).filePath(QString::fromLatin1(kCaFileName)); }
 
-bool HandOverFiles::makeFolder(QStringList* made) const
+bool HandOverFiles::makeFolder(QStringList* made, QString* error) const
 {
     QStringList missing;
     for (QString f = folder_; !QFileInfo::exists(f) && !QDir(f).isRoot(); f = QFileInfo(f).absolutePath())
@@ -33,19 +35,19 @@ bool HandOverFiles::makeFolder(QStringList* made) const
     for (const QString& f : missing)
         if (QFileInfo(f).isDir())
             *made << f;
+    if (!ok)
+        *error = QStringLiteral("cannot make the folder %1 for the settings").arg(folder_);
     return ok;
 }
 
 bool HandOverFiles::checkWritable(QString* error) const
 {
     QStringList made;
-    bool ok = makeFolder(&made);
-    if (!ok) {
-        *error = QStringLiteral("cannot make the folder %1 for the settings").arg(folder_);
-    } else if (QFileInfo(settingsPath_).isDir()) {
+    bool ok = makeFolder(&made, error);
+    if (ok && QFileInfo(settingsPath_).isDir()) {
         ok = false;
         *error = QStringLiteral("%1 is a folder, not a settings file").arg(settingsPath_);
-    } else {
+    } else if (ok) {
         QTemporaryFile probe(QDir(folder_).filePath(QStringLiteral(".tarvix-initdb-XXXXXX")));
         ok = probe.open();
         if (!ok)
@@ -77,34 +79,46 @@ bool HandOverFiles::placeCa(const QString& caFile, QString* error)
         return false;
     if (QFileInfo::exists(caTarget()))
         return true;
-    const bool folderMade = makeFolder(&madeFolders_);
-    const bool copied = folderMade && QFile::copy(caFile, caTarget());
-    if (QFileInfo::exists(caTarget()))
-        madeFiles_ << caTarget();
-    if (!copied)
-        *error = QStringLiteral("cannot copy the CA certificate to %1").arg(caTarget());
-    return copied;
+    QFile source(caFile);
+    const QByteArray certificate = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (certificate.isEmpty() || source.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read the CA certificate %1").arg(caFile);
+        return false;
+    }
+    if (!makeFolder(&madeFolders_, error))
+        return false;
+    if (!app::writeWholeFile(caTarget(), certificate, source.permissions(), error))
+        return false;
+    madeFiles_ << caTarget();
+    return true;
 }
 
 bool HandOverFiles::writeSettings(const ClientConfiguration& config, QString* error)
 {
     const bool existed = QFileInfo::exists(settingsPath_);
-    const bool written = makeFolder(&madeFolders_) && saveClientConfiguration(config, settingsPath_);
-    if (!existed && QFileInfo::exists(settingsPath_))
+    if (!makeFolder(&madeFolders_, error))
+        return false;
+    if (!saveClientConfiguration(config, settingsPath_, error))
+        return false;
+    if (!existed)
         madeFiles_ << settingsPath_;
-    if (!written)
-        *error = QStringLiteral("cannot write %1").arg(settingsPath_);
-    return written;
+    return true;
 }
 
-QStringList HandOverFiles::removeWhatWasMade()
+HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
 {
-    QStringList left;
-    for (const QString& file : std::as_const(madeFiles_))
-        if (!QFile::remove(file) && QFileInfo::exists(file))
-            left << file;
+    Removal r;
+    for (const QString& file : std::as_const(madeFiles_)) {
+        if (QFile::remove(file) || !QFileInfo::exists(file))
+            r.removed << QStringLiteral("the file %1").arg(file);
+        else
+            r.left << file;
+    }
     removeEmptyFolders(madeFolders_);
+    for (const QString& folder : std::as_const(madeFolders_))
+        if (!QFileInfo::exists(folder))
+            r.removed << QStringLiteral("the folder %1").arg(folder);
     madeFiles_.clear();
     madeFolders_.clear();
-    return left;
+    return r;
 }

@@ -5,9 +5,10 @@
 #include "app/ClientConfiguration.h"
 
 // The files an administrator hands to the schools: the settings file and,
-// beside it as ca.pem, the CA certificate that signed the server's. Keeps
-// what a run wrote, files and folders, so that a run that fails takes it
-// away again and a refused run leaves no empty folder behind.
+// beside it as ca.pem, the CA certificate that signed the server's. Each is
+// written whole or not at all, an old file left as it was when a write
+// fails. Keeps what a run made, files and folders, so that a run that fails
+// takes it away again and a refused run leaves no empty folder behind.
 class HandOverFiles {
 public:
     // The name of the CA certificate beside the settings.
@@ -29,13 +30,17 @@ public:
     bool placeCa(const QString& caFile, QString* error);
     bool writeSettings(const ClientConfiguration& config, QString* error);
 
-    // Removes the files and folders this run made; what could not be removed.
-    QStringList removeWhatWasMade();
+    struct Removal {
+        QStringList removed;  // "the file …", "the folder …"
+        QStringList left;     // files that could not be removed
+    };
+    // Removes the files and folders this run made.
+    Removal removeWhatWasMade();
 
 private:
     QString caTarget() const;
     // Makes the settings' folder, noting the folders that were not there.
-    bool makeFolder(QStringList* made) const;
+    bool makeFolder(QStringList* made, QString* error) const;
 
     QString settingsPath_;
     QString folder_;

@@ -5,7 +5,8 @@
 // reaches the server through its socket as the operating-system user who owns
 // it, creates the database when it is missing (printing the password of
 // "admin" once), gives the application account its password and writes the
-// client settings file, marked as the local server's.
+// client settings file, marked as the local server's. A run that fails takes
+// away the database and accounts it made.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -20,6 +21,10 @@
 // rights) is checked before anything is made; a run that fails later takes
 // away what it made. On the server itself (--host 127.0.0.1), the server is
 // reached over TLS when it has it, or through --socket.
+//
+// Either way, database and account names hold only letters, digits and _,
+// and each file is written whole or not at all, an earlier one left as it
+// was when the write fails.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 #include "db/SetUpRights.h"
@@ -31,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <pwd.h>
@@ -110,6 +116,33 @@ struct Options {
     unsigned port = 0;
 };
 
+// A run that failed after it began to make things: takes them away again
+// and says what it removed, or names what is left and how to remove it.
+int undoAndFail(db::Connection* admin, const db::NewInstallation& made, HandOverFiles& files, const QString& why)
+{
+    fail(why);
+    const db::Removal onServer = db::removeInstallation(admin, made);
+    const HandOverFiles::Removal inFiles = files.removeWhatWasMade();
+    if (onServer.left.isEmpty() && inFiles.left.isEmpty()) {
+        const QStringList removed = onServer.removed + inFiles.removed;
+        if (removed.isEmpty())
+            fail(QStringLiteral("the run had made nothing yet, so nothing is left behind; once the cause is mended, "
+                                "the same command sets the server up"));
+        else
+            fail(QStringLiteral("everything this run made is removed again (%1); once the cause is mended, the same "
+                                "command sets the server up")
+                     .arg(removed.join(QStringLiteral(", "))));
+        return 1;
+    }
+    if (!onServer.left.isEmpty())
+        fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
+                            "administrator with the DROP right with:\n    %1")
+                 .arg(onServer.left.join(QStringLiteral("\n    "))));
+    if (!inFiles.left.isEmpty())
+        fail(QStringLiteral("left behind, to be removed: %1").arg(inFiles.left.join(QStringLiteral(", "))));
+    return 1;
+}
+
 int setUpLocalServer(const Options& o)
 {
     db::ConnectionParams adminParams;
@@ -121,6 +154,11 @@ int setUpLocalServer(const Options& o)
     if (!admin)
         return fail(QStringLiteral("cannot reach the local server: ") + err.message);
 
+    // A database made here whose "admin" password is never shown could
+    // not be logged into, and a later run would keep it: a failure from
+    // here on takes away what the run made.
+    HandOverFiles files(o.configPath);
+    db::NewInstallation made{.database = o.database, .account = o.appUser};
     QString error;
     QString adminPassword;
     db::ConnectionParams onDb = adminParams;
@@ -128,9 +166,10 @@ int setUpLocalServer(const Options& o)
     if (!db::databaseExists(admin.get(), o.database)) {
         if (!db::createDatabase(admin.get(), o.database, &error))
             return fail(error);
+        made.databaseMade = true;
         const std::optional<QString> password = layDownDatabase(onDb, o.regionsPath, &error);
         if (!password)
-            return fail(error);
+            return undoAndFail(admin.get(), made, files, error);
         adminPassword = *password;
     } else {
         db::ConnectionPtr c = db::connectDatabase(onDb, &err);
@@ -146,8 +185,9 @@ int setUpLocalServer(const Options& o)
     static const QRegularExpression plainPassword(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
-    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error))
-        return fail(error);
+    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error,
+                                     {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &made.hosts))
+        return undoAndFail(admin.get(), made, files, error);
     const bool changed = !existed || !config.localServer || config.databasePort != o.port ||
                          config.databasePassword != appPassword || config.databaseAccount != o.appUser ||
                          config.databaseName != o.database;
@@ -158,8 +198,8 @@ int setUpLocalServer(const Options& o)
     config.databaseName = o.database;
     config.localServer = true;
     if (changed) {
-        if (!saveClientConfiguration(config, o.configPath))
-            return fail(QStringLiteral("cannot write ") + o.configPath);
+        if (!files.writeSettings(config, &error))
+            return undoAndFail(admin.get(), made, files, error);
         std::printf("Client settings written to %s\n", o.configPath.toLocal8Bit().constData());
     }
     if (!adminPassword.isEmpty())
@@ -265,37 +305,10 @@ bool checkRights(db::Connection* admin, const Options& o, QString* error)
     return false;
 }
 
-// A run that failed after it began to make things: takes them away again
-// and says so, or names what is left and how to remove it.
-int undoAndFail(db::Connection* admin, const db::NewInstallation& made, HandOverFiles& files, const QString& why)
-{
-    fail(why);
-    const QStringList leftOnServer = db::removeInstallation(admin, made);
-    const QStringList leftFiles = files.removeWhatWasMade();
-    if (leftOnServer.isEmpty() && leftFiles.isEmpty()) {
-        const QString what = made.databaseWasThere
-                                 ? QStringLiteral("the tables laid down in the database %1").arg(made.database)
-                                 : QStringLiteral("the database %1").arg(made.database);
-        fail(QStringLiteral("everything this run made is removed again (%1, the account %2 and the files it "
-                            "wrote); once the cause is mended, the same command sets the server up")
-                 .arg(what, made.account));
-        return 1;
-    }
-    if (!leftOnServer.isEmpty())
-        fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
-                            "administrator with the DROP right with:\n    %1")
-                 .arg(leftOnServer.join(QStringLiteral("\n    "))));
-    if (!leftFiles.isEmpty())
-        fail(QStringLiteral("left behind, to be removed: %1").arg(leftFiles.join(QStringLiteral(", "))));
-    return 1;
-}
-
 int setUpSharedServer(const Options& o)
 {
     if (o.adminUser.isEmpty() || o.appHost.isEmpty() || o.configPath.isEmpty())
         return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
-    if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
-        return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
 
     // What can be checked before the server: nothing is made yet.
     HandOverFiles files(o.configPath);
@@ -348,16 +361,22 @@ int setUpSharedServer(const Options& o)
         return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
 
     // From here on, a failure takes away what the run made.
-    const db::NewInstallation made{o.database, db::databaseExists(admin.get(), o.database), o.appUser, {o.appHost}};
-    if (!made.databaseWasThere && !db::createDatabase(admin.get(), o.database, &error))
-        return undoAndFail(admin.get(), made, files, error);
+    db::NewInstallation made{.database = o.database, .account = o.appUser};
+    if (db::databaseExists(admin.get(), o.database)) {
+        made.tablesLaidDown = true;
+    } else {
+        if (!db::createDatabase(admin.get(), o.database, &error))
+            return undoAndFail(admin.get(), made, files, error);
+        made.databaseMade = true;
+    }
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
     const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
+    if (!adminPassword)
+        return undoAndFail(admin.get(), made, files, error);
     const QString appPassword = db::randomPassword(24);
-    if (!adminPassword ||
-        !db::grantApplicationAccount(admin.get(), db::grantPatternFor(o.database), o.appUser, appPassword, &error,
-                                     made.hosts))
+    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, {o.appHost},
+                                     &made.hosts))
         return undoAndFail(admin.get(), made, files, error);
 
     ClientConfiguration config;
@@ -404,6 +423,9 @@ int setUpSharedServer(const Options& o)
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit in the administrator's shell then fails the write
+    // (EFBIG), which the run undoes, instead of killing it half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sets up a Tarvix database on the local or a shared server."));
@@ -442,9 +464,10 @@ int main(int argc, char* argv[])
     o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : clientConfigurationPath();
     o.regionsPath = parser.value(regionsOpt);
 
-    if (!o.host.isEmpty())
-        return setUpSharedServer(o);
-    if (!o.socket.isEmpty())
-        return setUpLocalServer(o);
-    parser.showHelp(2);
+    if (o.host.isEmpty() && o.socket.isEmpty())
+        parser.showHelp(2);
+    // Spliced into statements: anything more would change what they mean.
+    if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
+        return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
+    return o.host.isEmpty() ? setUpLocalServer(o) : setUpSharedServer(o);
 }

@@ -1,7 +1,9 @@
 #include "app/ClientConfiguration.h"
 
+#include "app/IniText.h"
+#include "app/WholeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -78,45 +80,43 @@ ClientConfiguration loadClientConfiguration(const QString& path)
     return c;
 }
 
-bool saveClientConfiguration(const ClientConfiguration& c, const QString& path)
+namespace {
+
+QByteArray clientConfigurationText(const ClientConfiguration& c)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Create the file with owner-only permissions before any secret goes in.
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("database"));
-    s.setValue(QStringLiteral("server"), c.databaseServer);
-    s.setValue(QStringLiteral("port"), c.databasePort);
-    s.setValue(QStringLiteral("account"), c.databaseAccount);
-    s.setValue(QStringLiteral("password"), c.databasePassword);
-    s.setValue(QStringLiteral("name"), c.databaseName);
+    QList<std::pair<QString, QVariant>> entries{
+        {QStringLiteral("database/server"), c.databaseServer},
+        {QStringLiteral("database/port"), c.databasePort},
+        {QStringLiteral("database/account"), c.databaseAccount},
+        {QStringLiteral("database/password"), c.databasePassword},
+        {QStringLiteral("database/name"), c.databaseName},
+        {QStringLiteral("association/webAddress"), c.associationWebAddress},
+        {QStringLiteral("association/postalAddress"), c.associationPostalAddress},
+        {QStringLiteral("association/telephone"), c.associationTelephone},
+        {QStringLiteral("localExport/password"), c.localExportDatabasePassword},
+        {QStringLiteral("pictures/ftpHost"), c.pictureFtpHost},
+        {QStringLiteral("pictures/ftpPort"), c.pictureFtpPort},
+        {QStringLiteral("pictures/ftpAccount"), c.pictureFtpAccount},
+        {QStringLiteral("pictures/ftpPassword"), c.pictureFtpPassword},
+        {QStringLiteral("pictures/webHost"), c.pictureWebHost},
+        {QStringLiteral("pictures/samplePicture"), c.shopSamplePictureAddress},
+    };
     if (!c.databaseCaFile.isEmpty())
-        s.setValue(QStringLiteral("caFile"), c.databaseCaFile);
+        entries.append({QStringLiteral("database/caFile"), c.databaseCaFile});
     if (c.localServer)
-        s.setValue(QStringLiteral("local"), true);
-    s.endGroup();
-    s.beginGroup(QStringLiteral("association"));
-    s.setValue(QStringLiteral("webAddress"), c.associationWebAddress);
-    s.setValue(QStringLiteral("postalAddress"), c.associationPostalAddress);
-    s.setValue(QStringLiteral("telephone"), c.associationTelephone);
-    s.endGroup();
-    s.beginGroup(QStringLiteral("localExport"));
-    s.setValue(QStringLiteral("password"), c.localExportDatabasePassword);
-    s.endGroup();
-    s.beginGroup(QStringLiteral("pictures"));
-    s.setValue(QStringLiteral("ftpHost"), c.pictureFtpHost);
-    s.setValue(QStringLiteral("ftpPort"), c.pictureFtpPort);
-    s.setValue(QStringLiteral("ftpAccount"), c.pictureFtpAccount);
-    s.setValue(QStringLiteral("ftpPassword"), c.pictureFtpPassword);
-    s.setValue(QStringLiteral("webHost"), c.pictureWebHost);
-    s.setValue(QStringLiteral("samplePicture"), c.shopSamplePictureAddress);
-    s.endGroup();
-    s.sync();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return s.status() == QSettings::NoError;
+        entries.append({QStringLiteral("database/local"), true});
+    return app::iniText(entries);
+}
+
+}  // namespace
+
+bool saveClientConfiguration(const ClientConfiguration& c, const QString& path, QString* error)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("cannot make the folder %1").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    return app::writeWholeFile(path, clientConfigurationText(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                               error);
 }

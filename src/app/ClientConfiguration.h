@@ -43,5 +43,6 @@ ClientConfiguration& clientConfiguration();
 QString clientConfigurationPath();
 // Reads the file; a missing file leaves every value empty.
 ClientConfiguration loadClientConfiguration(const QString& path);
-// Writes the file readable by its owner only (it holds passwords).
-bool saveClientConfiguration(const ClientConfiguration& config, const QString& path);
+// Writes the file readable by its owner only (it holds passwords), all or
+// nothing: on failure an old file is left as it was, and error says why.
+bool saveClientConfiguration(const ClientConfiguration& config, const QString& path, QString* error = nullptr);

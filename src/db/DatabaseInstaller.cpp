@@ -54,7 +54,7 @@ QStringList splitSqlScript(const QString& script)
 
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_\\%.]{1,64}$)"));
+    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_]{1,64}$)"));
     return plain.match(name).hasMatch();
 }
 
@@ -127,12 +127,28 @@ QString grantPatternFor(const QString& name)
     return pattern;
 }
 
-bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
-                             const QString& password, QString* error, const QStringList& hosts)
+namespace {
+
+QString accountName(const QString& user, const QString& host) { return QStringLiteral("'%1'@'%2'").arg(user, host); }
+
+// A statement that sets an account's password failed: the server's reason,
+// never the statement, which holds the password (nor the password itself,
+// should the server quote part of the statement).
+QString accountError(const QString& what, const QString& account, const DbError& error, const QString& password)
+{
+    QString reason = error.message;
+    reason.replace(password, QStringLiteral("<password>"));
+    return QStringLiteral("cannot %1 the account %2: %3").arg(what, account, reason);
+}
+
+}  // namespace
+
+bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user, const QString& password,
+                             QString* error, const QStringList& hosts, QStringList* madeHosts)
 {
     static const QRegularExpression safePassword(QStringLiteral("^[A-Za-z0-9]{8,64}$"));
     static const QRegularExpression safeHost(QStringLiteral("^[A-Za-z0-9_.%:-]{1,60}$"));
-    bool plain = isPlainName(databasePattern) && isPlainName(user) && safePassword.match(password).hasMatch() &&
+    bool plain = isPlainName(database) && isPlainName(user) && safePassword.match(password).hasMatch() &&
                  !hosts.isEmpty();
     for (const QString& host : hosts)
         plain = plain && safeHost.match(host).hasMatch();
@@ -141,15 +157,35 @@ bool grantApplicationAccount(Connection* admin, const QString& databasePattern, 
             *error = QStringLiteral("account, host, database or password not plain");
         return false;
     }
-    QStringList statements;
     for (const QString& host : hosts) {
-        const QString account = QStringLiteral("'%1'@'%2'").arg(user, host);
-        statements << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY '%2'").arg(account, password)
-                   << QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, password)
-                   << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
-                          .arg(databasePattern, account);
+        const QString account = accountName(user, host);
+        ResultSet there = admin->query(
+            QStringLiteral("select count(*) as n from mysql.user where User=? and Host=?"), {user, host});
+        if (!there.isValid()) {
+            if (error)
+                *error = QStringLiteral("cannot read the server's accounts: ") + admin->lastError().message;
+            return false;
+        }
+        const bool existed = there.readInt(QStringLiteral("n")) > 0;
+        const QString verb = existed ? QStringLiteral("ALTER USER") : QStringLiteral("CREATE USER");
+        SqlStatus st = admin->exec(QStringLiteral("%1 %2 IDENTIFIED BY '%3'").arg(verb, account, password));
+        if (!st.ok) {
+            if (error)
+                *error = accountError(existed ? QStringLiteral("give a password to") : QStringLiteral("create"),
+                                      account, st.error, password);
+            return false;
+        }
+        if (!existed && madeHosts)
+            *madeHosts << host;
+        // On the database name alone: in a grant _ and % match any
+        // character, so the plain name would reach other databases too.
+        if (!runAll(admin,
+                    {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                         .arg(grantPatternFor(database), account)},
+                    error))
+            return false;
     }
-    return runAll(admin, statements, error);
+    return true;
 }
 
 std::optional<bool> accountExists(Connection* admin, const QString& user)
@@ -179,35 +215,45 @@ bool removeOnce(Connection* admin, const QString& statement)
 }
 }  // namespace
 
-QStringList removeInstallation(Connection* admin, const NewInstallation& made)
+Removal removeInstallation(Connection* admin, const NewInstallation& made)
 {
-    QStringList left;
+    Removal r;
     for (const QString& host : made.hosts) {
-        const QString account = QStringLiteral("'%1'@'%2'").arg(made.account, host);
-        if (!removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
-            left << QStringLiteral("DROP USER %1;").arg(account);
+        const QString account = accountName(made.account, host);
+        if (removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
+            r.removed << QStringLiteral("the account %1").arg(account);
+        else
+            r.left << QStringLiteral("DROP USER %1;").arg(account);
     }
-    if (!made.databaseWasThere) {
-        if (!removeOnce(admin, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(made.database)))
-            left << QStringLiteral("DROP DATABASE `%1`;").arg(made.database);
-        return left;
+    if (made.databaseMade) {
+        if (removeOnce(admin, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(made.database)))
+            r.removed << QStringLiteral("the database %1").arg(made.database);
+        else
+            r.left << QStringLiteral("DROP DATABASE `%1`;").arg(made.database);
     }
+    if (!made.tablesLaidDown)
+        return r;
     // The database held no tables before the run: every table in it is the run's.
     ResultSet tables =
         runQuery(admin, QStringLiteral("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA=?"),
                  {made.database});
     if (!tables.isValid()) {
-        left << QStringLiteral("DROP TABLE `%1`.<each of its tables>;").arg(made.database);
-        return left;
+        r.left << QStringLiteral("DROP TABLE `%1`.<each of its tables>;").arg(made.database);
+        return r;
     }
+    int dropped = 0;
     for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
         const QString drop =
             QStringLiteral("DROP TABLE IF EXISTS `%1`.`%2`")
                 .arg(made.database, tables.readText(0).replace(QLatin1Char('`'), QStringLiteral("``")));
-        if (!removeOnce(admin, drop))
-            left << drop + QLatin1Char(';');
+        if (removeOnce(admin, drop))
+            ++dropped;
+        else
+            r.left << drop + QLatin1Char(';');
     }
-    return left;
+    if (dropped > 0)
+        r.removed << QStringLiteral("the tables laid down in the database %1").arg(made.database);
+    return r;
 }
 
 bool upgradeSchema(Connection* connection, QString* error)

@@ -13,8 +13,8 @@ namespace db {
 // The statements of a script, split at the ";" that ends a line.
 QStringList splitSqlScript(const QString& script);
 
-// Database, account and host names are spliced into statements that take no
-// bound values, so only plain names are accepted.
+// Database and account names are spliced into statements that take no
+// bound values, so only letters, digits and _ are accepted.
 bool isPlainName(const QString& name);
 
 // admin must be a connection with the right to create databases and users.
@@ -31,11 +31,13 @@ QStringList readRegionList(const QString& path);
 // lie on that one database may grant on it, not on the wider pattern.
 QString grantPatternFor(const QString& name);
 // Creates (or gives a new password to) an account with SELECT, INSERT,
-// UPDATE and DELETE on databasePattern (a name, or a pattern such as t\_%),
-// for each of hosts (host names or patterns such as 10.0.%).
-bool grantApplicationAccount(Connection* admin, const QString& databasePattern, const QString& user,
+// UPDATE and DELETE on the database of that name and no other, for each of
+// hosts (host names or patterns such as 10.0.%); adds to madeHosts those
+// for which the account was made here. No error names the password.
+bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user,
                              const QString& password, QString* error,
-                             const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+                             const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")},
+                             QStringList* madeHosts = nullptr);
 // True when an account of that name exists for any host; nothing when the
 // server does not tell.
 std::optional<bool> accountExists(Connection* admin, const QString& user);
@@ -44,18 +46,22 @@ bool databaseHasTables(Connection* admin, const QString& name);
 // Brings a database laid down by an older version up to the current schema
 // (indexes added since); each step does nothing when already done.
 bool upgradeSchema(Connection* connection, QString* error);
-// What one run of the shared server's set-up makes on the server: the
-// database (or, in an empty database that was there, its tables) and the
-// application account for each of hosts, none of which was there before.
+// What one run of the set-up made on the server, and only that.
 struct NewInstallation {
     QString database;
-    bool databaseWasThere = false;
+    bool databaseMade = false;
+    // Tables went into an empty database that was there: every table in it
+    // is the run's.
+    bool tablesLaidDown = false;
     QString account;
-    QStringList hosts;
+    QStringList hosts;  // the account was made for each of these hosts
 };
-// Takes it away again after a run that failed part-way; what could not be
-// removed, as the statements that remove it (empty when nothing is left).
-QStringList removeInstallation(Connection* admin, const NewInstallation& made);
+struct Removal {
+    QStringList removed;  // what was taken away, in words
+    QStringList left;     // what could not be, as the statements that remove it
+};
+// Takes it away again after a run that failed part-way.
+Removal removeInstallation(Connection* admin, const NewInstallation& made);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
 // A random password of letters and digits.

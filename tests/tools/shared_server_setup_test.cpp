@@ -15,10 +15,10 @@
 #include "db/SetUpRights.h"
 #include "support/PrivateServer.h"
 #include "support/ServerWithoutTls.h"
+#include "support/SetUpTool.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,10 +30,7 @@ const QString kDatabase = QStringLiteral("t_shared_setup");
 const QString kAppUser = QStringLiteral("t_shared_app");
 const QString kAdmin = QStringLiteral("t_shared_dba");
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using ToolRun = testdb::SetUpToolRun;
 
 // Why a run fails, in the table of failures.
 enum Cause {
@@ -43,8 +40,30 @@ enum Cause {
     AdministratorWithoutGrantOption,
     AdministratorWithoutUpdate,
     AdministratorWithoutDrop,
-    NoRoomForFiles,
+    // Rights on two patterns that both cover the database: the server takes
+    // those of the narrower alone and refuses CREATE DATABASE.
+    RightsSplitOverTwoPatterns,
+    BackslashInAccountName,
+    // Files may not grow past a size, as on a disk that fills up.
+    FilesLimited,
+    // As that, the same CA certificate beside the settings already.
+    FilesLimitedCaThere,
+    // As that, over a settings file of an earlier run.
+    FilesLimitedOverEarlierSettings,
 };
+
+// The files of a folder and what they hold; nothing when it is not there.
+std::optional<QMap<QString, QByteArray>> folderContents(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return std::nullopt;
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo& entry : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(entry.filePath());
+        contents.insert(entry.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>"));
+    }
+    return contents;
+}
 
 }  // namespace
 
@@ -55,39 +74,19 @@ class SharedServerSetupTest : public QObject {
     QTemporaryDir dir_;
 
     // The tool against the test server (or another port), started in
-    // workingFolder when one is given. With noRoomForFiles it may write no
-    // byte into any file, as on a full disk.
+    // workingFolder when one is given. With roomInFiles, no file it writes
+    // may grow past that many bytes, as on a disk that fills up.
     ToolRun runTool(const QString& host, const QStringList& more, const QString& workingFolder = {},
-                    unsigned port = 0, bool noRoomForFiles = false)
+                    unsigned port = 0, std::optional<qint64> roomInFiles = std::nullopt)
     {
-        QProcess tool;
-        if (!workingFolder.isEmpty())
-            tool.setWorkingDirectory(workingFolder);
-        const QString portText =
-            port != 0 ? QString::number(port) : QString::fromLocal8Bit(qgetenv("TARVIX_TEST_PORT"));
-        const QString program =
-            QString::fromLocal8Bit(qgetenv("TARVIX_BINARY_DIR")) + QStringLiteral("/tools/tarvix-initdb");
+        const QString portText = port != 0 ? QString::number(port) : qEnvironmentVariable("TARVIX_TEST_PORT");
         const QStringList arguments = QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"), portText,
                                                   QStringLiteral("--admin-user"), kAdmin, QStringLiteral("--database"),
                                                   kDatabase, QStringLiteral("--app-user"), kAppUser,
                                                   QStringLiteral("--app-host"), QStringLiteral("127.0.0.1")} +
                                       more;
-        // A write past the limit then fails (EFBIG) instead of ending the program.
-        const QString noRoom = QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"");
-        if (noRoomForFiles)
-            tool.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"), noRoom, program} + arguments);
-        else
-            tool.start(program, arguments);
         // The administrator's password goes in on standard input, as typed.
-        tool.write(adminPassword_.toUtf8() + '\n');
-        tool.closeWriteChannel();
-        ToolRun r;
-        if (!tool.waitForFinished(120000))
-            return r;
-        r.exitCode = tool.exitCode();
-        r.out = QString::fromLocal8Bit(tool.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(tool.readAllStandardError());
-        return r;
+        return testdb::runSetUpTool(arguments, adminPassword_.toUtf8() + '\n', workingFolder, roomInFiles);
     }
 
     void dropEverything()
@@ -120,16 +119,6 @@ class SharedServerSetupTest : public QObject {
                    .readInt("n") > 0;
     }
 
-    // The settings written by a run reach the new database with the
-    // application account.
-    static bool settingsConnect(const QString& configPath)
-    {
-        db::DbError err;
-        db::ConnectionPtr app = db::connectDatabase(loadClientConfiguration(configPath).connectionParams(), &err);
-        if (!app)
-            qWarning("%s", qPrintable(err.message));
-        return app && app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0;
-    }
 
     static QString testCa() { return QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA")); }
     static QString regionsFile()
@@ -335,42 +324,76 @@ private slots:
     }
 
     // A run that fails at any step leaves nothing behind: no database, no
-    // account, no settings, no empty folder; the same command succeeds once
-    // the cause is mended.
+    // account, no settings, no empty folder, an earlier settings file as it
+    // was; it names only what it made; the same command succeeds once the
+    // cause is mended. The runs with files limited in size leave the signal
+    // of a write past the limit at its default, which ends a program that
+    // does not ignore it.
     void failedRunLeavesNothingBehind_data()
     {
         QTest::addColumn<int>("cause");
+        QTest::addColumn<int>("roomInFiles");
         QTest::addColumn<bool>("emptyDatabaseThere");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("notSaid");
         QTest::addColumn<bool>("instructions");
-        QTest::newRow("settings folder under a file")
-            << int(SettingsFolderUnderAFile) << false << QStringLiteral("cannot make the folder") << false;
-        QTest::newRow("CA certificate not made yet")
-            << int(CaNotMadeYet) << false << QStringLiteral("cannot read the CA certificate") << true;
-        QTest::newRow("CA certificate is a folder")
-            << int(CaIsAFolder) << false << QStringLiteral("cannot read the CA certificate") << false;
+        const QString account = QStringLiteral("the account 't_shared_app'@'127.0.0.1'");
+        const QString removedOnServer =
+            QStringLiteral("everything this run made is removed again (the account 't_shared_app'@'127.0.0.1', ");
+        QTest::newRow("settings folder under a file") << int(SettingsFolderUnderAFile) << -1 << false
+                                                      << QStringLiteral("cannot make the folder") << QString() << false;
+        QTest::newRow("CA certificate not made yet") << int(CaNotMadeYet) << -1 << false
+                                                     << QStringLiteral("cannot read the CA certificate") << QString()
+                                                     << true;
+        QTest::newRow("CA certificate is a folder") << int(CaIsAFolder) << -1 << false
+                                                    << QStringLiteral("cannot read the CA certificate") << QString()
+                                                    << false;
         QTest::newRow("administrator without GRANT OPTION")
-            << int(AdministratorWithoutGrantOption) << false << QStringLiteral("lacks GRANT OPTION;") << false;
+            << int(AdministratorWithoutGrantOption) << -1 << false << QStringLiteral("lacks GRANT OPTION;") << QString()
+            << false;
         QTest::newRow("administrator without UPDATE")
-            << int(AdministratorWithoutUpdate) << false << QStringLiteral("lacks UPDATE;") << false;
+            << int(AdministratorWithoutUpdate) << -1 << false << QStringLiteral("lacks UPDATE;") << QString() << false;
         QTest::newRow("administrator without DROP")
-            << int(AdministratorWithoutDrop) << false << QStringLiteral("lacks DROP;") << false;
-        QTest::newRow("no room for the settings after the database was laid down")
-            << int(NoRoomForFiles) << false << QStringLiteral("everything this run made is removed again") << false;
-        QTest::newRow("no room for the settings, in an empty database that was there")
-            << int(NoRoomForFiles) << true << QStringLiteral("everything this run made is removed again") << false;
+            << int(AdministratorWithoutDrop) << -1 << false << QStringLiteral("lacks DROP;") << QString() << false;
+        QTest::newRow("rights split over two database patterns")
+            << int(RightsSplitOverTwoPatterns) << -1 << false
+            << QStringLiteral("the run had made nothing yet, so nothing is left behind") << QStringLiteral("removed")
+            << false;
+        QTest::newRow("backslash in the account name")
+            << int(BackslashInAccountName) << -1 << false
+            << QStringLiteral("database and account names may hold only letters, digits and _")
+            << QStringLiteral("DROP") << false;
+        QTest::newRow("no room for the CA certificate after the database was laid down")
+            << int(FilesLimited) << 0 << false << removedOnServer + QStringLiteral("the database t_shared_setup, the folder ")
+            << QString() << false;
+        QTest::newRow("no room for the CA certificate, in an empty database that was there")
+            << int(FilesLimited) << 0 << true
+            << removedOnServer + QStringLiteral("the tables laid down in the database t_shared_setup, the folder ")
+            << QString() << false;
+        const QString removedDatabase = removedOnServer + QStringLiteral("the database t_shared_setup); once");
+        QTest::newRow("no room for a new settings file")
+            << int(FilesLimitedCaThere) << 0 << false << removedDatabase << QString() << false;
+        QTest::newRow("room for part of a new settings file")
+            << int(FilesLimitedCaThere) << 100 << false << removedDatabase << QString() << false;
+        QTest::newRow("no room to replace the settings file of an earlier run")
+            << int(FilesLimitedOverEarlierSettings) << 0 << false << removedDatabase << QString() << false;
+        QTest::newRow("room for part of the settings replacing those of an earlier run")
+            << int(FilesLimitedOverEarlierSettings) << 100 << false << removedDatabase << QString() << false;
     }
     void failedRunLeavesNothingBehind()
     {
         QFETCH(int, cause);
+        QFETCH(int, roomInFiles);
         QFETCH(bool, emptyDatabaseThere);
         QFETCH(QString, message);
+        QFETCH(QString, notSaid);
         QFETCH(bool, instructions);
         QTemporaryDir admin;
         QVERIFY(admin.isValid());
         const QString ca = admin.filePath(QStringLiteral("ca.pem"));
         QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
         const QString blocker = admin.filePath(QStringLiteral("blocker"));
+        QStringList wrongName;
         if (emptyDatabaseThere)
             QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
         switch (Cause(cause)) {
@@ -396,17 +419,42 @@ private slots:
             QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
                                                                     "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
             break;
-        case NoRoomForFiles:
+        case RightsSplitOverTwoPatterns:
+            QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, CREATE USER ON *.* TO %1")));
+            for (const char* host : {"127.0.0.1", "localhost"}) {
+                const QString to = QStringLiteral("'%1'@'%2'").arg(kAdmin, QLatin1String(host));
+                QVERIFY(owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON `t\\_%`.* TO %1 WITH GRANT OPTION").arg(to)).ok);
+                QVERIFY(owner_->exec(QStringLiteral("GRANT SELECT ON `t\\_shared%`.* TO %1").arg(to)).ok);
+            }
+            break;
+        case BackslashInAccountName:
+            wrongName = QStringList{QStringLiteral("--app-user"), QStringLiteral("ab\\")};
+            break;
+        case FilesLimitedCaThere:
+        case FilesLimitedOverEarlierSettings:
+            QVERIFY(QDir().mkpath(QFileInfo(configPath).absolutePath()));
+            QVERIFY(QFile::copy(testCa(), admin.filePath(QStringLiteral("handover/ca.pem"))));
+            if (cause == FilesLimitedOverEarlierSettings) {
+                QFile earlier(configPath);
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                QVERIFY(earlier.write("[database]\nserver=db.example.org\naccount=earlier\n") > 0);
+            }
+            break;
+        case FilesLimited:
             break;
         }
         if (cause != CaNotMadeYet && cause != CaIsAFolder)
             QVERIFY(QFile::copy(testCa(), ca));
         const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), ca,
                                   QStringLiteral("--regions"), regionsFile()};
+        const std::optional<QMap<QString, QByteArray>> filesBefore = folderContents(QFileInfo(configPath).absolutePath());
 
-        const ToolRun failed = runTool(QStringLiteral("127.0.0.2"), command, {}, 0, cause == NoRoomForFiles);
+        const ToolRun failed = runTool(QStringLiteral("127.0.0.2"), command + wrongName, {}, 0,
+                                       roomInFiles < 0 ? std::nullopt : std::optional<qint64>(roomInFiles));
         QCOMPARE(failed.exitCode, 1);
         QVERIFY2(failed.err.contains(message), qPrintable(failed.err));
+        if (!notSaid.isEmpty())
+            QVERIFY2(!failed.err.contains(notSaid), qPrintable(failed.err));
         QCOMPARE(failed.err.contains(QStringLiteral("openssl req -x509")), instructions);
         if (instructions)
             QVERIFY2(failed.err.contains(QStringLiteral("--ca-file ca.pem")), qPrintable(failed.err));
@@ -414,7 +462,7 @@ private slots:
         QCOMPARE(db::databaseExists(owner_.get(), kDatabase), emptyDatabaseThere);
         QVERIFY(!db::databaseHasTables(owner_.get(), kDatabase));
         QVERIFY(!appAccountThere());
-        QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+        QCOMPARE(folderContents(QFileInfo(configPath).absolutePath()), filesBefore);
 
         // The cause mended, the same command.
         switch (Cause(cause)) {
@@ -430,15 +478,19 @@ private slots:
         case AdministratorWithoutGrantOption:
         case AdministratorWithoutUpdate:
         case AdministratorWithoutDrop:
+        case RightsSplitOverTwoPatterns:
             QVERIFY(grantUsualAdministrator(owner_.get()));
             break;
-        case NoRoomForFiles:
+        case BackslashInAccountName:
+        case FilesLimited:
+        case FilesLimitedCaThere:
+        case FilesLimitedOverEarlierSettings:
             break;
         }
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
-        QVERIFY(settingsConnect(configPath));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
     }
 
     // The rights may come from grants on the database itself, or from the
@@ -471,7 +523,7 @@ private slots:
         const ToolRun run = runTool(QStringLiteral("127.0.0.2"),
                                     {QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY(settingsConnect(configPath));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
     }
 
     // A run that fails where its account may not drop what it made names
@@ -490,12 +542,14 @@ private slots:
         p.password = adminPassword_;
         db::ConnectionPtr admin = db::connectDatabase(p);
         QVERIFY(admin);
-        const QStringList left = db::removeInstallation(
-            admin.get(), {kDatabase, false, kAppUser, {QStringLiteral("127.0.0.1")}});
-        QCOMPARE(left, QStringList{QStringLiteral("DROP DATABASE `t_shared_setup`;")});
+        const db::Removal removal = db::removeInstallation(
+            admin.get(),
+            {.database = kDatabase, .databaseMade = true, .account = kAppUser, .hosts = {QStringLiteral("127.0.0.1")}});
+        QCOMPARE(removal.left, QStringList{QStringLiteral("DROP DATABASE `t_shared_setup`;")});
+        QCOMPARE(removal.removed, QStringList{QStringLiteral("the account 't_shared_app'@'127.0.0.1'")});
         QVERIFY(!appAccountThere());
         // The statement named removes it.
-        QVERIFY(owner_->exec(left.first()).ok);
+        QVERIFY(owner_->exec(removal.left.first()).ok);
         QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
     }
 
@@ -560,7 +614,7 @@ private slots:
                  QStringLiteral("ca.pem"));
         if (withTls) {
             // A school reaches it by the name in its certificate, over TLS.
-            QVERIFY(settingsConnect(configPath));
+            QVERIFY(testdb::settingsReachDatabase(configPath));
         }
     }
 
