@@ -599,7 +599,7 @@ private slots:
     {
         QFETCH(bool, team);
         QFETCH(QStringList, shownOnceBack);
-        const std::unique_ptr<QWidget> page = opened<ResultsPage>([team](ResultsPage* p) {
+        const std::unique_ptr<QWidget> page = opened<resultlists::ResultsPage>([team](resultlists::ResultsPage* p) {
             p->load();
             chooseRow(p, "模型类别_成绩统计_超级列表框1", 0);
             chooseRow(p, "模型项目_成绩统计_超级列表框1", 0);

@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentRow(), 1);
         QCOMPARE(box->toPlainText(),
-                 notices::layOutForPage({QStringLiteral("旧"), QStringLiteral("正文旧"), QStringLiteral("s")}, 840));
+                 admin::notices::layOutForPage({QStringLiteral("旧"), QStringLiteral("正文旧"), QStringLiteral("s")}, 840));
         QVERIFY(script.messages().isEmpty());
     }
 
