@@ -4,6 +4,8 @@
 
 #include <poll.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +28,19 @@ void initLibraryOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+// A failed statement as its debug line shows it. One that sets a password
+// holds it in its text, and the server's reason may quote that text: only
+// its start before IDENTIFIED or PASSWORD is shown, and no reason.
+QString loggedFailure(const QString& sql, const DbError& error)
+{
+    static const QRegularExpression secret(QStringLiteral("\\b(IDENTIFIED|PASSWORD)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = secret.match(sql);
+    if (m.hasMatch())
+        return QString::number(error.code) + QStringLiteral(" in ") + sql.left(m.capturedStart()) + QStringLiteral("…");
+    return QString::number(error.code) + QLatin1Char(' ') + error.message + QStringLiteral(" in ") + sql;
 }
 
 }  // namespace
@@ -304,7 +319,7 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
     }
     lastError_ = status.error;
     if (!status.ok)
-        qCDebug(lcDb) << "statement failed:" << status.error.code << status.error.message << "in" << sql;
+        qCDebug(lcDb).noquote() << "statement failed:" << loggedFailure(sql, status.error);
     return status;
 }
 

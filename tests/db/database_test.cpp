@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -461,6 +462,46 @@ private slots:
         QCOMPARE(runs, 1);
         QCOMPARE(r.error.code, 1062u);
         QVERIFY(!conn_->inTransaction());
+    }
+
+    // The debug line of a failed statement never carries a password, which
+    // an account statement holds in its text (and the server may quote).
+    void failedStatementsAreLoggedWithoutPasswords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("create user") << QStringLiteral("CREATE USER 'x_log'@'%' IDENTIFIED BY 'Geheim9pw'")
+                                     << QStringLiteral("CREATE USER 'x_log'@'%' …");
+        QTest::newRow("alter user") << QStringLiteral("alter user 'x_log'@'%' identified by 'Geheim9pw'")
+                                    << QStringLiteral("alter user 'x_log'@'%' …");
+        QTest::newRow("set password") << QStringLiteral("SET PASSWORD FOR 'x_log'@'%' = PASSWORD('Geheim9pw')")
+                                      << QStringLiteral("SET …");
+        QTest::newRow("broken, quoted by the reason")
+            << QStringLiteral("CREATE USER 'x_log'@'%' IDENTIFIED BY 'Geheim9pw' junk")
+            << QStringLiteral("CREATE USER 'x_log'@'%' …");
+        QTest::newRow("other statements in full") << QStringLiteral("select nosuchcolumn from zvk_qyb")
+                                                  << QStringLiteral("select nosuchcolumn from zvk_qyb");
+    }
+    void failedStatementsAreLoggedWithoutPasswords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, shown);
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvix.db.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (QByteArray(context.category) == "tarvix.db")
+                    lines << text;
+            });
+        const db::SqlStatus st = conn_->exec(sql);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvix.db.debug=false"));
+        QVERIFY(!st.ok);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("statement failed:")), qPrintable(all));
+        QVERIFY2(all.contains(shown), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("Geheim9pw")), qPrintable(all));
     }
 
     void droppedConnectionIsReopenedForTheNextRead()
