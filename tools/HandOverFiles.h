@@ -28,7 +28,7 @@ public:
 
     // Copies caFile beside the settings (nothing when the same is there).
     bool placeCa(const QString& caFile, QString* error);
-    bool writeSettings(const ClientConfiguration& config, QString* error);
+    bool writeSettings(const app::ClientConfiguration& config, QString* error);
 
     struct Removal {
         QStringList removed;  // "the file …", "the folder …"

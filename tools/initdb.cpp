@@ -181,7 +181,7 @@ int setUpLocalServer(const Options& o)
     // the file holds (a new one when it holds none), so a server whose data
     // folder was made anew matches the file again.
     const bool existed = QFileInfo::exists(o.configPath);
-    ClientConfiguration config = loadClientConfiguration(o.configPath);
+    app::ClientConfiguration config = app::loadClientConfiguration(o.configPath);
     static const QRegularExpression plainPassword(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
@@ -379,7 +379,7 @@ int setUpSharedServer(const Options& o)
                                      &made.hosts))
         return undoAndFail(admin.get(), made, files, error);
 
-    ClientConfiguration config;
+    app::ClientConfiguration config;
     config.databaseServer = serverNameForClients(o);
     config.databasePort = o.port;
     config.databaseAccount = o.appUser;
@@ -461,7 +461,7 @@ int main(int argc, char* argv[])
     o.appHost = parser.value(appHostOpt);
     o.clientServer = parser.value(clientServerOpt);
     o.caFile = parser.value(caOpt);
-    o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : clientConfigurationPath();
+    o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : app::clientConfigurationPath();
     o.regionsPath = parser.value(regionsOpt);
 
     if (o.host.isEmpty() && o.socket.isEmpty())

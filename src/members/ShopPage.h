@@ -8,7 +8,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace app {
 class WorkerJob;
+}
 namespace db {
 class Connection;
 }
@@ -57,7 +59,7 @@ private:
     QPushButton* addButton_ = nullptr;
     QString productOnlineFlag_ = QStringLiteral("N");
     QByteArray picture_;
-    QPointer<WorkerJob> addJob_;
-    QPointer<WorkerJob> sampleJob_;
+    QPointer<app::WorkerJob> addJob_;
+    QPointer<app::WorkerJob> sampleJob_;
     std::function<void(db::Connection*)> beforeCommit_;
 };

@@ -9,7 +9,9 @@ class QLabel;
 class QPushButton;
 class IndividualResultsPanel;
 class TeamResultsPanel;
+namespace app {
 class WorkerJob;
+}
 namespace ui {
 class CellGrid;
 }
@@ -30,8 +32,8 @@ public:
     void onPrintAwardListClicked();
     void onPrintTeamAwardListClicked();
     // The started export; nullptr when none was started.
-    WorkerJob* onExportResultsClicked();
-    WorkerJob* onExportTeamResultsClicked();
+    app::WorkerJob* onExportResultsClicked();
+    app::WorkerJob* onExportTeamResultsClicked();
 
     // The print data source of the page (表格7), as last laid out.
     const ui::PrintDataSource& printSource() const { return printSource_; }
@@ -42,7 +44,7 @@ public:
 private:
     QPushButton* addButton(const char* name, const QString& caption, int x, int y);
     resultlists::ListHeading heading() const;
-    WorkerJob* startExport(bool teamValues);
+    app::WorkerJob* startExport(bool teamValues);
 
     const results::ResultsPageContext& context_;
     IndividualResultsPanel* individual_;

@@ -55,7 +55,7 @@ void IndividualResultsPanel::layOutColumns()
 
 void IndividualResultsPanel::fillIndividualResultsGrid(const QString& categoryCode, const QString& itemCode)
 {
-    db::Connection* connection = loginConnection();
+    db::Connection* connection = app::loginConnection();
     layout_ = results::readIndividualGridLayout(connection, categoryCode, itemCode);
     context_.rawScoreCount = layout_.rawScores;
     context_.compositeScoreCount = layout_.composites;

@@ -73,9 +73,9 @@ PublicationPage::PublicationPage(QWidget* parent) : QWidget(parent)
 // The dispatcher decides which face the page shows; nothing is read here.
 void PublicationPage::load() {}
 
-void PublicationPage::onPublicationLinkClicked() { ui::openWebAddress(systemSettings().publicationAddress); }
+void PublicationPage::onPublicationLinkClicked() { ui::openWebAddress(app::systemSettings().publicationAddress); }
 
-void PublicationPage::onAwardResultsLinkClicked() { ui::openWebAddress(systemSettings().publicationAddress); }
+void PublicationPage::onAwardResultsLinkClicked() { ui::openWebAddress(app::systemSettings().publicationAddress); }
 
 bool PublicationPage::eventFilter(QObject* watched, QEvent* event)
 {

@@ -50,7 +50,7 @@ void TeamResultsPanel::fillTeamResultsGrid()
     const QSignalBlocker quiet(grid_);
     grid_->setUpdatesEnabled(false);
     layOutColumns();
-    db::ResultSet rows = results::queryTeamRows(loginConnection(), context_);
+    db::ResultSet rows = results::queryTeamRows(app::loginConnection(), context_);
     const int n = rows.isValid() ? rows.rowCount() : 0;
     grid_->setGridRows(n + 1);
     for (int i = 1; i <= n; ++i) {

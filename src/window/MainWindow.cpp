@@ -50,7 +50,7 @@ constexpr int kSmallestTabs = 120;
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app::runLoginDialog)
 {
-    setWindowTitle(app::programCaption(QString(), loginState().programVersion));
+    setWindowTitle(app::programCaption(QString(), app::loginState().programVersion));
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -92,7 +92,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     // own reads its lists again as the dispatcher does when it is shown.
     for (int i = 0; i < pages.size(); ++i)
         if (!ui::hasListReader(pages.at(i)))
-            ui::setListReader(pages.at(i), [this, i] { loadPage(i); }, loginConnection);
+            ui::setListReader(pages.at(i), [this, i] { loadPage(i); }, app::loginConnection);
 
     footerLabel_ = new QLabel(central);
     footerLabel_->setObjectName(QStringLiteral("地址电话_标签"));
@@ -119,9 +119,9 @@ MainWindow::~MainWindow()
     keepAlive_->stop();
     // Exports still running hold their own connections and write into pages
     // of this window: stop them before anything goes away.
-    cancelAllWorkerJobs();
-    waitForAllWorkerJobs();
-    db::closeDatabase(loginState().dbConnection);
+    app::cancelAllWorkerJobs();
+    app::waitForAllWorkerJobs();
+    db::closeDatabase(app::loginState().dbConnection);
 }
 
 QWidget* MainWindow::page(int index) const { return tabs_->page(index); }
@@ -145,7 +145,7 @@ void MainWindow::placeForWindowSize(const QSize& size)
 
 bool MainWindow::onMainWindowCreated()
 {
-    if (!loginRunner_ || !loginRunner_(this) || loginState().currentUserName.isEmpty())
+    if (!loginRunner_ || !loginRunner_(this) || app::loginState().currentUserName.isEmpty())
         return false;
     setUpAfterLogin();
     return true;
@@ -153,22 +153,22 @@ bool MainWindow::onMainWindowCreated()
 
 void MainWindow::setUpAfterLogin()
 {
-    LoginState& state = loginState();
-    db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
-    keepAlive_->start(kKeepAliveIntervalMs);
+    app::LoginState& state = app::loginState();
+    db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' "));
+    keepAlive_->start(app::kKeepAliveIntervalMs);
     if (state.currentUserName == QLatin1String("admin"))
-        app::refreshWebCategoryStats(loginConnection());
-    state.hostUnitName = app::findHostUnitName(loginConnection(), state.currentUserUnit, state.currentUserName);
+        app::refreshWebCategoryStats(app::loginConnection());
+    state.hostUnitName = app::findHostUnitName(app::loginConnection(), state.currentUserUnit, state.currentUserName);
 
     const QList<int> visible = app::visibleMainPages(state.currentUserRole, state.hostUnitName);
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->setTabVisible(i, visible.contains(i));
 
-    const SystemSettings& settings = systemSettings();
+    const app::SystemSettings& settings = app::systemSettings();
     setWindowTitle(app::programCaption(settings.titlePrefix, state.programVersion));
     welcomeLabel_->setText(app::welcomeText(state.currentUserUnit, settings.titlePrefix));
     accountLabel_->setText(app::accountText(state.currentUserRole, state.hostUnitName));
-    const ClientConfiguration& config = clientConfiguration();
+    const app::ClientConfiguration& config = app::clientConfiguration();
     footerLabel_->setText(app::footerText(config.associationPostalAddress, config.associationTelephone));
     webAddressLabel_->setText(config.associationWebAddress);
 
@@ -187,8 +187,8 @@ void MainWindow::onMainTabPageChanged(int index)
     // A page whose lists cannot be read stays as it was rather than showing
     // them empty, and the lost-connection line comes once, however many
     // lists its loader reads. The web site page reads nothing.
-    ui::ReadCheck check(loginConnection());
-    if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
+    ui::ReadCheck check(app::loginConnection());
+    if (index != app::WebSite && !ui::serverAnswers(this, app::loginConnection()))
         return;
     loadPage(index);
     // The loader has read the page's lists: a re-read its next action still
@@ -230,7 +230,7 @@ void MainWindow::showPublicationPage()
 {
     // With a publication address only the link to the published results is
     // shown; without one, the sub-pages from their first.
-    const bool linkOnly = !systemSettings().publicationAddress.isEmpty();
+    const bool linkOnly = !app::systemSettings().publicationAddress.isEmpty();
     if (auto* sub = publication_->findChild<QTabWidget*>(QStringLiteral("高级选择夹4"))) {
         sub->setVisible(!linkOnly);
         if (!linkOnly)
@@ -241,9 +241,9 @@ void MainWindow::showPublicationPage()
     publication_->load();
 }
 
-void MainWindow::onMainKeepAliveTick() { db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")); }
+void MainWindow::onMainKeepAliveTick() { db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' ")); }
 
-void MainWindow::onWebAddressLinkClicked() { ui::openWebAddress(clientConfiguration().associationWebAddress); }
+void MainWindow::onWebAddressLinkClicked() { ui::openWebAddress(app::clientConfiguration().associationWebAddress); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {

@@ -60,7 +60,7 @@ void selectRowWith(ui::ReportList* list, int column, const QString& text)
 class ListOrderTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void exec(const QString& sql)
