@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace window {
+
 namespace {
 // The window's design: the tab control at (4, 50) and the footer 4 pixels
 // below it. A smaller window makes the tab control smaller and its pages
@@ -48,7 +50,7 @@ constexpr int kFooterHeight = 20;
 constexpr int kSmallestTabs = 120;
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app::runLoginDialog)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&runLoginDialog)
 {
     setWindowTitle(app::programCaption(QString(), app::loginState().programVersion));
     auto* central = new QWidget(this);
@@ -254,3 +256,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace window

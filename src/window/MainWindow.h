@@ -36,6 +36,8 @@ class HostUnitsPage;
 class ItemManagementPage;
 }  // namespace setup
 
+namespace window {
+
 // The program's window after login: sixteen pages on one tab control, of
 // which the logged-in role sees its own. Destroying it closes the login
 // connection.
@@ -103,3 +105,5 @@ private:
     ShopPage* shop_ = nullptr;
     admin::WebSitePage* webSite_ = nullptr;
 };
+
+}  // namespace window

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-namespace app {
+namespace window {
 
 bool runLoginDialog(QWidget* parent)
 {
@@ -29,4 +29,4 @@ int runProgram(QApplication& application)
     return application.exec();
 }
 
-}  // namespace app
+}  // namespace window

@@ -302,12 +302,12 @@ private slots:
             if (QWidget* w = QApplication::activeModalWidget())
                 w->close();
         });
-        loggedIn = app::runLoginDialog(nullptr);
+        loggedIn = window::runLoginDialog(nullptr);
         QCoreApplication::processEvents();  // the guard above found nothing to close
         QVERIFY(!loggedIn);
         QCOMPARE(script.messages(), QStringList{kUpdate});
-        MainWindow window;
-        window.setLoginRunner([](QWidget* parent) { return app::runLoginDialog(parent); });
+        window::MainWindow window;
+        window.setLoginRunner([](QWidget* parent) { return window::runLoginDialog(parent); });
         QVERIFY(!window.onMainWindowCreated());
         QVERIFY(!window.isVisible());
     }
@@ -413,7 +413,7 @@ private slots:
             }
             dialog->close();
         });
-        MainWindow window;
+        window::MainWindow window;
         QVERIFY(!window.onMainWindowCreated());
         QVERIFY(!window.isVisible());
         QVERIFY(app::loginState().currentUserName.isEmpty());
@@ -430,7 +430,7 @@ private slots:
             fillIn(*dialog, db::UserRole::Super, QStringLiteral("boss"), QStringLiteral("pw"));
             pressLogin(*dialog);
         });
-        MainWindow window;
+        window::MainWindow window;
         QVERIFY(window.onMainWindowCreated());
         QCOMPARE(app::loginState().currentUserName, QStringLiteral("boss"));
         QVERIFY(script.messages().isEmpty());
@@ -458,7 +458,7 @@ private slots:
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* window = qobject_cast<MainWindow*>(w);
+                auto* window = qobject_cast<window::MainWindow*>(w);
                 if (window && window->isVisible()) {
                     poll.stop();
                     shownPages = 0;
@@ -474,7 +474,7 @@ private slots:
             }
         });
         poll.start();
-        const int exitCode = app::runProgram(*qApp);
+        const int exitCode = window::runProgram(*qApp);
         qputenv("XDG_CONFIG_HOME", oldHome);
         QCOMPARE(exitCode, 0);
         QCOMPARE(shownPages, 16);

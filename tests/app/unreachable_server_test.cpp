@@ -500,7 +500,7 @@ private slots:
     // emptied by its loader.
     void pageShownWhileTheServerIsDownStaysAsItWas()
     {
-        MainWindow window;
+        window::MainWindow window;
         window.setLoginRunner([](QWidget*) {
             testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
             return true;

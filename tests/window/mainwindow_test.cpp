@@ -30,6 +30,8 @@
 #include <QtTest>
 #include <memory>
 
+using window::MainWindow;
+
 namespace {
 using PageList = QList<int>;
 
