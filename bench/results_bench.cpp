@@ -355,7 +355,7 @@ int main(int argc, char** argv)
     results::ResultsPageContext context;
     context.categoryClause = results::equalsFilter("zvk_bmxxb.mxlb", cat);
     context.itemClause = results::equalsFilter("zvk_xsbm.mxxm", big);
-    IndividualResultsPanel panel(context);
+    results::IndividualResultsPanel panel(context);
     panel.resize(900, 500);
     bench::report(QStringLiteral("result grid refilled with %1 rows").arg(c->query(
                       QStringLiteral("SELECT COUNT(*) n FROM zvk_cjb WHERE lbdm=? AND mxxm=? AND sfyx='Y'"), {cat, big})

@@ -236,7 +236,7 @@ int measure(const QString& label)
         results::ResultsPageContext context;
         context.categoryClause = results::equalsFilter("zvk_bmxxb.mxlb", w.itemCategory);
         context.itemClause = results::equalsFilter("zvk_xsbm.mxxm", w.item);
-        IndividualResultsPanel panel(context);
+        results::IndividualResultsPanel panel(context);
         panel.resize(900, 500);
         const double ms = bench::report(QStringLiteral("result grid of the largest item"), bench::timeRuns(kRuns, [&] {
                                             panel.fillIndividualResultsGrid(w.itemCategory, w.item);

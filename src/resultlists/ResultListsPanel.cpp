@@ -20,8 +20,9 @@ namespace resultlists {
 namespace {
 }  // namespace
 
-ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
-                                   TeamResultsPanel* teams, QWidget* parent)
+ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context,
+                                   results::IndividualResultsPanel* individual, results::TeamResultsPanel* teams,
+                                   QWidget* parent)
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
 {
     const int x = 72;

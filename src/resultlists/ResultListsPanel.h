@@ -7,11 +7,13 @@
 
 class QLabel;
 class QPushButton;
-class IndividualResultsPanel;
-class TeamResultsPanel;
 namespace app {
 class WorkerJob;
 }
+namespace results {
+class IndividualResultsPanel;
+class TeamResultsPanel;
+}  // namespace results
 namespace ui {
 class CellGrid;
 }
@@ -24,8 +26,8 @@ namespace resultlists {
 class ResultListsPanel : public QWidget {
     Q_OBJECT
 public:
-    ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
-                     TeamResultsPanel* teams, QWidget* parent = nullptr);
+    ResultListsPanel(const results::ResultsPageContext& context, results::IndividualResultsPanel* individual,
+                     results::TeamResultsPanel* teams, QWidget* parent = nullptr);
 
     void onPrintResultListClicked();
     // "打印成绩获奖": the award list of the individual grid.
@@ -47,8 +49,8 @@ private:
     app::WorkerJob* startExport(bool teamValues);
 
     const results::ResultsPageContext& context_;
-    IndividualResultsPanel* individual_;
-    TeamResultsPanel* teams_;
+    results::IndividualResultsPanel* individual_;
+    results::TeamResultsPanel* teams_;
     QLabel* exportStatus_ = nullptr;
     ui::PrintDataSource printSource_;  // 打印数据源7
 };

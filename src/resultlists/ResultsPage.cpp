@@ -76,12 +76,12 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     subPages_ = new QTabWidget(this);
     subPages_->setObjectName(QStringLiteral("高级选择夹5"));
     subPages_->setGeometry(286, 4, 734, 520);
-    individual_ = new IndividualResultsPanel(context_);
-    teams_ = new TeamResultsPanel(context_);
+    individual_ = new results::IndividualResultsPanel(context_);
+    teams_ = new results::TeamResultsPanel(context_);
     subPages_->addTab(individual_, QStringLiteral("个人成绩"));
     subPages_->addTab(teams_, QStringLiteral("团体成绩"));
 
-    actions_ = new ResultsActionsPanel(context_, individual_, teams_, this);
+    actions_ = new results::ResultsActionsPanel(context_, individual_, teams_, this);
     actions_->move(286, 530);
     lists_ = new ResultListsPanel(context_, individual_, teams_, this);
     lists_->move(286, 594);

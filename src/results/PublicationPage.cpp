@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 
+namespace results {
+
 namespace {
 
 QLabel* addPublicationLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160)
@@ -87,3 +89,5 @@ bool PublicationPage::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace results

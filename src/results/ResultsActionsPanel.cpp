@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace results {
+
 ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, IndividualResultsPanel* individual,
                                          TeamResultsPanel* teams, QWidget* parent)
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
@@ -269,3 +271,5 @@ void ResultsActionsPanel::onDeleteAllScoresClicked()
     ui::showMessage(this, QStringLiteral("删除成功！"));
     individual_->clearRows();
 }
+
+}  // namespace results

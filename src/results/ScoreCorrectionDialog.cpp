@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+namespace results {
+
 namespace {
 const QString kSaved = QStringLiteral("修改成功!!!");
 const QString kNotSaved = QStringLiteral("修改不成功!!!");
@@ -137,3 +139,5 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
     ui::showMessage(this, kSaved);
     accept();
 }
+
+}  // namespace results

@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+namespace results {
+
 TeamResultsPanel::TeamResultsPanel(results::ResultsPageContext& context, QWidget* parent)
     : QWidget(parent), context_(context)
 {
@@ -108,3 +110,5 @@ void TeamResultsPanel::showCorrection(const results::TeamKey& team, const QStrin
         grid_->setCellText(i, TeamAward, award);
     }
 }
+
+}  // namespace results

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+namespace results {
+
 namespace {
 const QString kTeamNotSaved = QStringLiteral("修改不成功!!!");
 }  // namespace
@@ -101,3 +103,5 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }
+
+}  // namespace results

@@ -77,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&run
     reports_ = new reports::ReportsPage;
     scoreEntry_ = new scoring::ScoreEntryPage;
     results_ = new resultlists::ResultsPage;
-    publication_ = new PublicationPage;
+    publication_ = new results::PublicationPage;
     noticeAdmin_ = new admin::NoticeAdminPage;
     unitAccounts_ = new admin::UnitAccountsPage;
     members_ = new MembersPage;

@@ -8,7 +8,6 @@ namespace ui {
 class PageTabWidget;
 }
 class MembersPage;
-class PublicationPage;
 class RegistrationPage;
 class ShopPage;
 namespace admin {
@@ -27,6 +26,9 @@ class ReportsPage;
 }
 namespace resultlists {
 class ResultsPage;
+}
+namespace results {
+class PublicationPage;
 }
 namespace scoring {
 class ScoreEntryPage;
@@ -96,7 +98,7 @@ private:
     reports::ReportsPage* reports_ = nullptr;
     scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
-    PublicationPage* publication_ = nullptr;
+    results::PublicationPage* publication_ = nullptr;
     admin::NoticeAdminPage* noticeAdmin_ = nullptr;
     admin::UnitAccountsPage* unitAccounts_ = nullptr;
     MembersPage* members_ = nullptr;

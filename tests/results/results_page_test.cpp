@@ -30,6 +30,11 @@
 #include <functional>
 #include <memory>
 
+using results::PublicationPage;
+using results::ScoreCorrectionDialog;
+using results::TeamResultsPanel;
+using results::TeamScoreCorrectionDialog;
+
 using namespace resultsdata;
 
 namespace {

@@ -123,7 +123,7 @@ private slots:
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
         const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage", "RegistrationPage",
                                      "checkin::CheckInPage", "setup::HostUnitsPage", "reports::ReportsPage",
-                                     "scoring::ScoreEntryPage", "resultlists::ResultsPage", "PublicationPage",
+                                     "scoring::ScoreEntryPage", "resultlists::ResultsPage", "results::PublicationPage",
                                      "admin::NoticeAdminPage", "admin::UnitAccountsPage", "MembersPage",
                                      "setup::ItemManagementPage", "admin::PermissionsPage", "ShopPage",
                                      "admin::WebSitePage"};
