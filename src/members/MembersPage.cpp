@@ -9,6 +9,8 @@
 
 #include <QTabWidget>
 
+namespace members {
+
 MembersPage::MembersPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MembersPage"));
@@ -48,3 +50,5 @@ void MembersPage::onMembersSubPageChanged(int index)
         feeSettings_->load();
     check.failed(this);
 }
+
+}  // namespace members

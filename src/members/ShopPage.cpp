@@ -25,16 +25,7 @@
 #include <atomic>
 #include <memory>
 
-using members::AddProductOutcome;
-using members::Cents;
-using members::FtpTarget;
-using members::ShopProduct;
-using members::countProducts;
-using members::fetchPicture;
-using members::isValidProductCode;
-using members::kMaxPictureBytes;
-using members::looksLikeJpeg;
-using members::parseAmount;
+namespace members {
 
 namespace {
 const QString kBadPicture = QStringLiteral("图片须为不超过5MB的JPG文件！");
@@ -265,3 +256,5 @@ bool ShopPage::waitForJobs(int msecs)
     QCoreApplication::processEvents();
     return !addJob_ && !sampleJob_;
 }
+
+}  // namespace members

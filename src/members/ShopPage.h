@@ -18,6 +18,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace members {
+
 // Page "器材采购" of the main window: a super user records a product of the
 // equipment shop with its picture, which goes to the picture server.
 class ShopPage : public QWidget {
@@ -63,3 +65,5 @@ private:
     QPointer<app::WorkerJob> sampleJob_;
     std::function<void(db::Connection*)> beforeCommit_;
 };
+
+}  // namespace members

@@ -80,10 +80,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&run
     publication_ = new results::PublicationPage;
     noticeAdmin_ = new admin::NoticeAdminPage;
     unitAccounts_ = new admin::UnitAccountsPage;
-    members_ = new MembersPage;
+    members_ = new members::MembersPage;
     itemManagement_ = new setup::ItemManagementPage;
     permissions_ = new admin::PermissionsPage;
-    shop_ = new ShopPage;
+    shop_ = new members::ShopPage;
     webSite_ = new admin::WebSitePage;
     const QList<QWidget*> pages = {noticeBoard_, personalInfo_, registration_, checkIn_,     hostUnits_, reports_,
                                    scoreEntry_,  results_,      publication_,  noticeAdmin_, unitAccounts_,

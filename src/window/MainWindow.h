@@ -7,9 +7,7 @@ class QTimer;
 namespace ui {
 class PageTabWidget;
 }
-class MembersPage;
 class RegistrationPage;
-class ShopPage;
 namespace admin {
 class NoticeAdminPage;
 class NoticeBoardPage;
@@ -21,6 +19,10 @@ class WebSitePage;
 namespace checkin {
 class CheckInPage;
 }
+namespace members {
+class MembersPage;
+class ShopPage;
+}  // namespace members
 namespace reports {
 class ReportsPage;
 }
@@ -101,10 +103,10 @@ private:
     results::PublicationPage* publication_ = nullptr;
     admin::NoticeAdminPage* noticeAdmin_ = nullptr;
     admin::UnitAccountsPage* unitAccounts_ = nullptr;
-    MembersPage* members_ = nullptr;
+    members::MembersPage* members_ = nullptr;
     setup::ItemManagementPage* itemManagement_ = nullptr;
     admin::PermissionsPage* permissions_ = nullptr;
-    ShopPage* shop_ = nullptr;
+    members::ShopPage* shop_ = nullptr;
     admin::WebSitePage* webSite_ = nullptr;
 };
 

@@ -124,8 +124,8 @@ private slots:
         const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage", "RegistrationPage",
                                      "checkin::CheckInPage", "setup::HostUnitsPage", "reports::ReportsPage",
                                      "scoring::ScoreEntryPage", "resultlists::ResultsPage", "results::PublicationPage",
-                                     "admin::NoticeAdminPage", "admin::UnitAccountsPage", "MembersPage",
-                                     "setup::ItemManagementPage", "admin::PermissionsPage", "ShopPage",
+                                     "admin::NoticeAdminPage", "admin::UnitAccountsPage", "members::MembersPage",
+                                     "setup::ItemManagementPage", "admin::PermissionsPage", "members::ShopPage",
                                      "admin::WebSitePage"};
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
