@@ -17,20 +17,7 @@
 
 #include <algorithm>
 
-using registration::AthleteListPanel;
-using registration::CategoryChoice;
-using registration::CategoryRow;
-using registration::CategoryRules;
-using registration::FormRead;
-using registration::RegistrationFormPanel;
-using registration::athletePageCountFor;
-using registration::categoryGroupSets;
-using registration::categoryPeriodText;
-using registration::groupsOfferedBySets;
-using registration::offeredHostUnits;
-using registration::readCategoryRules;
-using registration::readEnabledCategories;
-using registration::readEntryForm;
+namespace registration {
 
 RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
 {
@@ -133,3 +120,5 @@ void RegistrationPage::onRegistrationCategorySelected()
         athletes_->closeForm();
     }
 }
+
+}  // namespace registration

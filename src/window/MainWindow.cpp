@@ -71,7 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&run
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
     noticeBoard_ = new admin::NoticeBoardPage;
     personalInfo_ = new admin::PersonalInfoPage;
-    registration_ = new RegistrationPage;
+    registration_ = new registration::RegistrationPage;
     checkIn_ = new checkin::CheckInPage;
     hostUnits_ = new setup::HostUnitsPage;
     reports_ = new reports::ReportsPage;

@@ -7,7 +7,6 @@ class QTimer;
 namespace ui {
 class PageTabWidget;
 }
-class RegistrationPage;
 namespace admin {
 class NoticeAdminPage;
 class NoticeBoardPage;
@@ -23,6 +22,9 @@ namespace members {
 class MembersPage;
 class ShopPage;
 }  // namespace members
+namespace registration {
+class RegistrationPage;
+}
 namespace reports {
 class ReportsPage;
 }
@@ -94,7 +96,7 @@ private:
 
     admin::NoticeBoardPage* noticeBoard_ = nullptr;
     admin::PersonalInfoPage* personalInfo_ = nullptr;
-    RegistrationPage* registration_ = nullptr;
+    registration::RegistrationPage* registration_ = nullptr;
     checkin::CheckInPage* checkIn_ = nullptr;
     setup::HostUnitsPage* hostUnits_ = nullptr;
     reports::ReportsPage* reports_ = nullptr;

@@ -156,7 +156,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
         {"registration: another category's form and athletes",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
@@ -260,7 +260,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
         {"registration: athlete entry dialog",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
@@ -269,7 +269,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
         {"registration: member fee dialog",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });

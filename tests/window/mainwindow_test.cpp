@@ -121,12 +121,12 @@ private slots:
         const QStringList titles = {"通知",     "个人信息", "参赛报名", "报到审核", "定点单位", "打印报表",
                                     "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
-        const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage", "RegistrationPage",
-                                     "checkin::CheckInPage", "setup::HostUnitsPage", "reports::ReportsPage",
-                                     "scoring::ScoreEntryPage", "resultlists::ResultsPage", "results::PublicationPage",
-                                     "admin::NoticeAdminPage", "admin::UnitAccountsPage", "members::MembersPage",
-                                     "setup::ItemManagementPage", "admin::PermissionsPage", "members::ShopPage",
-                                     "admin::WebSitePage"};
+        const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage",
+                                     "registration::RegistrationPage", "checkin::CheckInPage", "setup::HostUnitsPage",
+                                     "reports::ReportsPage", "scoring::ScoreEntryPage", "resultlists::ResultsPage",
+                                     "results::PublicationPage", "admin::NoticeAdminPage", "admin::UnitAccountsPage",
+                                     "members::MembersPage", "setup::ItemManagementPage", "admin::PermissionsPage",
+                                     "members::ShopPage", "admin::WebSitePage"};
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
             QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
