@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+namespace tools {
+
 namespace {
 
 // Removes the folders (deepest last in the list) that are empty.
@@ -122,3 +124,5 @@ HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
     madeFolders_.clear();
     return r;
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 
 #include "app/ClientConfiguration.h"
 
+namespace tools {
+
 // The files an administrator hands to the schools: the settings file and,
 // beside it as ca.pem, the CA certificate that signed the server's. Each is
 // written whole or not at all, an old file left as it was when a write
@@ -47,3 +49,5 @@ private:
     QStringList madeFiles_;
     QStringList madeFolders_;  // deepest last
 };
+
+}  // namespace tools
