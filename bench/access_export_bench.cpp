@@ -34,7 +34,7 @@ qint64 count(db::Connection* c, const QString& table)
 
 Medians measure(const QString& label, const bench::RegionalSize& size)
 {
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("access_export_%1").arg(size.entries));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("access_export_%1").arg(size.entries));
     db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
     const bench::RegionalData data = bench::fillRegionalFixture(root.get(), size);
     bench::fillEveryTable(root.get(), data);

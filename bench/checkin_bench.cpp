@@ -47,7 +47,7 @@ void chooseUnit(QComboBox* units, ui::ReportList* categories, int index, const Q
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("checkin_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("checkin_bench"));
     bench::RegionalData data;
     bench::CheckInWorkload work;
     {
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         work = bench::addCheckInForms(root.get(), data);
     }
     testdb::openLoginConnection(config);
-    loadSystemSettings(loginConnection());
+    app::loadSystemSettings(app::loginConnection());
     testdb::setLoggedIn(work.hostAccount, db::UserRole::Unit, work.hostAccountUnit, work.hostUnit);
     std::printf("  %d forms in %s at %s\n", work.forms, qPrintable(work.category), qPrintable(work.hostUnit));
 

@@ -35,8 +35,8 @@ void measureFigures(const bench::RegionalData& regional)
         for (const bench::RegionalCategory& c : regional.categories) {
             FeeEntrantFilter filter;
             filter.category = c.code;
-            filter.mode = readFeeMode(loginConnection(), c.code).value_or(FeeMode::None);
-            const auto rows = loadFeeEntrants(loginConnection(), filter);
+            filter.mode = readFeeMode(app::loginConnection(), c.code).value_or(FeeMode::None);
+            const auto rows = loadFeeEntrants(app::loginConnection(), filter);
             bench::require(rows.has_value(), QStringLiteral("fee figures of ") + c.code);
             entrants += rows->size();
         }
@@ -98,7 +98,7 @@ void measureDialog(const bench::MembersWorkload& w)
     BookingRequest request;
     request.category = params.categoryCode;
     request.unitAccount = params.unitAccount;
-    request.mode = readFeeMode(loginConnection(), params.categoryCode).value_or(FeeMode::None);
+    request.mode = readFeeMode(app::loginConnection(), params.categoryCode).value_or(FeeMode::None);
     request.method = payment_method::Cash;
     request.bookedAt = QDateTime(QDate(2026, 5, 5), QTime(5, 5, 5));
     for (const FeeEntrant& e : d.entrants())
@@ -108,19 +108,19 @@ void measureDialog(const bench::MembersWorkload& w)
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
-        const BookingOutcome outcome = bookPayments(loginConnection(), request);
+        const BookingOutcome outcome = bookPayments(app::loginConnection(), request);
         bookings.push_back(elapsedMs(t));
         booked = outcome.booked;
         bench::require(outcome.notBooked == 0 && booked > 0,
                        QStringLiteral("book the payments: %1 booked, %2 not").arg(booked).arg(outcome.notBooked));
         // Undo, so that every run books the same payments.
-        bench::require(loginConnection()
+        bench::require(app::loginConnection()
                            ->exec(QStringLiteral(
                                "update zvk_hyjf a join (select hyh, jfnd, sum(jfje) s, count(*) n from zvk_hyjfmx "
                                "where jfrq='2026-05-05 05:05:05' group by hyh, jfnd) p on p.hyh=a.hyh and p.jfnd=a.jfnd "
                                "set a.jfje=a.jfje-p.s, a.jfcs=a.jfcs-p.n"))
                            .ok &&
-                           loginConnection()->exec(QStringLiteral("delete from zvk_hyjfmx where jfrq='2026-05-05 05:05:05'")).ok,
+                           app::loginConnection()->exec(QStringLiteral("delete from zvk_hyjfmx where jfrq='2026-05-05 05:05:05'")).ok,
                        QStringLiteral("undo the booked payments"));
     }
     std::printf("payments booked per run: %d\n", booked);
@@ -131,7 +131,7 @@ void measureDialog(const bench::MembersWorkload& w)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("members_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("members_bench"));
     bench::MembersWorkload w;
     bench::RegionalData regional;
     {

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 
     std::vector<double> writes;
     for (int run = 0; run < 3; ++run) {
-        const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("regional_fixture"));
+        const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("regional_fixture"));
         db::ConnectionPtr c = testdb::rootConnection(config.databaseName);
         writes.push_back(bench::timeRuns(1, [&] { bench::fillRegionalFixture(c.get()); }, false).front());
         if (run == 2) {

@@ -36,10 +36,10 @@ using members::enrolEntrantsAsMembers;
 
 namespace {
 
-void logIn(const ClientConfiguration& config, const QString& account)
+void logIn(const app::ClientConfiguration& config, const QString& account)
 {
     testdb::openLoginConnection(config);
-    loadSystemSettings(loginConnection());
+    app::loadSystemSettings(app::loginConnection());
     testdb::setLoggedIn(account, db::UserRole::Unit);
 }
 
@@ -98,7 +98,7 @@ AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
     in.usesMembership = QStringLiteral("Y");
     in.maxItemsPerAthlete = 3;
     // The limit the dialog passes on: the settings row the fixture wrote.
-    in.maxAthletesPerForm = systemSettings().maxEntrantsPerCategory;
+    in.maxAthletesPerForm = app::systemSettings().maxEntrantsPerCategory;
     in.currentYear = QDate::currentDate().year();
     in.actor = {data.largeFormAccount, db::UserRole::Unit, QString()};
     in.entryNumber = QStringLiteral("9%1").arg(n, 9, 10, QLatin1Char('0'));
@@ -123,21 +123,22 @@ AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
 
 void save(const bench::RegionalData& data, int n)
 {
-    const AthleteSaveResult r = saveAthlete(loginConnection(), athleteInput(data, n));
+    const AthleteSaveResult r = saveAthlete(app::loginConnection(), athleteInput(data, n));
     bench::require(r.status == SaveStatus::Saved,
                    QStringLiteral("save an athlete: ") + r.message + QLatin1Char(' ') + r.error.message);
 }
 
 void recount(const bench::RegionalData& data)
 {
-    bench::require(recountEntryFormTotals(loginConnection(), data.largeFormAccount, data.largeFormCategory).has_value(),
-                   QStringLiteral("recount the form's totals"));
+    bench::require(
+        recountEntryFormTotals(app::loginConnection(), data.largeFormAccount, data.largeFormCategory).has_value(),
+        QStringLiteral("recount the form's totals"));
 }
 
 void enrol(const bench::RegionalData& data)
 {
     const members::EnrolmentResult e =
-        enrolEntrantsAsMembers(loginConnection(), data.largeFormAccount, data.largeFormCategory);
+        enrolEntrantsAsMembers(app::loginConnection(), data.largeFormAccount, data.largeFormCategory);
     bench::require(e.membersOk && e.accountsOk, QStringLiteral("enrol the entrants as members: ") + e.error.message);
 }
 
@@ -146,10 +147,10 @@ void measureSave(const bench::RegionalData& data)
     // Two runs of 30 saves and their warm-ups add 62 athletes to the form:
     // all of them must stay below the limit.
     const qint64 athletes =
-        db::runQuery(loginConnection(), QStringLiteral("select count(distinct sfzh) n from zvk_xsbm where yhm=? and lbdm=?"),
+        db::runQuery(app::loginConnection(), QStringLiteral("select count(distinct sfzh) n from zvk_xsbm where yhm=? and lbdm=?"),
                      {data.largeFormAccount, data.largeFormCategory})
             .readInt(QStringLiteral("n"));
-    const int limit = systemSettings().maxEntrantsPerCategory;
+    const int limit = app::systemSettings().maxEntrantsPerCategory;
     bench::require(athletes + 62 < limit, QStringLiteral("the form holds %1 athletes and the limit is %2: no room for 62 more")
                                               .arg(athletes)
                                               .arg(limit));
@@ -201,7 +202,8 @@ void measureImport(const bench::RegionalData& data)
     const QString account = data.largeFormAccount, category = data.largeFormCategory;
     const std::vector<ImportRow> rows = importRows(data, account, category, 5000);
     auto clear = [&] {
-        db::runSql(loginConnection(), QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? and sfzh like '8%'"),
+        db::runSql(app::loginConnection(),
+                   QStringLiteral("delete from zvk_xsbm where yhm=? and lbdm=? and sfzh like '8%'"),
                    {account, category});
     };
     auto imported = [](const ImportOutcome& outcome) {
@@ -212,12 +214,12 @@ void measureImport(const bench::RegionalData& data)
         clear();
         QElapsedTimer t;
         t.start();
-        const ImportOutcome one = importEntries(loginConnection(), account, category, rows);
+        const ImportOutcome one = importEntries(app::loginConnection(), account, category, rows);
         fast.push_back(t.nsecsElapsed() / 1e6);
         imported(one);
         clear();
         t.restart();
-        const ImportOutcome perRow = importEntries(loginConnection(), account, category, rows, 1);
+        const ImportOutcome perRow = importEntries(app::loginConnection(), account, category, rows, 1);
         slow.push_back(t.nsecsElapsed() / 1e6);
         imported(perRow);
     }
@@ -267,14 +269,14 @@ void measureExport(QWidget* page)
     size.athletes = 7500;
     size.largeFormAthletes = 7500;
     size.entries = 15000;
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench_export"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench_export"));
     bench::RegionalData data;
     {
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
         data = bench::fillRegionalFixture(root.get(), size);
     }
     logIn(config, data.largeFormAccount);
-    const qint64 entries = db::runQuery(loginConnection(), QStringLiteral("select count(*) n from zvk_xsbm"))
+    const qint64 entries = db::runQuery(app::loginConnection(), QStringLiteral("select count(*) n from zvk_xsbm"))
                                .readInt(QStringLiteral("n"));
     QTemporaryDir dir;
     int run = 0;
@@ -282,9 +284,9 @@ void measureExport(QWidget* page)
     bench::report(QStringLiteral("export 15,000 entries (worker: query and file)"),
                   bench::timeRuns(5, [&] {
                       script.clear();
-                      WorkerJob* job = startEntriesExport(page, nullptr, dir.filePath(QStringLiteral("e%1.xls").arg(++run)),
+                      app::WorkerJob* job = startEntriesExport(page, nullptr, dir.filePath(QStringLiteral("e%1.xls").arg(++run)),
                                                           data.largeFormAccount, data.largeFormCategory);
-                      QSignalSpy done(job, &WorkerJob::finished);
+                      QSignalSpy done(job, &app::WorkerJob::finished);
                       bench::require(done.wait(60000), QStringLiteral("export 15,000 entries: not done within a minute"));
                       bench::require(script.lastMessage().contains(QStringLiteral("导出成功")),
                                      QStringLiteral("export 15,000 entries: ") + script.lastMessage());
@@ -294,7 +296,7 @@ void measureExport(QWidget* page)
                 qPrintable(script.lastMessage()));
     db::DbError error;
     bench::report(QStringLiteral("  of which: the query alone"), bench::timeRuns(5, [&] {
-                      const db::ResultSet r = db::runQuery(loginConnection(),
+                      const db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select x.sfzh, x.xsxm, x.xb, b.xx, x.zb, x.fdy, b.dddw, x.lbdm, x.mxxm, "
                                                   "m.xmmc, x.xmpl, x.tzbz from zvk_xsbm x "
                                                   "join zvk_bmxxb b on b.yhm=x.yhm and b.mxlb=x.lbdm "
@@ -305,7 +307,7 @@ void measureExport(QWidget* page)
                   }));
     bench::report(QStringLiteral("  of which: reading the 15,000 rows"),
                   bench::timeRuns(5, [&] {
-                      bench::require(readEntriesExportRows(loginConnection(), data.largeFormAccount,
+                      bench::require(readEntriesExportRows(app::loginConnection(), data.largeFormAccount,
                                                            data.largeFormCategory, &error)
                                          .has_value(),
                                      QStringLiteral("read the export's rows: ") + error.message);
@@ -317,7 +319,7 @@ void measureExport(QWidget* page)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("registration_bench"));
     bench::RegionalData data;
     {
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);

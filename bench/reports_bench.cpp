@@ -43,10 +43,10 @@ double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed())
 
 // Waits for the job while a 5 ms timer measures the longest gap between two
 // of its ticks: how long the user-interface thread was busy at a stretch.
-double waitWatchingStalls(WorkerJob* job)
+double waitWatchingStalls(app::WorkerJob* job)
 {
     QEventLoop loop;
-    QObject::connect(job, &WorkerJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(job, &app::WorkerJob::finished, &loop, &QEventLoop::quit);
     QElapsedTimer gap;
     gap.start();
     double longest = 0;
@@ -64,7 +64,7 @@ double waitWatchingStalls(WorkerJob* job)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("reports_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("reports_bench"));
     QString hostUnit;
     {
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
@@ -179,9 +179,9 @@ int main(int argc, char** argv)
         script.answerSaveFile(exportDir.filePath(QStringLiteral("学生%1.xls").arg(run)));
         QElapsedTimer t;
         t.start();
-        WorkerJob* job = stats->onExportStudentEntriesClicked();
+        app::WorkerJob* job = stats->onExportStudentEntriesClicked();
         QEventLoop loop;
-        QObject::connect(job, &WorkerJob::finished, &loop, &QEventLoop::quit);
+        QObject::connect(job, &app::WorkerJob::finished, &loop, &QEventLoop::quit);
         loop.exec();
         if (run > 0)
             exportTimes.push_back(ms(t));

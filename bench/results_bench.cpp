@@ -272,7 +272,7 @@ void checkSame(const QString& what, const QStringList& fast, const QStringList& 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("results_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("results_bench"));
     bench::ResultsWorkload work;
     {
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
@@ -280,7 +280,7 @@ int main(int argc, char** argv)
         work = bench::fillResultsFixture(root.get(), regional);
     }
     testdb::openLoginConnection(config);
-    db::Connection* c = loginConnection();
+    db::Connection* c = app::loginConnection();
     std::printf("score records: %d; large item %s/%s; category %s of %lld items\n", work.scoreRecords,
                 qPrintable(work.largeCategory), qPrintable(work.largeItem), qPrintable(work.largeCategory),
                 static_cast<long long>(work.largeItems.size()));
@@ -355,7 +355,7 @@ int main(int argc, char** argv)
     results::ResultsPageContext context;
     context.categoryClause = results::equalsFilter("zvk_bmxxb.mxlb", cat);
     context.itemClause = results::equalsFilter("zvk_xsbm.mxxm", big);
-    IndividualResultsPanel panel(context);
+    results::IndividualResultsPanel panel(context);
     panel.resize(900, 500);
     bench::report(QStringLiteral("result grid refilled with %1 rows").arg(c->query(
                       QStringLiteral("SELECT COUNT(*) n FROM zvk_cjb WHERE lbdm=? AND mxxm=? AND sfyx='Y'"), {cat, big})

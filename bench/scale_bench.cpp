@@ -163,7 +163,7 @@ int measure(const QString& label)
     bench::RegionalSize size;
     if (label == QLatin1String("large"))
         size = bench::RegionalSize::large();
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("scale_") + label);
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("scale_") + label);
     Workload w;
     {
         QElapsedTimer t;
@@ -203,7 +203,7 @@ int measure(const QString& label)
         fillAll();
         statsRuns.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        db::runQuery(loginConnection(), q->text, q->values);
+        db::runQuery(app::loginConnection(), q->text, q->values);
         queryRuns.push_back(t.nsecsElapsed() / 1e6);
         beyondRuns.push_back(statsRuns.back() - queryRuns.back());
     }
@@ -236,7 +236,7 @@ int measure(const QString& label)
         results::ResultsPageContext context;
         context.categoryClause = results::equalsFilter("zvk_bmxxb.mxlb", w.itemCategory);
         context.itemClause = results::equalsFilter("zvk_xsbm.mxxm", w.item);
-        IndividualResultsPanel panel(context);
+        results::IndividualResultsPanel panel(context);
         panel.resize(900, 500);
         const double ms = bench::report(QStringLiteral("result grid of the largest item"), bench::timeRuns(kRuns, [&] {
                                             panel.fillIndividualResultsGrid(w.itemCategory, w.item);
@@ -248,14 +248,14 @@ int measure(const QString& label)
 
     // Composite scores, ranks and awards, team members and places of every item.
     {
-        db::ResultSet items = loginConnection()->query(QStringLiteral("select lbdm, mxxm from zvk_mxxm order by lbdm, mxxm"));
+        db::ResultSet items = app::loginConnection()->query(QStringLiteral("select lbdm, mxxm from zvk_mxxm order by lbdm, mxxm"));
         std::vector<std::pair<QString, QString>> all;
         for (items.seekRow(0); !items.atEnd(); items.nextRow())
             all.emplace_back(items.readText(QStringLiteral("lbdm")), items.readText(QStringLiteral("mxxm")));
         const double ms = bench::report(
             QStringLiteral("composite + ranking + teams of all %1 items").arg(all.size()), bench::timeRuns(kRuns, [&] {
                 for (const auto& [category, item] : all) {
-                    db::Connection* c = loginConnection();
+                    db::Connection* c = app::loginConnection();
                     if (!results::computeCompositeScores(c, category, item).done() ||
                         results::rankItem(c, category, item).status == results::RunOutcome::Status::Failed ||
                         results::computeTeamResults(c, category, item).status == results::RunOutcome::Status::Failed ||
@@ -270,14 +270,15 @@ int measure(const QString& label)
     {
         members::FeeEntrantFilter filter;
         filter.category = w.feeCategory;
-        filter.mode = members::readFeeMode(loginConnection(), w.feeCategory).value_or(members::FeeMode::None);
+        filter.mode = members::readFeeMode(app::loginConnection(), w.feeCategory).value_or(members::FeeMode::None);
         size_t entrants = 0;
-        const double figures = bench::report(QStringLiteral("fee figures of the largest category"), bench::timeRuns(kRuns, [&] {
-                                                 const auto rows = members::loadFeeEntrants(loginConnection(), filter);
-                                                 if (!rows)
-                                                     fail(QStringLiteral("fee figures"));
-                                                 entrants = rows->size();
-                                             }));
+        const double figures =
+            bench::report(QStringLiteral("fee figures of the largest category"), bench::timeRuns(kRuns, [&] {
+                              const auto rows = members::loadFeeEntrants(app::loginConnection(), filter);
+                              if (!rows)
+                                  fail(QStringLiteral("fee figures"));
+                              entrants = rows->size();
+                          }));
         std::printf("  %zu member entrants\n", entrants);
         figure("feeFigures", static_cast<long long>(entrants), figures);
 

@@ -62,7 +62,7 @@ void uploadRowByRow(db::Connection* c, const scoring::UploadJob& job)
                                job.categoryCode, job.itemCode};
         for (const QString& s : row.scores)
             values << s.toDouble();
-        values << loginState().serverNow << job.userName;
+        values << app::loginState().serverNow << job.userName;
         const db::SqlStatus st = c->exec(sql, values);
         bench::require(st.ok, QStringLiteral("the row-by-row upload: ") + st.error.message);
     }
@@ -72,7 +72,7 @@ void uploadRowByRow(db::Connection* c, const scoring::UploadJob& job)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const ClientConfiguration config = testdb::freshDatabase(QStringLiteral("scoring_bench"));
+    const app::ClientConfiguration config = testdb::freshDatabase(QStringLiteral("scoring_bench"));
     bench::ScoreWorkload w;
     {
         db::ConnectionPtr root = testdb::rootConnection(config.databaseName);
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("item choice to the filled 500-row grid, half scored"), choice, 200);
 
     // Upload of 500 rows: one transaction beside one autocommitted insert per row.
-    db::ConnectionPtr worker = openDatabaseConnection();
+    db::ConnectionPtr worker = app::openDatabaseConnection();
     const scoring::UploadJob job = uploadJob(worker.get(), w);
     auto clear = [&] {
         worker->exec(QStringLiteral("delete from zvk_cjb where lbdm=? and mxxm=?"), {w.gridCategory, w.uploadItem});

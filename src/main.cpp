@@ -5,5 +5,5 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    return app::runProgram(application);
+    return window::runProgram(application);
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+namespace tools {
+
 namespace {
 
 // Removes the folders (deepest last in the list) that are empty.
@@ -93,12 +95,12 @@ bool HandOverFiles::placeCa(const QString& caFile, QString* error)
     return true;
 }
 
-bool HandOverFiles::writeSettings(const ClientConfiguration& config, QString* error)
+bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QString* error)
 {
     const bool existed = QFileInfo::exists(settingsPath_);
     if (!makeFolder(&madeFolders_, error))
         return false;
-    if (!saveClientConfiguration(config, settingsPath_, error))
+    if (!app::saveClientConfiguration(config, settingsPath_, error))
         return false;
     if (!existed)
         madeFiles_ << settingsPath_;
@@ -122,3 +124,5 @@ HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
     madeFolders_.clear();
     return r;
 }
+
+}  // namespace tools

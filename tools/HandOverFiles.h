@@ -4,6 +4,8 @@
 
 #include "app/ClientConfiguration.h"
 
+namespace tools {
+
 // The files an administrator hands to the schools: the settings file and,
 // beside it as ca.pem, the CA certificate that signed the server's. Each is
 // written whole or not at all, an old file left as it was when a write
@@ -28,7 +30,7 @@ public:
 
     // Copies caFile beside the settings (nothing when the same is there).
     bool placeCa(const QString& caFile, QString* error);
-    bool writeSettings(const ClientConfiguration& config, QString* error);
+    bool writeSettings(const app::ClientConfiguration& config, QString* error);
 
     struct Removal {
         QStringList removed;  // "the file …", "the folder …"
@@ -47,3 +49,5 @@ private:
     QStringList madeFiles_;
     QStringList madeFolders_;  // deepest last
 };
+
+}  // namespace tools

@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr const char* kCaFileName = HandOverFiles::kCaFileName;
+constexpr const char* kCaFileName = tools::HandOverFiles::kCaFileName;
 
 int fail(const QString& what)
 {
@@ -118,11 +118,11 @@ struct Options {
 
 // A run that failed after it began to make things: takes them away again
 // and says what it removed, or names what is left and how to remove it.
-int undoAndFail(db::Connection* admin, const db::NewInstallation& made, HandOverFiles& files, const QString& why)
+int undoAndFail(db::Connection* admin, const db::NewInstallation& made, tools::HandOverFiles& files, const QString& why)
 {
     fail(why);
     const db::Removal onServer = db::removeInstallation(admin, made);
-    const HandOverFiles::Removal inFiles = files.removeWhatWasMade();
+    const tools::HandOverFiles::Removal inFiles = files.removeWhatWasMade();
     if (onServer.left.isEmpty() && inFiles.left.isEmpty()) {
         const QStringList removed = onServer.removed + inFiles.removed;
         if (removed.isEmpty())
@@ -157,7 +157,7 @@ int setUpLocalServer(const Options& o)
     // A database made here whose "admin" password is never shown could
     // not be logged into, and a later run would keep it: a failure from
     // here on takes away what the run made.
-    HandOverFiles files(o.configPath);
+    tools::HandOverFiles files(o.configPath);
     db::NewInstallation made{.database = o.database, .account = o.appUser};
     QString error;
     QString adminPassword;
@@ -181,7 +181,7 @@ int setUpLocalServer(const Options& o)
     // the file holds (a new one when it holds none), so a server whose data
     // folder was made anew matches the file again.
     const bool existed = QFileInfo::exists(o.configPath);
-    ClientConfiguration config = loadClientConfiguration(o.configPath);
+    app::ClientConfiguration config = app::loadClientConfiguration(o.configPath);
     static const QRegularExpression plainPassword(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
@@ -311,7 +311,7 @@ int setUpSharedServer(const Options& o)
         return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
 
     // What can be checked before the server: nothing is made yet.
-    HandOverFiles files(o.configPath);
+    tools::HandOverFiles files(o.configPath);
     QString error;
     if (!o.caFile.isEmpty() && !QFileInfo::exists(o.caFile))
         return refuseWithInstructions(o, QStringLiteral("cannot read the CA certificate %1: it is not there; "
@@ -379,7 +379,7 @@ int setUpSharedServer(const Options& o)
                                      &made.hosts))
         return undoAndFail(admin.get(), made, files, error);
 
-    ClientConfiguration config;
+    app::ClientConfiguration config;
     config.databaseServer = serverNameForClients(o);
     config.databasePort = o.port;
     config.databaseAccount = o.appUser;
@@ -461,7 +461,7 @@ int main(int argc, char* argv[])
     o.appHost = parser.value(appHostOpt);
     o.clientServer = parser.value(clientServerOpt);
     o.caFile = parser.value(caOpt);
-    o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : clientConfigurationPath();
+    o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : app::clientConfigurationPath();
     o.regionsPath = parser.value(regionsOpt);
 
     if (o.host.isEmpty() && o.socket.isEmpty())

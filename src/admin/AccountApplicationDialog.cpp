@@ -104,7 +104,7 @@ void AccountApplicationDialog::onAccountApplicationSubmitClicked()
     form.remark = remarkBox_->toPlainText();
 
     const application::SubmitOutcome outcome =
-        application::submitApplication(loginConnection(), form, loginState().serverNow);
+        application::submitApplication(app::loginConnection(), form, app::loginState().serverNow);
     switch (outcome.result) {
     case application::Result::PasswordsDiffer:
         ui::showMessage(this, outcome.message);
@@ -134,7 +134,7 @@ void AccountApplicationDialog::onAccountApplicationResetClicked()
 
 void AccountApplicationDialog::onAccountApplicationStatusClicked()
 {
-    if (const auto window = ui::dialogAfterReads<AuditStatusWindow>(this, loginConnection(), this))
+    if (const auto window = ui::dialogAfterReads<AuditStatusWindow>(this, app::loginConnection(), this))
         window->exec();
 }
 

@@ -22,10 +22,10 @@ void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve)
                                         : QStringLiteral("请先选择需要取消审核的用户!"));
         return;
     }
-    if (!roles::requireSuperUser(parent))
+    if (!app::roles::requireSuperUser(parent))
         return;
     const QString flag = approve ? QStringLiteral("Y") : QStringLiteral("N");
-    const db::SqlStatus st = setAuditFlag(loginConnection(), userName, flag);
+    const db::SqlStatus st = setAuditFlag(app::loginConnection(), userName, flag);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(parent, st.error, QStringLiteral("操作失败！"));
         return;
@@ -41,11 +41,11 @@ bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
         ui::showMessage(parent, QStringLiteral("请先选择一个用户！"));
         return false;
     }
-    if (!roles::requireSuperUser(parent))
+    if (!app::roles::requireSuperUser(parent))
         return false;
     if (!ui::confirm(parent, QStringLiteral("是否真的要删除‘") + userName + QStringLiteral("’吗？")))
         return false;
-    const db::SqlStatus st = deleteAccount(loginConnection(), userName);
+    const db::SqlStatus st = deleteAccount(app::loginConnection(), userName);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(parent, st.error, QStringLiteral("删除失败！"));
         return false;

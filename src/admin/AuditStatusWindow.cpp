@@ -30,7 +30,7 @@ AuditStatusWindow::AuditStatusWindow(QWidget* parent) : QDialog(parent)
 
 void AuditStatusWindow::onAuditStatusWindowCreated()
 {
-    const auto rows = application::auditStatusRows(loginConnection());
+    const auto rows = application::auditStatusRows(app::loginConnection());
     if (!rows)
         return;
     int number = 0;

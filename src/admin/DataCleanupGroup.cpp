@@ -65,9 +65,9 @@ DataCleanupGroup::DataCleanupGroup(QWidget* parent) : QGroupBox(QStringLiteral("
 
 void DataCleanupGroup::clearTable(cleanup::Target target)
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
-    db::Connection* conn = loginConnection();
+    db::Connection* conn = app::loginConnection();
     const std::optional<qint64> count = cleanup::countRows(conn, target);
     QString typed;
     if (count) {
@@ -78,7 +78,7 @@ void DataCleanupGroup::clearTable(cleanup::Target target)
     }
     // The password of the login, as it was then: a change made since on the
     // personal page does not count until the next login.
-    if (!cleanup::confirmsLoginPassword(loginState().currentUserPasswordHash, typed)) {
+    if (!cleanup::confirmsLoginPassword(app::loginState().currentUserPasswordHash, typed)) {
         ui::showMessage(this, QStringLiteral("您录入的密码错误！"));
         return;
     }
@@ -96,11 +96,11 @@ void DataCleanupGroup::onExportToLocalDatabaseClicked()
 {
     // The file holds every account: the role is checked here, not only by
     // which pages the role sees.
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (exportJob_)
         return;
-    const QString password = clientConfiguration().localExportDatabasePassword;
+    const QString password = app::clientConfiguration().localExportDatabasePassword;
     if (const QString problem = localexport::passwordProblem(password); !problem.isEmpty()) {
         ui::showMessage(this, problem, ui::MessageKind::Warning);
         return;
@@ -127,15 +127,15 @@ void DataCleanupGroup::startExport(const QString& path, const QString& password)
     cancelExport_->setEnabled(true);
     cancelExport_->show();
     auto outcome = std::make_shared<localexport::Outcome>();
-    WorkerJob* job = WorkerJob::start([path, password, outcome](WorkerContext& ctx) {
+    app::WorkerJob* job = app::WorkerJob::start([path, password, outcome](app::WorkerContext& ctx) {
         localexport::Feedback feedback;
         feedback.progress = [&ctx](int copied) { ctx.progress(exchange::texts::exportRunning(copied)); };
         feedback.cancelled = [&ctx] { return ctx.isCancelled(); };
         *outcome = localexport::exportToLocalDatabase(ctx.database(), path, password, feedback);
     });
     exportJob_ = job;
-    connect(job, &WorkerJob::progressReported, exportProgress_, &QLabel::setText, Qt::QueuedConnection);
-    connect(job, &WorkerJob::finished, this, [this, outcome] { finishExport(*outcome); });
+    connect(job, &app::WorkerJob::progressReported, exportProgress_, &QLabel::setText, Qt::QueuedConnection);
+    connect(job, &app::WorkerJob::finished, this, [this, outcome] { finishExport(*outcome); });
 }
 
 void DataCleanupGroup::finishExport(const localexport::Outcome& outcome)

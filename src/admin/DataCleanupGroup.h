@@ -32,7 +32,7 @@ public:
     void onExportToLocalDatabaseClicked();
     void onCancelExportClicked();
     // The running export, if any (tests wait for it).
-    WorkerJob* exportJob() const { return exportJob_.data(); }
+    app::WorkerJob* exportJob() const { return exportJob_.data(); }
 
 private:
     void clearTable(cleanup::Target target);
@@ -42,7 +42,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QLabel* exportProgress_ = nullptr;
     QPushButton* cancelExport_ = nullptr;
-    QPointer<WorkerJob> exportJob_;
+    QPointer<app::WorkerJob> exportJob_;
 };
 
 }  // namespace admin

@@ -41,7 +41,7 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& text
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 {
     setFixedSize(460, 314);
-    setWindowTitle(app::programCaption(QString(), loginState().programVersion));
+    setWindowTitle(app::programCaption(QString(), app::loginState().programVersion));
 
     QFont titleFont(QStringLiteral("黑体"));
     titleFont.setPixelSize(24);
@@ -99,34 +99,34 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 
 bool LoginDialog::onLoginDialogCreated()
 {
-    LoginState& state = loginState();
+    app::LoginState& state = app::loginState();
     state.programVersion = QStringLiteral("1.0");
 
     db::DbError connectError;
-    state.dbConnection = db::connectDatabase(clientConfiguration().connectionParams(), &connectError);
+    state.dbConnection = db::connectDatabase(app::clientConfiguration().connectionParams(), &connectError);
     connectionLabel_->setText(state.dbConnection ? QStringLiteral("网站服务器连接成功！")
                                                  : QStringLiteral("网站服务器连接失败！"));
     // A refused encrypted connection is a setting to mend, not a passing
     // network fault: say which.
     if (connectError.kind == db::ErrorKind::NotSecure)
         ui::showMessage(this, connectError.userMessage(), ui::MessageKind::Warning);
-    db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
-    keepAlive_->start(kKeepAliveIntervalMs);
-    readServerClock(loginConnection());
+    db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' "));
+    keepAlive_->start(app::kKeepAliveIntervalMs);
+    app::readServerClock(app::loginConnection());
 
-    if (loadVersionInfo(loginConnection()) && versionInfo().latestVersion != state.programVersion) {
+    if (app::loadVersionInfo(app::loginConnection()) && app::versionInfo().latestVersion != state.programVersion) {
         ui::showMessage(this, QStringLiteral("当前Tarvix已有更新，请重新至协会网站下载后使用！"));
         // Only a web address is handed to the browser; anything else in the
         // version row is ignored.
-        ui::openWebAddress(versionInfo().downloadAddress);
+        ui::openWebAddress(app::versionInfo().downloadAddress);
         return false;
     }
 
     typeBox_->setCurrentIndex(0);
 
-    if (loadSystemSettings(loginConnection())) {
-        setWindowTitle(app::programCaption(systemSettings().titlePrefix, state.programVersion));
-        title1_->setText(systemSettings().titlePrefix);
+    if (app::loadSystemSettings(app::loginConnection())) {
+        setWindowTitle(app::programCaption(app::systemSettings().titlePrefix, state.programVersion));
+        title1_->setText(app::systemSettings().titlePrefix);
     }
 
     fillLoginNoticeList();
@@ -135,11 +135,11 @@ bool LoginDialog::onLoginDialogCreated()
 
 void LoginDialog::onLoginClicked()
 {
-    LoginState& state = loginState();
+    app::LoginState& state = app::loginState();
     state.currentUserRole = QString::number(typeBox_->currentIndex() + 1);
     const login::LoginOutcome outcome =
-        login::checkLogin(loginConnection(), state.currentUserRole, userNameBox_->text(), passwordBox_->text(),
-                          systemSettings().unitLoginOpen);
+        login::checkLogin(app::loginConnection(), state.currentUserRole, userNameBox_->text(), passwordBox_->text(),
+                          app::systemSettings().unitLoginOpen);
     if (!outcome.ok) {
         // A refused login is a warning to the person at the keyboard.
         ui::showMessage(this, outcome.message, ui::MessageKind::Warning);
@@ -148,13 +148,13 @@ void LoginDialog::onLoginClicked()
     state.currentUserName = outcome.userName;
     state.currentUserPasswordHash = outcome.passwordHash;
     state.currentUserUnit = outcome.unit;
-    login::recordLoginDate(loginConnection(), outcome.userName, state.serverNow);
+    login::recordLoginDate(app::loginConnection(), outcome.userName, state.serverNow);
     accept();
 }
 
 void LoginDialog::onLoginRegisterClicked()
 {
-    if (systemSettings().selfRegistrationOpen == db::YesNoFlag::No) {
+    if (app::systemSettings().selfRegistrationOpen == db::YesNoFlag::No) {
         ui::showMessage(this, QStringLiteral("当前系统已设置了禁止申请用户"));
         return;
     }
@@ -167,7 +167,7 @@ void LoginDialog::onLoginExitClicked() { reject(); }
 void LoginDialog::fillLoginNoticeList()
 {
     noticeList_->clear();
-    const auto headings = notices::listNotices(loginConnection());
+    const auto headings = notices::listNotices(app::loginConnection());
     if (!headings)
         return;
     for (const notices::NoticeHeading& heading : *headings) {
@@ -183,13 +183,13 @@ void LoginDialog::onLoginNoticeDoubleClicked()
         return;
     // The entry keeps its notice number, so a notice published or deleted
     // meanwhile by another client cannot put a different notice behind it.
-    const auto notice = notices::readNotice(loginConnection(), item->data(kNoticeNumberRole).toInt());
+    const auto notice = notices::readNotice(app::loginConnection(), item->data(kNoticeNumberRole).toInt());
     if (!notice)
         return;
     NoticeReaderWindow reader(*notice, this);
     reader.exec();
 }
 
-void LoginDialog::onLoginKeepAliveTick() { db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")); }
+void LoginDialog::onLoginKeepAliveTick() { db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' ")); }
 
 }  // namespace admin

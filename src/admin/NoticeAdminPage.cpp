@@ -43,7 +43,7 @@ NoticeAdminPage::NoticeAdminPage(QWidget* parent) : QWidget(parent)
         button->setGeometry(line.x, 610, 100, 30);
         connect(button, &QPushButton::clicked, this, line.handler);
     }
-    ui::connectReads(list_, this, &NoticeAdminPage::onNoticeAdminListSelected, loginConnection);
+    ui::connectReads(list_, this, &NoticeAdminPage::onNoticeAdminListSelected, app::loginConnection);
 }
 
 void NoticeAdminPage::load() { fillNoticeAdminList(); }
@@ -79,7 +79,7 @@ void NoticeAdminPage::openEditDialog(int mode)
     // A notice that cannot be read is not offered for change.
     const auto dialog =
         mode == NoticeEditDialog::Modify
-            ? ui::dialogAfterReads<NoticeEditDialog>(this, loginConnection(), mode, selectedNoticeNumber_, this)
+            ? ui::dialogAfterReads<NoticeEditDialog>(this, app::loginConnection(), mode, selectedNoticeNumber_, this)
             : std::make_unique<NoticeEditDialog>(mode, selectedNoticeNumber_, this);
     if (!dialog)
         return;
@@ -98,11 +98,11 @@ void NoticeAdminPage::onDeleteNoticeClicked()
         ui::showMessage(this, QStringLiteral("请选择需要删除的通知！"));
         return;
     }
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))
         return;
-    const db::SqlStatus st = notices::deleteNotice(loginConnection(), selectedNoticeNumber_.toInt());
+    const db::SqlStatus st = notices::deleteNotice(app::loginConnection(), selectedNoticeNumber_.toInt());
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
         return;

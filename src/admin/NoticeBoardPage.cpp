@@ -21,7 +21,7 @@ NoticeBoardPage::NoticeBoardPage(QWidget* parent) : QWidget(parent)
     (new QLabel(QStringLiteral("正文"), this))->setGeometry(176, 26, 160, 20);
     textBox_ = notices::makeNoticeTextBox(this, QStringLiteral("通知_编辑框1"), true);
     textBox_->setGeometry(176, 48, 840, 599);
-    ui::connectReads(list_, this, &NoticeBoardPage::onNoticeBoardListSelected, loginConnection);
+    ui::connectReads(list_, this, &NoticeBoardPage::onNoticeBoardListSelected, app::loginConnection);
 }
 
 void NoticeBoardPage::load() { fillNoticeBoardList(); }

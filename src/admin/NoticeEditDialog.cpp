@@ -70,7 +70,7 @@ void NoticeEditDialog::onNoticeEditDialogCreated()
     const int number = noticeNumber_.toInt(&isNumber);
     if (!isNumber)
         return;
-    if (const auto notice = notices::readNotice(loginConnection(), number)) {
+    if (const auto notice = notices::readNotice(app::loginConnection(), number)) {
         titleBox_->setText(notice->title);
         bodyBox_->setPlainText(notice->body);
         closingBox_->setText(notice->closingLine);
@@ -84,10 +84,10 @@ void NoticeEditDialog::onNoticeEditSubmitClicked()
         ui::showMessage(this, QStringLiteral("请将各项填写完整！"));
         return;
     }
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (mode_ == Publish) {
-        const db::SqlStatus st = notices::publishNotice(loginConnection(), notice);
+        const db::SqlStatus st = notices::publishNotice(app::loginConnection(), notice);
         if (!st.ok) {
             ui::showWriteFailure(this, st.error, QStringLiteral("发布失败！"));
             return;
@@ -98,7 +98,7 @@ void NoticeEditDialog::onNoticeEditSubmitClicked()
     }
     bool isNumber = false;
     const int number = noticeNumber_.toInt(&isNumber);
-    const db::SqlStatus st = isNumber ? notices::modifyNotice(loginConnection(), number, notice) : db::SqlStatus();
+    const db::SqlStatus st = isNumber ? notices::modifyNotice(app::loginConnection(), number, notice) : db::SqlStatus();
     // A notice deleted meanwhile matches no row: that is no success either.
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, kOperationFailed);

@@ -33,7 +33,7 @@ void fillNoticeList(QListWidget* list)
 {
     const QSignalBlocker quiet(list);
     list->clear();
-    const auto headings = listNotices(loginConnection());
+    const auto headings = listNotices(app::loginConnection());
     if (!headings)
         return;
     for (const NoticeHeading& heading : *headings)
@@ -46,7 +46,7 @@ bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText)
     const int number = numberOfListEntry(entryText).toInt(&isNumber);
     if (!isNumber)
         return false;
-    const auto notice = readNotice(loginConnection(), number);
+    const auto notice = readNotice(app::loginConnection(), number);
     if (!notice)
         return false;
     showNoticeText(box, layOutForPage(*notice, box->width()));

@@ -70,8 +70,8 @@ OfficialAccountsGroup::OfficialAccountsGroup(QWidget* parent)
 
 void OfficialAccountsGroup::fillOfficialAccountList()
 {
-    ui::ReadCheck check(loginConnection());
-    db::ResultSet r = accounts::queryOfficialAccounts(loginConnection());
+    ui::ReadCheck check(app::loginConnection());
+    db::ResultSet r = accounts::queryOfficialAccounts(app::loginConnection());
     if (check.failed(this))
         return;
     list_->removeAllRows();
@@ -128,10 +128,11 @@ void OfficialAccountsGroup::onAssignJudgeClicked()
         ui::showMessage(this, QStringLiteral("请选择裁判用户！"));
         return;
     }
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     // A dialog whose judge or categories cannot be read does not open.
-    const auto dialog = ui::dialogAfterReads<setup::JudgeAssignmentDialog>(this, loginConnection(), userName, this);
+    const auto dialog =
+        ui::dialogAfterReads<setup::JudgeAssignmentDialog>(this, app::loginConnection(), userName, this);
     if (!dialog)
         return;
     dialog->exec();

@@ -70,7 +70,7 @@ void OwnEntrantUnitPage::buildControls()
     column->addWidget(new QLabel(QStringLiteral("参赛学校信息：")));
     column->addWidget(summaryGrid_, 1);
 
-    ui::connectReads(categoryList_, this, &OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected, loginConnection);
+    ui::connectReads(categoryList_, this, &OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected, app::loginConnection);
     setupOwnEntrantUnitSummaryGrid();
 }
 
@@ -95,10 +95,10 @@ void OwnEntrantUnitPage::loadOwnEntrantUnitPage()
     }
     clearVenue();
     summaryGrid_->setGridRows(1);
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select m.lbdm, m.lbmc from zvk_bmxxb b join zvk_mxlb m on m.lbdm=b.mxlb "
                                                   "where b.yhm=? and m.sfqy='Y' order by m.lbdm"),
-                                   {loginState().currentUserName});
+                                   {app::loginState().currentUserName});
     const QSignalBlocker quiet(categoryList_);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
@@ -110,11 +110,11 @@ void OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected()
     if (row < 0)
         return;
     const QString category = categoryList_->text(row, 0);
-    const QString account = loginState().currentUserName;
+    const QString account = app::loginState().currentUserName;
     // A venue that is not found shows empty boxes and the empty date, never
     // the previous category's venue.
     clearVenue();
-    if (const std::optional<ownunit::EntrantVenue> v = ownunit::readEntrantVenue(loginConnection(), account, category)) {
+    if (const std::optional<ownunit::EntrantVenue> v = ownunit::readEntrantVenue(app::loginConnection(), account, category)) {
         nameBox_->setText(v->name);
         addressBox_->setText(v->address);
         unitHeadBox_->setText(v->unitHead);
@@ -130,7 +130,7 @@ void OwnEntrantUnitPage::onOwnEntrantUnitCategorySelected()
             deadlineDate_->setDate(v->deadlineAt.date());
     }
     setupOwnEntrantUnitSummaryGrid();
-    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readOwnSummary(loginConnection(), account, category));
+    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readOwnSummary(app::loginConnection(), account, category));
 }
 
 }  // namespace admin

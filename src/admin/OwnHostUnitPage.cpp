@@ -109,7 +109,7 @@ void OwnHostUnitPage::buildControls()
     column->addWidget(new QLabel(QStringLiteral("参赛单位信息：")));
     column->addWidget(summaryGrid_, 1);
 
-    ui::connectReads(categoryList_, this, &OwnHostUnitPage::onOwnHostUnitCategorySelected, loginConnection);
+    ui::connectReads(categoryList_, this, &OwnHostUnitPage::onOwnHostUnitCategorySelected, app::loginConnection);
     connect(saveButton_, &QPushButton::clicked, this, &OwnHostUnitPage::onSaveOwnHostUnitClicked);
     setupOwnHostUnitSummaryGrid();
 }
@@ -131,17 +131,17 @@ void OwnHostUnitPage::setupOwnHostUnitSummaryGrid() { ownunit::setupSummaryGrid(
 
 void OwnHostUnitPage::loadOwnHostUnitPage()
 {
-    const QString hostUnit = loginState().hostUnitName;
+    const QString hostUnit = app::loginState().hostUnitName;
     if (hostUnit.isEmpty())
         return;
     {
         const QSignalBlocker quiet(categoryList_);
         categoryList_->removeAllRows();
-        for (const registration::CategoryRow& c : registration::readEnabledCategories(loginConnection()))
+        for (const registration::CategoryRow& c : registration::readEnabledCategories(app::loginConnection()))
             categoryList_->addRow({c.code, c.name});
     }
     if (const std::optional<setup::hostunits::HostUnitRecord> u =
-            setup::hostunits::readHostUnit(loginConnection(), hostUnit)) {
+            setup::hostunits::readHostUnit(app::loginConnection(), hostUnit)) {
         nameBox_->setText(u->name);
         addressBox_->setText(u->address);
         unitHeadBox_->setText(u->unitHead);
@@ -166,8 +166,8 @@ void OwnHostUnitPage::onOwnHostUnitCategorySelected()
     const QString category = chosenCategory();
     if (category.isEmpty())
         return;
-    const QString hostUnit = loginState().hostUnitName;
-    const ownunit::VenueRead read = ownunit::readVenue(loginConnection(), category, hostUnit);
+    const QString hostUnit = app::loginState().hostUnitName;
+    const ownunit::VenueRead read = ownunit::readVenue(app::loginConnection(), category, hostUnit);
     if (read.ok && !read.exists) {
         noteLabel_->setText(QStringLiteral("你校不是定点参赛单位，不可作修改！"));
         setVenueControlsEnabled(false);
@@ -193,7 +193,7 @@ void OwnHostUnitPage::onOwnHostUnitCategorySelected()
         }
     }
     setupOwnHostUnitSummaryGrid();
-    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readVenueSummary(loginConnection(), hostUnit, category));
+    ownunit::fillSummaryGrid(summaryGrid_, ownunit::readVenueSummary(app::loginConnection(), hostUnit, category));
 }
 
 void OwnHostUnitPage::onSaveOwnHostUnitClicked()
@@ -215,8 +215,8 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         return;
     if (!ui::confirm(this, QStringLiteral("是否要修改定点单位信息？")))
         return;
-    const QString hostUnit = loginState().hostUnitName;
-    if (!roles::requireLoggedIn(this))
+    const QString hostUnit = app::loginState().hostUnitName;
+    if (!app::roles::requireLoggedIn(this))
         return;
     if (hostUnit.isEmpty()) {
         ui::showMessage(this, QStringLiteral("你校不是定点单位，不可作修改！"));
@@ -234,7 +234,7 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         v.deadlineAt = QDateTime(deadlineDate_->date(), QTime(0, 0));
         venue = v;
     }
-    const ownunit::OwnHostSaveResult saved = ownunit::saveOwnHostUnit(loginConnection(), hostUnit, u, venue);
+    const ownunit::OwnHostSaveResult saved = ownunit::saveOwnHostUnit(app::loginConnection(), hostUnit, u, venue);
     switch (saved.outcome) {
     case ownunit::OwnHostSave::HasRegistrations:
         ui::showMessage(this, QStringLiteral("该模型类别已有单位在你处报名，不得关闭报名！！！"));

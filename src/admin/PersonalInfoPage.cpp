@@ -146,7 +146,7 @@ PersonalInfoPage::PersonalInfoPage(QWidget* parent) : QWidget(parent)
 void PersonalInfoPage::load()
 {
     // An account that could not be read leaves the page as it was.
-    ui::ReadCheck check(loginConnection());
+    ui::ReadCheck check(app::loginConnection());
     loadPersonalInfo();
     if (check.failed(this))
         return;
@@ -156,7 +156,7 @@ void PersonalInfoPage::load()
 
 void PersonalInfoPage::loadOwnUnits()
 {
-    const bool runsHostUnit = !loginState().hostUnitName.isEmpty();
+    const bool runsHostUnit = !app::loginState().hostUnitName.isEmpty();
     ownUnitsGroup_->setTitle(runsHostUnit ? QStringLiteral("定点单位设置（你校为定点单位）")
                                           : QStringLiteral("定点单位设置（你校为参赛单位）"));
     ownUnitTabs_->setTabVisible(0, runsHostUnit);
@@ -169,7 +169,7 @@ void PersonalInfoPage::loadOwnUnits()
 
 void PersonalInfoPage::loadPersonalInfo()
 {
-    const auto account = accounts::readAccount(loginConnection(), loginState().currentUserName);
+    const auto account = accounts::readAccount(app::loginConnection(), app::loginState().currentUserName);
     if (!account)
         return;
     userName_->setText(account->userName);
@@ -198,7 +198,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     case accounts::FormCheck::Ok:
         break;
     }
-    if (!roles::requireLoggedIn(this))
+    if (!app::roles::requireLoggedIn(this))
         return;
     const QString failure = QStringLiteral("修改失败!");
     const QString hash = db::passwords::hashPassword(in.password);
@@ -208,9 +208,9 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     }
     accounts::AccountDetails a;
     // Always the logged-in account's own row, whatever the box shows.
-    a.userName = loginState().currentUserName;
+    a.userName = app::loginState().currentUserName;
     details_.readInto(a);
-    const db::SqlStatus st = accounts::updateOwnAccount(loginConnection(), a, hash);
+    const db::SqlStatus st = accounts::updateOwnAccount(app::loginConnection(), a, hash);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, failure);
         return;

@@ -5,12 +5,12 @@
 
 namespace admin::settingsrow {
 
-std::optional<SystemSettings> readSettingsRow(db::Connection* connection)
+std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection)
 {
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_qxsz where ID='347188'"));
     if (!r.isValid())
         return std::nullopt;
-    SystemSettings s;
+    app::SystemSettings s;
     s.titlePrefix = r.readText("ckbt");
     s.registrationOpensAt = r.readDateTime("bmkqsj");
     s.registrationClosesAt = r.readDateTime("bmgbsj");
@@ -22,7 +22,7 @@ std::optional<SystemSettings> readSettingsRow(db::Connection* connection)
     return s;
 }
 
-db::SqlStatus writeSettingsRow(db::Connection* connection, const SystemSettings& s)
+db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSettings& s)
 {
     return db::runSql(connection,
                       QStringLiteral("update zvk_qxsz set ckbt=?, bmkqsj=?, bmgbsj=?, yhsq=?, yhdl=?, mxbmrs=?, "

@@ -10,9 +10,9 @@
 namespace admin::settingsrow {
 
 // The row, or none when the query fails.
-std::optional<SystemSettings> readSettingsRow(db::Connection* connection);
+std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection);
 // One statement; rows is 0 when the row does not exist.
-db::SqlStatus writeSettingsRow(db::Connection* connection, const SystemSettings& settings);
+db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSettings& settings);
 
 // A typed number cut to a whole number: "12.8" gives 12, a text that is no
 // number gives 0; values beyond the column's range stop at its limits.

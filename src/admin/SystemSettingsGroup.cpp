@@ -102,7 +102,7 @@ SystemSettingsGroup::SystemSettingsGroup(QWidget* parent) : QGroupBox(QStringLit
 
 void SystemSettingsGroup::loadSettings()
 {
-    const auto row = settingsrow::readSettingsRow(loginConnection());
+    const auto row = settingsrow::readSettingsRow(app::loginConnection());
     if (!row)
         return;
     title_->setText(row->titlePrefix);
@@ -122,9 +122,9 @@ void SystemSettingsGroup::loadSettings()
 
 void SystemSettingsGroup::onSaveSettingsClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
-    SystemSettings s;
+    app::SystemSettings s;
     s.titlePrefix = title_->text();
     // Both bounds at midnight: the period check compares today's midnight
     // with them, so the first and the last day both count. An empty box
@@ -136,7 +136,7 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     s.maxEntrantsPerCategory = settingsrow::wholeNumberFromText(maxEntrants_->text());
     s.maxEntriesPerPerson = settingsrow::wholeNumberFromText(maxEntries_->text());
     s.publicationAddress = publicationAddress_->text();
-    const db::SqlStatus st = settingsrow::writeSettingsRow(loginConnection(), s);
+    const db::SqlStatus st = settingsrow::writeSettingsRow(app::loginConnection(), s);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, QStringLiteral("修改失败！"));
         return;

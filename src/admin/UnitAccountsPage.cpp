@@ -83,8 +83,8 @@ void UnitAccountsPage::load()
 
 void UnitAccountsPage::fillUnitAccountList(const accounts::AccountFilter& filter, const QString& order)
 {
-    ui::ReadCheck check(loginConnection());
-    db::ResultSet r = accounts::queryUnitAccounts(loginConnection(), filter, order);
+    ui::ReadCheck check(app::loginConnection());
+    db::ResultSet r = accounts::queryUnitAccounts(app::loginConnection(), filter, order);
     if (check.failed(this))
         return;
     list_->removeAllRows();

@@ -189,8 +189,8 @@ void UserEditDialog::prepareForModify(int listKind, const QString& userName)
 
     // An account that cannot be read leaves the boxes empty; the opener is
     // told when the server could not be reached.
-    ui::ReadCheck check(loginConnection());
-    const auto account = accounts::readAccount(loginConnection(), userName);
+    ui::ReadCheck check(app::loginConnection());
+    const auto account = accounts::readAccount(app::loginConnection(), userName);
     if (check.failed(parentWidget()) || !account)
         return;
     userName_->setText(account->userName);
@@ -230,7 +230,7 @@ void UserEditDialog::onUserEditCancelClicked()
 
 void UserEditDialog::onUserEditSaveClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (mode_ == UserEditDialogParams::Modify)
         saveChangedAccount();
@@ -281,7 +281,7 @@ void UserEditDialog::saveNewAccount()
     if (!checkForm({.userNameRequired = true, .typeRequired = true, .passwordRequired = true}))
         return;
     const QString failure = QStringLiteral("申请失败！");
-    db::Connection* conn = loginConnection();
+    db::Connection* conn = app::loginConnection();
     db::DbError countError;
     const auto existing = accounts::countAccountsNamed(conn, userName_->text(), &countError);
     if (!existing) {
@@ -298,9 +298,9 @@ void UserEditDialog::saveNewAccount()
         return;
     }
     // The application date is the server's moment of this insert.
-    readServerClock(conn);
+    app::readServerClock(conn);
     const accounts::AccountDetails account = detailsToStore(userName_->text());
-    const db::SqlStatus st = accounts::insertAccount(conn, account, hash, loginState().serverNow);
+    const db::SqlStatus st = accounts::insertAccount(conn, account, hash, app::loginState().serverNow);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, failure);
         return;
@@ -323,7 +323,7 @@ void UserEditDialog::saveChangedAccount()
         }
     }
     const accounts::AccountDetails account = detailsToStore(modifiedUserName_);
-    const db::SqlStatus st = accounts::updateAccount(loginConnection(), account, newHash);
+    const db::SqlStatus st = accounts::updateAccount(app::loginConnection(), account, newHash);
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, failure);
         return;

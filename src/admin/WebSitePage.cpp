@@ -59,7 +59,7 @@ bool WebSitePage::ensureView()
 
 void WebSitePage::load()
 {
-    const QString address = clientConfiguration().associationWebAddress.trimmed();
+    const QString address = app::clientConfiguration().associationWebAddress.trimmed();
     addressView_->setText(address);
     if (!ui::isWebAddress(address)) {
         // Nothing but http and https is handed to the engine.
@@ -78,6 +78,6 @@ void WebSitePage::load()
     view_->navigate(QUrl(address));
 }
 
-void WebSitePage::onOpenWebSiteClicked() { ui::openWebAddress(clientConfiguration().associationWebAddress); }
+void WebSitePage::onOpenWebSiteClicked() { ui::openWebAddress(app::clientConfiguration().associationWebAddress); }
 
 }  // namespace admin

@@ -4,7 +4,7 @@
 #include "db/Codes.h"
 #include "ui/Dialogs.h"
 
-namespace roles {
+namespace app::roles {
 
 bool requireSuperUser(QWidget* parent)
 {
@@ -22,4 +22,4 @@ bool requireLoggedIn(QWidget* parent)
     return false;
 }
 
-}  // namespace roles
+}  // namespace app::roles

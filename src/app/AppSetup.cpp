@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace app {
+
 void setUpApplication(QApplication& app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("tarvix"));
@@ -23,3 +25,5 @@ void setUpApplication(QApplication& app)
     QFont font(QStringLiteral("WenQuanYi Zen Hei"), 9);
     app.setFont(font);
 }
+
+}  // namespace app

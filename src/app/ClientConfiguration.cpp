@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+namespace app {
+
 db::ConnectionParams ClientConfiguration::connectionParams() const
 {
     db::ConnectionParams p;
@@ -120,3 +122,5 @@ bool saveClientConfiguration(const ClientConfiguration& c, const QString& path, 
     return app::writeWholeFile(path, clientConfigurationText(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
                                error);
 }
+
+}  // namespace app

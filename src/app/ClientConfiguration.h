@@ -3,6 +3,8 @@
 
 #include "db/Database.h"
 
+namespace app {
+
 // Installation settings, read at start-up before anything else. Nothing here
 // is built into the program: each installation writes its own file.
 struct ClientConfiguration {
@@ -46,3 +48,5 @@ ClientConfiguration loadClientConfiguration(const QString& path);
 // Writes the file readable by its owner only (it holds passwords), all or
 // nothing: on failure an old file is left as it was, and error says why.
 bool saveClientConfiguration(const ClientConfiguration& config, const QString& path, QString* error = nullptr);
+
+}  // namespace app

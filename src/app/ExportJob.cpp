@@ -3,6 +3,7 @@
 #include "app/WorkerJob.h"
 #include "exchange/SheetExport.h"
 
+namespace app {
 
 exchange::ExportFeedback workerExportFeedback(WorkerContext& ctx)
 {
@@ -25,3 +26,5 @@ WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job)
         exchange::exportRows(job.path, job.templ, job.titles, job.rows, feedback);
     });
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@
 class QLabel;
 class QWidget;
 
+namespace app {
+
 // An export of rows the page has copied, run as a worker job: the page names
 // its template, titles and rows, and gets the standard texts on its label and
 // in message boxes.
@@ -30,3 +32,5 @@ WorkerJob* startSheetExport(QWidget* page, QLabel* label, SheetExportJob job);
 // page's label, the closing message with the error icon for a failure and
 // the information icon for success, and the job's cancel flag.
 exchange::ExportFeedback workerExportFeedback(WorkerContext& ctx);
+
+}  // namespace app

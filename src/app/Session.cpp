@@ -2,6 +2,8 @@
 
 #include "app/ClientConfiguration.h"
 
+namespace app {
+
 LoginState& loginState()
 {
     static LoginState state;
@@ -74,3 +76,5 @@ void resetSessionState()
     systemSettings() = SystemSettings();
     versionInfo() = VersionInfo();
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include "db/Database.h"
 
+namespace app {
+
 // Who is logged in, for the rest of the run.
 struct LoginState {
     db::ConnectionPtr dbConnection;  // the login connection; none when connecting failed
@@ -63,3 +65,5 @@ bool loadVersionInfo(db::Connection* connection);
 
 // Empties the records of the run (tests start each case from here).
 void resetSessionState();
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 // Jobs that have been started and whose thread has not been collected yet.
@@ -163,3 +165,5 @@ int runningWorkerJobCount()
     return static_cast<int>(std::count_if(registry().begin(), registry().end(),
                                           [](WorkerJob* j) { return !j->isFinished(); }));
 }
+
+}  // namespace app

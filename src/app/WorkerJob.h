@@ -10,6 +10,9 @@
 class QLabel;
 class QThread;
 class QWidget;
+
+namespace app {
+
 class WorkerJob;
 
 // What a job's body has on its worker thread. It never touches a control or
@@ -91,3 +94,5 @@ private:
 void cancelAllWorkerJobs();
 bool waitForAllWorkerJobs(int msecs = -1);
 int runningWorkerJobCount();
+
+}  // namespace app

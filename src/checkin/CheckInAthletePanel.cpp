@@ -44,7 +44,7 @@ namespace checkin {
 namespace {
 QPushButton* button(const char* name, const QString& caption) { return ui::named(new QPushButton(caption), name); }
 
-VenueScope currentVenue() { return reviewerVenue(loginState().currentUserRole, loginState().hostUnitName); }
+VenueScope currentVenue() { return reviewerVenue(app::loginState().currentUserRole, app::loginState().hostUnitName); }
 
 void showOutOfReach(QWidget* parent)
 {
@@ -136,7 +136,7 @@ void CheckInAthletePanel::openForm(const QString& category, int pageCount, bool 
     pager_->start(pageCount);
     printButton_->setEnabled(checkedIn);
     setAthleteButtonsEnabled(true);
-    if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
+    if (layoutAthleteGrid(app::loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
         loadCheckInEntriesPage();
 }
 
@@ -170,7 +170,7 @@ void CheckInAthletePanel::loadCheckInEntriesPage()
     }
     grid_->setGridRows(1);
     const std::optional<std::vector<AthleteRow>> rows = readAthletePage(
-        loginConnection(), choice->account, choice->category.code, ctx_.athletePage, currentVenue());
+        app::loginConnection(), choice->account, choice->category.code, ctx_.athletePage, currentVenue());
     if (rows)
         fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
 }
@@ -201,7 +201,7 @@ void CheckInAthletePanel::onCheckInUploadMembersClicked()
 
 std::optional<CheckInChoice> CheckInAthletePanel::reachableChoice()
 {
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None) {
         ui::showMessage(this, QStringLiteral("只有定点单位和超级用户才能进行此操作！"));
         return std::nullopt;
@@ -212,9 +212,9 @@ std::optional<CheckInChoice> CheckInAthletePanel::reachableChoice()
         return std::nullopt;
     }
     const std::optional<bool> within =
-        formWithinVenue(loginConnection(), choice->account, choice->category.code, currentVenue());
+        formWithinVenue(app::loginConnection(), choice->account, choice->category.code, currentVenue());
     if (!within) {
-        ui::showWriteFailure(this, loginConnection() ? loginConnection()->lastError() : db::DbError{},
+        ui::showWriteFailure(this, app::loginConnection() ? app::loginConnection()->lastError() : db::DbError{},
                              QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return std::nullopt;
     }
@@ -289,7 +289,7 @@ void CheckInAthletePanel::onCheckInDeleteAthleteClicked()
         return;
     const QString hasScores = QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!");
     const AthleteDeleteResult deleted =
-        deleteAthlete(loginConnection(), choice->account, choice->category.code, entryNumber, currentVenue());
+        deleteAthlete(app::loginConnection(), choice->account, choice->category.code, entryNumber, currentVenue());
     switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
@@ -321,7 +321,7 @@ void CheckInAthletePanel::onCheckInDeleteAllAthletesClicked()
     if (!choice)
         return;
     const AthleteDeleteResult deleted =
-        deleteAllAthletes(loginConnection(), choice->account, choice->category.code, currentVenue());
+        deleteAllAthletes(app::loginConnection(), choice->account, choice->category.code, currentVenue());
     switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!"));
@@ -352,7 +352,7 @@ void CheckInAthletePanel::onPrintCheckInSheetClicked()
     EntryFormPrintData data;
     applyCheckInSheetTexts(data);
     data.categoryName = choice->category.name;
-    data.printDate = loginState().serverNow.date();
+    data.printDate = app::loginState().serverNow.date();
     data.pageText = pager_->pageText();
     data.pageCountText = pager_->pageCountText();
     data.group = ctx_.entryFormGroupCode;
@@ -364,7 +364,7 @@ void CheckInAthletePanel::onPrintCheckInSheetClicked()
         data.grid << cells;
     }
     if (printsLegend(data))
-        data.legendItems = readLegendItems(loginConnection(), choice->category.code, ctx_.entryFormGroupCode);
+        data.legendItems = readLegendItems(app::loginConnection(), choice->category.code, ctx_.entryFormGroupCode);
     layoutEntryFormPrint(printSource_, data);
     ui::printTable(printSource_, this, choice->category.name + QStringLiteral("报到审核"));
 }

@@ -147,7 +147,7 @@ void CheckInFormPanel::onCheckedInBoxClicked()
 
 void CheckInFormPanel::onCheckInConfirmClicked()
 {
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None) {
         ui::showMessage(this, QStringLiteral("只有定点单位和超级用户才能进行此操作！"));
         return;
@@ -178,7 +178,7 @@ void CheckInFormPanel::onCheckInConfirmClicked()
     }
     const QString flag = pendingCheckInFlag_;
     const db::SqlStatus st =
-        updateEntryForm(loginConnection(), choice->account, choice->category.code, checked.record, false,
+        updateEntryForm(app::loginConnection(), choice->account, choice->category.code, checked.record, false,
                         reviewerVenue(login.currentUserRole, login.hostUnitName), flag);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
@@ -195,7 +195,7 @@ void CheckInFormPanel::onCheckInConfirmClicked()
 
 void CheckInFormPanel::onCheckInDeleteEntryFormClicked()
 {
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None) {
         ui::showMessage(this, QStringLiteral("只有定点单位和超级用户才能进行此操作！"));
         return;
@@ -209,7 +209,7 @@ void CheckInFormPanel::onCheckInDeleteEntryFormClicked()
                                QStringLiteral("报名中，存在学生报名，请删除学生报名后，再删除报名信息表。");
     const VenueScope venue = reviewerVenue(login.currentUserRole, login.hostUnitName);
     db::DbError error;
-    switch (deleteEntryForm(loginConnection(), choice->account, choice->category.code, &error, venue)) {
+    switch (deleteEntryForm(app::loginConnection(), choice->account, choice->category.code, &error, venue)) {
     case FormDeleteOutcome::HasEntries:
         ui::showMessage(this, hasEntries);
         return;

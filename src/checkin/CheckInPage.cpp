@@ -69,14 +69,14 @@ CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->addWidget(frame);
 
-    ui::connectReads(competitionCombo_, this, &CheckInPage::onCheckInCompetitionSelected, loginConnection);
-    ui::connectReads(unitCombo_, this, &CheckInPage::onCheckInUnitSelected, loginConnection);
-    ui::connectReads(categoryList_, this, &CheckInPage::onCheckInCategorySelected, loginConnection);
+    ui::connectReads(competitionCombo_, this, &CheckInPage::onCheckInCompetitionSelected, app::loginConnection);
+    ui::connectReads(unitCombo_, this, &CheckInPage::onCheckInUnitSelected, app::loginConnection);
+    ui::connectReads(categoryList_, this, &CheckInPage::onCheckInCategorySelected, app::loginConnection);
     connect(form_, &CheckInFormPanel::formConfirmed, athletes_, &CheckInAthletePanel::onFormConfirmed);
     connect(form_, &CheckInFormPanel::formDeleted, athletes_, &CheckInAthletePanel::onFormDeleted);
     // After a save whose outcome is unknown: the chosen unit's form and
     // athletes as stored now.
-    ui::setListReader(this, [this] { onCheckInCategorySelected(); }, loginConnection);
+    ui::setListReader(this, [this] { onCheckInCategorySelected(); }, app::loginConnection);
 }
 
 std::optional<CheckInChoice> CheckInPage::chosen() const
@@ -109,11 +109,11 @@ void CheckInPage::loadCheckInPage()
     ctx_.checkInUnitNames.clear();
     ctx_.checkInChosenUnit = 0;
     resetBelowCompetition();
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None)
         return;
     const auto competitions =
-        readCheckInCompetitions(loginConnection(), reviewerVenue(login.currentUserRole, login.hostUnitName));
+        readCheckInCompetitions(app::loginConnection(), reviewerVenue(login.currentUserRole, login.hostUnitName));
     if (!competitions)
         return;
     for (const CodeName& c : *competitions) {
@@ -132,11 +132,11 @@ void CheckInPage::onCheckInCompetitionSelected()
     ctx_.checkInChosenUnit = 0;
     resetBelowCompetition();
     const int position = competitionCombo_->currentData().toInt();
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (position < 1 || position > ctx_.checkInCategoryCodes.size() ||
         reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None)
         return;
-    const auto units = readRegisteredUnits(loginConnection(), ctx_.checkInCategoryCodes.at(position - 1),
+    const auto units = readRegisteredUnits(app::loginConnection(), ctx_.checkInCategoryCodes.at(position - 1),
                                            reviewerVenue(login.currentUserRole, login.hostUnitName));
     if (!units)
         return;
@@ -159,10 +159,10 @@ void CheckInPage::onCheckInUnitSelected()
     athletes_->resetForChoice();
     const int position = unitCombo_->currentData().toInt();
     ctx_.checkInChosenUnit = position >= 1 && position <= ctx_.checkInUnitAccounts.size() ? position : 0;
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (ctx_.checkInChosenUnit == 0 || reviewerOf(login.currentUserRole, login.hostUnitName) == Reviewer::None)
         return;
-    const auto categories = readUnitCategories(loginConnection(), ctx_.chosenCheckInAccount(),
+    const auto categories = readUnitCategories(app::loginConnection(), ctx_.chosenCheckInAccount(),
                                                reviewerVenue(login.currentUserRole, login.hostUnitName));
     if (!categories)
         return;
@@ -179,7 +179,7 @@ void CheckInPage::onCheckInCategorySelected()
     const std::optional<CheckInChoice> choice = chosen();
     if (!choice)
         return;
-    db::Connection* c = loginConnection();
+    db::Connection* c = app::loginConnection();
     const QString code = choice->category.code;
     if (const std::optional<CategoryRules> rules = readCategoryRules(c, code)) {
         ctx_.entryCategoryOpensAt = rules->opensAt;
@@ -193,7 +193,7 @@ void CheckInPage::onCheckInCategorySelected()
     for (items.seekRow(0); !items.atEnd(); items.nextRow())
         itemList_->addRow({items.readText(QStringLiteral("mxxm")), items.readText(QStringLiteral("xmmc"))});
 
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     const FormRead read =
         readEntryForm(c, choice->account, code, reviewerVenue(login.currentUserRole, login.hostUnitName));
     if (!read.ok || !read.exists) {

@@ -53,10 +53,10 @@ AddMemberDialog::AddMemberDialog(QWidget* parent) : QDialog(parent)
 
 int AddMemberDialog::currentYear()
 {
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select year(now()) as y"));
+    db::ResultSet r = db::runQuery(app::loginConnection(), QStringLiteral("select year(now()) as y"));
     if (r.isValid() && !r.atEnd())
         return static_cast<int>(r.readInt(QStringLiteral("y")));
-    return loginState().serverNow.date().year();
+    return app::loginState().serverNow.date().year();
 }
 
 void AddMemberDialog::onAddMemberOkClicked()
@@ -69,7 +69,7 @@ void AddMemberDialog::onAddMemberOkClicked()
         ui::showMessage(this, QStringLiteral("会员号（身份证号）输入有误！"));
         return;
     }
-    const std::optional<qint64> existing = countMembers(loginConnection(), number);
+    const std::optional<qint64> existing = countMembers(app::loginConnection(), number);
     if (existing && *existing > 0) {
         ui::showMessage(this, QStringLiteral("此会员号已存在！"));
         return;
@@ -89,9 +89,9 @@ void AddMemberDialog::onAddMemberOkClicked()
     m.email = email_->text();
     m.qq = qq_->text();
     m.alipay = alipay_->text();
-    m.recordedAt = loginState().serverNow;
-    m.owner = loginState().currentUserName;
-    const db::SqlStatus st = insertMember(loginConnection(), m);
+    m.recordedAt = app::loginState().serverNow;
+    m.owner = app::loginState().currentUserName;
+    const db::SqlStatus st = insertMember(app::loginConnection(), m);
     if (!st.ok) {
         // Another client may have stored the number since the check above.
         if (isDuplicateKey(st.error))

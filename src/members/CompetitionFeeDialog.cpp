@@ -39,7 +39,7 @@ CompetitionFeeDialog::CompetitionFeeDialog(int mode, const QString& selectedCate
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
 
-    ui::connectReads(categoryBox_, this, &CompetitionFeeDialog::onCompetitionFeeCategorySelected, loginConnection);
+    ui::connectReads(categoryBox_, this, &CompetitionFeeDialog::onCompetitionFeeCategorySelected, app::loginConnection);
     connect(perCategory_, &QRadioButton::clicked, this, &CompetitionFeeDialog::onPerCategoryFeeClicked);
     connect(perItem_, &QRadioButton::clicked, this, &CompetitionFeeDialog::onPerItemFeeClicked);
     connect(grid_, &ui::CellGrid::gridCheckToggled, this, &CompetitionFeeDialog::onCompetitionFeeItemToggled);
@@ -53,7 +53,8 @@ void CompetitionFeeDialog::onCompetitionFeeDialogCreated(const QString& selected
 {
     categoryBox_->clear();
     setupCompetitionFeeItemGrid();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb order by lbdm"));
+    db::ResultSet r =
+        db::runQuery(app::loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb order by lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryBox_->addItem(r.readText(QStringLiteral("lbdm")) + QLatin1Char('.') + r.readText(QStringLiteral("lbmc")),
                               r.readText(QStringLiteral("lbdm")));
@@ -92,7 +93,7 @@ void CompetitionFeeDialog::setFeeCellOpen(int row, bool open)
 void CompetitionFeeDialog::fillCompetitionFeeItemGrid(const QString& category)
 {
     setupCompetitionFeeItemGrid();
-    db::Connection* c = loginConnection();
+    db::Connection* c = app::loginConnection();
     if (mode_ != 2) {
         db::ResultSet r = db::runQuery(c, QStringLiteral("select mxxm, xmmc from zvk_mxxm where lbdm=? order by mxxm"),
                                        {category});
@@ -196,7 +197,7 @@ void CompetitionFeeDialog::onItemFeeKeyPressed()
 
 void CompetitionFeeDialog::onCompetitionFeeOkClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const int index = categoryBox_->currentIndex();
     CompetitionFeeSet set;
@@ -229,7 +230,7 @@ void CompetitionFeeDialog::onCompetitionFeeOkClicked()
         ui::showMessage(this, kChoose);
         return;
     }
-    const db::TransactionResult done = replaceCompetitionFees(loginConnection(), set);
+    const db::TransactionResult done = replaceCompetitionFees(app::loginConnection(), set);
     if (!done.committed) {
         ui::showWriteFailure(this, done.error, QStringLiteral("操作失败！"));
         return;

@@ -21,7 +21,7 @@ namespace members {
 
 namespace {
 constexpr int kAccountColumn = 16;
-bool isUnitUser() { return loginState().currentUserRole == db::UserRole::Unit; }
+bool isUnitUser() { return app::loginState().currentUserRole == db::UserRole::Unit; }
 }  // namespace
 
 FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
@@ -53,9 +53,9 @@ FeeQueryPage::FeeQueryPage(QWidget* parent) : QWidget(parent)
     useCompactFont(grid_);
     setupMemberFeeQueryGrid();
 
-    ui::connectReads(categories_, this, &FeeQueryPage::onFeeQueryCategorySelected, loginConnection);
-    ui::connectReads(hostUnits_, this, &FeeQueryPage::onFeeQueryHostUnitSelected, loginConnection);
-    ui::connectReads(summary_, this, &FeeQueryPage::onUnitFeeRowSelected, loginConnection);
+    ui::connectReads(categories_, this, &FeeQueryPage::onFeeQueryCategorySelected, app::loginConnection);
+    ui::connectReads(hostUnits_, this, &FeeQueryPage::onFeeQueryHostUnitSelected, app::loginConnection);
+    ui::connectReads(summary_, this, &FeeQueryPage::onUnitFeeRowSelected, app::loginConnection);
     connect(exportButton, &QPushButton::clicked, this, &FeeQueryPage::onExportUnitFeesClicked);
 }
 
@@ -89,7 +89,7 @@ void FeeQueryPage::load()
     feeQueryHostUnit_.reset();
     feeQueryUnit_.clear();
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         isUnitUser() ? QStringLiteral("select lbdm, lbmc from zvk_mxlb where hyz='Y' and sfqy='Y' order by scrq, lbdm")
                      : QStringLiteral("select lbdm, lbmc from zvk_mxlb where hyz='Y' order by scrq, lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -101,7 +101,7 @@ FeeEntrantFilter FeeQueryPage::listingFilter() const
     FeeEntrantFilter filter;
     filter.category = feeQueryCategory_;
     filter.mode = feeQueryFeeMode_;
-    filter.hostUnit = isUnitUser() ? std::optional<QString>(loginState().hostUnitName) : feeQueryHostUnit_;
+    filter.hostUnit = isUnitUser() ? std::optional<QString>(app::loginState().hostUnitName) : feeQueryHostUnit_;
     return filter;
 }
 
@@ -111,7 +111,7 @@ void FeeQueryPage::onFeeQueryCategorySelected(int row)
         return;
     feeQueryCategory_ = categories_->text(row, 0);
     // A category without fee rows lists its entrants with no fee.
-    feeQueryFeeMode_ = readFeeMode(loginConnection(), feeQueryCategory_).value_or(FeeMode::None);
+    feeQueryFeeMode_ = readFeeMode(app::loginConnection(), feeQueryCategory_).value_or(FeeMode::None);
     feeQueryHostUnit_.reset();
     feeQueryUnit_.clear();
     hostUnits_->clear();
@@ -123,17 +123,17 @@ void FeeQueryPage::onFeeQueryCategorySelected(int row)
 void FeeQueryPage::fillFeeQueryHostUnitCombo()
 {
     if (isUnitUser()) {
-        if (loginState().hostUnitName.isEmpty())
+        if (app::loginState().hostUnitName.isEmpty())
             return;
-        hostUnits_->addItem(loginState().hostUnitName);
+        hostUnits_->addItem(app::loginState().hostUnitName);
         hostUnits_->setCurrentIndex(0);
         hostUnits_->setEnabled(false);
-        feeQueryHostUnit_ = loginState().hostUnitName;
+        feeQueryHostUnit_ = app::loginState().hostUnitName;
     } else {
         hostUnits_->setEnabled(true);
         hostUnits_->addItem(QStringLiteral("全部"));
         db::ResultSet r = db::runQuery(
-            loginConnection(),
+            app::loginConnection(),
             // Forms without a host unit are listed under an empty entry.
             QStringLiteral("select distinct coalesce(dddw, '') as dddw from zvk_bmxxb where mxlb=? order by dddw"),
             {feeQueryCategory_});
@@ -160,9 +160,9 @@ void FeeQueryPage::fillUnitFeeSummaryList()
     summary_->blockSignals(true);
     summary_->removeAllRows();
     summary_->blockSignals(false);
-    if (feeQueryCategory_.isEmpty() || (isUnitUser() && loginState().hostUnitName.isEmpty()))
+    if (feeQueryCategory_.isEmpty() || (isUnitUser() && app::loginState().hostUnitName.isEmpty()))
         return;
-    const auto entrants = loadFeeEntrants(loginConnection(), listingFilter());
+    const auto entrants = loadFeeEntrants(app::loginConnection(), listingFilter());
     if (!entrants)
         return;
     // One row per form: the entrants come ordered by unit account.
@@ -194,11 +194,11 @@ void FeeQueryPage::onUnitFeeRowSelected(int row)
 void FeeQueryPage::fillMemberFeeQueryGrid()
 {
     setupMemberFeeQueryGrid();
-    if (feeQueryCategory_.isEmpty() || (isUnitUser() && loginState().hostUnitName.isEmpty()))
+    if (feeQueryCategory_.isEmpty() || (isUnitUser() && app::loginState().hostUnitName.isEmpty()))
         return;
     FeeEntrantFilter filter = listingFilter();
     filter.account = feeQueryUnit_;
-    const auto entrants = loadFeeEntrants(loginConnection(), filter);
+    const auto entrants = loadFeeEntrants(app::loginConnection(), filter);
     if (!entrants)
         return;
     Cents due = 0, paid = 0, open = 0;

@@ -65,7 +65,7 @@ void FeeSettingsPage::load()
 void FeeSettingsPage::fillFeeStandardList()
 {
     standards_->removeAllRows();
-    const auto rows = loadFeeStandards(loginConnection());
+    const auto rows = loadFeeStandards(app::loginConnection());
     if (!rows)
         return;
     int i = 0;
@@ -75,7 +75,7 @@ void FeeSettingsPage::fillFeeStandardList()
 
 void FeeSettingsPage::onAddFeeStandardClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     FeeStandardDialog dialog(1, {}, {}, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -89,11 +89,11 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
     const int row = selectedFeeStandardRow_;
     if (row < 0 || row >= standards_->rowCount())
         return;
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     // A standard that cannot be read is not offered for change.
-    const auto dialog = ui::dialogAfterReads<FeeStandardDialog>(this, loginConnection(), 2, standards_->text(row, 1),
-                                                                 standards_->text(row, 2), this);
+    const auto dialog = ui::dialogAfterReads<FeeStandardDialog>(
+        this, app::loginConnection(), 2, standards_->text(row, 1), standards_->text(row, 2), this);
     if (!dialog)
         return;
     if (dialog->exec() != QDialog::Accepted)
@@ -110,11 +110,12 @@ void FeeSettingsPage::onDeleteFeeStandardClicked()
     const int row = selectedFeeStandardRow_;
     if (row < 0 || row >= standards_->rowCount())
         return;
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (!ui::confirm(this, QStringLiteral("是否删除当前选择项！！！")))
         return;
-    const db::SqlStatus st = deleteFeeStandard(loginConnection(), standards_->text(row, 1), standards_->text(row, 2));
+    const db::SqlStatus st =
+        deleteFeeStandard(app::loginConnection(), standards_->text(row, 1), standards_->text(row, 2));
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
@@ -129,7 +130,7 @@ void FeeSettingsPage::fillCompetitionFeeList()
 {
     fees_->removeAllRows();
     selectedFeeCategoryCode_.clear();
-    const auto rows = loadCompetitionFeeList(loginConnection());
+    const auto rows = loadCompetitionFeeList(app::loginConnection());
     if (!rows)
         return;
     for (const CompetitionFeeRow& r : *rows)
@@ -141,14 +142,14 @@ void FeeSettingsPage::fillCompetitionFeeList()
 
 void FeeSettingsPage::onAddCompetitionFeeClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     openCompetitionFeeDialog(1);
 }
 
 void FeeSettingsPage::onModifyCompetitionFeeClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     openCompetitionFeeDialog(2);
 }
@@ -157,7 +158,7 @@ void FeeSettingsPage::openCompetitionFeeDialog(int mode)
 {
     // A dialog whose categories cannot be read does not open.
     const auto dialog = ui::dialogAfterReads<CompetitionFeeDialog>(
-        this, loginConnection(), mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this);
+        this, app::loginConnection(), mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this);
     if (!dialog)
         return;
     if (dialog->exec() == QDialog::Accepted)
@@ -166,13 +167,13 @@ void FeeSettingsPage::openCompetitionFeeDialog(int mode)
 
 void FeeSettingsPage::onDeleteCompetitionFeeClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (!ui::confirm(this, QStringLiteral("是否删除当刚模型类别？")))
         return;
     if (selectedFeeCategoryCode_.isEmpty())
         return;
-    const db::SqlStatus st = deleteCompetitionFees(loginConnection(), selectedFeeCategoryCode_);
+    const db::SqlStatus st = deleteCompetitionFees(app::loginConnection(), selectedFeeCategoryCode_);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;

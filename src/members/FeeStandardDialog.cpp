@@ -46,7 +46,7 @@ void FeeStandardDialog::onFeeStandardDialogCreated()
         okButton_->setText(QStringLiteral("增加"));
         return;
     }
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=?"),
                                    {oldNature_, oldType_});
     if (!r.isValid() || r.atEnd())
@@ -67,7 +67,7 @@ void FeeStandardDialog::onFeeStandardOkClicked()
 {
     if (natureBox_->currentIndex() < 0 || feeBox_->text().isEmpty())
         return;
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const std::optional<Cents> fee = parseAmount(feeBox_->text());
     if (!fee) {
@@ -76,8 +76,8 @@ void FeeStandardDialog::onFeeStandardOkClicked()
     }
     FeeStandard s{natureBox_->currentText(), typeBox_->currentIndex() < 0 ? QString() : typeBox_->currentText(), *fee,
                   agesBox_->text()};
-    const db::SqlStatus st = mode_ == 1 ? insertFeeStandard(loginConnection(), s)
-                                        : updateFeeStandard(loginConnection(), oldNature_, oldType_, s);
+    const db::SqlStatus st = mode_ == 1 ? insertFeeStandard(app::loginConnection(), s)
+                                        : updateFeeStandard(app::loginConnection(), oldNature_, oldType_, s);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
         return;

@@ -9,9 +9,9 @@ namespace members {
 
 bool requireMemberWriter(QWidget* parent)
 {
-    if (!roles::requireLoggedIn(parent))
+    if (!app::roles::requireLoggedIn(parent))
         return false;
-    const QString role = loginState().currentUserRole;
+    const QString role = app::loginState().currentUserRole;
     if (role == db::UserRole::Unit || role == db::UserRole::Super)
         return true;
     ui::showMessage(parent, QStringLiteral("裁判用户不能维护会员信息！"));

@@ -32,7 +32,7 @@ MemberFeeDialog::MemberFeeDialog(const MemberFeeDialogParams& params, QWidget* p
     setFixedSize(788, 609);
     buildControls();
     onMemberFeeDialogCreated();
-    ui::setListReader(this, [this] { fillMemberFeeDialogGrid(); }, loginConnection);
+    ui::setListReader(this, [this] { fillMemberFeeDialogGrid(); }, app::loginConnection);
 }
 
 void MemberFeeDialog::buildControls()
@@ -70,12 +70,12 @@ void MemberFeeDialog::buildControls()
 
 bool MemberFeeDialog::showsPaymentControls() const
 {
-    return params_.memberFeeDialogCaller == 2 && loginState().currentUserRole != db::UserRole::Unit;
+    return params_.memberFeeDialogCaller == 2 && app::loginState().currentUserRole != db::UserRole::Unit;
 }
 
 void MemberFeeDialog::onMemberFeeDialogCreated()
 {
-    enrolEntrantsAsMembers(loginConnection(), params_.unitAccount, params_.categoryCode);
+    enrolEntrantsAsMembers(app::loginConnection(), params_.unitAccount, params_.categoryCode);
     if (!showsPaymentControls()) {
         for (QWidget* w : std::initializer_list<QWidget*>{methodCaption_, accountBox_, methodBox_, uploadButton_,
                                                          cancelButton_})
@@ -102,7 +102,7 @@ void MemberFeeDialog::onMemberFeeDialogCreated()
     for (int c = S; c <= T; ++c)
         grid_->setCellForeground(0, c, QColor(160, 0, 0));
 
-    const std::optional<FeeMode> mode = readFeeMode(loginConnection(), params_.categoryCode);
+    const std::optional<FeeMode> mode = readFeeMode(app::loginConnection(), params_.categoryCode);
     modeKnown_ = mode.has_value() && *mode != FeeMode::None;
     mode_ = mode.value_or(FeeMode::None);
     fillMemberFeeDialogGrid();
@@ -121,7 +121,7 @@ void MemberFeeDialog::fillMemberFeeDialogGrid()
     filter.mode = mode_;
     filter.account = params_.unitAccount;
     filter.chargedEntriesOnly = true;
-    std::optional<std::vector<FeeEntrant>> rows = loadFeeEntrants(loginConnection(), filter);
+    std::optional<std::vector<FeeEntrant>> rows = loadFeeEntrants(app::loginConnection(), filter);
     if (!rows)
         return;
     entrants_ = std::move(*rows);
@@ -192,7 +192,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
         ui::showMessage(this, ui::kOperationFailed);
         return;
     }
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const QString method = methodBox_->currentIndex() < 0 ? QString() : methodBox_->currentText();
     const QString account = accountBox_->text();
@@ -213,7 +213,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
         return;
 
     db::DbError clockError;
-    const std::optional<QDateTime> bookedAt = readBookingTime(loginConnection(), &clockError);
+    const std::optional<QDateTime> bookedAt = readBookingTime(app::loginConnection(), &clockError);
     if (!bookedAt) {
         // Without the server the user hears why, as after a booking cut off.
         ui::showWriteFailure(this, clockError, ui::kOperationFailed);
@@ -228,7 +228,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
     request.bookedAt = *bookedAt;
     for (const FeeEntrant& e : entrants_)
         request.rows.push_back({e.memberNumber, e.feeYear, e.items, e.figures.toPay()});
-    const BookingOutcome outcome = bookPayments(loginConnection(), request);
+    const BookingOutcome outcome = bookPayments(app::loginConnection(), request);
     if (outcome.booked == 0 && outcome.notBooked == 0)
         return;  // nothing to pay: nothing written, the dialog stays
     if (outcome.notBooked == 0) {
@@ -248,7 +248,7 @@ void MemberFeeDialog::onUploadPaymentsClicked()
 void openMemberFeeDialog(QWidget* parent, const MemberFeeDialogParams& params)
 {
     // A dialog whose members cannot be read does not open.
-    if (const auto dialog = ui::dialogAfterReads<MemberFeeDialog>(parent, loginConnection(), params, parent))
+    if (const auto dialog = ui::dialogAfterReads<MemberFeeDialog>(parent, app::loginConnection(), params, parent))
         dialog->exec();
 }
 

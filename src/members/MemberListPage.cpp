@@ -69,8 +69,8 @@ MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
     }
     setupMemberGrid();
 
-    ui::connectReads(units_, this, &MemberListPage::onMemberUnitSelected, loginConnection);
-    ui::connectReads(search, this, &MemberListPage::onSearchMembersClicked, loginConnection);
+    ui::connectReads(units_, this, &MemberListPage::onMemberUnitSelected, app::loginConnection);
+    ui::connectReads(search, this, &MemberListPage::onSearchMembersClicked, app::loginConnection);
     connect(members_, &QTableWidget::currentCellChanged, this, &MemberListPage::onMemberGridRowSelected);
     connect(accounts_, &QTableWidget::currentCellChanged, this, [this] {
         if (accounts_->currentGridRow() >= 1)
@@ -82,7 +82,7 @@ MemberListPage::MemberListPage(QWidget* parent) : QWidget(parent)
     connect(import, &QPushButton::clicked, this, &MemberListPage::onImportMembersClicked);
 }
 
-bool MemberListPage::isUnitUser() const { return loginState().currentUserRole == db::UserRole::Unit; }
+bool MemberListPage::isUnitUser() const { return app::loginState().currentUserRole == db::UserRole::Unit; }
 
 void MemberListPage::load()
 {
@@ -113,10 +113,10 @@ void MemberListPage::fillMemberUnitList()
     units_->removeAllRows();
     units_->blockSignals(false);
     const bool unitUser = isUnitUser();
-    memberUnitOwner_ = unitUser ? loginState().currentUserName : QString();
+    memberUnitOwner_ = unitUser ? app::loginState().currentUserName : QString();
     if (!unitUser)
         units_->addRow({QStringLiteral("全部"), QString()});
-    const auto owners = loadOwningUnits(loginConnection(), memberUnitOwner_);
+    const auto owners = loadOwningUnits(app::loginConnection(), memberUnitOwner_);
     if (!owners)
         return;
     for (const OwningUnit& u : *owners)
@@ -130,7 +130,7 @@ void MemberListPage::onMemberUnitSelected(int row)
     accounts_->setGridRows(1);
     payments_->setGridRows(1);
     // A unit user sees its own members only, whatever the list holds.
-    memberUnitOwner_ = isUnitUser() ? loginState().currentUserName : units_->text(row, 1);
+    memberUnitOwner_ = isUnitUser() ? app::loginState().currentUserName : units_->text(row, 1);
     memberSearchText_.clear();
     fillMemberGrid();
 }
@@ -166,10 +166,10 @@ void MemberListPage::fillMemberGrid()
 {
     setupMemberGrid();
     MemberFilter filter;
-    filter.owner = isUnitUser() ? loginState().currentUserName : memberUnitOwner_;
+    filter.owner = isUnitUser() ? app::loginState().currentUserName : memberUnitOwner_;
     filter.search = memberSearchText_;
     memberSearchText_.clear();
-    const auto rows = loadMembers(loginConnection(), filter);
+    const auto rows = loadMembers(app::loginConnection(), filter);
     if (!rows)
         return;
     members_->setUpdatesEnabled(false);
@@ -198,7 +198,7 @@ void MemberListPage::onMemberGridRowSelected()
 void MemberListPage::fillMemberFeeAccountGrid(const QString& number)
 {
     db::DbError error;
-    const auto rows = loadFeeAccounts(loginConnection(), number, &error);
+    const auto rows = loadFeeAccounts(app::loginConnection(), number, &error);
     if (!rows) {
         // The grids must not go on showing the member chosen before. The box
         // waits until the click that chose the row has been handled, so that
@@ -221,8 +221,8 @@ void MemberListPage::fillMemberFeeAccountGrid(const QString& number)
 void MemberListPage::fillMemberPaymentGrid(const QString& number)
 {
     // Payments the server could not be asked for leave the grid as it was.
-    ui::ReadCheck check(loginConnection());
-    const auto rows = loadPayments(loginConnection(), number);
+    ui::ReadCheck check(app::loginConnection());
+    const auto rows = loadPayments(app::loginConnection(), number);
     if (check.failed(this))
         return;
     payments_->setGridRows(1);
@@ -241,8 +241,8 @@ void MemberListPage::onDeleteMemberClicked()
     if (!ui::confirm(this, QStringLiteral("是否删除会员号为：") + number + QStringLiteral("？")))
         return;
     db::DbError error;
-    const QString owner = isUnitUser() ? loginState().currentUserName : QString();
-    switch (deleteMember(loginConnection(), number, owner, &error)) {
+    const QString owner = isUnitUser() ? app::loginState().currentUserName : QString();
+    switch (deleteMember(app::loginConnection(), number, owner, &error)) {
     case DeleteOutcome::HasPayments:
         ui::showMessage(this, QStringLiteral("此会员有缴费信息存在，不得删除！"));
         return;
@@ -291,7 +291,7 @@ void MemberListPage::onImportMembersClicked()
     const QString path = ui::chooseOpenFile(this, QStringLiteral("导入会员"), exchange::texts::kDialogFilter);
     if (path.isEmpty())
         return;
-    const MemberImportOutcome outcome = importMembers(loginConnection(), path);
+    const MemberImportOutcome outcome = importMembers(app::loginConnection(), path);
     switch (outcome.stage) {
     case MemberImportOutcome::Stage::OpenFailed:
         ui::showMessage(this, exchange::texts::withDetail(exchange::texts::kOpenFailed, outcome.detail),

@@ -9,6 +9,8 @@
 
 #include <QTabWidget>
 
+namespace members {
+
 MembersPage::MembersPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MembersPage"));
@@ -27,10 +29,10 @@ MembersPage::MembersPage(QWidget* parent) : QWidget(parent)
 
 void MembersPage::load()
 {
-    const bool unitUser = loginState().currentUserRole == db::UserRole::Unit;
+    const bool unitUser = app::loginState().currentUserRole == db::UserRole::Unit;
     tabs_->blockSignals(true);
     tabs_->setTabVisible(2, !unitUser);
-    tabs_->setTabVisible(1, !unitUser || !loginState().hostUnitName.isEmpty());
+    tabs_->setTabVisible(1, !unitUser || !app::loginState().hostUnitName.isEmpty());
     tabs_->setCurrentIndex(0);
     tabs_->blockSignals(false);
     memberList_->load();
@@ -39,8 +41,8 @@ void MembersPage::load()
 void MembersPage::onMembersSubPageChanged(int index)
 {
     // As the main window's pages: a sub page that cannot be read stays as it was.
-    ui::ReadCheck check(loginConnection());
-    if (!ui::serverAnswers(this, loginConnection()))
+    ui::ReadCheck check(app::loginConnection());
+    if (!ui::serverAnswers(this, app::loginConnection()))
         return;
     if (index == 1)
         feeQuery_->load();
@@ -48,3 +50,5 @@ void MembersPage::onMembersSubPageChanged(int index)
         feeSettings_->load();
     check.failed(this);
 }
+
+}  // namespace members

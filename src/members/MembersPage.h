@@ -4,10 +4,10 @@
 class QTabWidget;
 
 namespace members {
+
 class FeeQueryPage;
 class FeeSettingsPage;
 class MemberListPage;
-}  // namespace members
 
 // Page "会员管理" of the main window: the member list, the fee query and the
 // fee settings, each a sub page shown by role.
@@ -27,3 +27,5 @@ private:
     members::FeeQueryPage* feeQuery_ = nullptr;
     members::FeeSettingsPage* feeSettings_ = nullptr;
 };
+
+}  // namespace members

@@ -25,16 +25,7 @@
 #include <atomic>
 #include <memory>
 
-using members::AddProductOutcome;
-using members::Cents;
-using members::FtpTarget;
-using members::ShopProduct;
-using members::countProducts;
-using members::fetchPicture;
-using members::isValidProductCode;
-using members::kMaxPictureBytes;
-using members::looksLikeJpeg;
-using members::parseAmount;
+namespace members {
 
 namespace {
 const QString kBadPicture = QStringLiteral("图片须为不超过5MB的JPG文件！");
@@ -112,11 +103,11 @@ void ShopPage::load()
         grid_->setCellFont(r, 4, small);
 
     // The sample picture is read off the user-interface thread.
-    const QString address = clientConfiguration().shopSamplePictureAddress;
+    const QString address = app::clientConfiguration().shopSamplePictureAddress;
     if (address.isEmpty() || sampleJob_)
         return;
     QPointer<ShopPage> page(this);
-    sampleJob_ = WorkerJob::start([address, page](WorkerContext&) {
+    sampleJob_ = app::WorkerJob::start([address, page](app::WorkerContext&) {
         std::optional<QByteArray> bytes = fetchPicture(address);
         if (!bytes)
             return;
@@ -186,7 +177,7 @@ void ShopPage::onAddProductClicked()
 {
     if (picture_.isEmpty() || code_->text().isEmpty() || link_->text().isEmpty())
         return;
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (!isValidProductCode(code_->text())) {
         ui::showMessage(this, QStringLiteral("产品代码不能含有“/”“\\”或控制字符，且不超过40字节！"));
@@ -201,7 +192,7 @@ void ShopPage::onAddProductClicked()
         ui::showMessage(this, QStringLiteral("金额输入有误！"));
         return;
     }
-    const std::optional<qint64> existing = countProducts(loginConnection(), code_->text());
+    const std::optional<qint64> existing = countProducts(app::loginConnection(), code_->text());
     if (!existing) {
         ui::showMessage(this, QStringLiteral("操作失败！"));
         return;
@@ -219,8 +210,8 @@ void ShopPage::onAddProductClicked()
     product.sizeSpecs = sizeSpecs_->text();
     product.price = *price;
     product.online = productOnlineFlag_;
-    product.recordedAt = loginState().serverNow;
-    const ClientConfiguration& config = clientConfiguration();
+    product.recordedAt = app::loginState().serverNow;
+    const app::ClientConfiguration& config = app::clientConfiguration();
     const FtpTarget ftp{config.pictureFtpHost, config.pictureFtpPort, config.pictureFtpAccount,
                         config.pictureFtpPassword};
     const QString webHost = config.pictureWebHost;
@@ -230,7 +221,7 @@ void ShopPage::onAddProductClicked()
     addButton_->setEnabled(false);
     // Set by the job when the product's commit lost its reply.
     auto outcomeUnknown = std::make_shared<std::atomic<bool>>(false);
-    addJob_ = WorkerJob::startForPage(this, nullptr, [=](WorkerContext& ctx) {
+    addJob_ = app::WorkerJob::startForPage(this, nullptr, [=](app::WorkerContext& ctx) {
         const AddProductOutcome outcome = addProduct(ctx.database(), product, webHost, ftp, picture, hook);
         *outcomeUnknown = outcome.error.kind == db::ErrorKind::OutcomeUnknown;
         switch (outcome.stage) {
@@ -248,7 +239,7 @@ void ShopPage::onAddProductClicked()
         }
     });
     QPointer<QPushButton> button(addButton_);
-    connect(addJob_, &WorkerJob::finished, this, [this, button, outcomeUnknown] {
+    connect(addJob_, &app::WorkerJob::finished, this, [this, button, outcomeUnknown] {
         if (button)
             button->setEnabled(true);
         if (*outcomeUnknown)
@@ -265,3 +256,5 @@ bool ShopPage::waitForJobs(int msecs)
     QCoreApplication::processEvents();
     return !addJob_ && !sampleJob_;
 }
+
+}  // namespace members

@@ -8,13 +8,17 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace app {
 class WorkerJob;
+}
 namespace db {
 class Connection;
 }
 namespace ui {
 class CellGrid;
 }
+
+namespace members {
 
 // Page "器材采购" of the main window: a super user records a product of the
 // equipment shop with its picture, which goes to the picture server.
@@ -57,7 +61,9 @@ private:
     QPushButton* addButton_ = nullptr;
     QString productOnlineFlag_ = QStringLiteral("N");
     QByteArray picture_;
-    QPointer<WorkerJob> addJob_;
-    QPointer<WorkerJob> sampleJob_;
+    QPointer<app::WorkerJob> addJob_;
+    QPointer<app::WorkerJob> sampleJob_;
     std::function<void(db::Connection*)> beforeCommit_;
 };
+
+}  // namespace members

@@ -32,7 +32,7 @@ AthleteEntryDialog::AthleteEntryDialog(EntryFormContext& context, const AthleteD
                                        ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent)
     : QDialog(parent), ctx_(context), params_(params), pageGrid_(pageGrid), countBox_(countBox)
 {
-    unitAccount_ = params_.isCheckInMode() ? ctx_.chosenCheckInAccount() : loginState().currentUserName;
+    unitAccount_ = params_.isCheckInMode() ? ctx_.chosenCheckInAccount() : app::loginState().currentUserName;
     buildControls();
     onAthleteEntryDialogCreated();
 }
@@ -157,7 +157,7 @@ int AthleteEntryDialog::pageRow() const
 void AthleteEntryDialog::fillAthlete()
 {
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select distinct hyh, xsxm, xb, fdy from zvk_xsbm where yhm=? and lbdm=? and sfzh=?"),
         {unitAccount_, params_.athleteDialogCategoryCode, state_.storedEntryNumber});
     // A failed or empty read leaves the boxes empty and the radios as they are.
@@ -192,7 +192,7 @@ void AthleteEntryDialog::fillItemGrid()
     }
     sql += QStringLiteral("where m.lbdm=? order by m.mxxm");
     values << params_.athleteDialogCategoryCode;
-    db::ResultSet r = db::runQuery(loginConnection(), sql, values);
+    db::ResultSet r = db::runQuery(app::loginConnection(), sql, values);
     if (!r.isValid())
         return;
 
@@ -271,7 +271,7 @@ std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, cons
                                                  ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent)
 {
     const auto dialog =
-        ui::dialogAfterReads<AthleteEntryDialog>(parent, loginConnection(), context, params, pageGrid, countBox, parent);
+        ui::dialogAfterReads<AthleteEntryDialog>(parent, app::loginConnection(), context, params, pageGrid, countBox, parent);
     if (!dialog)
         return std::nullopt;
     if (dialog->exec() != QDialog::Accepted)
@@ -282,10 +282,10 @@ std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, cons
 void AthleteEntryDialog::onAthletePickMemberClicked()
 {
     const QString account = MemberPickerDialog::unitAccountFor(
-        params_.athleteDialogMode, loginState().currentUserRole, loginState().currentUserName,
+        params_.athleteDialogMode, app::loginState().currentUserRole, app::loginState().currentUserName,
         ctx_.chosenCheckInAccount());
     // A picker whose members cannot be read does not open.
-    const auto picker = ui::dialogAfterReads<MemberPickerDialog>(this, loginConnection(), account, this);
+    const auto picker = ui::dialogAfterReads<MemberPickerDialog>(this, app::loginConnection(), account, this);
     if (!picker)
         return;
     if (picker->exec() != QDialog::Accepted || !picker->picked())
@@ -346,9 +346,9 @@ AthleteSaveInput AthleteEntryDialog::saveInput() const
     in.group = ctx_.entryFormGroupCode;
     in.usesMembership = ctx_.entryCategoryUsesMembership;
     in.maxItemsPerAthlete = ctx_.entryCategoryMaxItemsPerAthlete;
-    in.maxAthletesPerForm = systemSettings().maxEntrantsPerCategory;
+    in.maxAthletesPerForm = app::systemSettings().maxEntrantsPerCategory;
     in.currentYear = QDate::currentDate().year();
-    in.actor = {loginState().currentUserName, loginState().currentUserRole, loginState().hostUnitName};
+    in.actor = {app::loginState().currentUserName, app::loginState().currentUserRole, app::loginState().hostUnitName};
     in.entryNumber = entryNumberBox_->text();
     in.name = nameBox_->text();
     // A hidden member number box gives a new athlete none and leaves the
@@ -394,7 +394,7 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     if (params_.athleteDialogMode < 1 || params_.athleteDialogMode > 4)
         return;
     const AthleteSaveInput input = saveInput();
-    const AthleteSaveResult result = saveAthlete(loginConnection(), input);
+    const AthleteSaveResult result = saveAthlete(app::loginConnection(), input);
     if (result.status == SaveStatus::Refused) {
         ui::showMessage(this, result.message);
         return;
@@ -418,7 +418,7 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
         state_.storedEntryNumber = result.entryNumber;
     showSavedAthlete(input, result);
     const members::EnrolmentResult enrolled =
-        members::enrolEntrantsAsMembers(loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
+        members::enrolEntrantsAsMembers(app::loginConnection(), unitAccount_, params_.athleteDialogCategoryCode);
     const QString saved = isModify() ? QStringLiteral("修改成功") : QStringLiteral("报名成功");
     if (enrolled.membersOk && enrolled.accountsOk) {
         ui::showMessage(this, saved);

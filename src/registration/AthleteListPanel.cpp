@@ -106,7 +106,7 @@ void AthleteListPanel::openForm(const QString& category, int pageCount)
 {
     pager_->start(pageCount);
     setListButtonsEnabled(true);
-    if (layoutAthleteGrid(loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
+    if (layoutAthleteGrid(app::loginConnection(), grid_, category, ctx_.entryFormGroupCode, ctx_))
         loadRegistrationEntriesPage();
 }
 
@@ -120,7 +120,7 @@ void AthleteListPanel::closeForm()
 void AthleteListPanel::onFormInserted()
 {
     const std::optional<CategoryChoice> category = chosenCategory_();
-    if (!category || !layoutAthleteGrid(loginConnection(), grid_, category->code, ctx_.entryFormGroupCode, ctx_))
+    if (!category || !layoutAthleteGrid(app::loginConnection(), grid_, category->code, ctx_.entryFormGroupCode, ctx_))
         return;
     setListButtonsEnabled(true);
     applyTotals(FormTotals{0, 0});
@@ -149,7 +149,7 @@ void AthleteListPanel::loadRegistrationEntriesPage()
     }
     grid_->setGridRows(1);
     const std::optional<std::vector<AthleteRow>> rows =
-        readAthletePage(loginConnection(), loginState().currentUserName, category->code, ctx_.athletePage);
+        readAthletePage(app::loginConnection(), app::loginState().currentUserName, category->code, ctx_.athletePage);
     if (rows)
         fillAthleteGrid(grid_, ctx_, ctx_.athletePage, *rows);
 }
@@ -182,7 +182,7 @@ void AthleteListPanel::onRegistrationAddAthleteClicked()
         return;
     }
     if (!checkCategoryRegistrationPeriod(this, ctx_) ||
-        !checkAthleteLimit(this, loginState().currentUserName, category->code))
+        !checkAthleteLimit(this, app::loginState().currentUserName, category->code))
         return;
     openAthleteDialog(1, *category);
 }
@@ -241,16 +241,17 @@ void AthleteListPanel::onRegistrationDeleteAthleteClicked()
     if (!ui::confirm(this, QStringLiteral("是否删除") + category->name + QStringLiteral("中，身份证号为：") + entryNumber +
                                QStringLiteral("的所有项目报名吗？")))
         return;
-    const QString account = loginState().currentUserName;
+    const QString account = app::loginState().currentUserName;
     const QString hasScores = QStringLiteral("此运动员报名信息中已存在成绩数据,不得删除!");
-    const std::optional<qint64> scores = countAthleteScores(loginConnection(), account, category->code, entryNumber);
+    const std::optional<qint64> scores =
+        countAthleteScores(app::loginConnection(), account, category->code, entryNumber);
     if (!scores)
         return;
     if (*scores > 0) {
         ui::showMessage(this, hasScores);
         return;
     }
-    const AthleteDeleteResult deleted = deleteAthlete(loginConnection(), account, category->code, entryNumber);
+    const AthleteDeleteResult deleted = deleteAthlete(app::loginConnection(), account, category->code, entryNumber);
     switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
@@ -280,11 +281,11 @@ void AthleteListPanel::onRegistrationDeleteAllAthletesClicked()
         return;
     if (!ui::confirm(this, QStringLiteral("是否删除") + category->name + QStringLiteral("的所有学生报名吗？")))
         return;
-    const QString account = loginState().currentUserName;
+    const QString account = app::loginState().currentUserName;
     const QString hasScores = QStringLiteral("此单位报名信息中已存在成绩数据,不得删除!");
-    const std::optional<qint64> scores = countUnitScores(loginConnection(), account, category->code);
+    const std::optional<qint64> scores = countUnitScores(app::loginConnection(), account, category->code);
     if (!scores) {
-        ui::showWriteFailure(this, loginConnection() ? loginConnection()->lastError() : db::DbError{},
+        ui::showWriteFailure(this, app::loginConnection() ? app::loginConnection()->lastError() : db::DbError{},
                              QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     }
@@ -292,7 +293,7 @@ void AthleteListPanel::onRegistrationDeleteAllAthletesClicked()
         ui::showMessage(this, hasScores);
         return;
     }
-    const AthleteDeleteResult deleted = deleteAllAthletes(loginConnection(), account, category->code);
+    const AthleteDeleteResult deleted = deleteAllAthletes(app::loginConnection(), account, category->code);
     switch (deleted.outcome) {
     case AthleteDeleteOutcome::HasScores:
         ui::showMessage(this, hasScores);
@@ -326,7 +327,7 @@ void AthleteListPanel::onRegistrationImportClicked()
         ui::showMessage(this, QStringLiteral("当前项目还未进行报名，不能导入！"));
         return;
     }
-    EntryImportDialog dialog(loginState().currentUserName, category->code, this);
+    EntryImportDialog dialog(app::loginState().currentUserName, category->code, this);
     dialog.exec();
     if (dialog.importedTotals()) {
         applyTotals(*dialog.importedTotals());
@@ -345,7 +346,7 @@ void AthleteListPanel::onExportEntriesClicked()
                                             category->name + QStringLiteral("报名.xls"));
     if (path.isEmpty())
         return;
-    startEntriesExport(this, exportLabel_, path, loginState().currentUserName, category->code);
+    startEntriesExport(this, exportLabel_, path, app::loginState().currentUserName, category->code);
 }
 
 void AthleteListPanel::onPrintEntryFormClicked()
@@ -357,7 +358,7 @@ void AthleteListPanel::onPrintEntryFormClicked()
     }
     EntryFormPrintData data;
     data.categoryName = category->name;
-    data.printDate = loginState().serverNow.date();
+    data.printDate = app::loginState().serverNow.date();
     data.pageText = pager_->pageText();
     data.pageCountText = pager_->pageCountText();
     data.group = ctx_.entryFormGroupCode;
@@ -369,7 +370,7 @@ void AthleteListPanel::onPrintEntryFormClicked()
         data.grid << cells;
     }
     if (printsItemLegend(data.pageText, data.pageCountText))
-        data.legendItems = readLegendItems(loginConnection(), category->code, ctx_.entryFormGroupCode);
+        data.legendItems = readLegendItems(app::loginConnection(), category->code, ctx_.entryFormGroupCode);
     layoutEntryFormPrint(printSource_, data);
     ui::printTable(printSource_, this, category->name + QStringLiteral("报名表"));
 }
@@ -387,7 +388,7 @@ void AthleteListPanel::onRegistrationUploadMembersClicked()
     params.memberFeeDialogCaller = 1;
     params.categoryCode = category->code;
     params.categoryName = category->name;
-    params.unitAccount = loginState().currentUserName;
+    params.unitAccount = app::loginState().currentUserName;
     params.unitName = ctx_.entryFormUnitName;
     members::openMemberFeeDialog(this, params);
 }

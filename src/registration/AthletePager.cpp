@@ -35,9 +35,9 @@ AthletePager::AthletePager(EntryFormContext& context, const AthletePagerNames& n
     pageBox_->setText(QStringLiteral("1"));
     pageCountBox_->setReadOnly(true);
     // A page that cannot be read leaves the grid on the page it shows.
-    ui::connectReads(nextButton_, this, &AthletePager::onNextClicked, loginConnection);
-    ui::connectReads(previousButton_, this, &AthletePager::onPreviousClicked, loginConnection);
-    ui::connectReads(pageBox_, this, &AthletePager::onPageNumberEntered, loginConnection);
+    ui::connectReads(nextButton_, this, &AthletePager::onNextClicked, app::loginConnection);
+    ui::connectReads(previousButton_, this, &AthletePager::onPreviousClicked, app::loginConnection);
+    ui::connectReads(pageBox_, this, &AthletePager::onPageNumberEntered, app::loginConnection);
 }
 
 void AthletePager::addTo(QBoxLayout* row) const

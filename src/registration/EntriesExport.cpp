@@ -56,10 +56,10 @@ std::optional<std::vector<QVariantList>> readEntriesExportRows(db::Connection* c
     return rows;
 }
 
-WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path, const QString& account,
+app::WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path, const QString& account,
                               const QString& category)
 {
-    return WorkerJob::startForPage(page, label, [path, account, category](WorkerContext& ctx) {
+    return app::WorkerJob::startForPage(page, label, [path, account, category](app::WorkerContext& ctx) {
         using namespace exchange::texts;
         db::Connection* connection = ctx.database();
         if (!connection) {
@@ -76,7 +76,7 @@ WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path,
         }
         exchange::exportRows(path, exchange::TemplateId::EntriesExport,
                              exchange::templateTitles(exchange::TemplateId::EntriesExport), *rows,
-                             workerExportFeedback(ctx));
+                             app::workerExportFeedback(ctx));
     });
 }
 

@@ -9,7 +9,9 @@
 
 class QLabel;
 class QWidget;
+namespace app {
 class WorkerJob;
+}
 
 // The entries export of the registration page: every entry of a unit in a
 // category, one sheet row each, into the entries template.
@@ -23,7 +25,7 @@ std::optional<std::vector<QVariantList>> readEntriesExportRows(db::Connection* c
 // Starts the export on a worker with its own connection; returns at once.
 // Its end message (the reason below the fixed text on a failure of the
 // connection, the query or the file) reaches page in a message box.
-WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path, const QString& account,
+app::WorkerJob* startEntriesExport(QWidget* page, QLabel* label, const QString& path, const QString& account,
                               const QString& category);
 
 }  // namespace registration

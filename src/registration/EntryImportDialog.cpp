@@ -58,7 +58,7 @@ void EntryImportDialog::onImportEntriesClicked()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ImportOutcome outcome = importEntries(loginConnection(), account_, category_, sheet.rows);
+    const ImportOutcome outcome = importEntries(app::loginConnection(), account_, category_, sheet.rows);
     QApplication::restoreOverrideCursor();
     if (outcome.status != ImportStatus::Imported) {
         ui::showMessage(this, outcome.message);

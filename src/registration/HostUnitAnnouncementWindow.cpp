@@ -39,7 +39,7 @@ void HostUnitAnnouncementWindow::onHostUnitAnnouncementWindowCreated()
     const QString title = hostUnit_ + QStringLiteral("--定点单位公告");
     setWindowTitle(title);
     titleLabel_->setText(title);
-    textBox_->setPlainText(readHostUnitAnnouncement(loginConnection(), category_, hostUnit_));
+    textBox_->setPlainText(readHostUnitAnnouncement(app::loginConnection(), category_, hostUnit_));
 }
 
 QString HostUnitAnnouncementWindow::announcementText() const { return textBox_->toPlainText(); }

@@ -33,7 +33,7 @@ MemberPickerDialog::MemberPickerDialog(const QString& unitAccount, QWidget* pare
     cancelButton_->setObjectName(QStringLiteral("按钮2"));
     cancelButton_->setGeometry(384, 418, 70, 30);
 
-    ui::connectReads(searchButton_, this, &MemberPickerDialog::onMemberPickerSearchClicked, loginConnection);
+    ui::connectReads(searchButton_, this, &MemberPickerDialog::onMemberPickerSearchClicked, app::loginConnection);
     connect(confirmButton_, &QPushButton::clicked, this, &MemberPickerDialog::onMemberPickerConfirmClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &MemberPickerDialog::onMemberPickerCancelClicked);
     onMemberPickerDialogCreated();
@@ -72,7 +72,7 @@ void MemberPickerDialog::fillMemberPickerGrid(const std::optional<QString>& name
         sql += QStringLiteral(" and xm like ?");
         values << db::likeContaining(*nameContains);
     }
-    db::ResultSet r = db::runQuery(loginConnection(), sql, values);
+    db::ResultSet r = db::runQuery(app::loginConnection(), sql, values);
     if (!r.isValid())
         return;
     grid_->setGridRows(r.rowCount() + 1);

@@ -12,13 +12,13 @@ QDateTime readServerNow(db::Connection* connection)
 {
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select now()"));
     const QDateTime now = r.readDateTime(QStringLiteral("now()"));
-    return now.isValid() ? now : loginState().serverNow;
+    return now.isValid() ? now : app::loginState().serverNow;
 }
 
 bool checkSettingsRegistrationPeriod(QWidget* parent)
 {
-    const SystemSettings& s = systemSettings();
-    if (periodAdmits(readServerNow(loginConnection()), s.registrationOpensAt, s.registrationClosesAt))
+    const app::SystemSettings& s = app::systemSettings();
+    if (periodAdmits(readServerNow(app::loginConnection()), s.registrationOpensAt, s.registrationClosesAt))
         return true;
     ui::showMessage(parent, settingsPeriodMessage(s.registrationOpensAt, s.registrationClosesAt));
     return false;
@@ -26,7 +26,7 @@ bool checkSettingsRegistrationPeriod(QWidget* parent)
 
 bool checkCategoryRegistrationPeriod(QWidget* parent, const EntryFormContext& ctx)
 {
-    if (periodAdmits(readServerNow(loginConnection()), ctx.entryCategoryOpensAt, ctx.entryCategoryClosesAt))
+    if (periodAdmits(readServerNow(app::loginConnection()), ctx.entryCategoryOpensAt, ctx.entryCategoryClosesAt))
         return true;
     ui::showMessage(parent, categoryPeriodMessage(ctx.entryCategoryOpensAt, ctx.entryCategoryClosesAt));
     return false;
@@ -34,13 +34,13 @@ bool checkCategoryRegistrationPeriod(QWidget* parent, const EntryFormContext& ct
 
 bool checkAthleteLimit(QWidget* parent, const QString& account, const QString& category)
 {
-    const std::optional<int> athletes = readFormAthleteCount(loginConnection(), account, category);
+    const std::optional<int> athletes = readFormAthleteCount(app::loginConnection(), account, category);
     if (!athletes) {
-        ui::showWriteFailure(parent, loginConnection() ? loginConnection()->lastError() : db::DbError{},
+        ui::showWriteFailure(parent, app::loginConnection() ? app::loginConnection()->lastError() : db::DbError{},
                              QStringLiteral("读取报名人数失败，请稍后再试！"), ui::MessageKind::Error);
         return false;
     }
-    const int maximum = systemSettings().maxEntrantsPerCategory;
+    const int maximum = app::systemSettings().maxEntrantsPerCategory;
     if (!athleteLimitReached(*athletes, maximum))
         return true;
     ui::showMessage(parent, athleteLimitMessage(maximum));
@@ -49,7 +49,7 @@ bool checkAthleteLimit(QWidget* parent, const QString& account, const QString& c
 
 bool requireRegistrationRole(QWidget* parent)
 {
-    const LoginState& s = loginState();
+    const app::LoginState& s = app::loginState();
     if (!s.currentUserName.isEmpty() &&
         (s.currentUserRole == db::UserRole::Unit || s.currentUserRole == db::UserRole::Super))
         return true;

@@ -85,11 +85,12 @@ void RegistrationFormPanel::buildControls()
     connect(saveButton_, &QPushButton::clicked, this, &RegistrationFormPanel::onSaveEntryFormClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &RegistrationFormPanel::onDeleteEntryFormClicked);
     ui::connectReads(defaultUnitButton_, this, [this](int) { onDefaultClicked(rows_.unitBox, AccountDefault::UnitName); },
-                     loginConnection);
+                     app::loginConnection);
     ui::connectReads(defaultAddressButton_, this,
-                     [this](int) { onDefaultClicked(rows_.addressBox, AccountDefault::Address); }, loginConnection);
+                     [this](int) { onDefaultClicked(rows_.addressBox, AccountDefault::Address); },
+                     app::loginConnection);
     ui::connectReads(defaultPhoneButton_, this, [this](int) { onDefaultClicked(rows_.phoneBox, AccountDefault::Phone); },
-                     loginConnection);
+                     app::loginConnection);
     connect(announcementButton_, &QPushButton::clicked, this,
             &RegistrationFormPanel::onShowHostUnitAnnouncementClicked);
 }
@@ -212,8 +213,8 @@ void RegistrationFormPanel::insertEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("各项目都须填写完整!!!"));
         return;
     }
-    const db::SqlStatus st =
-        registration::insertEntryForm(loginConnection(), loginState().currentUserName, category.code, formRecord());
+    const db::SqlStatus st = registration::insertEntryForm(app::loginConnection(), app::loginState().currentUserName,
+                                                           category.code, formRecord());
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
@@ -236,8 +237,8 @@ void RegistrationFormPanel::updateEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("修改中的信息，必须填写完整！"));
         return;
     }
-    const db::SqlStatus st =
-        registration::updateEntryForm(loginConnection(), loginState().currentUserName, category.code, formRecord());
+    const db::SqlStatus st = registration::updateEntryForm(app::loginConnection(), app::loginState().currentUserName,
+                                                           category.code, formRecord());
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
@@ -258,10 +259,10 @@ void RegistrationFormPanel::onDeleteEntryFormClicked()
         ui::showMessage(this, QStringLiteral("请选择模型类别！"));
         return;
     }
-    const QString account = loginState().currentUserName;
+    const QString account = app::loginState().currentUserName;
     const QString hasEntries = QStringLiteral("当前") + category->name +
                                QStringLiteral("报名中，存在学生报名，请删除学生报名后，再删除报名信息表。");
-    const std::optional<qint64> entries = countUnitEntries(loginConnection(), account, category->code);
+    const std::optional<qint64> entries = countUnitEntries(app::loginConnection(), account, category->code);
     if (!entries)
         return;
     if (*entries > 0) {
@@ -269,7 +270,7 @@ void RegistrationFormPanel::onDeleteEntryFormClicked()
         return;
     }
     db::DbError error;
-    switch (deleteEntryForm(loginConnection(), account, category->code, &error)) {
+    switch (deleteEntryForm(app::loginConnection(), account, category->code, &error)) {
     case FormDeleteOutcome::HasEntries:
         ui::showMessage(this, hasEntries);
         return;
@@ -301,7 +302,8 @@ void RegistrationFormPanel::onGroupRadioClicked(QRadioButton* radio, int code)
 
 void RegistrationFormPanel::onDefaultClicked(QLineEdit* box, AccountDefault what)
 {
-    const std::optional<QString> value = readAccountDefault(loginConnection(), loginState().currentUserName, what);
+    const std::optional<QString> value =
+        readAccountDefault(app::loginConnection(), app::loginState().currentUserName, what);
     if (value)
         box->setText(*value);
 }
@@ -329,7 +331,7 @@ void RegistrationFormPanel::onShowHostUnitAnnouncementClicked()
     ctx_.announcedHostUnitName = rows_.hostUnitCombo->currentText();
     // An announcement that cannot be read is not shown as an empty one.
     if (const auto window = ui::dialogAfterReads<HostUnitAnnouncementWindow>(
-            this, loginConnection(), ctx_.announcedHostUnitName, category->code, this))
+            this, app::loginConnection(), ctx_.announcedHostUnitName, category->code, this))
         window->exec();
 }
 

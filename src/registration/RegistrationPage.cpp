@@ -17,20 +17,7 @@
 
 #include <algorithm>
 
-using registration::AthleteListPanel;
-using registration::CategoryChoice;
-using registration::CategoryRow;
-using registration::CategoryRules;
-using registration::FormRead;
-using registration::RegistrationFormPanel;
-using registration::athletePageCountFor;
-using registration::categoryGroupSets;
-using registration::categoryPeriodText;
-using registration::groupsOfferedBySets;
-using registration::offeredHostUnits;
-using registration::readCategoryRules;
-using registration::readEnabledCategories;
-using registration::readEntryForm;
+namespace registration {
 
 RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
 {
@@ -65,13 +52,13 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->addWidget(frame);
 
-    ui::connectReads(categoryList_, this, &RegistrationPage::onRegistrationCategorySelected, loginConnection);
+    ui::connectReads(categoryList_, this, &RegistrationPage::onRegistrationCategorySelected, app::loginConnection);
     connect(form_, &RegistrationFormPanel::formInserted, athletes_, &AthleteListPanel::onFormInserted);
     connect(form_, &RegistrationFormPanel::formDeleted, athletes_, &AthleteListPanel::onFormDeleted);
     connect(form_, &RegistrationFormPanel::formUnitRenamed, athletes_, &AthleteListPanel::onFormUnitRenamed);
     // After a save whose outcome is unknown: the chosen category's form and
     // athletes as stored now.
-    ui::setListReader(this, [this] { onRegistrationCategorySelected(); }, loginConnection);
+    ui::setListReader(this, [this] { onRegistrationCategorySelected(); }, app::loginConnection);
 }
 
 std::optional<CategoryChoice> RegistrationPage::chosenCategory() const
@@ -87,7 +74,7 @@ void RegistrationPage::load()
     const QSignalBlocker quiet(categoryList_);
     categoryList_->removeAllRows();
     form_->showGroupFamily(false);
-    for (const CategoryRow& c : readEnabledCategories(loginConnection()))
+    for (const CategoryRow& c : readEnabledCategories(app::loginConnection()))
         categoryList_->addRow({c.code, c.name, categoryPeriodText(c.opensAt, c.closesAt)});
 }
 
@@ -99,7 +86,7 @@ void RegistrationPage::onRegistrationCategorySelected()
     const std::optional<CategoryChoice> category = chosenCategory();
     if (!category)
         return;
-    db::Connection* c = loginConnection();
+    db::Connection* c = app::loginConnection();
     const QString code = category->code;
 
     if (const std::optional<CategoryRules> rules = readCategoryRules(c, code)) {
@@ -118,7 +105,7 @@ void RegistrationPage::onRegistrationCategorySelected()
     athletes_->setMemberButtonVisible(ctx_.entryCategoryUsesMembership == db::YesNoFlag::Yes);
     form_->setHostUnits(offeredHostUnits(c, code).value_or(QStringList{}));
 
-    const FormRead read = readEntryForm(c, loginState().currentUserName, code);
+    const FormRead read = readEntryForm(c, app::loginState().currentUserName, code);
     if (!read.ok)
         return;
     if (read.exists) {
@@ -133,3 +120,5 @@ void RegistrationPage::onRegistrationCategorySelected()
         athletes_->closeForm();
     }
 }
+
+}  // namespace registration

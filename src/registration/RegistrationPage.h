@@ -8,10 +8,11 @@
 namespace ui {
 class ReportList;
 }
+
 namespace registration {
+
 class AthleteListPanel;
 class RegistrationFormPanel;
-}  // namespace registration
 
 // Page "参赛报名" of the main window: the enabled categories, the unit's
 // registration form for the chosen one and its athletes.
@@ -37,3 +38,5 @@ private:
     registration::RegistrationFormPanel* form_;
     registration::AthleteListPanel* athletes_;
 };
+
+}  // namespace registration

@@ -29,8 +29,8 @@ EntryCardPage::EntryCardPage(QWidget* parent) : QWidget(parent)
     grid_ = ui::placed(new ui::CellGrid(this), QStringLiteral("高级表格4"), {320, 26, 690, 570});
     auto* print = ui::placed(new QPushButton(QStringLiteral("打印参赛证"), this), QStringLiteral("打印参赛证"), {890, 602, 120, 30});
 
-    ui::connectReads(categories_, this, &EntryCardPage::onEntryCardCategorySelected, loginConnection);
-    ui::connectReads(schools_, this, &EntryCardPage::onEntryCardSchoolSelected, loginConnection);
+    ui::connectReads(categories_, this, &EntryCardPage::onEntryCardCategorySelected, app::loginConnection);
+    ui::connectReads(schools_, this, &EntryCardPage::onEntryCardSchoolSelected, app::loginConnection);
     connect(print, &QPushButton::clicked, this, &EntryCardPage::onPrintEntryCardsClicked);
     setupEntryCardGrid();
 }
@@ -54,7 +54,7 @@ void EntryCardPage::loadEntryCardPage()
     schools_->removeAllRows();
     setupEntryCardGrid();
     for (const reports::CategoryRow& c :
-         reports::readEnabledCategories(loginConnection()).value_or(QList<reports::CategoryRow>()))
+         reports::readEnabledCategories(app::loginConnection()).value_or(QList<reports::CategoryRow>()))
         categories_->addRow({c.code, c.name});
 }
 
@@ -70,7 +70,7 @@ void EntryCardPage::onEntryCardCategorySelected()
     QVariantList values{categoryCode_};
     values += scope.values;
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select distinct zvk_bmxxb.xx, zvk_bmxxb.yhm from zvk_bmxxb where zvk_bmxxb.mxlb=? and ") +
             scope.text +
             QStringLiteral(" and exists (select 1 from zvk_xsbm where zvk_xsbm.yhm=zvk_bmxxb.yhm)"
@@ -97,7 +97,7 @@ void EntryCardPage::onEntryCardSchoolSelected()
     athleteValues << school;
     // One row per athlete, in the unit's sequence.
     db::ResultSet athletes = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select zvk_xsbm.sfzh, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.zb, zvk_bmxxb.xx,"
                        " min(zvk_xsbm.user3) as seq") +
             from + scope.text +
@@ -108,7 +108,7 @@ void EntryCardPage::onEntryCardSchoolSelected()
         return;
     // The items of the chosen account's athletes at this host unit.
     db::ResultSet items = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select zvk_xsbm.sfzh, zvk_xsbm.mxxm") + from + scope.text +
             QStringLiteral(" order by zvk_xsbm.sfzh, zvk_xsbm.mxxm"),
         values);
@@ -142,7 +142,7 @@ void EntryCardPage::onPrintEntryCardsClicked()
                                     grid_->cellText(r, Unit),        grid_->cellText(r, Items)};
     if (cards.isEmpty())
         return;
-    reports::layOutEntryCards(printSource_, cards, loginState().hostUnitName);
+    reports::layOutEntryCards(printSource_, cards, app::loginState().hostUnitName);
     ui::printTable(printSource_, this, QStringLiteral("参赛证"));
 }
 

@@ -63,8 +63,8 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
         sexButtons_[i] = ui::placed(new QRadioButton(sexTexts[i], sexBox), QString::fromUtf8(sexNames[i]), {8 + 62 * i, 20, 60, 22});
         checkInButtons_[i] =
             ui::placed(new QRadioButton(checkInTexts[i], checkInBox), QString::fromUtf8(checkInNames[i]), {8 + 62 * i, 20, 62, 22});
-        ui::connectReads(sexButtons_[i], this, &EntryStatisticsPage::onSexClicked, loginConnection);
-        ui::connectReads(checkInButtons_[i], this, &EntryStatisticsPage::onCheckInClicked, loginConnection);
+        ui::connectReads(sexButtons_[i], this, &EntryStatisticsPage::onSexClicked, app::loginConnection);
+        ui::connectReads(checkInButtons_[i], this, &EntryStatisticsPage::onCheckInClicked, app::loginConnection);
     }
     sexButtons_[2]->setChecked(true);
     checkInButtons_[2]->setChecked(true);
@@ -83,11 +83,11 @@ EntryStatisticsPage::EntryStatisticsPage(QWidget* parent) : QWidget(parent)
     auto* exportStudents =
         ui::placed(new QPushButton(QStringLiteral("导出学生报名"), box), QStringLiteral("按钮33"), {890, 592, 118, 30});
 
-    ui::connectReads(categories_, this, &EntryStatisticsPage::onEntryStatisticsCategorySelected, loginConnection);
-    ui::connectReads(groups_, this, &EntryStatisticsPage::onEntryStatisticsGroupSelected, loginConnection);
-    ui::connectReads(items_, this, &EntryStatisticsPage::onEntryStatisticsItemSelected, loginConnection);
-    ui::connectReads(hostUnits_, this, &EntryStatisticsPage::onEntryStatisticsHostUnitSelected, loginConnection);
-    ui::connectReads(schools_, this, &EntryStatisticsPage::onEntryStatisticsSchoolRowSelected, loginConnection);
+    ui::connectReads(categories_, this, &EntryStatisticsPage::onEntryStatisticsCategorySelected, app::loginConnection);
+    ui::connectReads(groups_, this, &EntryStatisticsPage::onEntryStatisticsGroupSelected, app::loginConnection);
+    ui::connectReads(items_, this, &EntryStatisticsPage::onEntryStatisticsItemSelected, app::loginConnection);
+    ui::connectReads(hostUnits_, this, &EntryStatisticsPage::onEntryStatisticsHostUnitSelected, app::loginConnection);
+    ui::connectReads(schools_, this, &EntryStatisticsPage::onEntryStatisticsSchoolRowSelected, app::loginConnection);
     connect(stats, &QPushButton::clicked, this, &EntryStatisticsPage::onParticipationStatisticsClicked);
     connect(exportSchools, &QPushButton::clicked, this, &EntryStatisticsPage::onExportSchoolEntriesClicked);
     connect(exportStudents, &QPushButton::clicked, this, &EntryStatisticsPage::onExportStudentEntriesClicked);
@@ -106,10 +106,10 @@ void EntryStatisticsPage::loadEntryStatisticsPage()
     categories_->removeAllRows();
     categories_->addRow({app::kAllChoice, app::kAllChoice});
     exportQuery_ = {};
-    const bool unitUser = loginState().currentUserRole == db::UserRole::Unit;
+    const bool unitUser = app::loginState().currentUserRole == db::UserRole::Unit;
     hostUnits_->setEnabled(!unitUser);
     db::ResultSet r = db::runQuery(
-        loginConnection(), QStringLiteral("select lbdm,lbmc from zvk_mxlb") +
+        app::loginConnection(), QStringLiteral("select lbdm,lbmc from zvk_mxlb") +
                                (unitUser ? QStringLiteral(" where sfqy='Y'") : QString()) +
                                QStringLiteral(" order by scrq,lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -140,13 +140,14 @@ void EntryStatisticsPage::onEntryStatisticsCategorySelected()
         items_->addRow({app::kAllChoice, app::kAllChoice});
         if (row > 0) {
             db::ResultSet g = db::runQuery(
-                loginConnection(), QStringLiteral("select distinct zb from zvk_bmxxb where mxlb=? order by zb"), {code});
+                app::loginConnection(), QStringLiteral("select distinct zb from zvk_bmxxb where mxlb=? order by zb"), {code});
             for (g.seekRow(0); !g.atEnd(); g.nextRow()) {
                 const int zb = static_cast<int>(g.readInt(QStringLiteral("zb")));
                 groups_->addRow({QString::number(zb), db::groupNameOrNumber(zb)});
             }
-            db::ResultSet i = db::runQuery(
-                loginConnection(), QStringLiteral("select mxxm,xmmc from zvk_mxxm where lbdm=? order by mxxm"), {code});
+            db::ResultSet i =
+                db::runQuery(app::loginConnection(),
+                             QStringLiteral("select mxxm,xmmc from zvk_mxxm where lbdm=? order by mxxm"), {code});
             for (i.seekRow(0); !i.atEnd(); i.nextRow())
                 items_->addRow({i.readText(QStringLiteral("mxxm")), i.readText(QStringLiteral("xmmc"))});
         }
@@ -167,7 +168,7 @@ void EntryStatisticsPage::onEntryStatisticsCategorySelected()
 
 void EntryStatisticsPage::fillEntryStatisticsHostUnitCombo()
 {
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (login.currentUserRole == db::UserRole::Unit) {
         hostUnits_->setEnabled(false);
         hostUnits_->clear();
@@ -179,7 +180,7 @@ void EntryStatisticsPage::fillEntryStatisticsHostUnitCombo()
         hostUnits_->clear();
         hostUnits_->addItem(app::kAllChoice);
         const SqlQuery q = hostUnitListQuery(filters_, currentStatisticsAccess());
-        db::ResultSet r = db::runQuery(loginConnection(), q.text, q.values);
+        db::ResultSet r = db::runQuery(app::loginConnection(), q.text, q.values);
         for (r.seekRow(0); !r.atEnd(); r.nextRow())
             hostUnits_->addItem(r.readText(QStringLiteral("dddw")));
         hostUnits_->setCurrentIndex(0);
@@ -204,7 +205,7 @@ void EntryStatisticsPage::fillEntryStatisticsSchoolList()
     const std::optional<SqlQuery> q = schoolListQuery(filters_, currentStatisticsAccess());
     if (!q)
         return;
-    db::ResultSet r = db::runQuery(loginConnection(), q->text, q->values);
+    db::ResultSet r = db::runQuery(app::loginConnection(), q->text, q->values);
     const QSignalBlocker quiet(schools_);
     int n = 0;
     for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
@@ -226,7 +227,7 @@ void EntryStatisticsPage::fillEntryStatisticsAthleteGrid()
     setUpGrid();
     if (!q)
         return;
-    db::ResultSet r = db::runQuery(loginConnection(), q->text, q->values);
+    db::ResultSet r = db::runQuery(app::loginConnection(), q->text, q->values);
     if (!r.isValid())
         return;
     // The columns after 序号, in the grid's order; 组别 shows the group's name.
@@ -266,8 +267,8 @@ void EntryStatisticsPage::onEntryStatisticsHostUnitSelected(int index)
     if (refreshing_ || index < 0)
         return;
     // A unit user's combo holds its own host unit alone.
-    if (loginState().currentUserRole == db::UserRole::Unit)
-        filters_.hostUnit = loginState().hostUnitName;
+    if (app::loginState().currentUserRole == db::UserRole::Unit)
+        filters_.hostUnit = app::loginState().hostUnitName;
     else if (index == 0)
         filters_.hostUnit.reset();
     else
@@ -336,7 +337,7 @@ void EntryStatisticsPage::onExportSchoolEntriesClicked()
     exchange::exportRows(path, templ, exchange::templateTitles(templ), rows, feedback);
 }
 
-WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
+app::WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
 {
     if (categories_->selectedRow() < 0) {
         ui::showMessage(this, app::kChooseCategory);
@@ -347,7 +348,7 @@ WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
     if (path.isEmpty())
         return nullptr;
     const SqlQuery query = exportQuery_;
-    return WorkerJob::startForPage(this, nullptr, [path, query](WorkerContext& ctx) {
+    return app::WorkerJob::startForPage(this, nullptr, [path, query](app::WorkerContext& ctx) {
         db::Connection* connection = ctx.database();
         db::ResultSet r = db::runQuery(connection, query.text, query.values);
         if (!connection || query.isEmpty() || !r.isValid()) {
@@ -377,7 +378,7 @@ WorkerJob* EntryStatisticsPage::onExportStudentEntriesClicked()
                             r.readText(QStringLiteral("xmmc")), r.readText(QStringLiteral("xmpl")),
                             r.readText(QStringLiteral("tzbz"))});
         const exchange::TemplateId templ = exchange::TemplateId::EntriesExport;
-        exchange::exportRows(path, templ, exchange::templateTitles(templ), rows, workerExportFeedback(ctx));
+        exchange::exportRows(path, templ, exchange::templateTitles(templ), rows, app::workerExportFeedback(ctx));
     });
 }
 
@@ -397,7 +398,8 @@ void EntryStatisticsPage::onParticipationStatisticsClicked()
     const int school = schools_->selectedRow();
     context.schoolName = school >= 0 ? schools_->text(school, 1) : app::kAllChoice;
     context.hostUnitText = hostUnits_->currentText();
-    if (const auto window = ui::dialogAfterReads<ParticipationStatisticsWindow>(this, loginConnection(), context, this))
+    if (const auto window =
+            ui::dialogAfterReads<ParticipationStatisticsWindow>(this, app::loginConnection(), context, this))
         window->exec();
 }
 

@@ -6,7 +6,9 @@
 
 class QComboBox;
 class QRadioButton;
+namespace app {
 class WorkerJob;
+}
 namespace ui {
 class ReadOnlyGrid;
 class ReportList;
@@ -32,7 +34,7 @@ public:
     void onSexClicked();
     void onCheckInClicked();
     void onExportSchoolEntriesClicked();
-    WorkerJob* onExportStudentEntriesClicked();
+    app::WorkerJob* onExportStudentEntriesClicked();
     void onParticipationStatisticsClicked();
 
     const reports::EntryStatisticsFilters& filters() const { return filters_; }

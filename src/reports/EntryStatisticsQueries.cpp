@@ -69,7 +69,7 @@ StatisticsAccess statisticsAccessOf(const QString& role, const QString& hostUnit
 
 StatisticsAccess currentStatisticsAccess()
 {
-    return statisticsAccessOf(loginState().currentUserRole, loginState().hostUnitName);
+    return statisticsAccessOf(app::loginState().currentUserRole, app::loginState().hostUnitName);
 }
 
 std::optional<SqlQuery> schoolListQuery(const EntryStatisticsFilters& f, const StatisticsAccess& access)

@@ -102,7 +102,7 @@ QString ParticipationStatisticsWindow::conditionLine() const
 void ParticipationStatisticsWindow::onParticipationStatisticsPageChanged(int page)
 {
     // As the main window's pages: a page whose counts cannot be read keeps them.
-    ui::runReads(this, loginConnection(), [&] {
+    ui::runReads(this, app::loginConnection(), [&] {
         if (page == 0)
             fillItemParticipationGrid();
         else if (page == 1)
@@ -115,7 +115,7 @@ void ParticipationStatisticsWindow::fillItemParticipationGrid()
     setUp(itemGrid_, {"模型项目", "单位总数", "总参赛人数", "男单位数", "男总人数", "女单位数", "女总人数", "总人次项", "男总人项", "女总人项"},
           {200, 58, 65, 58, 58, 58, 58, 58, 58, 58});
     const std::optional<reports::ItemParticipationTable> table =
-        reports::readItemParticipation(loginConnection(), context_.filters, context_.access);
+        reports::readItemParticipation(app::loginConnection(), context_.filters, context_.access);
     if (!table)
         return;
     const int items = static_cast<int>(table->items.size());
@@ -138,7 +138,7 @@ void ParticipationStatisticsWindow::fillHostUnitParticipationGrid()
     setUp(hostUnitGrid_, {"定点单位", "参赛单位", "参赛人数", "参赛人项", "男总人数", "女总人数", "男总人项", "女总人项"},
           {198, 198, 56, 56, 56, 56, 56, 56});
     const std::optional<reports::FormParticipationTable> table =
-        reports::readFormParticipation(loginConnection(), context_.filters, context_.access);
+        reports::readFormParticipation(app::loginConnection(), context_.filters, context_.access);
     if (!table)
         return;
     const int forms = static_cast<int>(table->forms.size());

@@ -44,9 +44,9 @@ ProgramBookPage::ProgramBookPage(QWidget* parent) : QWidget(parent)
     // "打印" has no action: the text is printed from a word processor.
     ui::placed(new QPushButton(QStringLiteral("打印"), this), QStringLiteral("按钮15"), {920, 586, 90, 26});
 
-    ui::connectReads(categories_, this, &ProgramBookPage::onProgramBookCategorySelected, loginConnection);
+    ui::connectReads(categories_, this, &ProgramBookPage::onProgramBookCategorySelected, app::loginConnection);
     connect(schools_, &ui::ReportList::rowSelected, this, &ProgramBookPage::onProgramBookSchoolSelected);
-    ui::connectReads(addNotices, this, &ProgramBookPage::onProgramBookAddNoticesClicked, loginConnection);
+    ui::connectReads(addNotices, this, &ProgramBookPage::onProgramBookAddNoticesClicked, app::loginConnection);
     connect(addAthletes_, &QPushButton::clicked, this, &ProgramBookPage::onProgramBookAddAthletesClicked);
     connect(clear, &QPushButton::clicked, this, &ProgramBookPage::onProgramBookClearClicked);
 }
@@ -58,12 +58,12 @@ void ProgramBookPage::loadProgramBookPage()
     categories_->removeAllRows();
     schools_->removeAllRows();
     text_->clear();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select xh,bt from zvk_xxb order by xh"));
+    db::ResultSet r = db::runQuery(app::loginConnection(), QStringLiteral("select xh,bt from zvk_xxb order by xh"));
     notices_->addRow({QStringLiteral("0"), app::kAllChoice});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         notices_->addRow({r.readText(QStringLiteral("xh")), r.readText(QStringLiteral("bt"))});
     for (const reports::CategoryRow& c :
-         reports::readEnabledCategories(loginConnection()).value_or(QList<reports::CategoryRow>()))
+         reports::readEnabledCategories(app::loginConnection()).value_or(QList<reports::CategoryRow>()))
         categories_->addRow({c.code, c.name});
 }
 
@@ -80,7 +80,7 @@ void ProgramBookPage::onProgramBookCategorySelected()
     QVariantList values{categoryCode_};
     values += scope.values;
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select xx,yhm from zvk_bmxxb where mxlb=? and ") + scope.text + QStringLiteral(" order by xx,yhm"),
         values);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -101,32 +101,32 @@ void ProgramBookPage::onProgramBookAddNoticesClicked()
     if (row < 0)
         return;
     const std::optional<QList<reports::Notice>> notices =
-        reports::readNotices(loginConnection(), row == 0 ? QString() : notices_->text(row, 0));
+        reports::readNotices(app::loginConnection(), row == 0 ? QString() : notices_->text(row, 0));
     for (const reports::Notice& n : notices.value_or(QList<reports::Notice>()))
         text_->appendProgramBookText(reports::noticeBlock(n));
 }
 
-WorkerJob* ProgramBookPage::onProgramBookAddAthletesClicked()
+app::WorkerJob* ProgramBookPage::onProgramBookAddAthletesClicked()
 {
     if (categories_->selectedRow() < 0 || schools_->selectedRow() < 0) {
         ui::showMessage(this, QStringLiteral("请选择生成条件！"));
         return nullptr;
     }
     addAthletes_->setEnabled(false);
-    const reports::ProgramBookRequest request{categoryCode_, schoolAccount_, loginState().hostUnitName};
+    const reports::ProgramBookRequest request{categoryCode_, schoolAccount_, app::loginState().hostUnitName};
     const QPointer<ProgramBookTextBox> box(text_);
     const QPointer<QPushButton> button(addAthletes_);
-    return WorkerJob::start(
-        [request](WorkerContext& ctx) {
+    return app::WorkerJob::start(
+        [request](app::WorkerContext& ctx) {
             reports::buildProgramBookAthletes(ctx.database(), request,
                                               [&ctx](const QString& piece) { ctx.progress(piece); });
         },
-        [box, button](WorkerJob* job) {
-            connect(job, &WorkerJob::progressReported, job, [box](const QString& piece) {
+        [box, button](app::WorkerJob* job) {
+            connect(job, &app::WorkerJob::progressReported, job, [box](const QString& piece) {
                 if (box)
                     box->appendProgramBookText(piece);
             });
-            connect(job, &WorkerJob::finished, job, [button] {
+            connect(job, &app::WorkerJob::finished, job, [button] {
                 if (button)
                     button->setEnabled(true);
             });

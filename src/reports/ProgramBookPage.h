@@ -2,7 +2,9 @@
 #include <QWidget>
 
 class QPushButton;
+namespace app {
 class WorkerJob;
+}
 namespace ui {
 class ReportList;
 }
@@ -24,7 +26,7 @@ public:
     void onProgramBookSchoolSelected();
     void onProgramBookAddNoticesClicked();
     // The started job; nullptr when none was started.
-    WorkerJob* onProgramBookAddAthletesClicked();
+    app::WorkerJob* onProgramBookAddAthletesClicked();
     void onProgramBookClearClicked();
 
     ProgramBookTextBox* textBox() const { return text_; }

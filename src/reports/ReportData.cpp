@@ -12,7 +12,7 @@ scoring::EntryScope reportScope(const QString& hostUnitName)
     return scope;
 }
 
-scoring::EntryScope currentReportScope() { return reportScope(loginState().hostUnitName); }
+scoring::EntryScope currentReportScope() { return reportScope(app::loginState().hostUnitName); }
 
 std::optional<QList<CategoryRow>> readEnabledCategories(db::Connection* connection)
 {

@@ -46,8 +46,8 @@ void ReportsPage::load()
 void ReportsPage::onReportsSubPageChanged()
 {
     // As the main window's pages: a sub page that cannot be read stays as it was.
-    ui::ReadCheck check(loginConnection());
-    if (!ui::serverAnswers(this, loginConnection()))
+    ui::ReadCheck check(app::loginConnection());
+    if (!ui::serverAnswers(this, app::loginConnection()))
         return;
     switch (tabs_->currentIndex()) {
     case ProgramBook: programBook_->loadProgramBookPage(); break;

@@ -94,7 +94,7 @@ void RollCallSheetPage::fillRollCallGrid()
     setUpGrid();
     build_ = selection_->currentBuild();
     const std::optional<QList<reports::SheetEntry>> entries = reports::readSheetEntries(
-        loginConnection(), selection_->filters(), reports::currentReportScope(), selection_->orderClause());
+        app::loginConnection(), selection_->filters(), reports::currentReportScope(), selection_->orderClause());
     if (!entries)
         return;
     grid_->setGridRows(static_cast<int>(entries->size()) + 1);
@@ -127,7 +127,7 @@ void RollCallSheetPage::onGenerateCustomOrderClicked()
 
 void RollCallSheetPage::onSaveCustomOrderClicked()
 {
-    const LoginState& login = loginState();
+    const app::LoginState& login = app::loginState();
     if (!reports::maySaveCustomOrder(login.currentUserRole, login.hostUnitName)) {
         ui::showMessage(this, kSaveRefused, ui::MessageKind::Warning);
         return;
@@ -147,7 +147,7 @@ void RollCallSheetPage::onSaveCustomOrderClicked()
         return;
     // The rows belong to the category and item the grid was built from.
     const reports::CustomOrderSave saved = reports::saveCustomOrders(
-        loginConnection(), build_.categoryCode, build_.itemCode, login.hostUnitName, parsed.values);
+        app::loginConnection(), build_.categoryCode, build_.itemCode, login.hostUnitName, parsed.values);
     if (saved.saved)
         ui::showMessage(this, kOrderSaved);
     else
@@ -170,13 +170,13 @@ void RollCallSheetPage::onPrintRollCallSheetClicked()
     ui::printTable(printSource_, this, QStringLiteral("检录单"));
 }
 
-WorkerJob* RollCallSheetPage::onExportRollCallSheetClicked()
+app::WorkerJob* RollCallSheetPage::onExportRollCallSheetClicked()
 {
     const QString path = ui::chooseSaveFile(this, QStringLiteral("导出检录单"), exchange::texts::kDialogFilter,
                                             QString(), QStringLiteral("xls"));
     if (path.isEmpty())
         return nullptr;
-    SheetExportJob job;
+    app::SheetExportJob job;
     job.path = path;
     job.templ = exchange::TemplateId::RollCallExport;
     job.titles = exchange::templateTitles(job.templ);
@@ -187,7 +187,7 @@ WorkerJob* RollCallSheetPage::onExportRollCallSheetClicked()
         job.rows.push_back(values);
     }
     job.rowProgress = true;
-    return startSheetExport(this, exportLabel_, std::move(job));
+    return app::startSheetExport(this, exportLabel_, std::move(job));
 }
 
 }  // namespace reports

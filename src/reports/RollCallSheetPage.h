@@ -6,7 +6,9 @@
 
 class QLabel;
 class QPushButton;
+namespace app {
 class WorkerJob;
+}
 namespace ui {
 class CellGrid;
 }
@@ -33,7 +35,7 @@ public:
     void onSaveCustomOrderClicked();
     void onPrintRollCallSheetClicked();
     // The started export; nullptr when none was started.
-    WorkerJob* onExportRollCallSheetClicked();
+    app::WorkerJob* onExportRollCallSheetClicked();
 
     SheetSelectionPanel* selection() const { return selection_; }
     ui::CellGrid* grid() const { return grid_; }

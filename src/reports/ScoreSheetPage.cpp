@@ -87,10 +87,10 @@ void ScoreSheetPage::fillScoreSheetGrid()
     // An item whose score count the grid cannot hold gets no score column;
     // titles missing before the "|" stay empty.
     const std::optional<scoring::ScoreItemRules> rules =
-        scoring::readScoreItemRules(loginConnection(), build_.categoryCode, build_.itemCode);
+        scoring::readScoreItemRules(app::loginConnection(), build_.categoryCode, build_.itemCode);
     setUpGrid(rules && rules->hasValidScoreCount() ? rules->rawTitles() : QStringList());
     const std::optional<QList<reports::SheetEntry>> entries = reports::readSheetEntries(
-        loginConnection(), selection_->filters(), reports::currentReportScope(), selection_->orderClause());
+        app::loginConnection(), selection_->filters(), reports::currentReportScope(), selection_->orderClause());
     if (!entries)
         return;
     grid_->setGridRows(static_cast<int>(entries->size()) + 1);
@@ -118,11 +118,12 @@ void ScoreSheetPage::onPrintScoreSheetClicked()
     }
     if (rows.isEmpty())
         return;
-    reports::layOutScoreSheet(printSource_, titles, rows, build_, loginState().hostUnitName, loginState().serverNow);
+    reports::layOutScoreSheet(printSource_, titles, rows, build_, app::loginState().hostUnitName,
+                              app::loginState().serverNow);
     ui::printTable(printSource_, this, QStringLiteral("成绩记录单"));
 }
 
-WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
+app::WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
 {
     if (build_.categoryCode.isEmpty()) {
         ui::showMessage(this, app::kChooseCategory);
@@ -145,7 +146,7 @@ WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
     }
     const QString category = build_.categoryCode;
     const QString item = build_.itemCode;
-    return WorkerJob::startForPage(this, exportLabel_, [path, rows, category, item](WorkerContext& ctx) {
+    return app::WorkerJob::startForPage(this, exportLabel_, [path, rows, category, item](app::WorkerContext& ctx) {
         // The item's codes and name go into every row: an export that cannot
         // read them writes nothing and says why.
         db::Connection* connection = ctx.database();
@@ -168,7 +169,7 @@ WorkerJob* ScoreSheetPage::onExportScoreSheetClicked()
             v << rules->categoryCode << rules->itemCode << rules->itemName;
             values.push_back(v);
         }
-        exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, values, workerExportFeedback(ctx));
+        exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, values, app::workerExportFeedback(ctx));
     });
 }
 

@@ -6,7 +6,9 @@
 #include "ui/PrintTable.h"
 
 class QLabel;
+namespace app {
 class WorkerJob;
+}
 namespace ui {
 class CellGrid;
 }
@@ -29,7 +31,7 @@ public:
 
     void fillScoreSheetGrid();
     void onPrintScoreSheetClicked();
-    WorkerJob* onExportScoreSheetClicked();
+    app::WorkerJob* onExportScoreSheetClicked();
 
     SheetSelectionPanel* selection() const { return selection_; }
     ui::CellGrid* grid() const { return grid_; }

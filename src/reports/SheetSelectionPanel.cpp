@@ -49,14 +49,14 @@ SheetSelectionPanel::SheetSelectionPanel(const SheetControlNames& names, QWidget
 
     // A choice whose entries cannot be read keeps the sheet, typed running
     // orders and remarks included.
-    ui::connectReads(categoryList_, this, &SheetSelectionPanel::onCategorySelected, loginConnection);
-    ui::connectReads(itemList_, this, &SheetSelectionPanel::onItemSelected, loginConnection);
-    ui::connectReads(groupList_, this, &SheetSelectionPanel::onGroupSelected, loginConnection);
-    ui::connectReads(schoolCombo_, this, &SheetSelectionPanel::onSchoolSelected, loginConnection);
-    ui::connectReads(sortCombo_, this, &SheetSelectionPanel::onSortSelected, loginConnection);
-    ui::connectReads(female_, this, &SheetSelectionPanel::onSexFemaleClicked, loginConnection);
-    ui::connectReads(male_, this, &SheetSelectionPanel::onSexMaleClicked, loginConnection);
-    ui::connectReads(all_, this, &SheetSelectionPanel::onSexAllClicked, loginConnection);
+    ui::connectReads(categoryList_, this, &SheetSelectionPanel::onCategorySelected, app::loginConnection);
+    ui::connectReads(itemList_, this, &SheetSelectionPanel::onItemSelected, app::loginConnection);
+    ui::connectReads(groupList_, this, &SheetSelectionPanel::onGroupSelected, app::loginConnection);
+    ui::connectReads(schoolCombo_, this, &SheetSelectionPanel::onSchoolSelected, app::loginConnection);
+    ui::connectReads(sortCombo_, this, &SheetSelectionPanel::onSortSelected, app::loginConnection);
+    ui::connectReads(female_, this, &SheetSelectionPanel::onSexFemaleClicked, app::loginConnection);
+    ui::connectReads(male_, this, &SheetSelectionPanel::onSexMaleClicked, app::loginConnection);
+    ui::connectReads(all_, this, &SheetSelectionPanel::onSexAllClicked, app::loginConnection);
 }
 
 void SheetSelectionPanel::resetForShow()
@@ -74,7 +74,7 @@ void SheetSelectionPanel::loadCategories()
 {
     const QSignalBlocker quiet(categoryList_);
     categoryList_->removeAllRows();
-    for (const reports::CategoryRow& c : reports::readEnabledCategories(loginConnection()).value_or(QList<reports::CategoryRow>()))
+    for (const reports::CategoryRow& c : reports::readEnabledCategories(app::loginConnection()).value_or(QList<reports::CategoryRow>()))
         categoryList_->addRow({c.code, c.name});
 }
 
@@ -126,7 +126,7 @@ void SheetSelectionPanel::onCategorySelected()
     filters_.category = FilterSlot::equals(FilterColumn::FormCategory, code);
     categoryName_ = categoryList_->text(row, 1);
     const QSignalBlocker quietItems(itemList_);
-    for (const reports::ItemRow& item : reports::readCategoryItems(loginConnection(), code).value_or(QList<reports::ItemRow>()))
+    for (const reports::ItemRow& item : reports::readCategoryItems(app::loginConnection(), code).value_or(QList<reports::ItemRow>()))
         itemList_->addRow({item.code, item.name});
     emit categoryChosen();
 }
@@ -152,7 +152,7 @@ void SheetSelectionPanel::onItemSelected()
         groupList_->addRow({QStringLiteral("0"), app::kAllChoice});
         schoolCombo_->addItem(app::kAllChoice);
         const scoring::EntryGroupsAndSchools found =
-            scoring::readEntryGroupsAndSchools(loginConnection(), filters_, reports::currentReportScope());
+            scoring::readEntryGroupsAndSchools(app::loginConnection(), filters_, reports::currentReportScope());
         for (int g : found.groups)
             groupList_->addRow({QString::number(g), db::groupNameOrNumber(g)});
         schoolCombo_->addItems(found.schools);
@@ -217,8 +217,8 @@ void SheetSelectionPanel::onSortSelected(int index)
     if (index >= 0) {
         const int mode = index + 1;
         if (mode == scoring::kCustomSortMode) {
-            const std::optional<int> missing =
-                scoring::countEntriesWithoutCustomOrder(loginConnection(), filters_, reports::currentReportScope());
+            const std::optional<int> missing = scoring::countEntriesWithoutCustomOrder(app::loginConnection(), filters_,
+                                                                                       reports::currentReportScope());
             if (missing && *missing > 0) {
                 ui::showMessage(this, scoring::kCustomOrderMissing);
                 return;

@@ -38,7 +38,7 @@ StaffCardPage::StaffCardPage(QWidget* parent) : QWidget(parent)
            {90, 542, 400, 20});
     auto* print = ui::placed(new QPushButton(QStringLiteral("合并生成打印证件"), this), QStringLiteral("打印证件_按钮17"),
                          {860, 580, 150, 30});
-    ui::connectReads(list, this, &StaffCardPage::onListLeadersAndCoachesClicked, loginConnection);
+    ui::connectReads(list, this, &StaffCardPage::onListLeadersAndCoachesClicked, app::loginConnection);
     connect(print, &QPushButton::clicked, this, &StaffCardPage::onPrintStaffCardsClicked);
 }
 
@@ -48,7 +48,7 @@ void StaffCardPage::loadStaffCardPage()
     list_->removeAllRows();
     listCategoryName_.reset();
     for (const reports::CategoryRow& c :
-         reports::readEnabledCategories(loginConnection()).value_or(QList<reports::CategoryRow>()))
+         reports::readEnabledCategories(app::loginConnection()).value_or(QList<reports::CategoryRow>()))
         categories_->addItem(c.code + kSeparator + c.name);
     categories_->setCurrentIndex(-1);
 }
@@ -63,7 +63,7 @@ void StaffCardPage::onListLeadersAndCoachesClicked()
     QVariantList values{code};
     values += scope.values;
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select xx,csrs,ldxm,lddh,jlxm,jldh from zvk_bmxxb where mxlb=? and ") + scope.text +
             QStringLiteral(" order by xx,yhm"),
         values);
@@ -85,7 +85,8 @@ void StaffCardPage::onPrintStaffCardsClicked()
     // The cards name the category the list was made for, not one chosen
     // in the combo since.
     const QString category = listCategoryName_.value_or(categories_->currentText().section(kSeparator, -1));
-    reports::layOutStaffCards(printSource_, cards, category, loginState().hostUnitName, loginState().serverNow);
+    reports::layOutStaffCards(printSource_, cards, category, app::loginState().hostUnitName,
+                              app::loginState().serverNow);
     ui::printTable(printSource_, this, QStringLiteral("证件"));
 }
 

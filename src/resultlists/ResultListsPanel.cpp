@@ -20,8 +20,9 @@ namespace resultlists {
 namespace {
 }  // namespace
 
-ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
-                                   TeamResultsPanel* teams, QWidget* parent)
+ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context,
+                                   results::IndividualResultsPanel* individual, results::TeamResultsPanel* teams,
+                                   QWidget* parent)
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
 {
     const int x = 72;
@@ -68,7 +69,7 @@ resultlists::GridCopy ResultListsPanel::copyGrid(const ui::CellGrid* grid)
 resultlists::ListHeading ResultListsPanel::heading() const
 {
     return {context_.categoryName, context_.itemTitle,         context_.groupName,
-            context_.genderTitle,  context_.maskEntryNumbers, loginState().serverNow};
+            context_.genderTitle,  context_.maskEntryNumbers, app::loginState().serverNow};
 }
 
 void ResultListsPanel::onPrintResultListClicked()
@@ -77,7 +78,7 @@ void ResultListsPanel::onPrintResultListClicked()
         ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
-    readServerClock(loginConnection());
+    app::readServerClock(app::loginConnection());
     resultlists::layOutResultList(printSource_, copyGrid(individual_->grid()), heading());
     ui::printTable(printSource_, this, QStringLiteral("竞赛成绩单"));
 }
@@ -92,7 +93,7 @@ void ResultListsPanel::onPrintAwardListClicked()
     // A list without athletes is not printed.
     if (grid.rows.isEmpty())
         return;
-    readServerClock(loginConnection());
+    app::readServerClock(app::loginConnection());
     const resultlists::AwardListColumns columns = resultlists::awardListColumns(
         static_cast<int>(grid.titles.size()), context_.rawScoreCount, context_.compositeScoreCount);
     resultlists::layOutAwardList(printSource_, grid, heading(), columns);
@@ -105,16 +106,16 @@ void ResultListsPanel::onPrintTeamAwardListClicked()
         ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
-    readServerClock(loginConnection());
+    app::readServerClock(app::loginConnection());
     resultlists::layOutTeamAwardList(printSource_, copyGrid(teams_->grid()), heading());
     ui::printTable(printSource_, this, QStringLiteral("获奖成绩"));
 }
 
-WorkerJob* ResultListsPanel::onExportResultsClicked() { return startExport(false); }
+app::WorkerJob* ResultListsPanel::onExportResultsClicked() { return startExport(false); }
 
-WorkerJob* ResultListsPanel::onExportTeamResultsClicked() { return startExport(true); }
+app::WorkerJob* ResultListsPanel::onExportTeamResultsClicked() { return startExport(true); }
 
-WorkerJob* ResultListsPanel::startExport(bool teamValues)
+app::WorkerJob* ResultListsPanel::startExport(bool teamValues)
 {
     if (!context_.hasItem()) {
         ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
@@ -128,8 +129,8 @@ WorkerJob* ResultListsPanel::startExport(bool teamValues)
     resultlists::GridCopy grid = copyGrid(individual_->grid());
     const QString category = context_.categoryCode;
     const QString item = context_.itemCode;
-    return WorkerJob::startForPage(
-        this, exportStatus_, [path, grid = std::move(grid), category, item, teamValues](WorkerContext& ctx) {
+    return app::WorkerJob::startForPage(
+        this, exportStatus_, [path, grid = std::move(grid), category, item, teamValues](app::WorkerContext& ctx) {
             db::Connection* connection = ctx.database();
             resultlists::ItemNames names;
             QHash<QString, resultlists::TeamValues> values;
@@ -147,7 +148,7 @@ WorkerJob* ResultListsPanel::startExport(bool teamValues)
             const std::vector<QVariantList> rows = teamValues
                                                        ? resultlists::teamResultsExportRows(grid, names, values)
                                                        : resultlists::resultsExportRows(grid, names);
-            exchange::ExportFeedback feedback = workerExportFeedback(ctx);
+            exchange::ExportFeedback feedback = app::workerExportFeedback(ctx);
             feedback.rowProgress = true;
             exchange::exportRows(path, exchange::TemplateId::ResultsExport, titles, rows, feedback, true);
         });

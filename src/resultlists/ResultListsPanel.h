@@ -7,9 +7,13 @@
 
 class QLabel;
 class QPushButton;
+namespace app {
+class WorkerJob;
+}
+namespace results {
 class IndividualResultsPanel;
 class TeamResultsPanel;
-class WorkerJob;
+}  // namespace results
 namespace ui {
 class CellGrid;
 }
@@ -22,16 +26,16 @@ namespace resultlists {
 class ResultListsPanel : public QWidget {
     Q_OBJECT
 public:
-    ResultListsPanel(const results::ResultsPageContext& context, IndividualResultsPanel* individual,
-                     TeamResultsPanel* teams, QWidget* parent = nullptr);
+    ResultListsPanel(const results::ResultsPageContext& context, results::IndividualResultsPanel* individual,
+                     results::TeamResultsPanel* teams, QWidget* parent = nullptr);
 
     void onPrintResultListClicked();
     // "打印成绩获奖": the award list of the individual grid.
     void onPrintAwardListClicked();
     void onPrintTeamAwardListClicked();
     // The started export; nullptr when none was started.
-    WorkerJob* onExportResultsClicked();
-    WorkerJob* onExportTeamResultsClicked();
+    app::WorkerJob* onExportResultsClicked();
+    app::WorkerJob* onExportTeamResultsClicked();
 
     // The print data source of the page (表格7), as last laid out.
     const ui::PrintDataSource& printSource() const { return printSource_; }
@@ -42,11 +46,11 @@ public:
 private:
     QPushButton* addButton(const char* name, const QString& caption, int x, int y);
     resultlists::ListHeading heading() const;
-    WorkerJob* startExport(bool teamValues);
+    app::WorkerJob* startExport(bool teamValues);
 
     const results::ResultsPageContext& context_;
-    IndividualResultsPanel* individual_;
-    TeamResultsPanel* teams_;
+    results::IndividualResultsPanel* individual_;
+    results::TeamResultsPanel* teams_;
     QLabel* exportStatus_ = nullptr;
     ui::PrintDataSource printSource_;  // 打印数据源7
 };

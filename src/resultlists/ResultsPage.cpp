@@ -76,28 +76,28 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     subPages_ = new QTabWidget(this);
     subPages_->setObjectName(QStringLiteral("高级选择夹5"));
     subPages_->setGeometry(286, 4, 734, 520);
-    individual_ = new IndividualResultsPanel(context_);
-    teams_ = new TeamResultsPanel(context_);
+    individual_ = new results::IndividualResultsPanel(context_);
+    teams_ = new results::TeamResultsPanel(context_);
     subPages_->addTab(individual_, QStringLiteral("个人成绩"));
     subPages_->addTab(teams_, QStringLiteral("团体成绩"));
 
-    actions_ = new ResultsActionsPanel(context_, individual_, teams_, this);
+    actions_ = new results::ResultsActionsPanel(context_, individual_, teams_, this);
     actions_->move(286, 530);
     lists_ = new ResultListsPanel(context_, individual_, teams_, this);
     lists_->move(286, 594);
 
     // A choice whose results cannot be read keeps the grid and the filters
     // the computations and deletions act on.
-    ui::connectReads(categories_, this, &ResultsPage::onResultsCategorySelected, loginConnection);
-    ui::connectReads(items_, this, &ResultsPage::onResultsItemSelected, loginConnection);
-    ui::connectReads(groups_, this, &ResultsPage::onResultsGroupSelected, loginConnection);
-    ui::connectReads(hostUnits_, this, &ResultsPage::onResultsHostUnitSelected, loginConnection);
-    ui::connectReads(schools_, this, &ResultsPage::onResultsSchoolSelected, loginConnection);
+    ui::connectReads(categories_, this, &ResultsPage::onResultsCategorySelected, app::loginConnection);
+    ui::connectReads(items_, this, &ResultsPage::onResultsItemSelected, app::loginConnection);
+    ui::connectReads(groups_, this, &ResultsPage::onResultsGroupSelected, app::loginConnection);
+    ui::connectReads(hostUnits_, this, &ResultsPage::onResultsHostUnitSelected, app::loginConnection);
+    ui::connectReads(schools_, this, &ResultsPage::onResultsSchoolSelected, app::loginConnection);
     for (QRadioButton* radio : {sexAll_, sexMale_, sexFemale_})
         ui::connectReads(radio, this, [this, radio](int) {
             if (radio->isChecked())
                 onResultsSexClicked(radio == sexAll_ ? QString() : radio->text());
-        }, loginConnection);
+        }, app::loginConnection);
     connect(subPages_, &QTabWidget::currentChanged, this, &ResultsPage::onResultsSubPageChanged);
 }
 
@@ -122,7 +122,7 @@ void ResultsPage::load()
 void ResultsPage::loadResultsPage()
 {
     db::ResultSet r =
-        db::runQuery(loginConnection(), QStringLiteral("SELECT lbdm, lbmc FROM zvk_mxlb ORDER BY scrq, lbdm"));
+        db::runQuery(app::loginConnection(), QStringLiteral("SELECT lbdm, lbmc FROM zvk_mxlb ORDER BY scrq, lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categories_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
 }
@@ -154,7 +154,7 @@ void ResultsPage::onResultsCategorySelected(int row)
     // Until an item of this category is chosen no computation may act.
     context_.itemCode.clear();
     context_.itemName.clear();
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("SELECT mxxm, xmmc FROM zvk_mxxm WHERE lbdm=? ORDER BY mxxm"), {code});
     const QSignalBlocker quiet(items_);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -173,7 +173,7 @@ void ResultsPage::onResultsItemSelected(int row)
     context_.itemName = items_->text(row, 1);
     context_.itemTitle = code + QLatin1Char('.') + context_.itemName;
 
-    db::Connection* connection = loginConnection();
+    db::Connection* connection = app::loginConnection();
     {
         const QSignalBlocker quiet(groups_);
         groups_->removeAllRows();
@@ -249,8 +249,8 @@ void ResultsPage::onResultsSubPageChanged(int index)
     // As the main window's pages: a sub page that cannot be read stays as it was.
     if (index != 1)
         return;
-    ui::ReadCheck check(loginConnection());
-    if (!ui::serverAnswers(this, loginConnection()))
+    ui::ReadCheck check(app::loginConnection());
+    if (!ui::serverAnswers(this, app::loginConnection()))
         return;
     teams_->fillTeamResultsGrid();
     check.failed(this);

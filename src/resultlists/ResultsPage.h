@@ -6,9 +6,11 @@
 class QComboBox;
 class QRadioButton;
 class QTabWidget;
+namespace results {
 class IndividualResultsPanel;
-class TeamResultsPanel;
 class ResultsActionsPanel;
+class TeamResultsPanel;
+}  // namespace results
 namespace ui {
 class ReportList;
 }
@@ -32,9 +34,9 @@ public:
     void load();
 
     const results::ResultsPageContext& context() const { return context_; }
-    IndividualResultsPanel* individualPanel() const { return individual_; }
-    TeamResultsPanel* teamPanel() const { return teams_; }
-    ResultsActionsPanel* actionsPanel() const { return actions_; }
+    results::IndividualResultsPanel* individualPanel() const { return individual_; }
+    results::TeamResultsPanel* teamPanel() const { return teams_; }
+    results::ResultsActionsPanel* actionsPanel() const { return actions_; }
     ResultListsPanel* listsPanel() const { return lists_; }
 
     void onResultsCategorySelected(int row);
@@ -60,9 +62,9 @@ private:
     QRadioButton* sexMale_ = nullptr;
     QRadioButton* sexFemale_ = nullptr;
     QTabWidget* subPages_ = nullptr;
-    IndividualResultsPanel* individual_ = nullptr;
-    TeamResultsPanel* teams_ = nullptr;
-    ResultsActionsPanel* actions_ = nullptr;
+    results::IndividualResultsPanel* individual_ = nullptr;
+    results::TeamResultsPanel* teams_ = nullptr;
+    results::ResultsActionsPanel* actions_ = nullptr;
     ResultListsPanel* lists_ = nullptr;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QVBoxLayout>
 
+namespace results {
+
 namespace {
 const QColor kCompositeColour(128, 224, 0);
 constexpr int kLeadingColumns = 6;  // 序号 .. 组别
@@ -55,7 +57,7 @@ void IndividualResultsPanel::layOutColumns()
 
 void IndividualResultsPanel::fillIndividualResultsGrid(const QString& categoryCode, const QString& itemCode)
 {
-    db::Connection* connection = loginConnection();
+    db::Connection* connection = app::loginConnection();
     layout_ = results::readIndividualGridLayout(connection, categoryCode, itemCode);
     context_.rawScoreCount = layout_.rawScores;
     context_.compositeScoreCount = layout_.composites;
@@ -137,3 +139,5 @@ void IndividualResultsPanel::onIndividualResultsGridRowSelected()
     const int row = grid_->currentGridRow();
     context_.selectedRow = row > 0 && row <= dataRowCount() ? row : 0;
 }
+
+}  // namespace results

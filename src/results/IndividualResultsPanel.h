@@ -10,6 +10,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace results {
+
 // Sub page 个人成绩: the individual result grid of the chosen item.
 class IndividualResultsPanel : public QWidget {
     Q_OBJECT
@@ -44,3 +46,5 @@ private:
     results::IndividualGridLayout layout_;
     ui::CellGrid* grid_ = nullptr;
 };
+
+}  // namespace results

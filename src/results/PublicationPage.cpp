@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 
+namespace results {
+
 namespace {
 
 QLabel* addPublicationLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160)
@@ -73,9 +75,9 @@ PublicationPage::PublicationPage(QWidget* parent) : QWidget(parent)
 // The dispatcher decides which face the page shows; nothing is read here.
 void PublicationPage::load() {}
 
-void PublicationPage::onPublicationLinkClicked() { ui::openWebAddress(systemSettings().publicationAddress); }
+void PublicationPage::onPublicationLinkClicked() { ui::openWebAddress(app::systemSettings().publicationAddress); }
 
-void PublicationPage::onAwardResultsLinkClicked() { ui::openWebAddress(systemSettings().publicationAddress); }
+void PublicationPage::onAwardResultsLinkClicked() { ui::openWebAddress(app::systemSettings().publicationAddress); }
 
 bool PublicationPage::eventFilter(QObject* watched, QEvent* event)
 {
@@ -87,3 +89,5 @@ bool PublicationPage::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace results

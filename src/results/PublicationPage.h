@@ -4,6 +4,8 @@
 class QLabel;
 class QTabWidget;
 
+namespace results {
+
 // Page "成绩公布" of the main window: the link to the published results when
 // the settings hold a publication address, otherwise its sub pages.
 class PublicationPage : public QWidget {
@@ -25,3 +27,5 @@ private:
     QLabel* awardsLabel_ = nullptr;  // 透明标签100
     QTabWidget* subPages_ = nullptr;
 };
+
+}  // namespace results

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace results {
+
 ResultsActionsPanel::ResultsActionsPanel(results::ResultsPageContext& context, IndividualResultsPanel* individual,
                                          TeamResultsPanel* teams, QWidget* parent)
     : QWidget(parent), context_(context), individual_(individual), teams_(teams)
@@ -61,7 +63,7 @@ QPushButton* ResultsActionsPanel::addButton(const char* name, const QString& cap
 
 bool ResultsActionsPanel::mayRunOnItem()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return false;
     if (!context_.hasItem()) {
         ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
@@ -82,7 +84,7 @@ void ResultsActionsPanel::onComputeCompositeScoresClicked()
         return;
     const QString failed = QStringLiteral("计算综合成绩失败！");
     const results::RunOutcome outcome =
-        results::computeCompositeScores(loginConnection(), context_.categoryCode, context_.itemCode);
+        results::computeCompositeScores(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (outcome.status == results::RunOutcome::Status::Refused) {
         ui::showMessage(this, failed + QLatin1Char('\n') + outcome.reason, ui::MessageKind::Warning);
         return;
@@ -101,7 +103,7 @@ void ResultsActionsPanel::onDeleteCompositeScoresClicked()
         !ui::confirm(this, QStringLiteral("是否要删除当前项目：") + context_.itemLabel() + QStringLiteral("，的综合成绩吗？")))
         return;
     const results::RunOutcome outcome =
-        results::clearCompositeScores(loginConnection(), context_.categoryCode, context_.itemCode);
+        results::clearCompositeScores(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
@@ -117,7 +119,8 @@ void ResultsActionsPanel::onRankResultsClicked()
         return;
     rankingStatus_->setText(QStringLiteral("* 正在排名请稍候……"));
     rankingStatus_->repaint();
-    const results::RunOutcome outcome = results::rankItem(loginConnection(), context_.categoryCode, context_.itemCode);
+    const results::RunOutcome outcome =
+        results::rankItem(app::loginConnection(), context_.categoryCode, context_.itemCode);
     refillIndividualGrid();
     rankingStatus_->clear();
     if (outcome.status == results::RunOutcome::Status::Failed)
@@ -131,7 +134,7 @@ void ResultsActionsPanel::onDeleteRankingClicked()
     if (!mayRunOnItem() ||
         !ui::confirm(this, QStringLiteral("确实要删除当前项目：") + context_.itemLabel() + QStringLiteral("，的排名吗？")))
         return;
-    const results::RunOutcome outcome = results::clearRanking(loginConnection(), context_.categoryCode, context_.itemCode);
+    const results::RunOutcome outcome = results::clearRanking(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
@@ -146,7 +149,7 @@ void ResultsActionsPanel::onComputeTeamResultsClicked()
         !ui::confirm(this, QStringLiteral("是否要对当前项目：") + context_.itemLabel() + QStringLiteral("，进行团体排名吗？")))
         return;
     const results::RunOutcome outcome =
-        results::computeTeamResults(loginConnection(), context_.categoryCode, context_.itemCode);
+        results::computeTeamResults(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (outcome.status == results::RunOutcome::Status::Failed)
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
     else if (outcome.status == results::RunOutcome::Status::Refused)
@@ -163,7 +166,7 @@ void ResultsActionsPanel::onDeleteTeamResultsClicked()
         !ui::confirm(this, QStringLiteral("是否要对当前项目：") + context_.itemLabel() + QStringLiteral("，删除团体排名吗？")))
         return;
     const results::RunOutcome outcome =
-        results::clearTeamResults(loginConnection(), context_.categoryCode, context_.itemCode);
+        results::clearTeamResults(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (!outcome.done())
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
     else
@@ -174,7 +177,8 @@ void ResultsActionsPanel::onRankTeamsClicked()
 {
     if (!mayRunOnItem())
         return;
-    const results::RunOutcome outcome = results::rankTeams(loginConnection(), context_.categoryCode, context_.itemCode);
+    const results::RunOutcome outcome =
+        results::rankTeams(app::loginConnection(), context_.categoryCode, context_.itemCode);
     if (outcome.status == results::RunOutcome::Status::Failed)
         ui::showWriteFailure(this, outcome.error, QStringLiteral("团体排名失败"), ui::MessageKind::Warning);
     else if (outcome.status == results::RunOutcome::Status::Refused)
@@ -185,12 +189,12 @@ void ResultsActionsPanel::onRankTeamsClicked()
 
 void ResultsActionsPanel::onCorrectSelectedScoreClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const int row = context_.selectedRow;
     // A record that cannot be read for want of the server is not offered
     // for correction: its empty cells must not pass for the stored result.
-    const auto dialog = ui::dialogAfterReads<ScoreCorrectionDialog>(this, loginConnection(), context_.categoryCode,
+    const auto dialog = ui::dialogAfterReads<ScoreCorrectionDialog>(this, app::loginConnection(), context_.categoryCode,
                                                                     context_.itemCode, individual_->recordAt(row), this);
     if (!dialog || dialog->exec() != QDialog::Accepted || !individual_->recordAt(row))
         return;
@@ -206,19 +210,19 @@ void ResultsActionsPanel::onCorrectSelectedScoreClicked()
 
 void ResultsActionsPanel::openTeamCorrection(int row)
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const std::optional<results::TeamKey> team = teams_->teamAt(row);
     // As above: a team that cannot be read is not shown as zeros to be saved.
-    const auto dialog = ui::dialogAfterReads<TeamScoreCorrectionDialog>(this, loginConnection(), context_.categoryCode,
-                                                                        context_.itemCode, team, this);
+    const auto dialog = ui::dialogAfterReads<TeamScoreCorrectionDialog>(
+        this, app::loginConnection(), context_.categoryCode, context_.itemCode, team, this);
     if (dialog && dialog->exec() == QDialog::Accepted && team)
         teams_->showCorrection(*team, dialog->savedRankSum(), dialog->savedTeamRank(), dialog->savedAward());
 }
 
 void ResultsActionsPanel::onDeleteSelectedScoreClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const int row = context_.selectedRow;
     const std::optional<results::RecordKey> record = individual_->recordAt(row);
@@ -233,7 +237,7 @@ void ResultsActionsPanel::onDeleteSelectedScoreClicked()
     if (!ui::confirm(this, QStringLiteral("是否真的要删除当前") + record->entryNumber + QStringLiteral(",的成绩吗?!!!")))
         return;
     const results::RunOutcome outcome =
-        results::deleteResult(loginConnection(), context_.categoryCode, context_.itemCode, *record);
+        results::deleteResult(app::loginConnection(), context_.categoryCode, context_.itemCode, *record);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
@@ -247,7 +251,7 @@ void ResultsActionsPanel::onDeleteSelectedScoreClicked()
 
 void ResultsActionsPanel::onDeleteAllScoresClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (individual_->dataRowCount() == 0 || !context_.hasItem()) {
         ui::showMessage(this, QStringLiteral("当前竞赛成绩为空表，不得删除！"), ui::MessageKind::Warning);
@@ -255,7 +259,7 @@ void ResultsActionsPanel::onDeleteAllScoresClicked()
     }
     if (!ui::confirm(this, QStringLiteral("是否真的要删除当前表格中的所有成绩吗?")))
         return;
-    const results::RunOutcome outcome = results::deleteFilteredResults(loginConnection(), context_);
+    const results::RunOutcome outcome = results::deleteFilteredResults(app::loginConnection(), context_);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, ui::kOperationFailed, ui::MessageKind::Warning);
         return;
@@ -267,3 +271,5 @@ void ResultsActionsPanel::onDeleteAllScoresClicked()
     ui::showMessage(this, QStringLiteral("删除成功！"));
     individual_->clearRows();
 }
+
+}  // namespace results

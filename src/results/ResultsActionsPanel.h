@@ -5,6 +5,9 @@
 
 class QLabel;
 class QPushButton;
+
+namespace results {
+
 class IndividualResultsPanel;
 class TeamResultsPanel;
 
@@ -40,3 +43,5 @@ private:
     TeamResultsPanel* teams_;
     QLabel* rankingStatus_ = nullptr;
 };
+
+}  // namespace results

@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+namespace results {
+
 namespace {
 const QString kSaved = QStringLiteral("修改成功!!!");
 const QString kNotSaved = QStringLiteral("修改不成功!!!");
@@ -40,7 +42,7 @@ ScoreCorrectionDialog::ScoreCorrectionDialog(const QString& categoryCode, const 
 
 void ScoreCorrectionDialog::fillScoreCorrectionGrid()
 {
-    db::Connection* connection = loginConnection();
+    db::Connection* connection = app::loginConnection();
     db::ResultSet item = db::runQuery(connection, QStringLiteral("SELECT cjs, cjbt FROM zvk_mxxm WHERE lbdm=? AND mxxm=?"),
                                       {categoryCode_, itemCode_});
     const int cjs = item.rowCount() > 0 ? static_cast<int>(item.readInt(QStringLiteral("cjs"))) : 0;
@@ -98,7 +100,7 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
 
 void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const int n = scoreCount_;
     if (!record_ || !recordShown_ || n == 0) {
@@ -120,7 +122,7 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
         if (readScores_[k] && cells.at(static_cast<int>(k)) == shownScores_.at(static_cast<int>(k)))
             values.scores[k] = *readScores_[k];
     const results::RunOutcome outcome =
-        results::saveScoreCorrection(loginConnection(), categoryCode_, itemCode_, *record_, values);
+        results::saveScoreCorrection(app::loginConnection(), categoryCode_, itemCode_, *record_, values);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, kNotSaved, ui::MessageKind::Warning);
         return;
@@ -137,3 +139,5 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
     ui::showMessage(this, kSaved);
     accept();
 }
+
+}  // namespace results

@@ -11,6 +11,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace results {
+
 // Hand correction of one athlete's raw scores, rank and award in the
 // current item. Opened for the record of a grid row, or for none.
 class ScoreCorrectionDialog : public QDialog {
@@ -47,3 +49,5 @@ private:
     QString savedRank_;
     QString savedAward_;
 };
+
+}  // namespace results

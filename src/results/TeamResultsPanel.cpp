@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+namespace results {
+
 TeamResultsPanel::TeamResultsPanel(results::ResultsPageContext& context, QWidget* parent)
     : QWidget(parent), context_(context)
 {
@@ -50,7 +52,7 @@ void TeamResultsPanel::fillTeamResultsGrid()
     const QSignalBlocker quiet(grid_);
     grid_->setUpdatesEnabled(false);
     layOutColumns();
-    db::ResultSet rows = results::queryTeamRows(loginConnection(), context_);
+    db::ResultSet rows = results::queryTeamRows(app::loginConnection(), context_);
     const int n = rows.isValid() ? rows.rowCount() : 0;
     grid_->setGridRows(n + 1);
     for (int i = 1; i <= n; ++i) {
@@ -108,3 +110,5 @@ void TeamResultsPanel::showCorrection(const results::TeamKey& team, const QStrin
         grid_->setCellText(i, TeamAward, award);
     }
 }
+
+}  // namespace results

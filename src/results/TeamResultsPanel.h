@@ -9,6 +9,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace results {
+
 // Sub page 团体成绩: the members of the complete teams of the chosen item.
 class TeamResultsPanel : public QWidget {
     Q_OBJECT
@@ -45,3 +47,5 @@ private:
     results::ResultsPageContext& context_;
     ui::CellGrid* grid_ = nullptr;
 };
+
+}  // namespace results

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+namespace results {
+
 namespace {
 const QString kTeamNotSaved = QStringLiteral("修改不成功!!!");
 }  // namespace
@@ -49,7 +51,7 @@ TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode
 
     db::ResultSet r;
     if (team_)
-        r = results::queryTeamCorrectionRecord(loginConnection(), categoryCode_, itemCode_, *team_);
+        r = results::queryTeamCorrectionRecord(app::loginConnection(), categoryCode_, itemCode_, *team_);
     // A read that failed leaves the row empty: zeros would pass for values
     // read, and saving them would take the team out of every team list.
     if (team_ && !r.isValid())
@@ -70,7 +72,7 @@ TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode
 
 void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     // Only over values read from the team's records: a row the dialog could
     // not fill never overwrites them.
@@ -86,7 +88,7 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
         return;
     }
     const results::RunOutcome outcome =
-        results::saveTeamCorrection(loginConnection(), categoryCode_, itemCode_, *team_, values);
+        results::saveTeamCorrection(app::loginConnection(), categoryCode_, itemCode_, *team_, values);
     if (!outcome.done()) {
         ui::showWriteFailure(this, outcome.error, kTeamNotSaved, ui::MessageKind::Warning);
         return;
@@ -101,3 +103,5 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }
+
+}  // namespace results

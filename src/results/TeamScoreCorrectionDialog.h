@@ -9,6 +9,8 @@ namespace ui {
 class CellGrid;
 }
 
+namespace results {
+
 // Hand correction of one unit's team in one group of the current item: its
 // rank sum, team rank and team award.
 class TeamScoreCorrectionDialog : public QDialog {
@@ -41,3 +43,5 @@ private:
     QString savedTeamRank_;
     QString savedAward_;
 };
+
+}  // namespace results

@@ -48,7 +48,7 @@ EntryScope entryScopeOf(const QString& role, const QString& userName, const QStr
 
 EntryScope currentEntryScope()
 {
-    const LoginState& s = loginState();
+    const app::LoginState& s = app::loginState();
     return entryScopeOf(s.currentUserRole, s.currentUserName, s.hostUnitName);
 }
 
@@ -61,7 +61,7 @@ bool mayEnterScores(const QString& role, const QString& userName, const QString&
 
 bool requireScoreEntryRole(QWidget* parent)
 {
-    const LoginState& s = loginState();
+    const app::LoginState& s = app::loginState();
     if (mayEnterScores(s.currentUserRole, s.currentUserName, s.hostUnitName))
         return true;
     ui::showMessage(parent, kScoreEntryRefused, ui::MessageKind::Warning);

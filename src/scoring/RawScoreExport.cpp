@@ -29,7 +29,7 @@ QStringList readExportedItem(db::Connection* connection, const QString& category
 }
 
 namespace {
-void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
+void runExport(app::WorkerContext& ctx, const RawScoreExportJob& job)
 {
     const QStringList item = readExportedItem(ctx.database(), job.categoryCode, job.itemCode);
     ctx.releaseDatabase();
@@ -46,7 +46,7 @@ void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
             values << cells.value(6 + k);
         rows.push_back(values);
     }
-    exchange::ExportFeedback feedback = workerExportFeedback(ctx);
+    exchange::ExportFeedback feedback = app::workerExportFeedback(ctx);
     feedback.rowProgress = true;
     if (validCount || rows.empty()) {
         exchange::exportRows(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(job.scoreCount),
@@ -67,9 +67,10 @@ void runExport(WorkerContext& ctx, const RawScoreExportJob& job)
 
 }  // namespace
 
-WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job)
+app::WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job)
 {
-    return WorkerJob::startForPage(page, label, [job = std::move(job)](WorkerContext& ctx) { runExport(ctx, job); });
+    return app::WorkerJob::startForPage(page, label,
+                                        [job = std::move(job)](app::WorkerContext& ctx) { runExport(ctx, job); });
 }
 
 }  // namespace scoring

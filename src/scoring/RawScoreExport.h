@@ -7,7 +7,9 @@
 
 class QLabel;
 class QWidget;
+namespace app {
 class WorkerJob;
+}
 
 // The raw-score export: the rows the score grid shows, uploaded or only
 // typed, written into a new file from the raw-score template on a worker
@@ -32,6 +34,6 @@ QStringList readExportedItem(db::Connection* connection, const QString& category
 
 // Starts the export. Progress texts go to label, messages to boxes over page
 // (the failures with the error icon, the success with the information icon).
-WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job);
+app::WorkerJob* startRawScoreExport(QWidget* page, QLabel* label, RawScoreExportJob job);
 
 }  // namespace scoring

@@ -91,14 +91,14 @@ ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent), uptime_(&scor
     exportLabel_ = heading(this, QStringLiteral("透明标签112"), QString(), {320, 640, 600, 20});
 
     // A choice whose rows cannot be read keeps the grid, typed scores included.
-    ui::connectReads(categoryList_, this, &ScoreEntryPage::onScoreEntryCategorySelected, loginConnection);
-    ui::connectReads(itemList_, this, &ScoreEntryPage::onScoreEntryItemSelected, loginConnection);
-    ui::connectReads(groupList_, this, &ScoreEntryPage::onScoreEntryGroupSelected, loginConnection);
-    ui::connectReads(schoolCombo_, this, &ScoreEntryPage::onScoreEntrySchoolSelected, loginConnection);
-    ui::connectReads(sortCombo_, this, &ScoreEntryPage::onScoreEntrySortSelected, loginConnection);
-    ui::connectReads(sexAll_, this, &ScoreEntryPage::onScoreEntrySexAllClicked, loginConnection);
-    ui::connectReads(sexMale_, this, &ScoreEntryPage::onScoreEntrySexMaleClicked, loginConnection);
-    ui::connectReads(sexFemale_, this, &ScoreEntryPage::onScoreEntrySexFemaleClicked, loginConnection);
+    ui::connectReads(categoryList_, this, &ScoreEntryPage::onScoreEntryCategorySelected, app::loginConnection);
+    ui::connectReads(itemList_, this, &ScoreEntryPage::onScoreEntryItemSelected, app::loginConnection);
+    ui::connectReads(groupList_, this, &ScoreEntryPage::onScoreEntryGroupSelected, app::loginConnection);
+    ui::connectReads(schoolCombo_, this, &ScoreEntryPage::onScoreEntrySchoolSelected, app::loginConnection);
+    ui::connectReads(sortCombo_, this, &ScoreEntryPage::onScoreEntrySortSelected, app::loginConnection);
+    ui::connectReads(sexAll_, this, &ScoreEntryPage::onScoreEntrySexAllClicked, app::loginConnection);
+    ui::connectReads(sexMale_, this, &ScoreEntryPage::onScoreEntrySexMaleClicked, app::loginConnection);
+    ui::connectReads(sexFemale_, this, &ScoreEntryPage::onScoreEntrySexFemaleClicked, app::loginConnection);
     connect(grid_, &QTableWidget::currentCellChanged, this, &ScoreEntryPage::onScoreEntryGridRowSelected);
     connect(grid_, &ui::CellGrid::gridCellDoubleClicked, this, &ScoreEntryPage::onScoreEntryGridDoubleClicked);
     connect(searchButton_, &QPushButton::clicked, this, &ScoreEntryPage::onScoreEntrySearchClicked);
@@ -108,7 +108,7 @@ ScoreEntryPage::ScoreEntryPage(QWidget* parent) : QWidget(parent), uptime_(&scor
     connect(importButton_, &QPushButton::clicked, this, &ScoreEntryPage::onImportRawScoresClicked);
     connect(progressButton_, &QPushButton::clicked, this, &ScoreEntryPage::onScoreEntryProgressClicked);
     // After an upload whose outcome is unknown: the grid as stored now.
-    ui::setListReader(this, [this] { refillGridKeepingTyped(); }, loginConnection);
+    ui::setListReader(this, [this] { refillGridKeepingTyped(); }, app::loginConnection);
 }
 
 QString ScoreEntryPage::selectedCode(ui::ReportList* list) const
@@ -138,7 +138,7 @@ void ScoreEntryPage::resetForShow()
 
 void ScoreEntryPage::loadScoreEntryPage()
 {
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy='Y' order by scrq,lbdm"));
     const QSignalBlocker quiet(categoryList_);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -173,7 +173,7 @@ void ScoreEntryPage::onScoreEntryCategorySelected(int row)
     filters_.entryFilters.category = FilterSlot::equals(FilterColumn::FormCategory, code);
     filters_.progressSlot = filters_.entryFilters.category;
 
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select mxxm, xmmc from zvk_mxxm where lbdm=? order by mxxm"), {code});
     const QSignalBlocker quiet(itemList_);
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
@@ -201,7 +201,7 @@ void ScoreEntryPage::onScoreEntryItemSelected(int row)
 
     // Rules that cannot be used leave nothing of the previous item behind.
     const std::optional<scoring::ScoreItemRules> rules =
-        scoring::readScoreItemRules(loginConnection(), categoryCode, itemCode);
+        scoring::readScoreItemRules(app::loginConnection(), categoryCode, itemCode);
     const bool usable = rules && rules->hasValidScoreCount() && rules->hasKnownEntryMode();
     filters_.scoreCount = rules && rules->hasValidScoreCount() ? rules->scoreCount : 0;
     filters_.rounds = usable ? rules->rounds : 0;
@@ -220,7 +220,7 @@ void ScoreEntryPage::fillGroupAndSchoolLists()
     schoolCombo_->addItem(app::kAllChoice);
 
     const scoring::EntryGroupsAndSchools found =
-        scoring::readEntryGroupsAndSchools(loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
+        scoring::readEntryGroupsAndSchools(app::loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
     for (int code : found.groups)
         groupList_->addRow({QString::number(code), db::groupName(code)});
     groupList_->selectRow(0);
@@ -269,8 +269,8 @@ void ScoreEntryPage::fillScoreEntryGrid()
     }
     if (n == 0)
         return;
-    const auto rows = scoring::readScoreGridRows(loginConnection(), filters_.entryFilters, scoring::currentEntryScope(),
-                                                 filters_.orderClause, n);
+    const auto rows = scoring::readScoreGridRows(app::loginConnection(), filters_.entryFilters,
+                                                 scoring::currentEntryScope(), filters_.orderClause, n);
     if (!rows)
         return;
     const QSignalBlocker quiet(grid_);
@@ -331,7 +331,7 @@ void ScoreEntryPage::onScoreEntrySortSelected(int index)
     const int mode = index + 1;
     if (mode == scoring::kCustomSortMode) {
         const std::optional<int> missing =
-            scoring::countEntriesWithoutCustomOrder(loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
+            scoring::countEntriesWithoutCustomOrder(app::loginConnection(), filters_.entryFilters, scoring::currentEntryScope());
         if (missing && *missing > 0) {
             ui::showMessage(this, scoring::kCustomOrderMissing);
             return;
@@ -433,7 +433,7 @@ void ScoreEntryPage::openTimingWindow()
             });
     // The round to time comes from the scores stored: unread, nothing is timed.
     bool prepared = false;
-    if (ui::runReads(this, loginConnection(), [&] { prepared = window.prepareRound(); }) && prepared)
+    if (ui::runReads(this, app::loginConnection(), [&] { prepared = window.prepareRound(); }) && prepared)
         window.exec();
 }
 
@@ -470,14 +470,14 @@ void ScoreEntryPage::onUploadScoresClicked()
     scoring::UploadJob job;
     job.categoryCode = selectedCode(categoryList_);
     job.itemCode = selectedCode(itemList_);
-    job.userName = loginState().currentUserName;
+    job.userName = app::loginState().currentUserName;
     job.scope = scoring::currentEntryScope();
     job.rows = grid_->completeOpenRows();
     auto outcome = std::make_shared<scoring::UploadOutcome>();
     // Shutdown waits for the job: once started, the upload ends with its commit or rollback.
-    WorkerJob* worker = WorkerJob::start(
-        [job, outcome](WorkerContext& ctx) { *outcome = scoring::uploadScores(ctx.database(), job); });
-    connect(worker, &WorkerJob::finished, this, [this, outcome] { onUploadDone(*outcome); });
+    app::WorkerJob* worker = app::WorkerJob::start(
+        [job, outcome](app::WorkerContext& ctx) { *outcome = scoring::uploadScores(ctx.database(), job); });
+    connect(worker, &app::WorkerJob::finished, this, [this, outcome] { onUploadDone(*outcome); });
 }
 
 void ScoreEntryPage::refillGridKeepingTyped()
@@ -527,7 +527,7 @@ void ScoreEntryPage::onScoreEntryProgressClicked()
     const QString code = filters_.progressSlot.isSet() ? filters_.progressSlot.value.toString()
                                                        : categoryList_->text(row, 0);
     if (const auto window = ui::dialogAfterReads<ScoreEntryProgressWindow>(
-            this, loginConnection(), code, categoryList_->text(row, 1), loginState().hostUnitName, this))
+            this, app::loginConnection(), code, categoryList_->text(row, 1), app::loginState().hostUnitName, this))
         window->exec();
 }
 

@@ -28,7 +28,7 @@ ScoreEntryProgressWindow::ScoreEntryProgressWindow(const QString& categoryCode, 
 
 void ScoreEntryProgressWindow::fillProgressGrid(const QString& categoryCode, const QString& hostUnit)
 {
-    const auto rows = scoring::readScoreProgress(loginConnection(), categoryCode, hostUnit);
+    const auto rows = scoring::readScoreProgress(app::loginConnection(), categoryCode, hostUnit);
     if (!rows)
         return;
     grid_->setGridRows(static_cast<int>(rows->size()) + 1);

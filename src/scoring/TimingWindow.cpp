@@ -124,7 +124,7 @@ TimingWindow::TimingWindow(const TimingRequest& request, scoring::UptimeSource u
 
 bool TimingWindow::prepareRound()
 {
-    const QStringList stored = scoring::readStoredScores(loginConnection(), request_.account, request_.entryNumber,
+    const QStringList stored = scoring::readStoredScores(app::loginConnection(), request_.account, request_.entryNumber,
                                                          request_.categoryCode, request_.itemCode);
     plan_ = scoring::currentRound(stored, request_.scoreCount, request_.rounds);
     if (plan_.status == scoring::RoundPlan::Status::BadRules) {
@@ -243,8 +243,8 @@ void TimingWindow::onTimingSubmitClicked()
             return;
         }
 
-    readServerClock(loginConnection());
-    const LoginState& login = loginState();
+    app::readServerClock(app::loginConnection());
+    const app::LoginState& login = app::loginState();
     scoring::TimedRound round;
     round.account = request_.account;
     round.entryNumber = request_.entryNumber;
@@ -255,7 +255,7 @@ void TimingWindow::onTimingSubmitClicked()
     round.userName = login.currentUserName;
     round.serverNow = login.serverNow;
     round.scope = scoring::currentEntryScope();
-    const scoring::SubmitOutcome outcome = scoring::submitTimedRound(loginConnection(), round);
+    const scoring::SubmitOutcome outcome = scoring::submitTimedRound(app::loginConnection(), round);
     switch (outcome.result) {
     case scoring::SubmitResult::NotNumber:
         ui::showMessage(this, scoring::kScoreNotNumber, ui::MessageKind::Warning);

@@ -36,7 +36,7 @@ QDateEdit* makeDateBox(const QString& name, QWidget* parent)
 }
 
 // The web site's copy of the categories is kept by this one account only.
-bool keepsWebCopy() { return loginState().currentUserName == QLatin1String("admin"); }
+bool keepsWebCopy() { return app::loginState().currentUserName == QLatin1String("admin"); }
 
 }  // namespace
 
@@ -107,7 +107,7 @@ CategoryPanel::CategoryPanel(QWidget* parent) : QGroupBox(QStringLiteral("模型
     grid->setRowStretch(1, 3);
     grid->setRowStretch(row - 2, 2);
 
-    ui::connectReads(categoryList_, this, &CategoryPanel::onCategoryListSelected, loginConnection);
+    ui::connectReads(categoryList_, this, &CategoryPanel::onCategoryListSelected, app::loginConnection);
     connect(categoryList_, &QWidget::customContextMenuRequested, this, [this] { onCategoryListRightClicked(); });
     connect(chooseVenues, &QPushButton::clicked, this, &CategoryPanel::onChooseVenuesClicked);
     connect(add, &QPushButton::clicked, this, &CategoryPanel::onAddCategoryClicked);
@@ -129,7 +129,7 @@ void CategoryPanel::loadItemManagementPage()
 {
     const QSignalBlocker block(categoryList_);
     categoryList_->removeAllRows();
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select lbdm, lbmc, sfqy from zvk_mxlb order by lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc")),
@@ -151,7 +151,7 @@ void CategoryPanel::onCategoryListSelected()
     nameBox_->setText(categoryList_->text(row, 1));
     enabledBox_->setChecked(categoryList_->text(row, 2) == db::YesNoFlag::Yes);
 
-    db::ResultSet r = db::runQuery(loginConnection(),
+    db::ResultSet r = db::runQuery(app::loginConnection(),
                                    QStringLiteral("select qsrq, jsrq, zdxzxm, hyz from zvk_mxlb where lbdm=?"), {code});
     if (r.rowCount() > 0) {
         const QDate opens = r.readDateTime(QStringLiteral("qsrq")).date();
@@ -164,7 +164,7 @@ void CategoryPanel::onCategoryListSelected()
         membershipBox_->setChecked(r.readText(QStringLiteral("hyz")) == db::YesNoFlag::Yes);
     }
 
-    for (const setup::VenueChoice& v : setup::readCategoryVenues(loginConnection(), code))
+    for (const setup::VenueChoice& v : setup::readCategoryVenues(app::loginConnection(), code))
         venueList_->addRow({v.unit, yesNoText(v.forced)});
 
     emit categoryChosen(code, categoryList_->text(row, 1));
@@ -215,7 +215,7 @@ std::optional<setup::CategoryRecord> CategoryPanel::categoryForm()
 
 void CategoryPanel::onAddCategoryClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
         ui::showMessage(this, QStringLiteral("类别代码、模型类别、竞赛地点不能为空！！！"));
@@ -226,8 +226,8 @@ void CategoryPanel::onAddCategoryClicked()
         return;
     const setup::CategoryRecord& c = *form;
 
-    const setup::CategoryResult result = setup::addCategory(loginConnection(), c, listedVenues(venueList_),
-                                                            loginState().serverNow.date(), keepsWebCopy());
+    const setup::CategoryResult result = setup::addCategory(app::loginConnection(), c, listedVenues(venueList_),
+                                                            app::loginState().serverNow.date(), keepsWebCopy());
     switch (result.outcome) {
     case setup::CategoryOutcome::Done:
         categoryList_->addRow({c.code, c.name, yesNoText(c.enabled)});
@@ -245,7 +245,7 @@ void CategoryPanel::onAddCategoryClicked()
 void CategoryPanel::onModifyCategoryClicked()
 {
     const int row = categoryList_->selectedRow();
-    if (row < 0 || !roles::requireSuperUser(this))
+    if (row < 0 || !app::roles::requireSuperUser(this))
         return;
     if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
         ui::showMessage(this, QStringLiteral("修改项或竞赛地点不能为空！"));
@@ -258,7 +258,7 @@ void CategoryPanel::onModifyCategoryClicked()
     const QString oldCode = categoryList_->text(row, 0);
 
     const setup::CategoryResult result =
-        setup::modifyCategory(loginConnection(), oldCode, c, listedVenues(venueList_), keepsWebCopy());
+        setup::modifyCategory(app::loginConnection(), oldCode, c, listedVenues(venueList_), keepsWebCopy());
     switch (result.outcome) {
     case setup::CategoryOutcome::Done:
         categoryList_->setText(row, 0, c.code);
@@ -283,10 +283,10 @@ void CategoryPanel::onModifyCategoryClicked()
 void CategoryPanel::onDeleteCategoryClicked()
 {
     const int row = categoryList_->selectedRow();
-    if (row < 0 || !roles::requireSuperUser(this))
+    if (row < 0 || !app::roles::requireSuperUser(this))
         return;
     const setup::CategoryResult result =
-        setup::deleteCategory(loginConnection(), categoryList_->text(row, 0), keepsWebCopy());
+        setup::deleteCategory(app::loginConnection(), categoryList_->text(row, 0), keepsWebCopy());
     switch (result.outcome) {
     case setup::CategoryOutcome::Done: {
         const QSignalBlocker block(categoryList_);
@@ -308,7 +308,7 @@ void CategoryPanel::onDeleteCategoryClicked()
 void CategoryPanel::onChooseVenuesClicked()
 {
     // A picker whose units cannot be read does not open.
-    const auto picker = ui::dialogAfterReads<VenuePickerDialog>(this, loginConnection(), codeBox_->text(), this);
+    const auto picker = ui::dialogAfterReads<VenuePickerDialog>(this, app::loginConnection(), codeBox_->text(), this);
     if (!picker)
         return;
     if (picker->exec() != QDialog::Accepted)

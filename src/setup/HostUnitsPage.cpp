@@ -100,12 +100,12 @@ HostUnitsPage::HostUnitsPage(QWidget* parent) : QWidget(parent)
     page->addLayout(top);
     page->addLayout(bottom, 1);
 
-    ui::connectReads(unitList_, this, &HostUnitsPage::onHostUnitListSelected, loginConnection);
+    ui::connectReads(unitList_, this, &HostUnitsPage::onHostUnitListSelected, app::loginConnection);
     connect(addButton_, &QPushButton::clicked, this, &HostUnitsPage::onAddHostUnitClicked);
     connect(modifyButton_, &QPushButton::clicked, this, &HostUnitsPage::onModifyHostUnitClicked);
     connect(deleteButton_, &QPushButton::clicked, this, &HostUnitsPage::onDeleteHostUnitClicked);
-    ui::connectReads(clearButton_, this, &HostUnitsPage::onClearHostUnitFormClicked, loginConnection);
-    ui::connectReads(categoryList_, this, &HostUnitsPage::onHostUnitsCategorySelected, loginConnection);
+    ui::connectReads(clearButton_, this, &HostUnitsPage::onClearHostUnitFormClicked, app::loginConnection);
+    ui::connectReads(categoryList_, this, &HostUnitsPage::onHostUnitsCategorySelected, app::loginConnection);
 }
 
 void HostUnitsPage::load()
@@ -128,7 +128,7 @@ void HostUnitsPage::clearHostUnitForm()
 void HostUnitsPage::fillHostUnitAccountCombo()
 {
     accountCombo_->clear();
-    accountCombo_->addItems(hostunits::offeredAccountLinks(loginConnection()));
+    accountCombo_->addItems(hostunits::offeredAccountLinks(app::loginConnection()));
     accountCombo_->setCurrentIndex(-1);
 }
 
@@ -137,7 +137,7 @@ void HostUnitsPage::fillHostUnitList()
     // Refilling must not count as choosing a unit: the form keeps what it shows.
     const QSignalBlocker blocker(unitList_);
     unitList_->clear();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select dwmc from zvk_dddw order by dwmc"));
+    db::ResultSet r = db::runQuery(app::loginConnection(), QStringLiteral("select dwmc from zvk_dddw order by dwmc"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         unitList_->addItem(r.readText(QStringLiteral("dwmc")));
 }
@@ -145,7 +145,7 @@ void HostUnitsPage::fillHostUnitList()
 void HostUnitsPage::fillRegionCombo()
 {
     regionCombo_->clear();
-    db::ResultSet r = db::runQuery(loginConnection(), QStringLiteral("select qymc from zvk_qyb order by qymc"));
+    db::ResultSet r = db::runQuery(app::loginConnection(), QStringLiteral("select qymc from zvk_qyb order by qymc"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         regionCombo_->addItem(r.readText(QStringLiteral("qymc")));
     regionCombo_->setCurrentIndex(-1);
@@ -166,7 +166,7 @@ void HostUnitsPage::setupHostUnitEntrantGrid()
 
 bool HostUnitsPage::mayWrite()
 {
-    return roles::requireSuperUser(this);
+    return app::roles::requireSuperUser(this);
 }
 
 void HostUnitsPage::emptyFormBoxes()
@@ -224,7 +224,7 @@ void HostUnitsPage::onHostUnitListSelected()
     if (unitList_->selectedItems().isEmpty())
         return;
     const QString name = selectedUnitName();
-    if (const auto unit = hostunits::readHostUnit(loginConnection(), name)) {
+    if (const auto unit = hostunits::readHostUnit(app::loginConnection(), name)) {
         nameBox_->setText(unit->name);
         addressBox_->setText(unit->address);
         unitHeadBox_->setText(unit->unitHead);
@@ -241,7 +241,7 @@ void HostUnitsPage::onHostUnitListSelected()
     categoryList_->removeAllRows();
     emptyEntrantGrid();
     db::ResultSet r = db::runQuery(
-        loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=? order by lbdm"), {db::YesNoFlag::Yes});
+        app::loginConnection(), QStringLiteral("select lbdm, lbmc from zvk_mxlb where sfqy=? order by lbdm"), {db::YesNoFlag::Yes});
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc"))});
 }
@@ -255,7 +255,7 @@ void HostUnitsPage::onAddHostUnitClicked()
         ui::showMessage(this, QStringLiteral("请将资料填写完整！"));
         return;
     }
-    const hostunits::SaveOutcome out = hostunits::addHostUnit(loginConnection(), record);
+    const hostunits::SaveOutcome out = hostunits::addHostUnit(app::loginConnection(), record);
     switch (out.result) {
     case SaveResult::NameTaken:
         ui::showMessage(this, QStringLiteral("当前定点单位名称已存在，请重新输入。"));
@@ -282,7 +282,7 @@ void HostUnitsPage::onModifyHostUnitClicked()
         ui::showMessage(this, QStringLiteral("各项目必须填写!"));
         return;
     }
-    const hostunits::SaveOutcome out = hostunits::modifyHostUnit(loginConnection(), record);
+    const hostunits::SaveOutcome out = hostunits::modifyHostUnit(app::loginConnection(), record);
     switch (out.result) {
     case SaveResult::LinkTaken:
         ui::showMessage(this, kLinkTaken);
@@ -309,7 +309,7 @@ void HostUnitsPage::onDeleteHostUnitClicked()
     const QString name = selectedUnitName();
     if (!ui::confirm(this, QStringLiteral("是否真的将‘%1’删除吗？").arg(name)))
         return;
-    db::SqlStatus st = db::runSql(loginConnection(), QStringLiteral("delete from zvk_dddw where dwmc=?"), {name});
+    db::SqlStatus st = db::runSql(app::loginConnection(), QStringLiteral("delete from zvk_dddw where dwmc=?"), {name});
     if (!st.ok || st.rows == 0) {
         ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
         return;
@@ -328,7 +328,7 @@ void HostUnitsPage::onHostUnitsCategorySelected()
     const QString unit = selectedUnitName();
     if (row < 0 || unit.isEmpty())
         return;
-    const auto forms = hostunits::readEntrantForms(loginConnection(), unit, categoryList_->text(row, 0));
+    const auto forms = hostunits::readEntrantForms(app::loginConnection(), unit, categoryList_->text(row, 0));
     if (!forms)
         return;
     const QList<QStringList> rows = hostunits::entrantGridRows(*forms);

@@ -51,7 +51,7 @@ ItemListPanel::ItemListPanel(ItemEditor* editor, std::function<std::optional<QSt
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
 
-    ui::connectReads(itemList_, this, &ItemListPanel::onItemListSelected, loginConnection);
+    ui::connectReads(itemList_, this, &ItemListPanel::onItemListSelected, app::loginConnection);
     connect(itemList_, &QWidget::customContextMenuRequested, this, [this] { onItemListRightClicked(); });
     connect(editor_, &ItemEditor::addClicked, this, &ItemListPanel::onAddItemClicked);
     connect(editor_, &ItemEditor::modifyClicked, this, &ItemListPanel::onModifyItemClicked);
@@ -75,7 +75,7 @@ void ItemListPanel::showCategoryItems(const QString& categoryCode)
     const QSignalBlocker block(itemList_);
     itemList_->removeAllRows();
     int position = 0;
-    for (const setup::ModelItemRecord& m : setup::readCategoryItems(loginConnection(), categoryCode))
+    for (const setup::ModelItemRecord& m : setup::readCategoryItems(app::loginConnection(), categoryCode))
         itemList_->addRow({QString::number(++position), m.categoryCode, m.code, m.name, m.hasFrequency,
                            m.hasTeammates, QString::number(m.groupSet), QString::number(m.scoreCount), m.titles,
                            m.formula, m.rankingOrder, setup::ratioText(m.ratio1), setup::ratioText(m.ratio2),
@@ -100,7 +100,7 @@ void ItemListPanel::onItemListSelected()
         return;
     const QString categoryCode = chosenCategory_().value_or(QString());
     const std::optional<setup::ModelItemRecord> found =
-        setup::readModelItem(loginConnection(), categoryCode, itemList_->text(row, 2));
+        setup::readModelItem(app::loginConnection(), categoryCode, itemList_->text(row, 2));
     if (!found)
         return;
     editor_->showItem(*found);
@@ -110,7 +110,7 @@ void ItemListPanel::onItemListSelected()
 
 void ItemListPanel::onAddItemClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     if (!editor_->requiredFieldsFilled()) {
         ui::showMessage(this, QStringLiteral("模型项目代码、项目名称、适用组别等必须填写！"));
@@ -128,7 +128,7 @@ void ItemListPanel::onAddItemClicked()
         editor_->itemFromEditor(categoryCodeBox_->text(), categoryNameBox_->text());
     if (!item)
         return;
-    const setup::ItemResult result = setup::addModelItem(loginConnection(), *item);
+    const setup::ItemResult result = setup::addModelItem(app::loginConnection(), *item);
     if (result.outcome == setup::ItemOutcome::DuplicateCode) {
         ui::showMessage(this, QStringLiteral("该项目代码已存在！"));
         return;
@@ -155,7 +155,7 @@ void ItemListPanel::onModifyItemClicked()
 {
     const int row = itemList_->selectedRow();
     const std::optional<QString> categoryCode = chosenCategory_();
-    if (row < 0 || !categoryCode || !roles::requireSuperUser(this))
+    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this))
         return;
     if (!editor_->requiredFieldsFilled()) {
         ui::showMessage(this, QStringLiteral("模型项目代码、项目名称、适用组别必须填写！"));
@@ -169,7 +169,7 @@ void ItemListPanel::onModifyItemClicked()
     if (!ui::confirm(this, QStringLiteral("是否修改 ") + itemCode + QStringLiteral(" 项目的信息吗？")))
         return;
     const setup::ItemResult result =
-        setup::modifyModelItem(loginConnection(), *categoryCode, itemCode, *item);
+        setup::modifyModelItem(app::loginConnection(), *categoryCode, itemCode, *item);
     if (result.outcome == setup::ItemOutcome::CategoryGone) {
         ui::showMessage(this, setup::kCategoryGoneText, ui::MessageKind::Warning);
         return;
@@ -188,13 +188,13 @@ void ItemListPanel::onDeleteItemClicked()
 {
     const int row = itemList_->selectedRow();
     const std::optional<QString> categoryCode = chosenCategory_();
-    if (row < 0 || !categoryCode || !roles::requireSuperUser(this))
+    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this))
         return;
     const QString itemCode = itemList_->text(row, 2);
     if (!ui::confirm(this, QStringLiteral("是否删除 ") + itemCode + QStringLiteral(" 项目的信息吗？")))
         return;
     const setup::ItemResult result =
-        setup::deleteModelItem(loginConnection(), *categoryCode, itemCode);
+        setup::deleteModelItem(app::loginConnection(), *categoryCode, itemCode);
     if (result.outcome != setup::ItemOutcome::Done) {
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         return;

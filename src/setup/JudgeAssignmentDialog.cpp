@@ -84,7 +84,8 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    ui::connectReads(categoryList_, this, &JudgeAssignmentDialog::onJudgeAssignmentCategorySelected, loginConnection);
+    ui::connectReads(categoryList_, this, &JudgeAssignmentDialog::onJudgeAssignmentCategorySelected,
+                     app::loginConnection);
     connect(grid_, &ui::CellGrid::gridCheckToggled, this, &JudgeAssignmentDialog::onJudgeAssignmentGridCellChanged);
     connect(executeButton_, &QPushButton::clicked, this, &JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked);
     connect(closeButton_, &QPushButton::clicked, this, &JudgeAssignmentDialog::onJudgeAssignmentCloseClicked);
@@ -95,13 +96,13 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
 void JudgeAssignmentDialog::onJudgeAssignmentDialogCreated()
 {
     categoryList_->removeAllRows();
-    if (const auto judge = judging::readJudgeDetails(loginConnection(), judgeUserName_)) {
+    if (const auto judge = judging::readJudgeDetails(app::loginConnection(), judgeUserName_)) {
         nameBox_->setText(judge->name);
         unitBox_->setText(judge->workUnit);
         phoneBox_->setText(judge->phone);
     }
     db::ResultSet r =
-        db::runQuery(loginConnection(), QStringLiteral("select lbdm, lbmc, sfqy from zvk_mxlb order by sfqy desc, lbdm"));
+        db::runQuery(app::loginConnection(), QStringLiteral("select lbdm, lbmc, sfqy from zvk_mxlb order by sfqy desc, lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc")),
                                r.readText(QStringLiteral("sfqy"))});
@@ -136,7 +137,7 @@ void JudgeAssignmentDialog::onJudgeAssignmentCategorySelected()
     const int selected = categoryList_->selectedRow();
     if (selected < 0)
         return;
-    const auto rows = judging::readVenueRows(loginConnection(), judgeUserName_, categoryList_->text(selected, 0));
+    const auto rows = judging::readVenueRows(app::loginConnection(), judgeUserName_, categoryList_->text(selected, 0));
     if (!rows)
         return;
     for (const AssignmentRow& a : *rows) {
@@ -184,7 +185,7 @@ QList<AssignmentRow> JudgeAssignmentDialog::gridRows() const
 
 void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
 {
-    if (!roles::requireSuperUser(this))
+    if (!app::roles::requireSuperUser(this))
         return;
     const int selected = categoryList_->selectedRow();
     if (selected < 0) {
@@ -202,7 +203,7 @@ void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
         return;
     }
     const judging::JudgeDetails details{nameBox_->text(), unitBox_->text(), phoneBox_->text()};
-    const db::SqlStatus st = judging::writeAssignments(loginConnection(), judgeUserName_, details,
+    const db::SqlStatus st = judging::writeAssignments(app::loginConnection(), judgeUserName_, details,
                                                        categoryList_->text(selected, 0), rows);
     if (!st.ok) {
         ui::showWriteFailure(this, st.error, QStringLiteral("执行失败！"));

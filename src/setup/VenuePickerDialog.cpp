@@ -54,7 +54,7 @@ void VenuePickerDialog::onVenuePickerDialogCreated()
 
     // Units with no account link ("无", empty or missing) cannot hold a category.
     db::ResultSet r = db::runQuery(
-        loginConnection(),
+        app::loginConnection(),
         QStringLiteral("select d.dwmc, j.dddw, j.qzcs from zvk_dddw d "
                        "left join zvk_mxjsdw j on j.dddw=d.dwmc and j.mxlb=? "
                        "where d.user2 is not null and d.user2<>'' and d.user2<>? order by d.dwmc"),

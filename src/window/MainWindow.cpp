@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace window {
+
 namespace {
 // The window's design: the tab control at (4, 50) and the footer 4 pixels
 // below it. A smaller window makes the tab control smaller and its pages
@@ -48,9 +50,9 @@ constexpr int kFooterHeight = 20;
 constexpr int kSmallestTabs = 120;
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app::runLoginDialog)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&runLoginDialog)
 {
-    setWindowTitle(app::programCaption(QString(), loginState().programVersion));
+    setWindowTitle(app::programCaption(QString(), app::loginState().programVersion));
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -69,19 +71,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
     noticeBoard_ = new admin::NoticeBoardPage;
     personalInfo_ = new admin::PersonalInfoPage;
-    registration_ = new RegistrationPage;
+    registration_ = new registration::RegistrationPage;
     checkIn_ = new checkin::CheckInPage;
     hostUnits_ = new setup::HostUnitsPage;
     reports_ = new reports::ReportsPage;
     scoreEntry_ = new scoring::ScoreEntryPage;
     results_ = new resultlists::ResultsPage;
-    publication_ = new PublicationPage;
+    publication_ = new results::PublicationPage;
     noticeAdmin_ = new admin::NoticeAdminPage;
     unitAccounts_ = new admin::UnitAccountsPage;
-    members_ = new MembersPage;
+    members_ = new members::MembersPage;
     itemManagement_ = new setup::ItemManagementPage;
     permissions_ = new admin::PermissionsPage;
-    shop_ = new ShopPage;
+    shop_ = new members::ShopPage;
     webSite_ = new admin::WebSitePage;
     const QList<QWidget*> pages = {noticeBoard_, personalInfo_, registration_, checkIn_,     hostUnits_, reports_,
                                    scoreEntry_,  results_,      publication_,  noticeAdmin_, unitAccounts_,
@@ -92,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), loginRunner_(&app
     // own reads its lists again as the dispatcher does when it is shown.
     for (int i = 0; i < pages.size(); ++i)
         if (!ui::hasListReader(pages.at(i)))
-            ui::setListReader(pages.at(i), [this, i] { loadPage(i); }, loginConnection);
+            ui::setListReader(pages.at(i), [this, i] { loadPage(i); }, app::loginConnection);
 
     footerLabel_ = new QLabel(central);
     footerLabel_->setObjectName(QStringLiteral("地址电话_标签"));
@@ -119,9 +121,9 @@ MainWindow::~MainWindow()
     keepAlive_->stop();
     // Exports still running hold their own connections and write into pages
     // of this window: stop them before anything goes away.
-    cancelAllWorkerJobs();
-    waitForAllWorkerJobs();
-    db::closeDatabase(loginState().dbConnection);
+    app::cancelAllWorkerJobs();
+    app::waitForAllWorkerJobs();
+    db::closeDatabase(app::loginState().dbConnection);
 }
 
 QWidget* MainWindow::page(int index) const { return tabs_->page(index); }
@@ -145,7 +147,7 @@ void MainWindow::placeForWindowSize(const QSize& size)
 
 bool MainWindow::onMainWindowCreated()
 {
-    if (!loginRunner_ || !loginRunner_(this) || loginState().currentUserName.isEmpty())
+    if (!loginRunner_ || !loginRunner_(this) || app::loginState().currentUserName.isEmpty())
         return false;
     setUpAfterLogin();
     return true;
@@ -153,22 +155,22 @@ bool MainWindow::onMainWindowCreated()
 
 void MainWindow::setUpAfterLogin()
 {
-    LoginState& state = loginState();
-    db::runSql(loginConnection(), QStringLiteral("set names 'GBK' "));
-    keepAlive_->start(kKeepAliveIntervalMs);
+    app::LoginState& state = app::loginState();
+    db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' "));
+    keepAlive_->start(app::kKeepAliveIntervalMs);
     if (state.currentUserName == QLatin1String("admin"))
-        app::refreshWebCategoryStats(loginConnection());
-    state.hostUnitName = app::findHostUnitName(loginConnection(), state.currentUserUnit, state.currentUserName);
+        app::refreshWebCategoryStats(app::loginConnection());
+    state.hostUnitName = app::findHostUnitName(app::loginConnection(), state.currentUserUnit, state.currentUserName);
 
     const QList<int> visible = app::visibleMainPages(state.currentUserRole, state.hostUnitName);
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->setTabVisible(i, visible.contains(i));
 
-    const SystemSettings& settings = systemSettings();
+    const app::SystemSettings& settings = app::systemSettings();
     setWindowTitle(app::programCaption(settings.titlePrefix, state.programVersion));
     welcomeLabel_->setText(app::welcomeText(state.currentUserUnit, settings.titlePrefix));
     accountLabel_->setText(app::accountText(state.currentUserRole, state.hostUnitName));
-    const ClientConfiguration& config = clientConfiguration();
+    const app::ClientConfiguration& config = app::clientConfiguration();
     footerLabel_->setText(app::footerText(config.associationPostalAddress, config.associationTelephone));
     webAddressLabel_->setText(config.associationWebAddress);
 
@@ -187,8 +189,8 @@ void MainWindow::onMainTabPageChanged(int index)
     // A page whose lists cannot be read stays as it was rather than showing
     // them empty, and the lost-connection line comes once, however many
     // lists its loader reads. The web site page reads nothing.
-    ui::ReadCheck check(loginConnection());
-    if (index != app::WebSite && !ui::serverAnswers(this, loginConnection()))
+    ui::ReadCheck check(app::loginConnection());
+    if (index != app::WebSite && !ui::serverAnswers(this, app::loginConnection()))
         return;
     loadPage(index);
     // The loader has read the page's lists: a re-read its next action still
@@ -230,7 +232,7 @@ void MainWindow::showPublicationPage()
 {
     // With a publication address only the link to the published results is
     // shown; without one, the sub-pages from their first.
-    const bool linkOnly = !systemSettings().publicationAddress.isEmpty();
+    const bool linkOnly = !app::systemSettings().publicationAddress.isEmpty();
     if (auto* sub = publication_->findChild<QTabWidget*>(QStringLiteral("高级选择夹4"))) {
         sub->setVisible(!linkOnly);
         if (!linkOnly)
@@ -241,9 +243,9 @@ void MainWindow::showPublicationPage()
     publication_->load();
 }
 
-void MainWindow::onMainKeepAliveTick() { db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")); }
+void MainWindow::onMainKeepAliveTick() { db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' ")); }
 
-void MainWindow::onWebAddressLinkClicked() { ui::openWebAddress(clientConfiguration().associationWebAddress); }
+void MainWindow::onWebAddressLinkClicked() { ui::openWebAddress(app::clientConfiguration().associationWebAddress); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
@@ -254,3 +256,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace window

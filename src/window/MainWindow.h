@@ -7,10 +7,6 @@ class QTimer;
 namespace ui {
 class PageTabWidget;
 }
-class MembersPage;
-class PublicationPage;
-class RegistrationPage;
-class ShopPage;
 namespace admin {
 class NoticeAdminPage;
 class NoticeBoardPage;
@@ -22,11 +18,21 @@ class WebSitePage;
 namespace checkin {
 class CheckInPage;
 }
+namespace members {
+class MembersPage;
+class ShopPage;
+}  // namespace members
+namespace registration {
+class RegistrationPage;
+}
 namespace reports {
 class ReportsPage;
 }
 namespace resultlists {
 class ResultsPage;
+}
+namespace results {
+class PublicationPage;
 }
 namespace scoring {
 class ScoreEntryPage;
@@ -35,6 +41,8 @@ namespace setup {
 class HostUnitsPage;
 class ItemManagementPage;
 }  // namespace setup
+
+namespace window {
 
 // The program's window after login: sixteen pages on one tab control, of
 // which the logged-in role sees its own. Destroying it closes the login
@@ -88,18 +96,20 @@ private:
 
     admin::NoticeBoardPage* noticeBoard_ = nullptr;
     admin::PersonalInfoPage* personalInfo_ = nullptr;
-    RegistrationPage* registration_ = nullptr;
+    registration::RegistrationPage* registration_ = nullptr;
     checkin::CheckInPage* checkIn_ = nullptr;
     setup::HostUnitsPage* hostUnits_ = nullptr;
     reports::ReportsPage* reports_ = nullptr;
     scoring::ScoreEntryPage* scoreEntry_ = nullptr;
     resultlists::ResultsPage* results_ = nullptr;
-    PublicationPage* publication_ = nullptr;
+    results::PublicationPage* publication_ = nullptr;
     admin::NoticeAdminPage* noticeAdmin_ = nullptr;
     admin::UnitAccountsPage* unitAccounts_ = nullptr;
-    MembersPage* members_ = nullptr;
+    members::MembersPage* members_ = nullptr;
     setup::ItemManagementPage* itemManagement_ = nullptr;
     admin::PermissionsPage* permissions_ = nullptr;
-    ShopPage* shop_ = nullptr;
+    members::ShopPage* shop_ = nullptr;
     admin::WebSitePage* webSite_ = nullptr;
 };
+
+}  // namespace window

@@ -8,20 +8,20 @@
 
 #include <QApplication>
 
-namespace app {
+namespace window {
 
 bool runLoginDialog(QWidget* parent)
 {
     admin::LoginDialog dialog(parent);
     if (!dialog.onLoginDialogCreated())
         return false;
-    return dialog.exec() == QDialog::Accepted && !loginState().currentUserName.isEmpty();
+    return dialog.exec() == QDialog::Accepted && !app::loginState().currentUserName.isEmpty();
 }
 
 int runProgram(QApplication& application)
 {
-    setUpApplication(application);
-    clientConfiguration() = loadClientConfiguration(clientConfigurationPath());
+    app::setUpApplication(application);
+    app::clientConfiguration() = app::loadClientConfiguration(app::clientConfigurationPath());
     MainWindow window;
     if (!window.onMainWindowCreated())
         return 0;
@@ -29,4 +29,4 @@ int runProgram(QApplication& application)
     return application.exec();
 }
 
-}  // namespace app
+}  // namespace window

@@ -3,7 +3,7 @@
 class QApplication;
 class QWidget;
 
-namespace app {
+namespace window {
 
 // Opens the login dialog modally over parent and runs its start-up steps.
 // True when a user logged in; false when the dialog was closed or left
@@ -15,4 +15,4 @@ bool runLoginDialog(QWidget* parent);
 // login dialog closed without a login.
 int runProgram(QApplication& application);
 
-}  // namespace app
+}  // namespace window

@@ -22,10 +22,10 @@ T* child(QObject* root, const char* name)
 }
 
 // Fresh tables with the super user "admin" (password "adminpw") logged in.
-inline void startAsAdmin(const ClientConfiguration& config)
+inline void startAsAdmin(const app::ClientConfiguration& config)
 {
     testdb::resetTables(config);
-    testdb::addAccount(loginConnection(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"),
+    testdb::addAccount(app::loginConnection(), QStringLiteral("admin"), QStringLiteral("adminpw"), QStringLiteral("3"),
                        true);
     testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
 }

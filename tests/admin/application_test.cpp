@@ -46,7 +46,7 @@ void pressApply(QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLitera
 
 class ApplicationTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     qint64 accountCount()
@@ -62,7 +62,7 @@ private slots:
     }
     void init()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::resetTables(config_);
         testdb::openLoginConnection(config_);
     }
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(r.readText("qq"), QStringLiteral("10001"));
         QVERIFY(!r.isNull("bz"));
         QCOMPARE(r.readText("bz"), QString());
-        QCOMPARE(r.readDateTime("sqrq"), loginState().serverNow);
+        QCOMPARE(r.readDateTime("sqrq"), app::loginState().serverNow);
         const QString stored = r.readText("mm");
         QVERIFY(stored != QStringLiteral("pw123456"));
         QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("pw123456")), db::passwords::Check::Match);
@@ -108,12 +108,12 @@ private slots:
         QCOMPARE(root_->query(QStringLiteral("select bz from zvk_yhb")).readText("bz"), QStringLiteral("第一次申请"));
 
         admin::login::LoginOutcome o = admin::login::checkLogin(
-            loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"), QStringLiteral("pw123456"),
+            app::loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"), QStringLiteral("pw123456"),
             QStringLiteral("Y"));
         QVERIFY(!o.ok);
         QCOMPARE(o.message, QStringLiteral("您的用户名还未审核，暂时不能登录。"));
         QVERIFY(root_->exec(QStringLiteral("update zvk_yhb set sfsh='Y' where yhm='xinxiao'")).ok);
-        o = admin::login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"),
+        o = admin::login::checkLogin(app::loginConnection(), db::UserRole::Unit, QStringLiteral("xinxiao"),
                                      QStringLiteral("pw123456"), QStringLiteral("Y"));
         QVERIFY(o.ok);
         QCOMPARE(o.unit, QStringLiteral("新区实验小学"));
@@ -192,7 +192,7 @@ private slots:
 
     void withoutConnectionTheApplicationFails()
     {
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         ui::DialogScript script;
         AccountApplicationDialog dialog;
         fillIn(&dialog);
@@ -242,7 +242,7 @@ private slots:
     {
         testdb::addAccount(root_.get(), QStringLiteral("old"), QStringLiteral("x"), db::UserRole::Unit, true,
                            QStringLiteral("老校"));
-        loginState().serverNow = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+        app::loginState().serverNow = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
         ui::DialogScript script;
         AccountApplicationDialog dialog;
         fillIn(&dialog);

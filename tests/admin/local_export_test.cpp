@@ -189,7 +189,7 @@ void compareRows(const QString& table, const QList<QStringList>& exported, const
 // Runs the export on a thread of its own with a connection of its own.
 class ExportThread {
 public:
-    ExportThread(const ClientConfiguration& config, QString path, QString password,
+    ExportThread(const app::ClientConfiguration& config, QString path, QString password,
                  admin::localexport::Feedback feedback)
     {
         connection_ = db::connectDatabase(config.connectionParams());
@@ -216,10 +216,10 @@ private:
 
 class LocalExportTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<QTemporaryDir> dir_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
     QString path(const QString& name) const { return dir_->filePath(name); }
 
     Outcome runExport(const QString& file, const QString& password = QString(),
@@ -240,16 +240,16 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        resetSessionState();
+        app::resetSessionState();
         testdb::openLoginConnection(config_);
-        clientConfiguration() = config_;
+        app::clientConfiguration() = config_;
         admintest::startAsAdmin(config_);
     }
 
     void cleanup()
     {
-        cancelAllWorkerJobs();
-        QVERIFY(waitForAllWorkerJobs(60000));
+        app::cancelAllWorkerJobs();
+        QVERIFY(app::waitForAllWorkerJobs(60000));
         QCoreApplication::processEvents();
     }
 
@@ -493,7 +493,7 @@ private slots:
     void buttonRunsTheExportAsAJob()
     {
         fillRegion(conn());
-        clientConfiguration().localExportDatabasePassword = QStringLiteral("本地密码");
+        app::clientConfiguration().localExportDatabasePassword = QStringLiteral("本地密码");
         PermissionsPage page;
         auto* group = page.dataCleanup();
         auto* button = admintest::child<QPushButton>(&page, "超级按钮15");
@@ -503,13 +503,13 @@ private slots:
         QVERIFY(cancel->isHidden() && label->isHidden());
 
         // The job has a connection of its own: the login connection is not needed.
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         ui::DialogScript script;
         script.answerSaveFile(path(QStringLiteral("地区数据")));  // a bare name gets ".mdb"
         button->click();
-        WorkerJob* job = group->exportJob();
+        app::WorkerJob* job = group->exportJob();
         QVERIFY(job);  // the handler returned with the job still to finish
-        QSignalSpy finished(job, &WorkerJob::finished);
+        QSignalSpy finished(job, &app::WorkerJob::finished);
         QVERIFY(!button->isEnabled());
         QVERIFY(!cancel->isHidden() && !label->isHidden());
         QVERIFY(label->text().startsWith(QStringLiteral("正在导出,请等待,已导出")));
@@ -550,11 +550,11 @@ private slots:
         ui::DialogScript script;
         script.answerSaveFile(file);
         button->click();
-        WorkerJob* job = page.dataCleanup()->exportJob();
+        app::WorkerJob* job = page.dataCleanup()->exportJob();
         QVERIFY(job);
-        QSignalSpy finished(job, &WorkerJob::finished);
+        QSignalSpy finished(job, &app::WorkerJob::finished);
         if (atShutdown)
-            cancelAllWorkerJobs();
+            app::cancelAllWorkerJobs();
         else
             cancel->click();
         exec(locker.get(), QStringLiteral("unlock tables"));
@@ -584,7 +584,7 @@ private slots:
         QFETCH(QString, message);
         fillRegion(conn());
         testdb::setLoggedIn(QStringLiteral("user7"), role);
-        clientConfiguration().localExportDatabasePassword = password;
+        app::clientConfiguration().localExportDatabasePassword = password;
         PermissionsPage page;
         ui::DialogScript script;
         script.answerSaveFile(path(QStringLiteral("refused.mdb")));
@@ -601,7 +601,7 @@ private slots:
     void emptyPasswordAndCancelledDialog()
     {
         fillRegion(conn());
-        clientConfiguration().localExportDatabasePassword.clear();
+        app::clientConfiguration().localExportDatabasePassword.clear();
         PermissionsPage page;
         auto* button = admintest::child<QPushButton>(&page, "超级按钮15");
         {
@@ -615,7 +615,7 @@ private slots:
         ui::DialogScript script;
         script.answerSaveFile(path(QStringLiteral("open.MDB")));
         button->click();
-        QSignalSpy finished(page.dataCleanup()->exportJob(), &WorkerJob::finished);
+        QSignalSpy finished(page.dataCleanup()->exportJob(), &app::WorkerJob::finished);
         QVERIFY(finished.wait(60000));
         QCOMPARE(otherFiles(dir_->path(), {}), QStringList{"open.MDB"});
         QCOMPARE(testmdb::databasePassword(path(QStringLiteral("open.MDB"))), std::optional<QString>(QString()));

@@ -63,7 +63,7 @@ void pressLogin(LoginDialog& dialog) { dialog.findChild<QPushButton*>(QStringLit
 
 class LoginTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void setSettings(const QString& column, const QVariant& value)
@@ -83,9 +83,9 @@ private slots:
     }
     void init()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::resetTables(config_);
-        clientConfiguration() = config_;
+        app::clientConfiguration() = config_;
     }
 
     void loginCases_data()
@@ -132,27 +132,27 @@ private slots:
         LoginDialog dialog;
         QVERIFY(dialog.onLoginDialogCreated());
         const QDateTime openedAt(QDate(2026, 3, 4), QTime(5, 6, 7));
-        loginState().serverNow = openedAt;  // the time read when the dialog opened
+        app::loginState().serverNow = openedAt;  // the time read when the dialog opened
         fillIn(dialog, chosenRole, QStringLiteral("一中"), rightPassword ? QStringLiteral("密码pw1") : QStringLiteral("密码pw2"));
         pressLogin(dialog);
 
-        QCOMPARE(loginState().currentUserRole, chosenRole);
+        QCOMPARE(app::loginState().currentUserRole, chosenRole);
         const QDateTime lastLogin =
             root_->query(QStringLiteral("select dlrq from zvk_yhb where yhm=?"), {QStringLiteral("一中")})
                 .readDateTime("dlrq");
         if (message.isEmpty()) {
             QVERIFY2(script.messages().isEmpty(), qPrintable(script.messages().join('|')));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QCOMPARE(loginState().currentUserName, QStringLiteral("一中"));
-            QCOMPARE(loginState().currentUserUnit, QStringLiteral("第一中学"));
-            QCOMPARE(loginState().currentUserPasswordHash, storedHash);
-            QVERIFY(db::passwords::isPasswordHash(loginState().currentUserPasswordHash));
+            QCOMPARE(app::loginState().currentUserName, QStringLiteral("一中"));
+            QCOMPARE(app::loginState().currentUserUnit, QStringLiteral("第一中学"));
+            QCOMPARE(app::loginState().currentUserPasswordHash, storedHash);
+            QVERIFY(db::passwords::isPasswordHash(app::loginState().currentUserPasswordHash));
             QCOMPARE(lastLogin, openedAt);
         } else {
             QCOMPARE(script.messages(), QStringList{message});
             QVERIFY(dialog.result() != QDialog::Accepted);
-            QVERIFY(loginState().currentUserName.isEmpty());
-            QVERIFY(loginState().currentUserPasswordHash.isEmpty());
+            QVERIFY(app::loginState().currentUserName.isEmpty());
+            QVERIFY(app::loginState().currentUserPasswordHash.isEmpty());
             QCOMPARE(lastLogin.date(), QDate(100, 1, 1));
             // The dialog keeps what was typed.
             QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("登录_编辑框1"))->text(), QStringLiteral("一中"));
@@ -188,7 +188,7 @@ private slots:
         fillIn(dialog, role, user, password);
         pressLogin(dialog);
         QCOMPARE(script.messages(), QStringList{message});
-        QVERIFY(loginState().currentUserName.isEmpty());
+        QVERIFY(app::loginState().currentUserName.isEmpty());
     }
 
     void clearPasswordOfAnOlderDatabaseIsReplacedByAHash()
@@ -214,10 +214,10 @@ private slots:
         const QString stored = storedPassword(QStringLiteral("old"));
         QVERIFY(db::passwords::isPasswordHash(stored));
         QCOMPARE(db::passwords::verifyPassword(stored, QStringLiteral("abc")), db::passwords::Check::Match);
-        QCOMPARE(loginState().currentUserPasswordHash, stored);
+        QCOMPARE(app::loginState().currentUserPasswordHash, stored);
 
         // The next login verifies against the hash.
-        resetSessionState();
+        app::resetSessionState();
         script.clear();
         LoginDialog again;
         QVERIFY(again.onLoginDialogCreated());
@@ -246,12 +246,12 @@ private slots:
                            {}, /*clearPassword=*/true);
         testdb::openLoginConnection(config_);
         // A first refusal makes what the checks keep for the whole run.
-        admin::login::checkLogin(loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"), QStringLiteral("x"),
-                                 {});
+        admin::login::checkLogin(app::loginConnection(), db::UserRole::Unit, QStringLiteral("nobody"),
+                                 QStringLiteral("x"), {});
 
         const quint64 before = db::passwords::hashingWorkDone();
         const admin::login::LoginOutcome o =
-            admin::login::checkLogin(loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
+            admin::login::checkLogin(app::loginConnection(), db::UserRole::Unit, user, QStringLiteral("wrong"), {});
         QVERIFY(!o.ok);
         QCOMPARE(o.message, kWrong);
         QCOMPARE(db::passwords::hashingWorkDone() - before, quint64(1));
@@ -302,12 +302,12 @@ private slots:
             if (QWidget* w = QApplication::activeModalWidget())
                 w->close();
         });
-        loggedIn = app::runLoginDialog(nullptr);
+        loggedIn = window::runLoginDialog(nullptr);
         QCoreApplication::processEvents();  // the guard above found nothing to close
         QVERIFY(!loggedIn);
         QCOMPARE(script.messages(), QStringList{kUpdate});
-        MainWindow window;
-        window.setLoginRunner([](QWidget* parent) { return app::runLoginDialog(parent); });
+        window::MainWindow window;
+        window.setLoginRunner([](QWidget* parent) { return window::runLoginDialog(parent); });
         QVERIFY(!window.onMainWindowCreated());
         QVERIFY(!window.isVisible());
     }
@@ -316,25 +316,25 @@ private slots:
     {
         testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
         QVERIFY(root_->exec(QStringLiteral("insert into zvk_xxb (xh,bt,nr,sq,zt) values (1,'t','b','s','Y')")).ok);
-        ClientConfiguration unreachable = config_;
+        app::ClientConfiguration unreachable = config_;
         unreachable.databaseServer = QStringLiteral("127.0.0.1");
         unreachable.databasePort = 1;  // nothing listens there
-        clientConfiguration() = unreachable;
+        app::clientConfiguration() = unreachable;
         ui::DialogScript script;
         LoginDialog dialog;
         QVERIFY(dialog.onLoginDialogCreated());
-        QVERIFY(!loginState().dbConnection);
+        QVERIFY(!app::loginState().dbConnection);
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("网站服务器连接失败！"));
         QVERIFY(script.messages().isEmpty());  // the version check is skipped
         QCOMPARE(dialog.findChild<QListWidget*>(QStringLiteral("列表框1"))->count(), 0);
-        QVERIFY(!loginState().serverNow.isValid());
+        QVERIFY(!app::loginState().serverNow.isValid());
         for (const QString& role : {db::UserRole::Unit, db::UserRole::Judge, db::UserRole::Super}) {
             fillIn(dialog, role, QStringLiteral("boss"), QStringLiteral("pw"));
             pressLogin(dialog);
             QCOMPARE(script.lastMessage(), kWrong);
         }
         QCOMPARE(script.messages().size(), 3);
-        QVERIFY(loginState().currentUserName.isEmpty());
+        QVERIFY(app::loginState().currentUserName.isEmpty());
         // The keep-alive tick fails quietly.
         dialog.onLoginKeepAliveTick();
         QCOMPARE(script.messages().size(), 3);
@@ -347,8 +347,8 @@ private slots:
         LoginDialog dialog;
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("标题1"))->text(), QStringLiteral("Velmora科技体育竞赛"));
         QVERIFY(dialog.onLoginDialogCreated());
-        QVERIFY(loginState().dbConnection);
-        QVERIFY(loginState().serverNow.isValid());
+        QVERIFY(app::loginState().dbConnection);
+        QVERIFY(app::loginState().serverNow.isValid());
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("透明标签4"))->text(), QStringLiteral("网站服务器连接成功！"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("滨海市Tarvix1.0"));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("标题1"))->text(), QStringLiteral("滨海市"));
@@ -358,10 +358,10 @@ private slots:
         auto* timer = dialog.findChild<QTimer*>(QStringLiteral("时钟1"));
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 120000);
-        QCOMPARE(systemSettings().titlePrefix, QStringLiteral("滨海市"));
+        QCOMPARE(app::systemSettings().titlePrefix, QStringLiteral("滨海市"));
 
         // A tick after the server dropped the connection says nothing.
-        root_->exec(QStringLiteral("kill %1").arg(loginState().dbConnection->threadId()));
+        root_->exec(QStringLiteral("kill %1").arg(app::loginState().dbConnection->threadId()));
         dialog.onLoginKeepAliveTick();
         dialog.onLoginKeepAliveTick();
         QVERIFY(script.messages().isEmpty());
@@ -413,10 +413,10 @@ private slots:
             }
             dialog->close();
         });
-        MainWindow window;
+        window::MainWindow window;
         QVERIFY(!window.onMainWindowCreated());
         QVERIFY(!window.isVisible());
-        QVERIFY(loginState().currentUserName.isEmpty());
+        QVERIFY(app::loginState().currentUserName.isEmpty());
         QCOMPARE(script.messages(), how == QLatin1String("refused") ? QStringList{kNotApproved} : QStringList());
     }
 
@@ -430,9 +430,9 @@ private slots:
             fillIn(*dialog, db::UserRole::Super, QStringLiteral("boss"), QStringLiteral("pw"));
             pressLogin(*dialog);
         });
-        MainWindow window;
+        window::MainWindow window;
         QVERIFY(window.onMainWindowCreated());
-        QCOMPARE(loginState().currentUserName, QStringLiteral("boss"));
+        QCOMPARE(app::loginState().currentUserName, QStringLiteral("boss"));
         QVERIFY(script.messages().isEmpty());
     }
 
@@ -441,8 +441,8 @@ private slots:
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        QVERIFY(saveClientConfiguration(config_, clientConfigurationPath()));
-        clientConfiguration() = ClientConfiguration();
+        QVERIFY(app::saveClientConfiguration(config_, app::clientConfigurationPath()));
+        app::clientConfiguration() = app::ClientConfiguration();
         testdb::addAccount(root_.get(), QStringLiteral("boss"), QStringLiteral("pw"), db::UserRole::Super, true);
         ui::DialogScript script;
 
@@ -458,7 +458,7 @@ private slots:
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* window = qobject_cast<MainWindow*>(w);
+                auto* window = qobject_cast<window::MainWindow*>(w);
                 if (window && window->isVisible()) {
                     poll.stop();
                     shownPages = 0;
@@ -474,12 +474,12 @@ private slots:
             }
         });
         poll.start();
-        const int exitCode = app::runProgram(*qApp);
+        const int exitCode = window::runProgram(*qApp);
         qputenv("XDG_CONFIG_HOME", oldHome);
         QCOMPARE(exitCode, 0);
         QCOMPARE(shownPages, 16);
-        QCOMPARE(loginState().currentUserName, QStringLiteral("boss"));
-        QVERIFY(!loginState().dbConnection);  // closed with the main window
+        QCOMPARE(app::loginState().currentUserName, QStringLiteral("boss"));
+        QVERIFY(!app::loginState().dbConnection);  // closed with the main window
         QVERIFY(script.messages().isEmpty());
     }
 

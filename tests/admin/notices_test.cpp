@@ -61,7 +61,7 @@ QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 class NoticesTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void addNotice(int xh, const QString& title, const QString& body = QStringLiteral("正文"),
@@ -98,7 +98,7 @@ private slots:
     }
     void init()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::resetTables(config_);
         testdb::openLoginConnection(config_);
         testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super);
@@ -390,7 +390,7 @@ private slots:
     {
         ui::DialogScript script;
         NoticeEditDialog dialog(NoticeEditDialog::Publish, QString());
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
         pressSubmit(&dialog);
         QCOMPARE(script.messages().size(), 1);

@@ -27,7 +27,7 @@ const QString kHost = QStringLiteral("一中");
 
 class OwnUnitPagesTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<PersonalInfoPage> page_;
 
     template <typename T>

@@ -41,10 +41,10 @@ const QStringList kTables = {"zvk_mxlb", "zvk_mxxm", "zvk_bmxxb", "zvk_xsbm", "z
 
 class PermissionsPageTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<PermissionsPage> page_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
     template <typename T = QPushButton>
     T* control(const char* name)
     {
@@ -318,8 +318,8 @@ private slots:
 
     void settingsSaveTakesEffectAtTheNextStart()
     {
-        QVERIFY(loadSystemSettings(conn()));  // what this run read at its start
-        const SystemSettings atStart = systemSettings();
+        QVERIFY(app::loadSystemSettings(conn()));  // what this run read at its start
+        const app::SystemSettings atStart = app::systemSettings();
         QCOMPARE(atStart.unitLoginOpen, QStringLiteral("Y"));
         ui::DialogScript script;
         page_->load();
@@ -334,14 +334,14 @@ private slots:
         control("按钮24")->click();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
         // The running program keeps what it read at its start.
-        QCOMPARE(systemSettings().unitLoginOpen, QStringLiteral("Y"));
-        QCOMPARE(systemSettings().titlePrefix, atStart.titlePrefix);
+        QCOMPARE(app::systemSettings().unitLoginOpen, QStringLiteral("Y"));
+        QCOMPARE(app::systemSettings().titlePrefix, atStart.titlePrefix);
 
         // The next start reads the new row on a connection of its own.
-        db::ConnectionPtr next = openDatabaseConnection();
+        db::ConnectionPtr next = app::openDatabaseConnection();
         QVERIFY(next);
-        QVERIFY(loadSystemSettings(next.get()));
-        const SystemSettings& s = systemSettings();
+        QVERIFY(app::loadSystemSettings(next.get()));
+        const app::SystemSettings& s = app::systemSettings();
         QCOMPARE(s.titlePrefix, QStringLiteral("新标题"));
         QCOMPARE(s.registrationOpensAt, QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
         QCOMPARE(s.registrationClosesAt, QDateTime(QDate(2026, 5, 31), QTime(0, 0)));
@@ -355,9 +355,9 @@ private slots:
         control<QRadioButton>("单选框14")->setChecked(true);
         control<QRadioButton>("单选框16")->setChecked(true);
         control("按钮24")->click();
-        QVERIFY(loadSystemSettings(next.get()));
-        QCOMPARE(systemSettings().unitLoginOpen, QStringLiteral("Y"));
-        QCOMPARE(systemSettings().selfRegistrationOpen, QStringLiteral("Y"));
+        QVERIFY(app::loadSystemSettings(next.get()));
+        QCOMPARE(app::systemSettings().unitLoginOpen, QStringLiteral("Y"));
+        QCOMPARE(app::systemSettings().selfRegistrationOpen, QStringLiteral("Y"));
     }
 
     void settingsSaveWithoutTheRowFails()
@@ -446,7 +446,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, typed);
         if (typed && *typed == QLatin1String("HASH"))
-            typed = loginState().currentUserPasswordHash;
+            typed = app::loginState().currentUserPasswordHash;
         addRowsEverywhere();
         const QMap<QString, qint64> before = tableCounts();
         ui::DialogScript script;

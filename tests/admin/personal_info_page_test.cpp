@@ -17,10 +17,10 @@ using admin::PersonalInfoPage;
 
 class PersonalInfoPageTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<PersonalInfoPage> page_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
     QLineEdit* box(const char* name) { return page_->findChild<QLineEdit*>(QString::fromUtf8(name)); }
     QPlainTextEdit* remark() { return page_->findChild<QPlainTextEdit*>(QStringLiteral("备注_编辑框11")); }
     void clickSave() { page_->findChild<QPushButton*>(QStringLiteral("修改个人信息_按钮8"))->click(); }
@@ -78,7 +78,7 @@ private slots:
     void saveWithANewPassword()
     {
         ui::DialogScript script;
-        const QString loginHash = loginState().currentUserPasswordHash;
+        const QString loginHash = app::loginState().currentUserPasswordHash;
         page_->load();
         box("姓名_编辑框4")->setText(QStringLiteral("李老师"));
         box("学校电话_编辑框7")->setText(QStringLiteral("0571-2"));
@@ -99,8 +99,8 @@ private slots:
         QCOMPARE(accountColumn(conn(), "unit1", "yhlx"), QStringLiteral("1"));
         QCOMPARE(accountColumn(conn(), "unit1", "sfsh"), QStringLiteral("Y"));
         // This run keeps what it read at login.
-        QCOMPARE(loginState().currentUserPasswordHash, loginHash);
-        QCOMPARE(loginState().currentUserUnit, QStringLiteral("第一中学"));
+        QCOMPARE(app::loginState().currentUserPasswordHash, loginHash);
+        QCOMPARE(app::loginState().currentUserUnit, QStringLiteral("第一中学"));
     }
 
     void differentPasswordsAreRefused()
@@ -188,7 +188,7 @@ private slots:
     {
         page_->load();
         box("姓名_编辑框4")->setText(QStringLiteral("正在改"));
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         page_->load();
         QCOMPARE(box("姓名_编辑框4")->text(), QStringLiteral("正在改"));
         testdb::openLoginConnection(config_);

@@ -39,10 +39,10 @@ int rowOf(const ui::ReportList* list, const QString& userName)
 
 class UnitAccountsPageTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<UnitAccountsPage> page_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
     ui::ReportList* list() { return page_->findChild<ui::ReportList*>(QStringLiteral("用户管理_超级列表框5")); }
     QPushButton* button(const char* name) { return page_->findChild<QPushButton*>(QString::fromUtf8(name)); }
     QLineEdit* searchBox() { return page_->findChild<QLineEdit*>(QStringLiteral("查找用户_编辑框4")); }

@@ -52,9 +52,9 @@ void clickSave(UserEditDialog& d) { child<QPushButton>(&d, "增加修改按钮")
 
 class UserEditDialogTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
 
 private slots:
     void initTestCase()

@@ -93,13 +93,13 @@ std::optional<QString> viewHtml(ui::WebView* view)
 
 class WebSitePageTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<window::MainWindow> window_;
 
     WebSitePage* page() { return static_cast<WebSitePage*>(window_->page(app::WebSite)); }
     QWidget* viewWidget() { return window_->findChild<QWidget*>(QStringLiteral("超文本浏览框1")); }
-    void useAddress(const QString& address) { clientConfiguration().associationWebAddress = address; }
+    void useAddress(const QString& address) { app::clientConfiguration().associationWebAddress = address; }
     // Shows page 官方网站 through the dispatcher, coming from the notices.
     void showWebPage()
     {
@@ -122,7 +122,7 @@ private slots:
         testdb::openLoginConnection(config_);
         root_ = testdb::rootConnection(config_.databaseName);
         testdb::addAccount(root_.get(), QStringLiteral("j1"), QStringLiteral("pw"), db::UserRole::Judge, true);
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<window::MainWindow>();
         window_->setLoginRunner([](QWidget*) {
             testdb::setLoggedIn(QStringLiteral("j1"), db::UserRole::Judge);
             return true;

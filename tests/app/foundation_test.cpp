@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using app::ClientConfiguration;
+
 class FoundationTest : public QObject {
     Q_OBJECT
 private slots:
@@ -102,17 +104,17 @@ private slots:
         c.databaseName = QStringLiteral("tarvix");
         c.associationWebAddress = QStringLiteral("https://association.example.org/");
         c.pictureFtpPassword = QStringLiteral("ftp-secret");
-        QVERIFY(saveClientConfiguration(c, path));
+        QVERIFY(app::saveClientConfiguration(c, path));
         QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
-        const ClientConfiguration back = loadClientConfiguration(path);
+        const ClientConfiguration back = app::loadClientConfiguration(path);
         QCOMPARE(back.databaseServer, c.databaseServer);
         QCOMPARE(back.databasePort, 3307u);
         QCOMPARE(back.databasePassword, c.databasePassword);
         QCOMPARE(back.associationWebAddress, c.associationWebAddress);
         QCOMPARE(back.pictureFtpPassword, c.pictureFtpPassword);
         QCOMPARE(back.connectionParams().database, QStringLiteral("tarvix"));
-        QCOMPARE(loadClientConfiguration(dir.path() + QStringLiteral("/none.ini")).databaseServer, QString());
+        QCOMPARE(app::loadClientConfiguration(dir.path() + QStringLiteral("/none.ini")).databaseServer, QString());
     }
 };
 

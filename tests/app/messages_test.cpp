@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using app::ClientConfiguration;
+
 namespace {
 
 const QString kConnectionGone = QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
@@ -39,7 +41,7 @@ class MessagesTest : public QObject {
 
     void killLoginConnection()
     {
-        QVERIFY(root_->exec(QStringLiteral("kill %1").arg(loginState().dbConnection->threadId())).ok);
+        QVERIFY(root_->exec(QStringLiteral("kill %1").arg(app::loginState().dbConnection->threadId())).ok);
     }
     void login(const QString& role, const QString& user, const QString& password)
     {
@@ -116,7 +118,7 @@ private slots:
     }
     void init()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::resetTables(config_);
         testdb::openLoginConnection(config_);
         testdb::addAccount(root_.get(), QStringLiteral("admin"), QStringLiteral("adminpw"), db::UserRole::Super, true);

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using app::ClientConfiguration;
+
 namespace {
 
 // While it lives, files of this process may grow to bytes at most, and a
@@ -130,7 +132,7 @@ private slots:
         {
             FileSizeLimit limit(static_cast<rlim_t>(roomInBytes));
             QVERIFY(limit.active());
-            QVERIFY(!saveClientConfiguration(config, path, &error));
+            QVERIFY(!app::saveClientConfiguration(config, path, &error));
         }
         QVERIFY2(error.contains(path), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
@@ -138,12 +140,12 @@ private slots:
             QCOMPARE(readAll(path), earlier);
 
         // With room, the same write.
-        QVERIFY2(saveClientConfiguration(config, path, &error), qPrintable(error));
+        QVERIFY2(app::saveClientConfiguration(config, path, &error), qPrintable(error));
         QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                               QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tarvix.ini")});
-        const ClientConfiguration back = loadClientConfiguration(path);
+        const ClientConfiguration back = app::loadClientConfiguration(path);
         QCOMPARE(back.databasePassword, config.databasePassword);
         QCOMPARE(back.associationPostalAddress, config.associationPostalAddress);
         QCOMPARE(back.databaseCaFile, dir.filePath(QStringLiteral("ca.pem")));

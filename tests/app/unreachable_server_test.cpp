@@ -38,6 +38,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+using app::ClientConfiguration;
+
 namespace {
 const QString kLostLine = QStringLiteral("与数据库服务器的连接已断开，请稍后再试。");
 
@@ -154,7 +156,7 @@ const QList<std::pair<const char*, PageAction>>& pageActions()
         {"registration: another category's form and athletes",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
@@ -258,7 +260,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
         {"registration: athlete entry dialog",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
@@ -267,7 +269,7 @@ const QList<std::pair<const char*, DialogAction>>& dialogActions()
         {"registration: member fee dialog",
          {[] {
               logInAsUnit();
-              return opened<RegistrationPage>([](RegistrationPage* p) {
+              return opened<registration::RegistrationPage>([](registration::RegistrationPage* p) {
                   p->load();
                   chooseRow(p, "模型类别_超级列表框2", 0);
               });
@@ -341,7 +343,7 @@ void addCompetition()
     regtest::addForm(QStringLiteral("u_a"), QStringLiteral("A"), 1, QStringLiteral("第一中学"), QString());
     regtest::addForm(QStringLiteral("u_b"), QStringLiteral("A"), 2, QStringLiteral("第二中学"), QString());
     regtest::addForm(QStringLiteral("u_a"), QStringLiteral("B"), 1, QStringLiteral("第一中学"), QString());
-    db::Connection* c = loginConnection();
+    db::Connection* c = app::loginConnection();
     const resultsdata::Athlete athletes[] = {
         {QStringLiteral("u_a"), QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("男"), 1, {}},
         {QStringLiteral("u_a"), QStringLiteral("A002"), QStringLiteral("李四"), QStringLiteral("女"), 1, {}},
@@ -394,16 +396,16 @@ private slots:
         config_ = server_->freshDatabase(QStringLiteral("t_unreachable_server"));
         QVERIFY(!config_.databaseName.isEmpty());
         testdb::openLoginConnection(config_);
-        testdb::addAccount(loginConnection(), QStringLiteral("admin"), QStringLiteral("adminpw"),
+        testdb::addAccount(app::loginConnection(), QStringLiteral("admin"), QStringLiteral("adminpw"),
                            QStringLiteral("3"), true);
         for (const auto& [user, unit] : {std::pair{"u_a", "第一中学"}, std::pair{"u_b", "第二中学"},
                                          std::pair{"u_c", "实验小学"}})
-            admintest::insertAccount(loginConnection(), {QString::fromUtf8(user), QStringLiteral("老师"),
+            admintest::insertAccount(app::loginConnection(), {QString::fromUtf8(user), QStringLiteral("老师"),
                                                          QString::fromUtf8(unit), QStringLiteral("Y")});
         admintest::UnitAccount judge{QStringLiteral("j_1"), QStringLiteral("裁判"), QStringLiteral("协会"),
                                      QStringLiteral("Y")};
         judge.role = QStringLiteral("2");
-        admintest::insertAccount(loginConnection(), judge);
+        admintest::insertAccount(app::loginConnection(), judge);
         addCompetition();
         testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
     }
@@ -411,14 +413,14 @@ private slots:
     {
         QVERIFY(server_->isRunning() || server_->start());
         // A main window closes the login connection as it goes.
-        if (!loginConnection())
+        if (!app::loginConnection())
             testdb::openLoginConnection(config_);
         testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
         nextUserAction();
     }
     void cleanupTestCase()
     {
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         server_.reset();
     }
 
@@ -498,7 +500,7 @@ private slots:
     // emptied by its loader.
     void pageShownWhileTheServerIsDownStaysAsItWas()
     {
-        MainWindow window;
+        window::MainWindow window;
         window.setLoginRunner([](QWidget*) {
             testdb::setLoggedIn(QStringLiteral("admin"), QStringLiteral("3"));
             return true;

@@ -17,6 +17,11 @@
 #include <QtTest>
 #include <stdexcept>
 
+using app::ClientConfiguration;
+using app::SheetExportJob;
+using app::WorkerContext;
+using app::WorkerJob;
+
 namespace {
 
 // Records what arrives on the user-interface thread, and where it ran.
@@ -53,21 +58,21 @@ private slots:
     void initTestCase()
     {
         config_ = testdb::freshDatabase();
-        resetSessionState();
+        app::resetSessionState();
         testdb::openLoginConnection(config_);
     }
 
     void cleanup()
     {
-        cancelAllWorkerJobs();
-        QVERIFY(waitForAllWorkerJobs(30000));
+        app::cancelAllWorkerJobs();
+        QVERIFY(app::waitForAllWorkerJobs(30000));
         QCoreApplication::processEvents();
-        clientConfiguration() = config_;
+        app::clientConfiguration() = config_;
     }
 
     void runsOnItsOwnThreadAndConnection()
     {
-        const qint64 loginSession = static_cast<qint64>(loginConnection()->threadId());
+        const qint64 loginSession = static_cast<qint64>(app::loginConnection()->threadId());
         QThread* bodyThread = nullptr;
         db::Connection* bodyConnection = nullptr;
         qint64 bodySession = 0;
@@ -85,7 +90,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
 
         QVERIFY(bodyThread && bodyThread != qApp->thread());
-        QVERIFY(bodyConnection && bodyConnection != loginConnection());
+        QVERIFY(bodyConnection && bodyConnection != app::loginConnection());
         QVERIFY(bodySession > 0);
         QVERIFY(bodySession != loginSession);
         QVERIFY(rx.allOnUiThread);
@@ -100,7 +105,8 @@ private slots:
         db::ConnectionPtr root = testdb::rootConnection();
         QTRY_COMPARE_WITH_TIMEOUT(root->query(QStringLiteral("select count(*) n from information_schema.processlist where id=?"),
                                               {bodySession}).readInt(QStringLiteral("n")), qint64(0), 10000);
-        QVERIFY(db::runQuery(loginConnection(), QStringLiteral("select 1 one")).readInt(QStringLiteral("one")) == 1);
+        QVERIFY(db::runQuery(app::loginConnection(), QStringLiteral("select 1 one")).readInt(QStringLiteral("one")) ==
+                1);
     }
 
     void textsReachThePage()
@@ -145,7 +151,7 @@ private slots:
                                 QStringLiteral("男"), QStringLiteral("第一中学"), QStringLiteral("小学"),
                                 QStringLiteral("101.四驱车"), QString(), i < 3 ? QString::number(i * 10) : QString()});
         job.rowProgress = true;
-        WorkerJob* worker = startSheetExport(&page, label, job);
+        WorkerJob* worker = app::startSheetExport(&page, label, job);
         QSignalSpy finished(worker, &WorkerJob::finished);
         QVERIFY(finished.wait(30000));
         QCOMPARE(label->text(), QStringLiteral("导出成功，已导出3条!"));
@@ -175,7 +181,7 @@ private slots:
         job.path = dir.filePath(QStringLiteral("没有的文件夹/检录单.xls"));
         job.templ = exchange::TemplateId::RollCallExport;
         job.titles = exchange::templateTitles(exchange::TemplateId::RollCallExport);
-        WorkerJob* worker = startSheetExport(&page, nullptr, job);
+        WorkerJob* worker = app::startSheetExport(&page, nullptr, job);
         QSignalSpy finished(worker, &WorkerJob::finished);
         QVERIFY(finished.wait(30000));
         QCOMPARE(script.shown().size(), 1);
@@ -207,17 +213,17 @@ private slots:
         });
         rx.attach(looping);
         QVERIFY(started.tryAcquire(1, 30000));
-        QCOMPARE(runningWorkerJobCount(), 2);
+        QCOMPARE(app::runningWorkerJobCount(), 2);
 
         // A job that does not look at the flag keeps the wait from ending.
-        cancelAllWorkerJobs();
+        app::cancelAllWorkerJobs();
         QVERIFY(looping->isCancelled() && blocked->isCancelled());
         QVERIFY(looping->wait(30000));
-        QVERIFY(!waitForAllWorkerJobs(50));
-        QCOMPARE(runningWorkerJobCount(), 1);
+        QVERIFY(!app::waitForAllWorkerJobs(50));
+        QCOMPARE(app::runningWorkerJobCount(), 1);
         hold.release();
-        QVERIFY(waitForAllWorkerJobs(30000));
-        QCOMPARE(runningWorkerJobCount(), 0);
+        QVERIFY(app::waitForAllWorkerJobs(30000));
+        QCOMPARE(app::runningWorkerJobCount(), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
         QCOMPARE(rx.texts, QStringList{QStringLiteral("message:cancelled")});
@@ -227,7 +233,7 @@ private slots:
     {
         ClientConfiguration bad = config_;
         bad.databasePort = 1;  // nothing listens there
-        clientConfiguration() = bad;
+        app::clientConfiguration() = bad;
         Receiver rx;
         bool queryFailed = false;
         WorkerJob* job = WorkerJob::start([&queryFailed](WorkerContext& ctx) {
@@ -251,7 +257,7 @@ private slots:
         rx.attach(job);
         QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
         QCOMPARE(rx.texts, QStringList{QStringLiteral("progress:before")});
-        QCOMPARE(runningWorkerJobCount(), 0);
+        QCOMPARE(app::runningWorkerJobCount(), 0);
     }
 };
 

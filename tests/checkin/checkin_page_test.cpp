@@ -50,7 +50,7 @@ QDateTime day(int month, int d, int hour = 0) { return QDateTime(QDate(2026, mon
 class CheckInPageTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<checkin::CheckInPage> page_;
 
     template <typename T>
@@ -131,7 +131,7 @@ class CheckInPageTest : public QObject {
 private slots:
     void initTestCase()
     {
-        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        app::setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         config_ = testdb::freshDatabase();
         testdb::openLoginConnection(config_);
     }
@@ -175,7 +175,7 @@ private slots:
         addForm(kU1, QStringLiteral("C9"), 1, QStringLiteral("第一小学"), kHost);
         setSettingsPeriod(day(1, 1), day(1, 2), 30);  // closed: the page makes no period check
         logInAsHost();
-        loginState().serverNow = day(3, 9, 10);
+        app::loginState().serverNow = day(3, 9, 10);
     }
 
     void cleanup() { page_.reset(); }

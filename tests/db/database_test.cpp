@@ -26,7 +26,7 @@ void __attribute__((noinline)) fillStackWithDigits()
 
 class DatabaseTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr conn_;
 
 private slots:
@@ -546,7 +546,7 @@ private slots:
 
     void unreachableServerGivesNoConnection()
     {
-        ClientConfiguration bad = config_;
+        app::ClientConfiguration bad = config_;
         bad.databasePort = 1;  // nothing listens there
         db::DbError err;
         db::ConnectionPtr none = db::connectDatabase(bad.connectionParams(), &err);
@@ -558,12 +558,12 @@ private slots:
 
     void serverClockAndKeepAlive()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::openLoginConnection(config_);
-        QVERIFY(loginState().serverNow.isValid());
-        QVERIFY(qAbs(loginState().serverNow.secsTo(QDateTime::currentDateTime())) < 24 * 3600);
-        QVERIFY(db::runSql(loginConnection(), QStringLiteral("set names 'GBK' ")).ok);
-        resetSessionState();
+        QVERIFY(app::loginState().serverNow.isValid());
+        QVERIFY(qAbs(app::loginState().serverNow.secsTo(QDateTime::currentDateTime())) < 24 * 3600);
+        QVERIFY(db::runSql(app::loginConnection(), QStringLiteral("set names 'GBK' ")).ok);
+        app::resetSessionState();
     }
 };
 

@@ -25,7 +25,7 @@ const QString kLostLine = QStringLiteral("与数据库服务器的连接已断�
 
 class LostReplyTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     qint64 storedRows()
     {

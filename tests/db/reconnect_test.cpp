@@ -20,9 +20,9 @@ admin::notices::NoticeText notice(const QString& title) { return {title, QString
 class ReconnectTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testdb::PrivateServer> server_;
-    ClientConfiguration plain_;
+    app::ClientConfiguration plain_;
 
-    ClientConfiguration configFor(bool tls) const { return tls ? testdb::PrivateServer::overTls(plain_) : plain_; }
+    app::ClientConfiguration configFor(bool tls) const { return tls ? testdb::PrivateServer::overTls(plain_) : plain_; }
     qint64 count(const QString& where)
     {
         db::ConnectionPtr root = server_->rootConnection(plain_.databaseName);

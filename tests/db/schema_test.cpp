@@ -8,7 +8,7 @@
 
 class SchemaTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr app_;
 
 private slots:

@@ -21,7 +21,7 @@ QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 class ServerAccessTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     db::ConnectionParams appOver(const QString& host, const QString& caFile = {}) const
     {

@@ -21,7 +21,7 @@ namespace {
 
 // The entries of one unit in one category, in item order, into the entries
 // template (what the registration page's export worker does).
-void exportEntries(WorkerContext& ctx, const QString& path, const QString& unit, const QString& category)
+void exportEntries(app::WorkerContext& ctx, const QString& path, const QString& unit, const QString& category)
 {
     SheetExport out(path, TemplateId::EntriesExport, templateTitles(TemplateId::EntriesExport));
     if (!out.open()) {
@@ -104,10 +104,10 @@ QString importEntries(db::Connection* conn, const QString& path, const QString& 
 
 class SampleExchangeTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     QTemporaryDir dir_;
 
-    db::Connection* conn() { return loginConnection(); }
+    db::Connection* conn() { return app::loginConnection(); }
     void exec(const QString& sql, const QVariantList& values = {})
     {
         const db::SqlStatus st = db::runSql(conn(), sql, values);
@@ -116,11 +116,11 @@ class SampleExchangeTest : public QObject {
     QStringList runExport(const QString& path)
     {
         QStringList messages;
-        WorkerJob* job = WorkerJob::start([path](WorkerContext& ctx) {
+        app::WorkerJob* job = app::WorkerJob::start([path](app::WorkerContext& ctx) {
             exportEntries(ctx, path, QStringLiteral("unit1"), QStringLiteral("C1"));
         });
-        connect(job, &WorkerJob::messageReported, this, [&messages](const QString& t) { messages << t; });
-        QSignalSpy finished(job, &WorkerJob::finished);
+        connect(job, &app::WorkerJob::messageReported, this, [&messages](const QString& t) { messages << t; });
+        QSignalSpy finished(job, &app::WorkerJob::finished);
         if (!finished.wait(30000))
             messages << QStringLiteral("(job did not finish)");
         return messages;
@@ -130,7 +130,7 @@ private slots:
     void initTestCase()
     {
         config_ = testdb::freshDatabase();
-        resetSessionState();
+        app::resetSessionState();
         testdb::openLoginConnection(config_);
     }
 
@@ -143,7 +143,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY(waitForAllWorkerJobs(30000));
+        QVERIFY(app::waitForAllWorkerJobs(30000));
     }
 
     void entriesExportOnAWorker()

@@ -40,7 +40,7 @@ Cents cents(const char* text) { return centsFromDecimal(QString::fromLatin1(text
 class FeeDialogTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     template <typename T>
     static T* child(QWidget* root, const char* name)
@@ -510,7 +510,7 @@ private slots:
         addCategoryFee(kCat, QStringLiteral("50"));
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
         auto d = open(2);
-        loginState().dbConnection.reset();
+        app::loginState().dbConnection.reset();
         ui::DialogScript script;
         script.answerConfirm(true);
         upload(d.get(), 0);

@@ -31,7 +31,7 @@ const QString kCat2 = QStringLiteral("C2");
 class FeeSettingsTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     template <typename T>
     static T* child(QWidget* root, const char* name)

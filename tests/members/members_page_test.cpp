@@ -38,7 +38,7 @@ const QString kM3 = memberBorn(2014, 3);
 class MembersPageTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     template <typename T>
     static T* child(QWidget* root, const char* name)

@@ -63,7 +63,7 @@ private:
 class ShopTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     QString ftpRoot_;
     QTemporaryDir files_;
 
@@ -83,7 +83,7 @@ class ShopTest : public QObject {
     }
     FtpTarget ftp() const
     {
-        const ClientConfiguration& c = clientConfiguration();
+        const app::ClientConfiguration& c = app::clientConfiguration();
         return {c.pictureFtpHost, c.pictureFtpPort, c.pictureFtpAccount, c.pictureFtpPassword};
     }
     void choosePicture(ShopPage* page, const QString& path)
@@ -130,7 +130,7 @@ private slots:
     void init()
     {
         testdb::openLoginConnection(config_);
-        clientConfiguration() = config_;
+        app::clientConfiguration() = config_;
         testdb::resetTables(config_);
         QDir images(ftpRoot_ + QStringLiteral("/wwwroot/image"));
         for (const QString& f : images.entryList(QDir::Files))
@@ -196,7 +196,7 @@ private slots:
         QFETCH(QString, message);
         exec(QStringLiteral("insert into zvk_mxcglb (nocp) values ('OLD')"));
         // No FTP server would answer: a refusal must come before any connection.
-        clientConfiguration().pictureFtpPort = 1;
+        app::clientConfiguration().pictureFtpPort = 1;
         ShopPage page;
         page.load();
         choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
@@ -244,11 +244,11 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("old picture");
         } else if (kind == QLatin1String("password")) {
-            clientConfiguration().pictureFtpPassword = QStringLiteral("wrong");
+            app::clientConfiguration().pictureFtpPassword = QStringLiteral("wrong");
         } else {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
-            clientConfiguration().pictureFtpPort = closed.serverPort();
+            app::clientConfiguration().pictureFtpPort = closed.serverPort();
         }
         ShopPage page;
         page.load();
@@ -358,7 +358,7 @@ private slots:
         HttpResponder responder(good ? "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
                                            QByteArray::number(picture.size()) + "\r\n\r\n" + picture
                                      : QByteArray("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
-        clientConfiguration().shopSamplePictureAddress = responder.address();
+        app::clientConfiguration().shopSamplePictureAddress = responder.address();
         ShopPage page;
         page.load();
         QVERIFY(page.waitForJobs(20000));

@@ -17,7 +17,7 @@
 
 namespace regtest {
 
-inline db::Connection* conn() { return loginConnection(); }
+inline db::Connection* conn() { return app::loginConnection(); }
 
 inline void exec(const QString& sql, const QVariantList& values = {})
 {
@@ -170,7 +170,7 @@ inline const QString kFormUpdatesRefused =
 // connection goes through a proxy while it lives.
 class TotalsFault {
 public:
-    TotalsFault(const ClientConfiguration& config, bool commitLost)
+    TotalsFault(const app::ClientConfiguration& config, bool commitLost)
         : trigger_(config.databaseName, commitLost ? QString() : kFormUpdatesRefused)
     {
         if (commitLost)
@@ -199,7 +199,7 @@ inline void resetServerNow() { exec(QStringLiteral("set timestamp = default")); 
 // The registration period of the settings row as loaded at login.
 inline void setSettingsPeriod(const QDateTime& opens, const QDateTime& closes, int maxEntrants = 30)
 {
-    SystemSettings& s = systemSettings();
+    app::SystemSettings& s = app::systemSettings();
     s.registrationOpensAt = opens;
     s.registrationClosesAt = closes;
     s.maxEntrantsPerCategory = maxEntrants;

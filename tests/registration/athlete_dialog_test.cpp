@@ -106,7 +106,7 @@ private:
 class AthleteDialogTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     EntryFormContext ctx_;
     std::unique_ptr<ui::CellGrid> pageGrid_;
     std::unique_ptr<QLineEdit> countBox_;
@@ -237,7 +237,7 @@ private slots:
                             "('个人会员', '学生会员', 100, '/9/10/11/'), ('个人会员', '成人会员', 80, '/10/12/'), "
                             "('单位会员', '', 500, '/30/')"));
         testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"), kHost);
-        systemSettings().maxEntrantsPerCategory = 30;
+        app::systemSettings().maxEntrantsPerCategory = 30;
         openForm(kCat, QStringLiteral("Y"), 2);
     }
 
@@ -840,7 +840,7 @@ private slots:
     // once all of them wait for it (or after a while, if some never get there).
     static void raceBehindTheCategoryLock(const std::function<void(int)>& client, int clients)
     {
-        db::ConnectionPtr holder = openDatabaseConnection();
+        db::ConnectionPtr holder = app::openDatabaseConnection();
         QVERIFY(holder->beginTransaction());
         QVERIFY(holder->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {kCat}).isValid());
         std::vector<std::thread> threads;
@@ -872,7 +872,7 @@ private slots:
             AthleteSaveResult results[2];
             raceBehindTheCategoryLock(
                 [&](int i) {
-                    db::ConnectionPtr own = openDatabaseConnection();
+                    db::ConnectionPtr own = app::openDatabaseConnection();
                     results[i] = saveAthlete(own.get(), clientAdd(i == 0 ? kU1 : kU2, QStringLiteral("RACE1"),
                                                                   i == 0 ? QStringLiteral("甲") : QStringLiteral("乙")));
                 },
@@ -899,7 +899,7 @@ private slots:
         std::vector<AthleteSaveResult> results(clients);
         raceBehindTheCategoryLock(
             [&](int i) {
-                db::ConnectionPtr own = openDatabaseConnection();
+                db::ConnectionPtr own = app::openDatabaseConnection();
                 results[i] = saveAthlete(own.get(), clientAdd(kU1, QStringLiteral("LIM%1").arg(i),
                                                               QStringLiteral("选手%1").arg(i), limit));
             },
@@ -920,7 +920,7 @@ private slots:
         // Through the dialog: an add at the limit is refused with its text;
         // changing an athlete adds none and is saved.
         recount(kU1, kCat);
-        systemSettings().maxEntrantsPerCategory = limit;
+        app::systemSettings().maxEntrantsPerCategory = limit;
         ui::DialogScript script;
         auto add = dialog(1);
         fill(add.get(), QStringLiteral("LIM-X"), QStringLiteral("丙"), kKid2);

@@ -98,7 +98,7 @@ ImportOutcome importSheetRows(const QList<QStringList>& rows)
 class RegistrationPageTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<RegistrationPage> page_;
 
     template <typename T>
@@ -164,7 +164,7 @@ class RegistrationPageTest : public QObject {
 private slots:
     void initTestCase()
     {
-        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        app::setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         config_ = testdb::freshDatabase();
         testdb::openLoginConnection(config_);
     }
@@ -204,7 +204,7 @@ private slots:
         addVenue(kUpper, kHost, QStringLiteral("Y"), QString());
         setSettingsPeriod(day(1, 1), day(12, 31), 30);
         testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"), kHost);
-        loginState().serverNow = day(3, 9, 10);
+        app::loginState().serverNow = day(3, 9, 10);
         setServerNow(day(3, 9, 10));
     }
 
@@ -212,7 +212,7 @@ private slots:
     {
         page_.reset();
         resetServerNow();
-        waitForAllWorkerJobs();
+        app::waitForAllWorkerJobs();
     }
 
     // ------------------------------------------------------- the category
@@ -478,7 +478,7 @@ private slots:
         openPageOn(kCat);
         grid()->setCurrentCell(0, 1);
         // The server's clock, read at the check, not the login's date.
-        loginState().serverNow = day(3, 15);
+        app::loginState().serverNow = day(3, 15);
         setServerNow(today);
         ui::DialogScript script;
         bool dialogOpened = false;

@@ -445,7 +445,7 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    setUpApplication(app);
+    app::setUpApplication(app);
     RegistrationRulesTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -179,7 +179,7 @@ QStringList storedOrders(const QStringList& numbers)
 class ReportPagesTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     QTemporaryDir dir_;
 
 private slots:
@@ -485,7 +485,7 @@ private slots:
             }
             std::atomic<int> saved{0};
             const auto save = [&saved](const QList<reports::CustomOrderValue>& values) {
-                db::ConnectionPtr c = openDatabaseConnection();
+                db::ConnectionPtr c = app::openDatabaseConnection();
                 if (c && reports::saveCustomOrders(c.get(), QStringLiteral("A"), QStringLiteral("01"), kH1, values).saved)
                     ++saved;
             };
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(root->beginTransaction());
         // Hold 二中's entries so that the save waits after locking 一中's.
         QVERIFY(root->query(QStringLiteral("select * from zvk_xsbm where yhm='u2' for update")).isValid());
-        db::ConnectionPtr saver = openDatabaseConnection();
+        db::ConnectionPtr saver = app::openDatabaseConnection();
         const unsigned long id = saver->threadId();
         reports::CustomOrderSave outcome;
         std::thread save([&] {
@@ -677,10 +677,10 @@ private slots:
         QCOMPARE(script.lastMessage(), QStringLiteral("请选择生成条件！"));
         page->categoryList()->selectRow(rowWith(page->categoryList(), 0, QStringLiteral("A")));
         page->schoolList()->selectRow(0);
-        WorkerJob* job = page->onProgramBookAddAthletesClicked();
+        app::WorkerJob* job = page->onProgramBookAddAthletesClicked();
         QVERIFY(job);
         QVERIFY(!page->addAthletesButton()->isEnabled());
-        QSignalSpy done(job, &WorkerJob::finished);
+        QSignalSpy done(job, &app::WorkerJob::finished);
         QVERIFY(done.wait(30000));
         QVERIFY(page->addAthletesButton()->isEnabled());
         const QString expected =
@@ -700,7 +700,7 @@ private slots:
         page->categoryList()->selectRow(rowWith(page->categoryList(), 0, QStringLiteral("C")));
         page->schoolList()->selectRow(0);
         job = page->onProgramBookAddAthletesClicked();
-        QSignalSpy doneAgain(job, &WorkerJob::finished);
+        QSignalSpy doneAgain(job, &app::WorkerJob::finished);
         QVERIFY(doneAgain.wait(30000));
         QCOMPARE(page->textBox()->programBookText(), reports::athleteListHeading() + QStringLiteral("\r\n"));
         // Leaving the sub page and coming back empties the text.
@@ -897,7 +897,7 @@ private slots:
         // An empty grid: the titles alone.
         const QString empty = dir_.filePath(QStringLiteral("空检录单.xls"));
         script.answerSaveFile(empty);
-        WorkerJob* job = page->onExportRollCallSheetClicked();
+        app::WorkerJob* job = page->onExportRollCallSheetClicked();
         QVERIFY(job && job->wait(60000));
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
         QTRY_COMPARE(page->findChild<QLabel*>(QStringLiteral("标签54"))->text(), QStringLiteral("导出成功，已导出0条!"));
@@ -940,7 +940,7 @@ private slots:
         apply(page->selection(), QStringLiteral("item:01"));
         const QString path = dir_.filePath(QStringLiteral("成绩记录单.xls"));
         script.answerSaveFile(path);
-        WorkerJob* job = page->onExportScoreSheetClicked();
+        app::WorkerJob* job = page->onExportScoreSheetClicked();
         QVERIFY(job && job->wait(60000));
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
         const auto rows = independent::csvRows(path);
@@ -998,7 +998,7 @@ private slots:
 
         const QString students = dir_.filePath(QStringLiteral("学生报名.xls"));
         script.answerSaveFile(students);
-        WorkerJob* job = page->onExportStudentEntriesClicked();
+        app::WorkerJob* job = page->onExportStudentEntriesClicked();
         QVERIFY(job);
         page->sexButton(0)->click();  // the running export keeps its copy of the query
         QVERIFY(job->wait(60000));
@@ -1017,13 +1017,13 @@ private slots:
         QCOMPARE(a1, (QStringList{"a1", "张一", "男", "一中", "小学", "", kH1, "A", "01", "弹射飞机", "", ""}));
 
         // An unreachable server: the failure, not a success.
-        const QString password = clientConfiguration().databasePassword;
-        clientConfiguration().databasePassword = QStringLiteral("wrong");
+        const QString password = app::clientConfiguration().databasePassword;
+        app::clientConfiguration().databasePassword = QStringLiteral("wrong");
         const QString unreachable = dir_.filePath(QStringLiteral("连不上.xls"));
         script.answerSaveFile(unreachable);
         job = page->onExportStudentEntriesClicked();
         QVERIFY(job && job->wait(60000));
-        clientConfiguration().databasePassword = password;
+        app::clientConfiguration().databasePassword = password;
         QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！")));
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);
     }
@@ -1065,7 +1065,7 @@ private slots:
             kept.write("kept");
         }
         script.answerSaveFile(path);
-        WorkerJob* job = page->onExportStudentEntriesClicked();
+        app::WorkerJob* job = page->onExportStudentEntriesClicked();
         QVERIFY(job && job->wait(120000));
         QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
         QCOMPARE(script.lastShown().kind, ui::MessageKind::Error);

@@ -31,7 +31,7 @@ using resultlists::ListHeading;
 using resultlists::ResultsPage;
 
 namespace {
-db::Connection* conn() { return loginConnection(); }
+db::Connection* conn() { return app::loginConnection(); }
 
 const QDateTime kPrinted(QDate(2024, 5, 6), QTime(9, 5, 7));
 
@@ -88,7 +88,7 @@ QString printedPdf(ui::PrintCapture& capture)
 class ResultListsTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     QTemporaryDir dir_;
 
 private slots:
@@ -287,7 +287,8 @@ private slots:
         // Entry numbers print in full on the result list; scores as stored.
         QVERIFY(lines.join('\n').contains(QStringLiteral("1 330102201005061234 选手4 女 O'Neil学校 初中 9.5 19 1")));
         QVERIFY(lines.last().startsWith(QStringLiteral("裁判长： 成统裁判： 打印日期：") +
-                                        QString::number(loginState().serverNow.date().year()) + QStringLiteral("年")));
+                                        QString::number(app::loginState().serverNow.date().year()) +
+                                        QStringLiteral("年")));
 
         testui::findNamed<QTabWidget>(&page, QStringLiteral("高级选择夹5"))->setCurrentIndex(1);
         panel->onPrintTeamAwardListClicked();
@@ -298,7 +299,7 @@ private slots:
         // Individual export: the two score columns, then 名次 and 奖级.
         const QString plain = dir_.filePath(QStringLiteral("成绩.xls"));
         script.answerSaveFile(plain);
-        WorkerJob* job = panel->onExportResultsClicked();
+        app::WorkerJob* job = panel->onExportResultsClicked();
         QVERIFY(job);
         QVERIFY(job->wait(60000));
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
@@ -376,7 +377,7 @@ private slots:
 
         const QString individual = dir_.filePath(QStringLiteral("成绩.xls"));
         script.answerSaveFile(individual);
-        WorkerJob* job = page.listsPanel()->onExportResultsClicked();
+        app::WorkerJob* job = page.listsPanel()->onExportResultsClicked();
         QVERIFY(job && job->wait(60000));
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
         const auto rows = independent::csvRows(individual);
@@ -417,7 +418,7 @@ private slots:
         testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"))->selectRow(0);
         const QString path = dir_.filePath(QStringLiteral("宽.xls"));
         script.answerSaveFile(path);
-        WorkerJob* job = page.listsPanel()->onExportTeamResultsClicked();
+        app::WorkerJob* job = page.listsPanel()->onExportTeamResultsClicked();
         QVERIFY(job && job->wait(60000));
         QTRY_COMPARE(script.lastMessage(), QStringLiteral("恭喜您，导出成功！"));
         const auto rows = independent::csvRows(path);
@@ -442,10 +443,10 @@ private slots:
         testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"))->selectRow(0);
         script.answerSaveFile(QString());
         QCOMPARE(page.listsPanel()->onExportResultsClicked(), nullptr);
-        QCOMPARE(runningWorkerJobCount(), 0);
+        QCOMPARE(app::runningWorkerJobCount(), 0);
         // An unwritable path: the template write fails, with the reason.
         script.answerSaveFile(QStringLiteral("/nonexistent-dir/x.xls"));
-        WorkerJob* job = page.listsPanel()->onExportResultsClicked();
+        app::WorkerJob* job = page.listsPanel()->onExportResultsClicked();
         QVERIFY(job && job->wait(60000));
         QTRY_VERIFY(script.lastMessage().startsWith(QStringLiteral("导出数据失败！\n")));
     }

@@ -48,7 +48,7 @@ class CompositeFormulasTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const ClientConfiguration config = testdb::freshDatabase();
+        const app::ClientConfiguration config = testdb::freshDatabase();
         root_ = testdb::rootConnection(config.databaseName);
         QVERIFY(root_->exec(QStringLiteral("CREATE TABLE formula_scratch (id INT PRIMARY KEY, "
                                            "cj1 FLOAT NULL, cj2 FLOAT NULL, cj3 FLOAT NULL, cj4 FLOAT NULL, "

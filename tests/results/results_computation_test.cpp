@@ -19,7 +19,7 @@
 using namespace resultsdata;
 
 namespace {
-db::Connection* conn() { return loginConnection(); }
+db::Connection* conn() { return app::loginConnection(); }
 
 QString text(const QString& sql, const QVariantList& values = {}) { return scalar(conn(), sql, values); }
 
@@ -44,7 +44,7 @@ void setRules(const QString& order, int scope, int partition, const QString& ite
 class ResultsComputationTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
 
     // Three units with forms (two schools at host unit 甲, one at 乙), one
     // unit without a form, athletes a..i in two groups, and n not valid.
@@ -438,8 +438,8 @@ private slots:
         const QString single = columnOf(QStringLiteral("CONCAT_WS('/', pm, jjm, ttpm, ttmch, ttmc, ttjj)"));
         exec(conn(), QStringLiteral("UPDATE zvk_cjb SET ") + spoil);
 
-        db::ConnectionPtr first = openDatabaseConnection();
-        db::ConnectionPtr second = openDatabaseConnection();
+        db::ConnectionPtr first = app::openDatabaseConnection();
+        db::ConnectionPtr second = app::openDatabaseConnection();
         results::RunOutcome secondOutcome;
         std::thread other;
         const results::RunOutcome firstOutcome = once(first.get(), [&] {
@@ -456,8 +456,8 @@ private slots:
     void correctionDuringARunSurvives()
     {
         teamFixture();
-        db::ConnectionPtr runner = openDatabaseConnection();
-        db::ConnectionPtr corrector = openDatabaseConnection();
+        db::ConnectionPtr runner = app::openDatabaseConnection();
+        db::ConnectionPtr corrector = app::openDatabaseConnection();
         results::RunOutcome saved;
         std::thread other;
         results::ScoreCorrection values{{55, 5}, 77, QStringLiteral("手改"), 3};
@@ -491,7 +491,7 @@ private slots:
         QVERIFY(results::computeTeamResults(conn(), QStringLiteral("A"), QStringLiteral("101")).done());
         exec(conn(), QStringLiteral("UPDATE zvk_cjb SET pm=pm+100, ttmc=9, ttjj='旧', ttpm=ttpm+10"));
         const QString before = columnOf(QStringLiteral("CONCAT_WS('/', pm, jjm, ttpm, ttmch, ttmc, ttjj)"));
-        db::ConnectionPtr victim = openDatabaseConnection();
+        db::ConnectionPtr victim = app::openDatabaseConnection();
         const unsigned long id = victim->threadId();
         const results::BeforeCommit kill = [id] {
             db::ConnectionPtr root = testdb::rootConnection();

@@ -30,10 +30,15 @@
 #include <functional>
 #include <memory>
 
+using results::PublicationPage;
+using results::ScoreCorrectionDialog;
+using results::TeamResultsPanel;
+using results::TeamScoreCorrectionDialog;
+
 using namespace resultsdata;
 
 namespace {
-db::Connection* conn() { return loginConnection(); }
+db::Connection* conn() { return app::loginConnection(); }
 QString text(const QString& sql, const QVariantList& values = {}) { return scalar(conn(), sql, values); }
 const QString kChooseItem = QStringLiteral("请选择模型子项目！");
 const QString kNotSaved = QStringLiteral("修改不成功!!!");
@@ -54,7 +59,7 @@ void whenDialogOpens(std::function<void(QDialog*)> action)
 class ResultsPageTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<resultlists::ResultsPage> page_;
     std::unique_ptr<ui::DialogScript> script_;
 
@@ -319,7 +324,7 @@ private slots:
         choose(QStringLiteral("A"), QStringLiteral("101"));
         grid()->setCurrentGridCell(1, 1);
         const QString before = text(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', sfzh, cj11, pm, ttpm) ORDER BY sfzh) FROM zvk_cjb"));
-        loginState().currentUserRole = db::UserRole::Unit;
+        app::loginState().currentUserRole = db::UserRole::Unit;
         child<QPushButton>(button.toUtf8().constData())->click();
         QCOMPARE(script_->lastMessage(), QStringLiteral("只有超级用户才能进行此操作！"));
         QVERIFY(script_->questions().isEmpty());
@@ -676,10 +681,10 @@ private slots:
     {
         PublicationPage publication;
         auto* link = testui::findNamed<QLabel>(&publication, QStringLiteral("透明标签117"));
-        systemSettings().publicationAddress = QStringLiteral("https://results.example.org/2024");
+        app::systemSettings().publicationAddress = QStringLiteral("https://results.example.org/2024");
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(script_->openedAddresses(), QStringList{QStringLiteral("https://results.example.org/2024")});
-        systemSettings().publicationAddress.clear();
+        app::systemSettings().publicationAddress.clear();
         QTest::mouseClick(testui::findNamed<QLabel>(&publication, QStringLiteral("透明标签100")), Qt::LeftButton);
         QCOMPARE(script_->openedAddresses().size(), 1);
         QVERIFY(testui::findNamed<ui::CellGrid>(&publication, QStringLiteral("高级表格8")));

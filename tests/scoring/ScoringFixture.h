@@ -8,7 +8,7 @@
 
 namespace scoringtest {
 
-inline db::Connection* conn() { return loginConnection(); }
+inline db::Connection* conn() { return app::loginConnection(); }
 
 inline void exec(const QString& sql, const QVariantList& values = {})
 {

@@ -80,7 +80,7 @@ QString today(int days) { return QDate::currentDate().addDays(days).toString(Qt:
 class ScoreEntryTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<ScoreEntryPage> page_;
     std::unique_ptr<ui::DialogScript> script_;
 
@@ -211,7 +211,7 @@ private slots:
 
     void cleanup()
     {
-        waitForAllWorkerJobs();
+        app::waitForAllWorkerJobs();
         page_.reset();
         QVERIFY2(script_->unexpected().isEmpty(), qPrintable(script_->unexpected().join('|')));
         script_.reset();
@@ -715,7 +715,7 @@ private slots:
     {
         addRecord("s5", "A", "01", "A006", {4, 5, 6});                      // locked
         addRecord("s2", "A", "01", "A003", {QVariant()}, QStringLiteral("N"));  // a record exists, shown open
-        loginState().serverNow = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+        app::loginState().serverNow = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
         openPage();
         chooseItem("A", "01");
         type("A001", {"75.23", " 8 ", "1e1"});  // complete
@@ -792,7 +792,7 @@ private slots:
         job.rows = {{QStringLiteral("s1"), QStringLiteral("A001"), {"1", "2", "3"}},
                     {QStringLiteral("s3"), QStringLiteral("A004"), {"1", "2", "3"}},    // at 二中
                     {QStringLiteral("s1"), QStringLiteral("nobody"), {"1", "2", "3"}}};  // no such entry
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
         QVERIFY(outcome.committed);
         QCOMPARE(outcome.stored, 1);
@@ -815,7 +815,7 @@ private slots:
         job.rows = {{QStringLiteral("s1"), QStringLiteral("Ａ101"), {"1", "2", "3"}},
                     {QStringLiteral("s1"), QStringLiteral("ａ101"), {"4", "5", "6"}},
                     {QStringLiteral("s1"), QStringLiteral("a001 "), {"7", "8", "9"}}};
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
         QVERIFY(outcome.committed);
         QCOMPARE(outcome.refused, std::vector<int>());
@@ -834,7 +834,7 @@ private slots:
         job.scope = scoring::entryScopeOf(db::UserRole::Unit, QStringLiteral("hu1"), kHost);
         for (const char* e : {"A001", "A002", "A006"})
             job.rows.push_back({e == QLatin1String("A006") ? "s5" : "s1", QString::fromLatin1(e), {"1", "2", "3"}});
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
         const unsigned long id = own->threadId();
         const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job, [&](int row) {
@@ -916,8 +916,8 @@ private slots:
         std::reverse(reversed.rows.begin(), reversed.rows.end());
         for (int round = 0; round < 3; ++round) {
             exec(QStringLiteral("delete from zvk_cjb"));
-            db::ConnectionPtr c1 = openDatabaseConnection();
-            db::ConnectionPtr c2 = openDatabaseConnection();
+            db::ConnectionPtr c1 = app::openDatabaseConnection();
+            db::ConnectionPtr c2 = app::openDatabaseConnection();
             scoring::UploadOutcome o1, o2;
             std::thread t1([&] { o1 = scoring::uploadScores(c1.get(), job); });
             std::thread t2([&] { o2 = scoring::uploadScores(c2.get(), round == 1 ? reversed : job); });
@@ -941,7 +941,7 @@ private slots:
         job.rows[3].scores = {QStringLiteral("3分")};
         job.rows[500].entryNumber = QStringLiteral("nobody");
         job.rows.push_back(job.rows[7]);  // the same entry twice
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
         QVERIFY(outcome.committed);
         QCOMPARE(outcome.stored, 1202);
@@ -961,8 +961,8 @@ private slots:
         scoring::UploadJob part = all;
         part.rows.resize(600);
         std::reverse(part.rows.begin(), part.rows.end());
-        db::ConnectionPtr c1 = openDatabaseConnection();
-        db::ConnectionPtr c2 = openDatabaseConnection();
+        db::ConnectionPtr c1 = app::openDatabaseConnection();
+        db::ConnectionPtr c2 = app::openDatabaseConnection();
         scoring::UploadOutcome o1, o2;
         std::thread t1([&] { o1 = scoring::uploadScores(c1.get(), part); });
         std::thread t2([&] { o2 = scoring::uploadScores(c2.get(), all); });
@@ -995,12 +995,12 @@ private slots:
         QVERIFY(!button("按钮4")->isEnabled());
         QCOMPARE(button("按钮4")->text(), QStringLiteral("正在上传……"));
 
-        cancelAllWorkerJobs();
+        app::cancelAllWorkerJobs();
         std::thread release([&] {
             QThread::msleep(300);
             blocker->rollback();
         });
-        QVERIFY(waitForAllWorkerJobs(20000));
+        QVERIFY(app::waitForAllWorkerJobs(20000));
         release.join();
         QCOMPARE(record("s1", "01", "A001"), QStringLiteral("1/2/3/hu1/Y"));
         QTRY_VERIFY(!page_->isUploadRunning());

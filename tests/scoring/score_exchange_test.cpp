@@ -98,7 +98,7 @@ QList<SheetCell> scoreRow(const QString& entry, const QList<SheetCell>& scores, 
 class ScoreExchangeTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<ScoreEntryPage> page_;
     std::unique_ptr<ui::DialogScript> script_;
     QTemporaryDir dir_;
@@ -140,7 +140,7 @@ class ScoreExchangeTest : public QObject {
         const int before = script_->messages().size();
         child<QPushButton>("按钮5")->click();
         QTRY_VERIFY_WITH_TIMEOUT(script_->messages().size() > before, 20000);
-        QVERIFY(waitForAllWorkerJobs(20000));
+        QVERIFY(app::waitForAllWorkerJobs(20000));
         QCoreApplication::processEvents();
     }
     void importFrom(const QString& file)
@@ -169,7 +169,7 @@ private slots:
 
     void cleanup()
     {
-        waitForAllWorkerJobs();
+        app::waitForAllWorkerJobs();
         QCoreApplication::processEvents();
         page_.reset();
         QVERIFY2(script_->unexpected().isEmpty(), qPrintable(script_->unexpected().join('|')));
@@ -221,7 +221,7 @@ private slots:
         script_->clear();
         script_->answerSaveFile(QString());
         child<QPushButton>("按钮5")->click();
-        QCOMPARE(runningWorkerJobCount(), 0);
+        QCOMPARE(app::runningWorkerJobCount(), 0);
         QVERIFY(script_->messages().isEmpty());
     }
 

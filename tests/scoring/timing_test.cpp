@@ -81,7 +81,7 @@ scoring::TimedRound roundOf(const QString& entry, int firstScore, const QStringL
 class TimingTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<ScoreEntryPage> page_;
     std::unique_ptr<ui::DialogScript> script_;
     std::unique_ptr<ui::PlainTextPrintCapture> printer_;
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(note.at(3), QStringLiteral("参赛编号：A001"));
         QCOMPARE(note.at(8), QStringLiteral("成绩1： 12"));
         QCOMPARE(note.at(9), QStringLiteral("时间1： 75.23"));
-        const QDateTime printed = loginState().serverNow;
+        const QDateTime printed = app::loginState().serverNow;
         QCOMPARE(note.at(13), QStringLiteral("打印时间：%1/%2/%3 %4:%5:%6")
                                   .arg(printed.date().year()).arg(printed.date().month()).arg(printed.date().day())
                                   .arg(printed.time().hour()).arg(printed.time().minute()).arg(printed.time().second()));
@@ -397,7 +397,7 @@ private slots:
 
         // Round 2 by another account: scrq and scyh stay, the note has the new time.
         testdb::setLoggedIn(QStringLiteral("root1"), db::UserRole::Super, QString(), QString());
-        loginState().serverNow = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+        app::loginState().serverNow = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
         grid()->setCurrentGridCell(row, 1);
         QVERIFY(withTimingWindow([&](TimingWindow* w) {
             QCOMPARE(on<QLabel>(w, "透明标签7")->text(), QStringLiteral("第2轮"));
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(script_->lastMessage(), QStringLiteral("成功"));
         QCOMPARE(record("s1", "02", "A001", "cj1, cj2, cj3, cj4, scyh, sfyx"), QStringLiteral("12/75.23/0/3723.45/hu1/Y"));
         QCOMPARE(scalar(QStringLiteral("select scrq from zvk_cjb where sfzh='A001'")), firstStored);
-        QVERIFY(loginState().serverNow.date().year() > 2001);
+        QVERIFY(app::loginState().serverNow.date().year() > 2001);
         QCOMPARE(grid()->scoreTexts(row), (QStringList{"12", "75.23", "0", "3723.45"}));
         QCOMPARE(printer_->pdfFiles().size(), 2);
         QCOMPARE(testpdf::foldedLines(printer_->pdfFiles().at(1)), testpdf::foldLines(printer_->texts().at(1)));
@@ -523,8 +523,8 @@ private slots:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             exec(QStringLiteral("delete from zvk_cjb"));
-            db::ConnectionPtr c1 = openDatabaseConnection();
-            db::ConnectionPtr c2 = openDatabaseConnection();
+            db::ConnectionPtr c1 = app::openDatabaseConnection();
+            db::ConnectionPtr c2 = app::openDatabaseConnection();
             scoring::SubmitOutcome o1, o2;
             std::thread t1([&] { o1 = scoring::submitTimedRound(c1.get(), roundOf("A001", 1, {"1", "11.1"})); });
             std::thread t2([&] { o2 = scoring::submitTimedRound(c2.get(), roundOf("A001", 1, {"2", "22.2"})); });
@@ -542,7 +542,7 @@ private slots:
 
     void uploadAndSubmissionOnOneEntry()
     {
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         scoring::UploadJob job;
         job.categoryCode = QStringLiteral("A");
         job.itemCode = QStringLiteral("02");
@@ -577,7 +577,7 @@ private slots:
 
     void lostConnectionStoresNothing()
     {
-        db::ConnectionPtr own = openDatabaseConnection();
+        db::ConnectionPtr own = app::openDatabaseConnection();
         db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
         const unsigned long id = own->threadId();
         const scoring::SubmitOutcome outcome = scoring::submitTimedRound(

@@ -23,7 +23,7 @@ using setup::VenuePickerDialog;
 
 class CategoryPageTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
     std::unique_ptr<ItemManagementPage> page_;
 
@@ -97,7 +97,7 @@ private slots:
         click("模型类别增加_按钮8");
 
         QCOMPARE(script.messages(), QStringList{QStringLiteral("添加成功!")});
-        const QString created = loginState().serverNow.date().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+        const QString created = app::loginState().serverNow.date().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
         QCOMPARE(rows(root_.get(), QStringLiteral("select lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq from zvk_mxlb")),
                  QStringList{QStringLiteral("AB|航空模型|Y|2026-03-01 00:00:00|2026-04-30 00:00:00|3|Y|") + created});
         QStringList venues = rows(root_.get(), QStringLiteral("select mxlb, dddw, qzcs, sfcy from zvk_mxjsdw"));
@@ -154,7 +154,7 @@ private slots:
         c.opensAt = c.closesAt = QDate(2026, 5, 1);
         // The second unit's name is too long for the venue table.
         const QList<setup::VenueChoice> venues{{QStringLiteral("一中"), true}, {QString(150, QLatin1Char('x')), false}};
-        setup::CategoryResult r = setup::addCategory(loginConnection(), c, venues, QDate(2026, 1, 1), true);
+        setup::CategoryResult r = setup::addCategory(app::loginConnection(), c, venues, QDate(2026, 1, 1), true);
         QCOMPARE(r.outcome, setup::CategoryOutcome::Failed);
         QVERIFY(r.error.isSet());
         QCOMPARE(count(root_.get(), "zvk_mxlb"), 0);
@@ -163,7 +163,7 @@ private slots:
 
         seedCategory(QStringLiteral("CD"));
         seedVenue(QStringLiteral("CD"), QStringLiteral("二中"), QStringLiteral("N"));
-        r = setup::modifyCategory(loginConnection(), QStringLiteral("CD"), c, venues, true);
+        r = setup::modifyCategory(app::loginConnection(), QStringLiteral("CD"), c, venues, true);
         QCOMPARE(r.outcome, setup::CategoryOutcome::Failed);
         QCOMPARE(rows(root_.get(), QStringLiteral("select lbmc from zvk_mxlb")), QStringList{"航空模型"});
         QCOMPARE(rows(root_.get(), QStringLiteral("select mxlb, dddw from zvk_mxjsdw")), QStringList{"CD|二中"});

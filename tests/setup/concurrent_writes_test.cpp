@@ -61,7 +61,7 @@ setup::ModelItemRecord item(const QString& categoryCode)
 
 class ConcurrentWritesTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr main_, left_, right_;
 
     qint64 orphanItems()

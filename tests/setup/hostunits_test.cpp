@@ -28,7 +28,7 @@ const QString kLinkA = QStringLiteral("第一中学|yz1");
 const QString kLinkB = QStringLiteral("第二中学|ez2");
 const QString kLinkC = QStringLiteral("实验小学|sx3");
 
-db::Connection* conn() { return loginConnection(); }
+db::Connection* conn() { return app::loginConnection(); }
 
 void exec(const QString& sql, const QVariantList& values = {})
 {
@@ -55,7 +55,7 @@ int count(const QString& sql, const QVariantList& values = {}) { return scalar(s
 class HostUnitsTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<HostUnitsPage> page_;
 
     template <typename T>

@@ -25,7 +25,7 @@ using setup::ItemManagementPage;
 
 class ItemEditorTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
     std::unique_ptr<ItemManagementPage> page_;
 

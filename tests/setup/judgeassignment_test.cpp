@@ -20,7 +20,7 @@ using setup::JudgeAssignmentDialog;
 namespace {
 const QString kJudge = QStringLiteral("cp1");
 
-db::Connection* conn() { return loginConnection(); }
+db::Connection* conn() { return app::loginConnection(); }
 
 void exec(const QString& sql, const QVariantList& values = {})
 {
@@ -73,7 +73,7 @@ QStringList assignmentsOf(const QString& judge, const QString& category)
 class JudgeAssignmentTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     std::unique_ptr<JudgeAssignmentDialog> dialog_;
 
     template <typename T>
@@ -369,7 +369,7 @@ private slots:
         }
         if (!emptyBox.isEmpty())
             dialog_->findChild<ui::GbkLineEdit*>(emptyBox)->clear();
-        loginState().currentUserRole = role;
+        app::loginState().currentUserRole = role;
         execute();
         QCOMPARE(script.messages(), QStringList{message});
         QCOMPARE(snapshot(), before);

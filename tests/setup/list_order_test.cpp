@@ -60,7 +60,7 @@ void selectRowWith(ui::ReportList* list, int column, const QString& text)
 class ListOrderTest : public QObject {
     Q_OBJECT
 
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void exec(const QString& sql)
@@ -117,7 +117,7 @@ private slots:
     void registrationCategories()
     {
         testdb::setLoggedIn(QStringLiteral("u1"), db::UserRole::Unit, QStringLiteral("一中"));
-        RegistrationPage page;
+        registration::RegistrationPage page;
         page.load();
         QCOMPARE(listColumn(named<ui::ReportList>(&page, "模型类别_超级列表框2"), 0),
                  QStringList({"CL", "HH", "HK"}));

@@ -24,7 +24,7 @@ const QColor kGrey(240, 240, 240);
 
 class VenuePickerTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void seedCategoryAB()

@@ -104,9 +104,9 @@ db::ConnectionPtr PrivateServer::rootConnection(const QString& database) const
     return db::connectDatabase(p);
 }
 
-ClientConfiguration PrivateServer::freshDatabase(const QString& name)
+app::ClientConfiguration PrivateServer::freshDatabase(const QString& name)
 {
-    ClientConfiguration c;
+    app::ClientConfiguration c;
     db::ConnectionPtr root = rootConnection();
     if (!root)
         return c;
@@ -129,7 +129,7 @@ ClientConfiguration PrivateServer::freshDatabase(const QString& name)
     return c;
 }
 
-ClientConfiguration PrivateServer::overTls(ClientConfiguration config)
+app::ClientConfiguration PrivateServer::overTls(app::ClientConfiguration config)
 {
     config.databaseServer = QStringLiteral("127.0.0.2");
     config.databaseCaFile = qEnvironmentVariable("TARVIX_TEST_TLS_CA");

@@ -35,9 +35,9 @@ public:
 
     // A new database with every table and the seed rows; settings with which
     // an application account reaches it over 127.0.0.1.
-    ClientConfiguration freshDatabase(const QString& name);
+    app::ClientConfiguration freshDatabase(const QString& name);
     // The same settings for 127.0.0.2, over TLS checked against the test CA.
-    static ClientConfiguration overTls(ClientConfiguration config);
+    static app::ClientConfiguration overTls(app::ClientConfiguration config);
     // The server owner's connection through the socket.
     db::ConnectionPtr rootConnection(const QString& database = {}) const;
 

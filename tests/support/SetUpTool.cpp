@@ -41,7 +41,7 @@ SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input,
 bool settingsReachDatabase(const QString& configPath)
 {
     db::DbError err;
-    db::ConnectionPtr app = db::connectDatabase(loadClientConfiguration(configPath).connectionParams(), &err);
+    db::ConnectionPtr app = db::connectDatabase(app::loadClientConfiguration(configPath).connectionParams(), &err);
     if (!app)
         qWarning("%s", qPrintable(err.message));
     return app && app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0;

@@ -290,10 +290,10 @@ bool StatementBreakingProxy::fromServer(Pair& pair)
     return true;
 }
 
-LoginThroughProxy::LoginThroughProxy(const ClientConfiguration& config)
+LoginThroughProxy::LoginThroughProxy(const app::ClientConfiguration& config)
     : config_(config), proxy_(config.databasePort)
 {
-    ClientConfiguration proxied = config;
+    app::ClientConfiguration proxied = config;
     proxied.databaseServer = QStringLiteral("127.0.0.1");
     proxied.databasePort = proxy_.port();
     openLoginConnection(proxied);

@@ -82,7 +82,7 @@ private:
 // configuration given.
 class LoginThroughProxy {
 public:
-    explicit LoginThroughProxy(const ClientConfiguration& config);
+    explicit LoginThroughProxy(const app::ClientConfiguration& config);
     ~LoginThroughProxy();
     LoginThroughProxy(const LoginThroughProxy&) = delete;
     LoginThroughProxy& operator=(const LoginThroughProxy&) = delete;
@@ -90,7 +90,7 @@ public:
     StatementBreakingProxy& proxy() { return proxy_; }
 
 private:
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     StatementBreakingProxy proxy_;
 };
 

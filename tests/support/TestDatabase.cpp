@@ -43,7 +43,7 @@ db::ConnectionPtr rootConnection(const QString& database)
     return c;
 }
 
-ClientConfiguration freshDatabase(const QString& name)
+app::ClientConfiguration freshDatabase(const QString& name)
 {
     const QString dbName = databaseNameFor(name);
     {
@@ -58,7 +58,7 @@ ClientConfiguration freshDatabase(const QString& name)
     if (!db::installSchema(onDb.get(), &error))
         qFatal("schema: %s", qPrintable(error));
 
-    ClientConfiguration c;
+    app::ClientConfiguration c;
     c.databaseServer = QStringLiteral("127.0.0.1");
     c.databasePort = env("TARVIX_TEST_PORT").toUInt();
     c.databaseAccount = env("TARVIX_TEST_APP_USER");
@@ -68,15 +68,15 @@ ClientConfiguration freshDatabase(const QString& name)
     return c;
 }
 
-void openLoginConnection(const ClientConfiguration& config)
+void openLoginConnection(const app::ClientConfiguration& config)
 {
-    clientConfiguration() = config;
-    loginState().dbConnection = openDatabaseConnection();
-    QVERIFY2(loginState().dbConnection, "login connection");
-    readServerClock(loginState().dbConnection.get());
+    app::clientConfiguration() = config;
+    app::loginState().dbConnection = app::openDatabaseConnection();
+    QVERIFY2(app::loginState().dbConnection, "login connection");
+    app::readServerClock(app::loginState().dbConnection.get());
 }
 
-void resetTables(const ClientConfiguration& config)
+void resetTables(const app::ClientConfiguration& config)
 {
     db::ConnectionPtr root = rootConnection(config.databaseName);
     db::ResultSet tables = root->query(QStringLiteral("show tables"));
@@ -128,7 +128,7 @@ void addAccount(db::Connection* connection, const QString& userName, const QStri
 
 void setLoggedIn(const QString& userName, const QString& role, const QString& unit, const QString& hostUnit)
 {
-    LoginState& s = loginState();
+    app::LoginState& s = app::loginState();
     s.currentUserName = userName;
     s.currentUserRole = role;
     s.currentUserUnit = unit;

@@ -11,7 +11,7 @@ namespace testdb {
 // Drops and recreates the database t_<name> with every table and the seed
 // rows; returns settings with which the application account reaches it.
 // name defaults to the test program's own name.
-ClientConfiguration freshDatabase(const QString& name = {});
+app::ClientConfiguration freshDatabase(const QString& name = {});
 
 // A connection with every right (the server owner's account, through the
 // socket), on the given database or none.
@@ -19,10 +19,10 @@ db::ConnectionPtr rootConnection(const QString& database = {});
 
 // Sets the run's configuration to config, opens the login connection with
 // it and reads the server clock: what the login dialog does at start-up.
-void openLoginConnection(const ClientConfiguration& config);
+void openLoginConnection(const app::ClientConfiguration& config);
 
 // Empties every table and puts the seed rows back (faster than a new database).
-void resetTables(const ClientConfiguration& config);
+void resetTables(const app::ClientConfiguration& config);
 
 }  // namespace testdb
 

@@ -85,7 +85,7 @@ private slots:
             // A new database only the first time, and its password then.
             QCOMPARE(run.out.contains(QStringLiteral("user name: admin")), first);
             QVERIFY(testdb::settingsReachDatabase(configPath));
-            db::ConnectionParams app = loadClientConfiguration(configPath).connectionParams();
+            db::ConnectionParams app = app::loadClientConfiguration(configPath).connectionParams();
             db::ConnectionPtr onOwn = db::connectDatabase(app);
             QVERIFY(onOwn);
             QVERIFY(!onOwn->query(QStringLiteral("select count(*) as n from `%1`.t").arg(kLookalike)).isValid());
@@ -138,7 +138,7 @@ private slots:
 
         // The password the settings hold is the one the account gets.
         const QString password = QStringLiteral("KnownPassword24Letters7x");
-        ClientConfiguration earlier;
+        app::ClientConfiguration earlier;
         earlier.databaseServer = QStringLiteral("127.0.0.1");
         earlier.databasePort = server.port();
         earlier.databaseAccount = kAppUser;
@@ -146,7 +146,7 @@ private slots:
         earlier.databaseName = kDatabase;
         earlier.localServer = true;
         const QString configPath = dir_.filePath(QStringLiteral("policy/tarvix.ini"));
-        QVERIFY(saveClientConfiguration(earlier, configPath));
+        QVERIFY(app::saveClientConfiguration(earlier, configPath));
         const QByteArray before = fileBytes(configPath);
 
         const testdb::SetUpToolRun refused = runLocal(server.socket(), server.port(), configPath);
@@ -162,7 +162,7 @@ private slots:
         const testdb::SetUpToolRun again = runLocal(server.socket(), server.port(), configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
-        QCOMPARE(loadClientConfiguration(configPath).databasePassword, password);
+        QCOMPARE(app::loadClientConfiguration(configPath).databasePassword, password);
         QVERIFY(testdb::settingsReachDatabase(configPath));
     }
 };

@@ -171,7 +171,7 @@ private slots:
 
         // The settings file for the schools reaches the new database with the
         // limited account.
-        const ClientConfiguration config = loadClientConfiguration(configPath);
+        const app::ClientConfiguration config = app::loadClientConfiguration(configPath);
         QCOMPARE(config.databaseServer, host);
         QCOMPARE(config.databaseAccount, kAppUser);
         QCOMPARE(config.databaseName, kDatabase);
@@ -260,7 +260,8 @@ private slots:
             QVERIFY(QFile::copy(admin.filePath(QStringLiteral("handover/") + name), school.filePath(name)));
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
-        const ClientConfiguration config = loadClientConfiguration(school.filePath(QStringLiteral("school.ini")));
+        const app::ClientConfiguration config =
+            app::loadClientConfiguration(school.filePath(QStringLiteral("school.ini")));
         db::DbError err;
         db::ConnectionPtr app = db::connectDatabase(config.connectionParams(), &err);
         QDir::setCurrent(before);
@@ -290,7 +291,7 @@ private slots:
     {
         const QString first = dir_.filePath(QStringLiteral("first.ini"));
         QCOMPARE(runTool(QStringLiteral("127.0.0.1"), {QStringLiteral("--config"), first}).exitCode, 0);
-        const ClientConfiguration config = loadClientConfiguration(first);
+        const app::ClientConfiguration config = app::loadClientConfiguration(first);
         db::ConnectionPtr app = db::connectDatabase(config.connectionParams());
         QVERIFY(app);
         QVERIFY(app->exec(QStringLiteral("insert into zvk_qyb (qymc) values ('学校自己的区')")).ok);
@@ -608,7 +609,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         // Certificate instructions only for the server that has no TLS yet.
         QCOMPARE(run.out.contains(QStringLiteral("ssl_cert")), !withTls);
-        const ClientConfiguration config = loadClientConfiguration(configPath);
+        const app::ClientConfiguration config = app::loadClientConfiguration(configPath);
         QCOMPARE(config.databaseServer, QStringLiteral("127.0.0.2"));
         QCOMPARE(QSettings(configPath, QSettings::IniFormat).value(QStringLiteral("database/caFile")).toString(),
                  QStringLiteral("ca.pem"));

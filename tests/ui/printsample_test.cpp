@@ -152,7 +152,7 @@ private:
 private slots:
     void initTestCase()
     {
-        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        app::setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         QVERIFY(dir_.isValid());
     }
 

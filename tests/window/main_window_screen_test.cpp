@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using window::MainWindow;
+
 namespace {
 
 const QSize kDesign(1040, 770);

@@ -30,6 +30,8 @@
 #include <QtTest>
 #include <memory>
 
+using window::MainWindow;
+
 namespace {
 using PageList = QList<int>;
 
@@ -69,7 +71,7 @@ T* childOrNew(QWidget* page, const QString& name)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-    ClientConfiguration config_;
+    app::ClientConfiguration config_;
     db::ConnectionPtr root_;
 
     void addHostUnit(const QString& name, const QString& link)
@@ -105,10 +107,10 @@ private slots:
     }
     void init()
     {
-        resetSessionState();
+        app::resetSessionState();
         testdb::resetTables(config_);
         testdb::openLoginConnection(config_);
-        loadSystemSettings(loginConnection());
+        app::loadSystemSettings(app::loginConnection());
     }
 
     void sixteenPagesInOrder()
@@ -119,12 +121,12 @@ private slots:
         const QStringList titles = {"通知",     "个人信息", "参赛报名", "报到审核", "定点单位", "打印报表",
                                     "成绩录入", "成绩统计", "成绩公布", "通知管理", "帐户管理", "会员管理",
                                     "项目管理", "权根管理", "器材采购", "官方网站"};
-        const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage", "RegistrationPage",
-                                     "checkin::CheckInPage", "setup::HostUnitsPage", "reports::ReportsPage",
-                                     "scoring::ScoreEntryPage", "resultlists::ResultsPage", "PublicationPage",
-                                     "admin::NoticeAdminPage", "admin::UnitAccountsPage", "MembersPage",
-                                     "setup::ItemManagementPage", "admin::PermissionsPage", "ShopPage",
-                                     "admin::WebSitePage"};
+        const QStringList classes = {"admin::NoticeBoardPage", "admin::PersonalInfoPage",
+                                     "registration::RegistrationPage", "checkin::CheckInPage", "setup::HostUnitsPage",
+                                     "reports::ReportsPage", "scoring::ScoreEntryPage", "resultlists::ResultsPage",
+                                     "results::PublicationPage", "admin::NoticeAdminPage", "admin::UnitAccountsPage",
+                                     "members::MembersPage", "setup::ItemManagementPage", "admin::PermissionsPage",
+                                     "members::ShopPage", "admin::WebSitePage"};
         for (int i = 0; i < 16; ++i) {
             QCOMPARE(window.tabs()->tabText(i), titles.at(i));
             QCOMPARE(QString::fromLatin1(window.page(i)->metaObject()->className()), classes.at(i));
@@ -248,10 +250,10 @@ private slots:
         QVERIFY(window);
         QCOMPARE(visiblePages(*window), pages);
         QCOMPARE(window->tabs()->count(), 16);
-        QCOMPARE(loginState().hostUnitName, runsHostUnit ? QStringLiteral("东区中心") : QString());
+        QCOMPARE(app::loginState().hostUnitName, runsHostUnit ? QStringLiteral("东区中心") : QString());
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签34"))->text(), accountText);
         QCOMPARE(window->tabs()->currentIndex(), 0);
-        QCOMPARE(app::visibleMainPages(role, loginState().hostUnitName), pages);
+        QCOMPARE(app::visibleMainPages(role, app::loginState().hostUnitName), pages);
     }
 
     void unknownRoleSeesTheNoticesOnly() { QCOMPARE(app::visibleMainPages(QStringLiteral("9"), {}), PageList{0}); }
@@ -259,7 +261,7 @@ private slots:
     void captionsFooterAndKeepAlive()
     {
         QVERIFY(root_->exec(QStringLiteral("update zvk_qxsz set ckbt=?"), {QStringLiteral("滨海市")}).ok);
-        loadSystemSettings(loginConnection());
+        app::loadSystemSettings(app::loginConnection());
         testdb::addAccount(root_.get(), QStringLiteral("u1"), QStringLiteral("pw"), db::UserRole::Unit, true,
                            QStringLiteral("第一中学"));
         ui::DialogScript script;
@@ -282,7 +284,7 @@ private slots:
         QCOMPARE(script.openedAddresses().size(), 1);
 
         // A tick after the server dropped the connection says nothing.
-        root_->exec(QStringLiteral("kill %1").arg(loginState().dbConnection->threadId()));
+        root_->exec(QStringLiteral("kill %1").arg(app::loginState().dbConnection->threadId()));
         window->onMainKeepAliveTick();
         QVERIFY(script.messages().isEmpty());
     }
@@ -336,7 +338,7 @@ private slots:
         ui::DialogScript script;
         auto window = loggedInWindow(QStringLiteral("u1"), db::UserRole::Unit, QStringLiteral("一中"));
         QVERIFY(window);
-        QCOMPARE(loginState().hostUnitName, QStringLiteral("B中心"));
+        QCOMPARE(app::loginState().hostUnitName, QStringLiteral("B中心"));
     }
 
     void noticesAreShownAfterLogin()
@@ -443,7 +445,7 @@ private slots:
         ui::DialogScript script;
         auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
         QVERIFY(window);
-        systemSettings().publicationAddress = address;
+        app::systemSettings().publicationAddress = address;
         QWidget* page = window->page(app::Publication);
         auto* sub = childOrNew<QTabWidget>(page, QStringLiteral("高级选择夹4"));
         if (sub->count() < 2) {
@@ -491,11 +493,11 @@ private slots:
 
     void closingTheWindowClosesTheLoginConnection()
     {
-        QVERIFY(loginState().dbConnection);
+        QVERIFY(app::loginState().dbConnection);
         {
             MainWindow window;
         }
-        QVERIFY(!loginState().dbConnection);
+        QVERIFY(!app::loginState().dbConnection);
     }
 
     void closingTheWindowStopsRunningExports()
@@ -503,15 +505,15 @@ private slots:
         std::atomic<bool> sawCancel = false;
         {
             MainWindow window;
-            WorkerJob::start([&sawCancel](WorkerContext& ctx) {
+            app::WorkerJob::start([&sawCancel](app::WorkerContext& ctx) {
                 while (!ctx.isCancelled())
                     QThread::msleep(5);
                 sawCancel = true;
             });
-            QCOMPARE(runningWorkerJobCount(), 1);
+            QCOMPARE(app::runningWorkerJobCount(), 1);
         }
         QVERIFY(sawCancel);
-        QCOMPARE(runningWorkerJobCount(), 0);
+        QCOMPARE(app::runningWorkerJobCount(), 0);
     }
 
     // At the window's design width (which a 1366×768 screen gives it too)
@@ -519,7 +521,7 @@ private slots:
     // arrows, no page out of sight. Last here: it sets the program's font.
     void sixteenTabsFitTheDesignWidth()
     {
-        setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        app::setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         auto window = loggedInWindow(QStringLiteral("boss"), db::UserRole::Super, {});
         QVERIFY(window);
         window->show();
