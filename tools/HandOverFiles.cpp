@@ -1,6 +1,6 @@
 #include "HandOverFiles.h"
 
-#include "app/WholeFile.h"
+#include "exchange/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +89,7 @@ bool HandOverFiles::placeCa(const QString& caFile, QString* error)
     }
     if (!makeFolder(&madeFolders_, error))
         return false;
-    if (!app::writeWholeFile(caTarget(), certificate, source.permissions(), error))
+    if (!exchange::writeWholeFile(caTarget(), certificate, source.permissions(), error))
         return false;
     madeFiles_ << caTarget();
     return true;

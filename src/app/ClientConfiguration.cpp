@@ -1,7 +1,7 @@
 #include "app/ClientConfiguration.h"
 
 #include "app/IniText.h"
-#include "app/WholeFile.h"
+#include "exchange/WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,8 +119,8 @@ bool saveClientConfiguration(const ClientConfiguration& c, const QString& path, 
             *error = QStringLiteral("cannot make the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    return app::writeWholeFile(path, clientConfigurationText(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
-                               error);
+    return exchange::writeWholeFile(path, clientConfigurationText(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                                    error);
 }
 
 }  // namespace app

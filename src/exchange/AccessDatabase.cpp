@@ -3,6 +3,7 @@
 #include "exchange/JetFileBuilder.h"
 #include "exchange/JetHeader.h"
 #include "exchange/LocalExportTables.h"
+#include "exchange/WholeFile.h"
 
 #include <QSaveFile>
 #include <cfloat>
@@ -212,8 +213,9 @@ bool closeAccessDatabase(AccessDatabase* db)
             return db->fail(AccessError::WriteFailed, reason);
         }
     }
-    if (!file->commit())
-        return db->fail(AccessError::WriteFailed, file->errorString());
+    QString reason;
+    if (!commitWholeFile(*file, &reason))
+        return db->fail(AccessError::WriteFailed, reason);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "exchange/ExternalDb.h"
 
 #include "exchange/BiffWriter.h"
+#include "exchange/WholeFile.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 
 namespace exchange {
@@ -31,14 +31,7 @@ ExchangeError fromRead(ReadError e)
 // the path once complete.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeWholeFile(path, bytes, std::nullopt, nullptr);
 }
 
 struct Insert {

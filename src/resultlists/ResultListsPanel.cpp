@@ -17,9 +17,6 @@
 
 namespace resultlists {
 
-namespace {
-}  // namespace
-
 ResultListsPanel::ResultListsPanel(const results::ResultsPageContext& context,
                                    results::IndividualResultsPanel* individual, results::TeamResultsPanel* teams,
                                    QWidget* parent)
