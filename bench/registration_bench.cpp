@@ -155,16 +155,15 @@ void measureSave(const bench::RegionalData& data)
                                               .arg(athletes)
                                               .arg(limit));
     int n = 0;
-    bench::report(QStringLiteral("save an athlete (checks and writes in one transaction)"),
+    bench::report(QStringLiteral("save an athlete (checks, writes and totals in one transaction)"),
                   bench::timeRuns(30, [&] { save(data, ++n); }), 50);
-    bench::report(QStringLiteral("save an athlete as the dialog does (with recount and enrolment)"),
+    bench::report(QStringLiteral("save an athlete as the dialog does (with enrolment)"),
                   bench::timeRuns(30, [&] {
                       save(data, ++n);
-                      recount(data);
                       enrol(data);
                   }),
                   50);
-    bench::report(QStringLiteral("  of which: the totals recount"), bench::timeRuns(30, [&] { recount(data); }));
+    bench::report(QStringLiteral("  of which: the totals recount, alone"), bench::timeRuns(30, [&] { recount(data); }));
     bench::report(QStringLiteral("  of which: the enrolment (nothing new to enrol)"),
                   bench::timeRuns(30, [&] { enrol(data); }));
 }
