@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "exchange/LocalExportTables.h"
+#include "support/FileBytes.h"
 #include "support/MdbTools.h"
 #include "ui/Dialogs.h"
 #include "AdminTestSupport.h"
@@ -26,6 +27,7 @@
 
 using admin::PermissionsPage;
 using admin::localexport::Outcome;
+using testdb::fileBytes;
 
 namespace {
 
@@ -35,12 +37,6 @@ void exec(db::Connection* conn, const QString& sql, const QVariantList& params =
 {
     const db::SqlStatus st = conn->exec(sql, params);
     QVERIFY2(st.ok, qPrintable(st.error.message + QStringLiteral(" in ") + sql));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The files in dir besides the ones named.

@@ -3,6 +3,7 @@
 // for byte and no stray file, and the same write succeeds once there is room.
 #include "app/ClientConfiguration.h"
 #include "app/IniText.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 using app::ClientConfiguration;
 using testdb::FileSizeLimit;
+using testdb::fileBytes;
 
 namespace {
 
@@ -26,12 +28,6 @@ ClientConfiguration sampleConfiguration()
     c.databaseCaFile = QStringLiteral("ca.pem");
     c.associationPostalAddress = QStringLiteral("体育路 1 号, 2 楼");
     return c;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -76,7 +72,7 @@ private slots:
             reference.sync();
             QCOMPARE(reference.status(), QSettings::NoError);
         }
-        QCOMPARE(app::iniText(entries), readAll(path));
+        QCOMPARE(app::iniText(entries), fileBytes(path));
     }
 
     void writtenWholeOrNotAtAll_data()
@@ -112,7 +108,7 @@ private slots:
         QVERIFY2(error.contains(path), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
         if (earlierFile)
-            QCOMPARE(readAll(path), earlier);
+            QCOMPARE(fileBytes(path), earlier);
 
         // With room, the same write.
         QVERIFY2(app::saveClientConfiguration(config, path, &error), qPrintable(error));

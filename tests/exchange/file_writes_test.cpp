@@ -4,6 +4,7 @@
 // no stray file, and the same write succeeds once there is room.
 #include "exchange/AccessDatabase.h"
 #include "exchange/ExternalDb.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -13,14 +14,9 @@
 
 using namespace exchange;
 using testdb::FileSizeLimit;
+using testdb::fileBytes;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Each way of writing a file: true when it reports the file written.
 bool writeTemplate(const QString& path) { return writeTemplateFile(TemplateId::EntriesExport, path); }
@@ -106,7 +102,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size());
         }
         QVERIFY(!write(path, room));
-        const QByteArray after = readAll(path);
+        const QByteArray after = fileBytes(path);
         if (kind.endsWith(QLatin1String("export")))
             // Opening the export put the template there, whole.
             QCOMPARE(after, templateBytes());
@@ -126,7 +122,7 @@ private:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("template.xls"));
-        return writeTemplate(path) ? readAll(path) : QByteArray();
+        return writeTemplate(path) ? fileBytes(path) : QByteArray();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "exchange/BiffWriter.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/SheetExport.h"
+#include "support/FileBytes.h"
 #include "BiffRecords.h"
 #include "IndependentReader.h"
 
@@ -15,14 +16,9 @@
 #include <limits>
 
 using namespace exchange;
+using testdb::fileBytes;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList entryTitles() { return templateTitles(TemplateId::EntriesExport); }
 
@@ -83,7 +79,7 @@ private slots:
         QCOMPARE(out.rowsWritten(), rows);
 
         // The string table is far past one record: an SST and CONTINUE records.
-        const std::vector<biff::Record> recs = biff::records(biff::streamOf(readAll(path)));
+        const std::vector<biff::Record> recs = biff::records(biff::streamOf(fileBytes(path)));
         int sst = 0, continues = 0;
         qsizetype tableBytes = 0;
         for (size_t i = 0; i < recs.size(); ++i) {
@@ -145,7 +141,7 @@ private slots:
             QVERIFY(executeExternalSql(db.get(), statement, v));
         }
         QVERIFY(closeExternalDb(db));
-        const QByteArray head = readAll(path).left(512);
+        const QByteArray head = fileBytes(path).left(512);
         QVERIFY(QFileInfo(path).size() > 7 * 1024 * 1024);
         QVERIFY(biff::u16(head, 0x48) > 0);  // DIFAT sectors
 
@@ -184,7 +180,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("split.xls"));
         QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
 
-        const std::vector<biff::Record> recs = biff::records(biff::streamOf(readAll(path)));
+        const std::vector<biff::Record> recs = biff::records(biff::streamOf(fileBytes(path)));
         QList<QByteArray> continues;
         for (const biff::Record& r : recs)
             if (r.type == 0x003C)
@@ -228,7 +224,7 @@ private slots:
             sawCutoff = sawCutoff || stream.size() == 4096;
             sawAbove = sawAbove || stream.size() > 4096;
             QVERIFY(biff::writeFile(path, buildXlsFile(wb)));
-            const std::optional<cfb::WorkbookStream> read = cfb::readWorkbookStream(readAll(path));
+            const std::optional<cfb::WorkbookStream> read = cfb::readWorkbookStream(fileBytes(path));
             QVERIFY(read);
             QCOMPARE(read->data, stream);
             QCOMPARE(read->fromMiniStream, stream.size() < 4096);
@@ -419,9 +415,9 @@ private slots:
         ExternalDbPtr db = openExternalDb(path, TemplateId::EntriesExport);
         QVERIFY(db);
         // Replaced by the template at once; rows reach the file at close.
-        QCOMPARE(readAll(path), templateBytes(TemplateId::EntriesExport));
+        QCOMPARE(fileBytes(path), templateBytes(TemplateId::EntriesExport));
         QVERIFY(executeExternalSql(db.get(), insertStatement({QStringLiteral("序号")}), {1}));
-        QCOMPARE(readAll(path), templateBytes(TemplateId::EntriesExport));
+        QCOMPARE(fileBytes(path), templateBytes(TemplateId::EntriesExport));
         QVERIFY(closeExternalDb(db));
         QVERIFY(!db);
         ExternalDbPtr in = openExternalDb(path);
@@ -506,7 +502,7 @@ private slots:
             f.cancelled = [&asked] { return ++asked > 1; };
             QCOMPARE(exportRows(path, TemplateId::RollCallExport, titles, rows, f), ExportOutcome::Cancelled);
             QVERIFY(fb.messages.isEmpty());
-            QCOMPARE(readAll(path), templateBytes(TemplateId::RollCallExport));
+            QCOMPARE(fileBytes(path), templateBytes(TemplateId::RollCallExport));
         }
     }
 

@@ -5,12 +5,14 @@
 #include "exchange/ExternalDb.h"
 #include "exchange/SheetExport.h"
 #include "exchange/Templates.h"
+#include "support/FileBytes.h"
 #include "IndependentReader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace exchange;
+using testdb::fileBytes;
 
 Q_DECLARE_METATYPE(exchange::TemplateId)
 
@@ -19,12 +21,6 @@ namespace {
 QStringList titles(const char* joined) { return QString::fromUtf8(joined).split(QLatin1Char(',')); }
 
 using Widths = QMap<QString, double>;  // title -> width in characters, as the template states it
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -122,10 +118,10 @@ private slots:
         {
             ExternalDbPtr db = openExternalDb(blank, id);
             QVERIFY(db);
-            QCOMPARE(readAll(blank), templateBytes(id));
+            QCOMPARE(fileBytes(blank), templateBytes(id));
             QVERIFY(closeExternalDb(db));
         }
-        QCOMPARE(readAll(blank), templateBytes(id));
+        QCOMPARE(fileBytes(blank), templateBytes(id));
 
         // One row: a number "7" in number columns, a digit-only code with a
         // leading zero and Chinese text elsewhere.
@@ -224,7 +220,7 @@ private slots:
 
         // The container holds the workbook and nothing else: no summary
         // streams with an author or company.
-        const QByteArray bytes = readAll(filled);
+        const QByteArray bytes = fileBytes(filled);
         QVERIFY(!bytes.contains(QByteArray("S\0u\0m\0m\0a\0r\0y", 14)));
         QVERIFY(cfb::readWorkbookStream(bytes));
     }
@@ -238,7 +234,7 @@ private slots:
         old.write("an older download");
         old.close();
         QVERIFY(writeTemplateFile(TemplateId::EntryImport, path));
-        QCOMPARE(readAll(path), templateBytes(TemplateId::EntryImport));
+        QCOMPARE(fileBytes(path), templateBytes(TemplateId::EntryImport));
         QVERIFY(!writeTemplateFile(TemplateId::EntryImport, dir_.filePath(QStringLiteral("missing/导入模板.xls"))));
         const std::optional<independent::Book> book = independent::read(path);
         QVERIFY(book);

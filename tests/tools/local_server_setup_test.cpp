@@ -6,6 +6,7 @@
 // each, the same command (the cause mended) succeeds.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
+#include "support/FileBytes.h"
 #include "support/PrivateServer.h"
 #include "support/SetUpTool.h"
 #include "support/TestDatabase.h"
@@ -13,18 +14,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using testdb::fileBytes;
+
 namespace {
 
 const QString kDatabase = QStringLiteral("t_sock_x1");
 // Differs from kDatabase at its "_" only.
 const QString kLookalike = QStringLiteral("t_sockZx1");
 const QString kAppUser = QStringLiteral("t_sock_app");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
