@@ -60,6 +60,25 @@ private slots:
     }
     void cleanupTestCase() { server_.reset(); }
 
+    // A session the server did not end is kept: nothing left on the socket
+    // between statements (a TLS record, a result read to its end) passes for
+    // an ended one and opens a new connection.
+    void liveSessionIsKept_data() { addConnectionColumns(); }
+    void liveSessionIsKept()
+    {
+        QFETCH(bool, tls);
+        db::DbError err;
+        db::ConnectionPtr c = db::connectDatabase(configFor(tls).connectionParams(), &err);
+        QVERIFY2(c, qPrintable(err.message));
+        const unsigned long id = c->threadId();
+        for (int i = 1; i <= 20; ++i) {
+            QVERIFY(admin::notices::publishNotice(c.get(), notice(QStringLiteral("第%1条").arg(i))).ok);
+            QCOMPARE(c->query(QStringLiteral("select count(*) as n from zvk_xxb")).readInt("n"), qint64(i));
+            QVERIFY(c->exec(QStringLiteral("update zvk_xxb set zt='Y' where xh=?"), {i}).ok);
+        }
+        QCOMPARE(c->threadId(), id);
+    }
+
     // The connection is found gone by the next save's START TRANSACTION:
     // nothing of that save has run, so it starts again on a new connection.
     void saveAfterARestartSucceedsAtOnce_data() { addConnectionColumns(); }
