@@ -16,6 +16,9 @@ namespace ui {
 
 // The failure text of a write that has no text of its own.
 inline const QString kOperationFailed = QStringLiteral("操作失败！");
+// A save or delete that found its row changed by another user since the
+// page read it: nothing was written, and the page shows the row anew.
+inline const QString kChangedByAnotherUser = QStringLiteral("该记录已被其他用户修改，本次操作未执行！请核对重新读取的内容后再操作。");
 
 // The icon a message box carries.
 enum class MessageKind { Information, Warning, Error, Question };
