@@ -72,6 +72,19 @@ bool isRetryableTransactionError(const DbError& error)
            (error.code == ER_LOCK_DEADLOCK || error.code == ER_LOCK_WAIT_TIMEOUT);
 }
 
+bool isConnectionLost(const DbError& error)
+{
+    switch (error.kind) {
+    case ErrorKind::NotConnected:
+    case ErrorKind::NotSecure:
+    case ErrorKind::ConnectionLost:
+    case ErrorKind::OutcomeUnknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
                                    int maxAttempts)
 {

@@ -269,6 +269,11 @@ TransactionResult runInTransaction(Connection* connection, const std::function<b
                                    int maxAttempts = 4);
 // True for the errors runInTransaction retries.
 bool isRetryableTransactionError(const DbError& error);
+// True when the statement failed because the connection is gone or the
+// server could not be reached (its outcome unknown included): a loop of
+// single writes over records stops there instead of waiting through the
+// reconnect timeouts once for every record left.
+bool isConnectionLost(const DbError& error);
 
 // A user's text made safe as a LIKE pattern that finds it anywhere: "%", "_"
 // and "\" match themselves. Bind the result; never splice it.

@@ -37,8 +37,6 @@ std::optional<std::vector<FeeEntrant>> loadFeeEntrants(db::Connection* connectio
         break;
     case FeeMode::None: fee = QStringLiteral("0"); break;
     }
-    const QString paid = filter.chargedEntriesOnly ? QStringLiteral("and p.jflb=e.lbdm")
-                                                   : QStringLiteral("and p.jflb=e.lbdm and p.jfnd=year(c.jsrq)");
     QString sql =
         QStringLiteral(
             "select e.yhm, e.hyh, min(e.sfzh) as sfzh, min(e.xsxm) as xsxm, min(e.xb) as xb, min(e.zb) as zb, "
@@ -47,8 +45,9 @@ std::optional<std::vector<FeeEntrant>> loadFeeEntrants(db::Connection* connectio
             "max(b.user6) as user6, max(b.dddw) as dddw, max(b.ldxm) as ldxm, max(b.lddh) as lddh, "
             "max(b.jlxm) as jlxm, max(b.jldh) as jldh, year(c.jsrq) as nd, "
             "coalesce(max(a.jfbz), 0) as s, coalesce(max(a.jfje), 0) as p, ") +
-        fee + QStringLiteral(" as f, coalesce((select sum(p.jfje) from zvk_hyjfmx p where p.hyh=e.hyh ") + paid +
-        QStringLiteral("), 0) as y "
+        fee +
+        QStringLiteral(" as f, coalesce((select sum(p.jfje) from zvk_hyjfmx p where p.hyh=e.hyh and p.jflb=e.lbdm "
+                       "and p.jfnd=year(c.jsrq)), 0) as y "
                        "from zvk_xsbm e join zvk_bmxxb b on b.yhm=e.yhm and b.mxlb=e.lbdm "
                        "join zvk_mxlb c on c.lbdm=e.lbdm "
                        "left join zvk_hyjf a on a.hyh=e.hyh and a.jfnd=year(c.jsrq) "

@@ -28,8 +28,10 @@ struct FeeEntrantFilter {
     QString account;       // the entry's unit account; empty: any
     QString memberNumber;  // one member; empty: all
     // The dialog: under PerItem only entries of charged items (an entrant
-    // without one drops out), and every payment for the category counts.
-    // The fee query: every entry, payments of the fee year only.
+    // without one drops out). The fee query: every entry. Both count the
+    // payments booked for the category with its fee year, so the two agree
+    // when a category's code comes back in a later season or its end date
+    // moves into another year.
     bool chargedEntriesOnly = false;
 };
 

@@ -11,7 +11,7 @@ struct MemberFeeFigures {
     Cents annualStandard = 0;   // S: jfbz of the member's account of the fee year (0 without one)
     Cents paidInYear = 0;       // P: jfje of that account
     Cents categoryFee = 0;      // F: the category's fee for this member
-    Cents paidForCategory = 0;  // Y: the member's payments for the category
+    Cents paidForCategory = 0;  // Y: the member's payments for the category booked with the fee year
 
     // H = S - P + Y: what the standard leaves for this category.
     Cents headroom() const { return annualStandard - paidInYear + paidForCategory; }

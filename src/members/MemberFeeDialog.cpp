@@ -239,9 +239,12 @@ void MemberFeeDialog::onUploadPaymentsClicked()
     const QString counts =
         QStringLiteral("上传未全部完成：已上传%1人，未上传%2人！").arg(outcome.booked).arg(outcome.notBooked);
     ui::showWriteFailure(this, outcome.error, counts);
-    // A booking whose outcome is unknown is read again at the next action
-    // (showWriteFailure saw to that), once the server may answer again.
-    if (outcome.error.kind != db::ErrorKind::OutcomeUnknown)
+    // After a lost connection the figures are read again at the next action,
+    // once the server may answer again (for a booking whose outcome is
+    // unknown showWriteFailure saw to that); otherwise at once.
+    if (db::isConnectionLost(outcome.error))
+        ui::rereadOnNextAction(this);
+    else
         fillMemberFeeDialogGrid();
 }
 

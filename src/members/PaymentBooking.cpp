@@ -63,9 +63,16 @@ db::TransactionResult bookOne(db::Connection* connection, const BookingRequest& 
 BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& request)
 {
     BookingOutcome outcome;
+    bool lost = false;
     for (const ShownPayment& row : request.rows) {
         if (!isBookable(row.toPay))
             continue;
+        // Once the connection is lost the rest waits for another upload:
+        // each member would otherwise wait through the reconnect timeouts.
+        if (lost) {
+            ++outcome.notBooked;
+            continue;
+        }
         const db::TransactionResult booked = bookOne(connection, request, row);
         if (booked.committed) {
             ++outcome.booked;
@@ -76,6 +83,7 @@ BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& re
         if (booked.error.isSet() &&
             (!outcome.error.isSet() || (unknown && outcome.error.kind != db::ErrorKind::OutcomeUnknown)))
             outcome.error = booked.error;
+        lost = db::isConnectionLost(booked.error);
     }
     return outcome;
 }

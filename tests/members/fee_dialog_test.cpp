@@ -3,6 +3,7 @@
 // once and over a connection killed midway) and its print.
 #include "members/FeeEntrants.h"
 #include "members/FeeFigures.h"
+#include "members/FeeQueryPage.h"
 #include "members/MemberFeeDialog.h"
 #include "members/Money.h"
 #include "members/PaymentBooking.h"
@@ -14,6 +15,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ListReread.h"
 #include "ui/PrintCapture.h"
+#include "ui/ReportList.h"
 
 #include "MembersTestSupport.h"
 
@@ -482,27 +484,115 @@ private slots:
         QCOMPARE(script.messages().size(), 1);
     }
 
-    // A booking the lost connection left undone says why below its counts.
-    void bookingCutOffSaysWhy()
+    // The connection is lost while a member is booked: the upload ends
+    // there, without trying the members after it (each would wait through
+    // the reconnect timeouts), and says how many were booked and why the
+    // rest were not.
+    void bookingCutOffEndsTheUpload()
     {
         addCategoryFee(kCat, QStringLiteral("50"));
         entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
         entrant(QStringLiteral("002"), kB, QStringLiteral("乙"), {"A01"}, 2);
+        entrant(QStringLiteral("003"), kC, QStringLiteral("丙"), {"A01"}, 3);
         testdb::LoginThroughProxy login(config_);
         auto d = open(2);
         ui::DialogScript script;
         script.answerConfirm(true);
+        // The first member's payment is cut off on its way to the server.
         login.proxy().cutNext(QStringLiteral("insert into zvk_hyjfmx"),
                               testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
         upload(d.get(), 0);
         QVERIFY(login.proxy().hasCut());
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("上传未全部完成：已上传1人，未上传1人！\n"
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("上传未全部完成：已上传0人，未上传3人！\n"
                                                                "与数据库服务器的连接已断开，请稍后再试。")});
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), qint64(1));
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("select jfje from zvk_hyjf")), 1);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), 0);
         QCOMPARE(accountMismatches(), QString());
-        // Refilled at once, as after any booking not wholly done.
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        // The figures are read again at the next action in the dialog.
+        QVERIFY(ui::waitsForReread(d.get()));
+        QTest::mouseClick(grid(d.get())->viewport(), Qt::LeftButton);
         QVERIFY(!ui::waitsForReread(d.get()));
-        QCOMPARE(shownRows(d.get()).size(), 3);
+        QCOMPARE(shownRows(d.get()).size(), 4);
+        QCOMPARE(shownRows(d.get()).last(), QStringLiteral("||||||150.00"));
+        // A second upload, the server answering, books all three.
+        script.clear();
+        script.answerConfirm(true);
+        upload(d.get(), 0);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("上传成功！")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), 3);
+        QCOMPARE(accountMismatches(), QString());
+    }
+
+    // A payment booked for the category in an earlier fee year counts in
+    // that year only: after the association sets the category up again for
+    // a new season (its payments kept), or moves its end date into the next
+    // year, the dialog shows what the fee query shows and books the new
+    // year's fee.
+    void paymentOfAnotherFeeYear_data()
+    {
+        QTest::addColumn<bool>("setUpAgain");
+        QTest::newRow("category set up again for a new season") << true;
+        QTest::newRow("end date moved into the next year") << false;
+    }
+    void paymentOfAnotherFeeYear()
+    {
+        QFETCH(bool, setUpAgain);
+        exec(QStringLiteral("update zvk_mxlb set qsrq='2025-01-01 00:00:00', jsrq='2025-06-30 00:00:00' where lbdm=?"),
+             {kCat});
+        addCategoryFee(kCat, QStringLiteral("50"));
+        entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        const QStringList owing = {kA + "|A01|100.00|0.00|50.00|0.00|50.00", "||||||50.00"};
+        {
+            auto d = open(2);
+            QCOMPARE(shownRows(d.get()), owing);
+            ui::DialogScript script;
+            script.answerConfirm(true);
+            upload(d.get(), 0);
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("上传成功！")});
+        }
+        QCOMPARE(rows(QStringLiteral("select hyh, jfnd, jflb, jfje from zvk_hyjfmx")), QStringList{kA + "|2025|C1|50.00"});
+
+        if (setUpAgain) {
+            // The season's set-up is cleared and made anew with the same
+            // codes; members, accounts and payments stay.
+            for (const char* table : {"zvk_xsbm where lbdm=?", "zvk_bmxxb where mxlb=?", "zvk_hyxmsf where sflb=?",
+                                      "zvk_mxxm where lbdm=?", "zvk_mxlb where lbdm=?"})
+                exec(QStringLiteral("delete from ") + QString::fromUtf8(table), {kCat});
+            addCategory(kCat, QStringLiteral("航空模型"), QStringLiteral("Y"), 3, QStringLiteral("2026-01-01 00:00:00"),
+                        QStringLiteral("2026-06-30 00:00:00"));
+            addItem(kCat, Item{QStringLiteral("A01"), QStringLiteral("项目A01")});
+            addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+            addCategoryFee(kCat, QStringLiteral("50"));
+            entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        } else {
+            exec(QStringLiteral("update zvk_mxlb set jsrq='2026-06-30 00:00:00' where lbdm=?"), {kCat});
+        }
+
+        auto d = open(2);
+        QCOMPARE(shownRows(d.get()), owing);
+        FeeQueryPage query;
+        query.load();
+        auto* categories = child<ui::ReportList>(&query, "模型类别_超级列表框7");
+        for (int r = 0; r < categories->rowCount(); ++r)
+            if (categories->text(r, 0) == kCat)
+                categories->selectRow(r);
+        auto* queried = child<ui::CellGrid>(&query, "高级表格9");
+        QCOMPARE(queried->gridRows(), 3);
+        QStringList cells;
+        for (int c : {1, 8, 9, 10, 11, 12, 13})
+            cells << queried->cellText(1, c);
+        QCOMPARE(cells.join(QLatin1Char('|')), owing.first());
+
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        upload(d.get(), 0);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("上传成功！")});
+        QCOMPARE(rows(QStringLiteral("select hyh, jfnd, jflb, jfje from zvk_hyjfmx order by jfnd")),
+                 QStringList({kA + "|2025|C1|50.00", kA + "|2026|C1|50.00"}));
+        QCOMPARE(rows(QStringLiteral("select jfnd, jfcs, jfje from zvk_hyjf where hyh=? order by jfnd"), {kA}),
+                 QStringList({"2025|1|50.00", "2026|1|50.00"}));
+        QCOMPARE(accountMismatches(), QString());
     }
 
     void failedClockReadBooksNothing()
