@@ -47,8 +47,17 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         if (++out.failed == 1)
             out.firstFailedRow = row;
     };
+    // Without the server every record left would wait through the reconnect
+    // timeouts and fail: the import ends at the first lost connection.
+    int reached = 0;
+    auto stop = [&](const db::DbError& error, bool recordMayBeStored) {
+        out.error = error;
+        out.stoppedAtRow = records->sheetRow();
+        out.notTaken = records->recordCount() - reached + (recordMayBeStored ? 0 : 1);
+    };
     for (exchange::firstRecord(records.get()); !exchange::isEndOfRecords(records.get());
          exchange::nextRecord(records.get())) {
+        ++reached;
         auto text = [&](const QString& title) { return exchange::readExternalField(records.get(), title); };
         const exchange::CellValue number = exchange::readExternalValue(records.get(), numberTitle);
         MemberRecord m;
@@ -66,20 +75,27 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         m.email = text(QStringLiteral("电子邮件"));
         m.qq = text(QStringLiteral("QQ"));
         m.alipay = text(QStringLiteral("支付宝"));
-        const std::optional<qint64> existing = countMembers(connection, m.number);
+        db::DbError countError;
+        const std::optional<qint64> existing = countMembers(connection, m.number, &countError);
+        if (!existing && db::isConnectionLost(countError)) {
+            stop(countError, false);
+            break;
+        }
         if (existing && *existing > 0) {
             ++out.present;
             continue;
         }
         const db::SqlStatus st = insertMember(connection, m);
-        if (st.ok)
+        if (st.ok) {
             ++out.imported;
-        else if (st.error.kind == db::ErrorKind::OutcomeUnknown)
-            out.error = st.error;
-        else if (isDuplicateKey(st.error))
+        } else if (db::isConnectionLost(st.error)) {
+            stop(st.error, st.error.kind == db::ErrorKind::OutcomeUnknown);
+            break;
+        } else if (isDuplicateKey(st.error)) {
             ++out.present;
-        else
+        } else {
             fail(records->sheetRow());
+        }
     }
     return out;
 }
@@ -97,6 +113,9 @@ QString importMessage(const MemberImportOutcome& o)
         text = QStringLiteral("导入失败，已在会员表中%1条！").arg(o.present);
     if (o.failed > 0)
         text += QStringLiteral("\n另有%1条记录有误未导入，第一条在第%2行。").arg(o.failed).arg(o.firstFailedRow);
+    // Why the import stopped follows on the line below (the lost connection).
+    if (o.stoppedAtRow > 0)
+        text += QStringLiteral("\n导入在第%1行中止，其余%2条记录未导入。").arg(o.stoppedAtRow).arg(o.notTaken);
     return text;
 }
 

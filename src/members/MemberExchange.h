@@ -30,14 +30,19 @@ struct MemberImportOutcome {
     int failed = 0;        // k: every other record not imported: no number, name or sex, a number
                            // not in a text cell, a bad number, a refused insert
     int firstFailedRow = 0;  // sheet row of the first of them
-    // A record whose insert lost its reply once the server had it, counted
-    // in none of the above: it may have been stored.
+    // The connection lost: the import ends at the record it was lost on
+    // (stoppedAtRow, its sheet row), and the records from there on are
+    // counted in notTaken, none of them as faulty. A record whose insert
+    // lost its reply once the server had it is counted nowhere: it may have
+    // been stored. error tells why.
+    int stoppedAtRow = 0;
+    int notTaken = 0;
     db::DbError error;
 };
 
 // Reads Sheet1 of the file and adds its members (no owner, no recording date).
 // Records without a number, a name or a sex are not imported and counted
-// with the other faulty ones.
+// with the other faulty ones. The first lost connection ends the import.
 MemberImportOutcome importMembers(db::Connection* connection, const QString& path);
 // The closing message of an import that read its sheet.
 QString importMessage(const MemberImportOutcome& outcome);

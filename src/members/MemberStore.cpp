@@ -109,11 +109,14 @@ std::optional<std::vector<QStringList>> loadPayments(db::Connection* connection,
     return out;
 }
 
-std::optional<qint64> countMembers(db::Connection* connection, const QString& number)
+std::optional<qint64> countMembers(db::Connection* connection, const QString& number, db::DbError* error)
 {
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select count(*) as n from zvk_hyb where hyh=?"), {number});
-    if (!r.isValid())
+    if (!r.isValid()) {
+        if (error)
+            *error = r.error();
         return std::nullopt;
+    }
     return r.readInt(QStringLiteral("n"));
 }
 

@@ -45,8 +45,9 @@ std::optional<std::vector<QStringList>> loadFeeAccounts(db::Connection* connecti
                                                         db::DbError* error = nullptr);
 std::optional<std::vector<QStringList>> loadPayments(db::Connection* connection, const QString& number);
 
-// 1 when the number is recorded, 0 when not, nothing when the query failed.
-std::optional<qint64> countMembers(db::Connection* connection, const QString& number);
+// 1 when the number is recorded, 0 when not, nothing when the query failed
+// (error then tells why).
+std::optional<qint64> countMembers(db::Connection* connection, const QString& number, db::DbError* error = nullptr);
 // The server's key refuses a number that exists (error code 1062).
 db::SqlStatus insertMember(db::Connection* connection, const MemberRecord& member);
 bool isDuplicateKey(const db::DbError& error);

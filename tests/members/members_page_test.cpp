@@ -9,6 +9,7 @@
 #include "members/MemberStore.h"
 #include "members/MembersPage.h"
 #include "members/PaymentBooking.h"
+#include "support/PausedServer.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
@@ -586,8 +587,9 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 4);
     }
 
-    // A member's insert loses its reply once the server had it: the record is
-    // not counted as faulty, and the message says it may have been stored.
+    // A member's insert loses its reply once the server had it: the import
+    // ends there, the record is not counted as faulty, and the message says
+    // it may have been stored and that the records after it were not taken.
     void importWhoseInsertReplyIsLost()
     {
         QTemporaryDir dir;
@@ -603,12 +605,58 @@ private slots:
                               testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
         child<QPushButton>(&page, "导入会员_按钮")->click();
         QVERIFY2(login.proxy().hasCut(), qPrintable(script.messages().join('|')));
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入成功1条\n与数据库服务器的连接在服务器保存数据时断开，"
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入失败\n导入在第2行中止，其余1条记录未导入。\n"
+                                                               "与数据库服务器的连接在服务器保存数据时断开，"
                                                                "数据可能已经保存，请在服务器恢复应答后重新查看。")});
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh in (?, ?)"),
-                       {memberBorn(2011, 70), memberBorn(2011, 71)}),
-                 2);
-        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyb")), 2);
+        QCOMPARE(rows(QStringLiteral("select xm from zvk_hyb where hyh in (?, ?)"),
+                      {memberBorn(2011, 70), memberBorn(2011, 71)}),
+                 QStringList{QStringLiteral("新一")});
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyb")), 1);
+    }
+
+    // The server stops answering in the middle of an import: the import ends
+    // at the first lost connection instead of letting every record left wait
+    // through the reconnect timeouts, says how many were imported and that
+    // the connection was lost, and blames no record. Once the server
+    // answers, the same sheet imports the rest.
+    void importWithTheServerStopped()
+    {
+        const pid_t server = static_cast<pid_t>(qEnvironmentVariableIntValue("TARVIX_TEST_SERVER_PID"));
+        if (server <= 0)
+            QSKIP("no test server process (run through ./test)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        QList<QVariantList> records{{"张三丰", kM1, "男"}};  // already a member
+        for (int i = 0; i < 4; ++i)
+            records.append(QVariantList{QStringLiteral("新%1").arg(i), memberBorn(2011, 60 + i), "男"});
+        writeSheet(path, {"姓名", "会员号", "性别", "籍贯", "单位", "联系电话", "电子邮件", "QQ", "支付宝"}, records);
+        MembersPage page;
+        page.load();
+        // A login connection that gives a stopped server up within seconds.
+        db::ConnectionParams p = config_.connectionParams();
+        p.readTimeoutSeconds = 1;
+        p.writeTimeoutSeconds = 1;
+        p.connectTimeoutSeconds = 1;
+        app::loginState().dbConnection = db::connectDatabase(p);
+        QVERIFY(app::loginConnection());
+        QCOMPARE(countMembers(conn(), kM1), std::optional<qint64>(1));
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        {
+            const testdb::PausedServer paused(server);
+            QVERIFY(paused.paused());
+            child<QPushButton>(&page, "导入会员_按钮")->click();
+        }
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入失败\n导入在第2行中止，其余5条记录未导入。\n"
+                                                               "与数据库服务器的连接已断开，请稍后再试。")});
+        testdb::openLoginConnection(config_);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 3);
+
+        script.clear();
+        script.answerOpenFile(path);
+        child<QPushButton>(&page, "导入会员_按钮")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入成功4条，已在会员表中1条！")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 7);
     }
 
     void importRefusals_data()
