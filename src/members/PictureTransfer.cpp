@@ -71,12 +71,17 @@ void login(Easy& e, const QByteArray& user, const QByteArray& password)
 
 struct Upload {
     const QByteArray* bytes;
+    const std::function<bool(qint64)>* keepGoing;
     qint64 at = 0;
+    bool began = false;
 };
 
 size_t readUpload(char* buffer, size_t size, size_t count, void* data)
 {
     auto* u = static_cast<Upload*>(data);
+    u->began = true;
+    if (*u->keepGoing && u->at < u->bytes->size() && !(*u->keepGoing)(u->at))
+        return CURL_READFUNC_ABORT;
     const qint64 n = std::min<qint64>(static_cast<qint64>(size * count), u->bytes->size() - u->at);
     memcpy(buffer, u->bytes->constData() + u->at, static_cast<size_t>(n));
     u->at += n;
@@ -104,29 +109,15 @@ size_t writeDownload(char* data, size_t size, size_t count, void* target)
 
 bool looksLikeJpeg(const QByteArray& bytes) { return bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
 
-TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes)
+TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes,
+                             const std::function<bool(qint64 sent)>& keepGoing)
 {
     const QByteArray user = target.account.toUtf8(), password = target.password.toUtf8();
     const QByteArray url = fileUrl(target, fileName);
-    {
-        // Is the name taken? Asking for the file's size answers without
-        // touching it.
-        Easy probe;
-        if (!probe.handle)
-            return {false, QStringLiteral("FTP")};
-        curl_easy_setopt(probe.handle, CURLOPT_URL, url.constData());
-        login(probe, user, password);
-        curl_easy_setopt(probe.handle, CURLOPT_NOBODY, 1L);
-        const CURLcode code = curl_easy_perform(probe.handle);
-        if (code == CURLE_OK)
-            return {false, QStringLiteral("服务器上已有同名图片：") + fileName};
-        if (code != CURLE_REMOTE_FILE_NOT_FOUND && code != CURLE_FTP_COULDNT_RETR_FILE)
-            return {false, probe.reason(code)};
-    }
     Easy e;
     if (!e.handle)
         return {false, QStringLiteral("FTP")};
-    Upload upload{&bytes};
+    Upload upload{&bytes, &keepGoing};
     curl_easy_setopt(e.handle, CURLOPT_URL, url.constData());
     login(e, user, password);
     curl_easy_setopt(e.handle, CURLOPT_UPLOAD, 1L);
@@ -135,7 +126,7 @@ TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, c
     curl_easy_setopt(e.handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     const CURLcode code = curl_easy_perform(e.handle);
     if (code != CURLE_OK)
-        return {false, e.reason(code)};
+        return {false, e.reason(code), upload.began};
     return {true, {}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The shop's product pictures: upload to the picture server by FTP into
@@ -18,6 +19,9 @@ struct FtpTarget {
 struct TransferResult {
     bool ok = false;
     QString reason;  // why it failed, for the second line of the message
+    // An upload that failed once its bytes had begun to go: part of the
+    // file may be on the server.
+    bool began = false;
 };
 
 // The largest picture the shop takes.
@@ -25,9 +29,12 @@ inline constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
 // A JPEG file starts with FF D8 FF.
 bool looksLikeJpeg(const QByteArray& bytes);
 
-// Uploads bytes as wwwroot/image/<fileName>; a file of that name already on
-// the server is left as it is and the upload refused.
-TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes);
+// Uploads bytes as wwwroot/image/<fileName>, replacing a file of that name:
+// the caller has made sure that no stored product shows it. keepGoing, when
+// given, is asked with the bytes handed over so far before each further
+// part; false breaks the upload off (what was sent may stay on the server).
+TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes,
+                             const std::function<bool(qint64 sent)>& keepGoing = {});
 // Removes wwwroot/image/<fileName> (after an upload whose product could not be stored).
 TransferResult deletePicture(const FtpTarget& target, const QString& fileName);
 

@@ -56,9 +56,26 @@ std::optional<qint64> countProducts(db::Connection* connection, const QString& c
     return r.readInt(QStringLiteral("n"));
 }
 
+namespace {
+// Whether a stored product other than code shows the picture fileName: its
+// address ends in "/image/" and the name, as typed or percent-encoded.
+std::optional<bool> pictureShownByAnother(db::Connection* connection, const QString& code, const QString& fileName)
+{
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    db::ResultSet r = connection->query(
+        QStringLiteral("select count(*) as n from zvk_mxcglb where nocp<>? and (cptp like ? or cptp like ?)"),
+        {code, QStringLiteral("%/image/") + db::escapeLike(fileName),
+         QStringLiteral("%/image/") + db::escapeLike(encoded)});
+    if (!r.isValid())
+        return std::nullopt;
+    return r.readInt(QStringLiteral("n")) > 0;
+}
+}  // namespace
+
 AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, const QString& webHost,
                              const FtpTarget& ftp, const QByteArray& picture,
-                             const std::function<void(db::Connection*)>& beforeCommit)
+                             const std::function<void(db::Connection*)>& beforeCommit,
+                             const std::function<bool(qint64 sent)>& keepUploading)
 {
     AddProductOutcome out;
     if (!connection)
@@ -77,8 +94,22 @@ AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, c
         out.reason = inserted.error.userMessage();
         return out;
     }
-    const TransferResult uploaded = uploadPicture(ftp, fileName, picture);
+    const std::optional<bool> shown = pictureShownByAnother(connection, p.code, fileName);
+    if (!shown) {
+        out.error = connection->lastError();
+        return out;
+    }
+    if (*shown) {
+        out.stage = AddProductOutcome::Stage::UploadFailed;
+        out.reason = QStringLiteral("服务器上已有同名图片：") + fileName;
+        return out;
+    }
+    const TransferResult uploaded = uploadPicture(ftp, fileName, picture, keepUploading);
     if (!uploaded.ok) {
+        // What reached the server of a broken-off upload goes; when the
+        // server cannot be reached now, the next add of the code replaces it.
+        if (uploaded.began)
+            deletePicture(ftp, fileName);
         out.stage = AddProductOutcome::Stage::UploadFailed;
         out.reason = uploaded.reason;
         return out;  // the transaction rolls back

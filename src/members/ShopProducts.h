@@ -46,11 +46,18 @@ struct AddProductOutcome {
 // Stores the product and its picture together: the row is inserted in a
 // transaction first (the key refuses a code another client holds), the
 // picture uploaded, and the row committed only when the upload succeeded.
-// A failed commit removes the uploaded picture again, unless its reply was
+// While the row holds the code, a picture on the server under the code's
+// name belongs to no stored product (one left by an add that failed): it is
+// replaced. Only a picture that another stored product names in its address
+// (stored by an older client, which named pictures after their files) is
+// kept, and the add refused. An upload that fails or breaks off, and a
+// failed commit, remove the picture again, unless the commit's reply was
 // lost (the row may have been stored and then shows that picture).
-// beforeCommit lets a test break the connection at that point.
+// beforeCommit and keepUploading (see uploadPicture) let a test break the
+// connection or the upload at those points.
 AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& product, const QString& webHost,
                              const FtpTarget& ftp, const QByteArray& picture,
-                             const std::function<void(db::Connection*)>& beforeCommit = {});
+                             const std::function<void(db::Connection*)>& beforeCommit = {},
+                             const std::function<bool(qint64 sent)>& keepUploading = {});
 
 }  // namespace members

@@ -232,14 +232,17 @@ private slots:
     void failedUploads_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("existing remote file") << "existing";
+        QTest::newRow("picture of another stored product") << "shown";
         QTest::newRow("wrong password") << "password";
         QTest::newRow("server stopped") << "stopped";
     }
     void failedUploads()
     {
         QFETCH(QString, kind);
-        if (kind == QLatin1String("existing")) {
+        if (kind == QLatin1String("shown")) {
+            // Stored by an older client, which named pictures after their
+            // files: the picture is that product's, and stays.
+            exec(QStringLiteral("insert into zvk_mxcglb (nocp, cptp) values ('OLD', 'http://old.example/image/P2.jpg')"));
             QFile f(remote(QStringLiteral("P2.jpg")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("old picture");
@@ -258,14 +261,72 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(QStringLiteral("图片无法上传，添加失败！\n")), qPrintable(messages.first()));
         QVERIFY(messages.first().size() > QStringLiteral("图片无法上传，添加失败！\n").size());
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb where nocp='P2'")), 0);
         QFile f(remote(QStringLiteral("P2.jpg")));
-        if (kind == QLatin1String("existing")) {
+        if (kind == QLatin1String("shown")) {
+            QCOMPARE(messages.first(), QStringLiteral("图片无法上传，添加失败！\n服务器上已有同名图片：P2.jpg"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("old picture"));
         } else {
             QVERIFY(!f.exists());
         }
+    }
+
+    // A picture left under a code's name by an add that failed (a partial
+    // upload, or a failed commit whose picture could not be removed while
+    // the picture server was down) belongs to no product: the next add of
+    // the code replaces it.
+    void leftPictureIsReplaced()
+    {
+        {
+            QFile f(remote(QStringLiteral("CAR-9.jpg")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(jpeg(64).left(100));
+        }
+        const QByteArray picture = jpeg();
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), picture));
+        fill(&page, QStringLiteral("CAR-9"));
+        QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
+                 QStringList{QStringLiteral("CAR-9|http://pic.example.org/image/CAR-9.jpg")});
+        QFile f(remote(QStringLiteral("CAR-9.jpg")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), picture);
+    }
+
+    // An upload that breaks off part-way leaves no part of the picture on
+    // the server, and the product can be added at once.
+    void brokenOffUploadLeavesNoPicture()
+    {
+        QByteArray large = jpeg();
+        large.append(QByteArray(1024 * 1024, 'x'));
+        ShopProduct p;
+        p.code = QStringLiteral("CAR-9");
+        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        qint64 brokenAt = 0;
+        const AddProductOutcome outcome =
+            addProduct(conn(), p, QStringLiteral("pic"), ftp(), large, {}, [&brokenAt](qint64 sent) {
+                if (sent < 256 * 1024)
+                    return true;
+                brokenAt = sent;
+                return false;
+            });
+        QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::UploadFailed));
+        QVERIFY(brokenAt > 0 && brokenAt < large.size());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        QCOMPARE(QDir(ftpRoot_ + QStringLiteral("/wwwroot/image")).entryList(QDir::Files), QStringList());
+
+        const QByteArray picture = jpeg();
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), picture));
+        fill(&page, QStringLiteral("CAR-9"));
+        QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
+        QFile f(remote(QStringLiteral("CAR-9.jpg")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), picture);
     }
 
     // The commit fails after the upload: the picture is removed again.
