@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "members/FeeSettingsStore.h"
+#include "members/FormReads.h"
 #include "ui/CellGrid.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace members {
 
@@ -93,30 +96,52 @@ void CompetitionFeeDialog::setFeeCellOpen(int row, bool open)
 void CompetitionFeeDialog::fillCompetitionFeeItemGrid(const QString& category)
 {
     setupCompetitionFeeItemGrid();
+    // Until the category's items (and in modify mode its stored fees) are
+    // read whole, 确定 writes nothing.
+    readCategory_.clear();
+    seenFees_.reset();
     db::Connection* c = app::loginConnection();
     if (mode_ != 2) {
         db::ResultSet r = db::runQuery(c, QStringLiteral("select mxxm, xmmc from zvk_mxxm where lbdm=? order by mxxm"),
                                        {category});
+        if (!r.isValid())
+            return;
         for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
             const int row = grid_->appendRow();
             grid_->setCellText(row, Code, r.readText(QStringLiteral("mxxm")));
             grid_->setCellText(row, Name, r.readText(QStringLiteral("xmmc")));
             grid_->setCellLocked(row, Fee, true);
         }
+        readCategory_ = category;
         return;
     }
+    // One read of the category's fee rows gives both the choice shown and
+    // the rows a save must find unchanged.
+    const std::optional<std::vector<StoredCompetitionFee>> stored = loadCategoryFees(c, category);
+    db::ResultSet r = db::runQuery(c, QStringLiteral("select mxxm, xmmc from zvk_mxxm where lbdm=? order by mxxm"),
+                                   {category});
+    if (!stored || !r.isValid())
+        return;
+    // The lowest mode stored, and its highest fee.
     int storedMode = 0;
-    db::ResultSet m = db::runQuery(
-        c, QStringLiteral("select sffs, max(sfje) as fee from zvk_hyxmsf where sflb=? group by sffs order by sffs"),
-        {category});
-    if (m.isValid() && !m.atEnd()) {
-        storedMode = static_cast<int>(m.readInt(QStringLiteral("sffs")));
-        const QString fee = amountText(centsFromDecimal(m.readText(QStringLiteral("fee"))));
+    Cents highest = 0;
+    for (const StoredCompetitionFee& f : *stored) {
+        if (f.mode != 1 && f.mode != 2)
+            continue;
+        if (storedMode == 0 || f.mode < storedMode) {
+            storedMode = f.mode;
+            highest = f.fee;
+        } else if (f.mode == storedMode && f.fee > highest) {
+            highest = f.fee;
+        }
+    }
+    if (storedMode != 0) {
+        const QString fee = amountText(highest);
         if (storedMode == 1) {
             perCategory_->setChecked(true);
             categoryFeeBox_->setText(fee);
             itemFeeBox_->clear();
-        } else if (storedMode == 2) {
+        } else {
             perItem_->setChecked(true);
             itemFeeBox_->setText(fee);
             categoryFeeBox_->clear();
@@ -124,27 +149,26 @@ void CompetitionFeeDialog::fillCompetitionFeeItemGrid(const QString& category)
         categoryFeeBox_->setEnabled(storedMode == 1);
         itemFeeBox_->setEnabled(storedMode == 2);
     }
-    db::ResultSet r = db::runQuery(
-        c, QStringLiteral("select i.mxxm, i.xmmc, f.sfxm, f.sfje from zvk_mxxm i left join zvk_hyxmsf f "
-                          "on f.sflb=i.lbdm and f.sfxm=i.mxxm and f.sffs=2 where i.lbdm=? order by i.mxxm"),
-        {category});
     for (r.seekRow(0); !r.atEnd(); r.nextRow()) {
         const int row = grid_->appendRow();
-        grid_->setCellText(row, Code, r.readText(QStringLiteral("mxxm")));
+        const QString code = r.readText(QStringLiteral("mxxm"));
+        grid_->setCellText(row, Code, code);
         grid_->setCellText(row, Name, r.readText(QStringLiteral("xmmc")));
         if (storedMode == 1) {
             grid_->setCellLocked(row, Chosen, true);
             grid_->setCellBackground(row, Chosen, kGrey);
             setFeeCellOpen(row, false);
         } else if (storedMode == 2) {
-            const bool charged = !r.isNull(QStringLiteral("sfxm"));
-            grid_->setChecked(row, Chosen, charged);
-            grid_->setCellText(row, Fee,
-                               charged ? amountText(centsFromDecimal(r.readText(QStringLiteral("sfje"))))
-                                       : QStringLiteral("0"));
-            setFeeCellOpen(row, charged);
+            const auto charged = std::find_if(stored->begin(), stored->end(), [&code](const StoredCompetitionFee& f) {
+                return f.mode == 2 && f.item == code;
+            });
+            grid_->setChecked(row, Chosen, charged != stored->end());
+            grid_->setCellText(row, Fee, charged != stored->end() ? amountText(charged->fee) : QStringLiteral("0"));
+            setFeeCellOpen(row, charged != stored->end());
         }
     }
+    seenFees_ = *stored;
+    readCategory_ = category;
 }
 
 void CompetitionFeeDialog::onPerCategoryFeeClicked()
@@ -202,6 +226,11 @@ void CompetitionFeeDialog::onCompetitionFeeOkClicked()
     const int index = categoryBox_->currentIndex();
     CompetitionFeeSet set;
     set.category = index >= 0 ? categoryBox_->itemData(index).toString() : QString();
+    // The chosen category's form must be what was read for it.
+    if (index >= 0 && set.category != readCategory_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     if (perCategory_->isChecked() && !categoryFeeBox_->text().isEmpty() && index >= 0) {
         const std::optional<Cents> fee = parseAmount(categoryFeeBox_->text());
         if (!fee) {
@@ -230,9 +259,17 @@ void CompetitionFeeDialog::onCompetitionFeeOkClicked()
         ui::showMessage(this, kChoose);
         return;
     }
-    const db::TransactionResult done = replaceCompetitionFees(app::loginConnection(), set);
-    if (!done.committed) {
-        ui::showWriteFailure(this, done.error, QStringLiteral("操作失败！"));
+    // A modify replaces the fees it showed, and only while they are still so.
+    const SeenRowWrite done = replaceCompetitionFees(app::loginConnection(), set,
+                                                     mode_ == 2 ? seenFees_ : std::nullopt);
+    if (done.outcome == SeenRowOutcome::Changed) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        changed_ = true;
+        reject();
+        return;
+    }
+    if (done.outcome != SeenRowOutcome::Done) {
+        ui::showWriteFailure(this, done.error, ui::kOperationFailed);
         return;
     }
     ui::showMessage(this, QStringLiteral("添加成功"));

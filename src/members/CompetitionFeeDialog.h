@@ -1,5 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <optional>
+#include <vector>
+
+#include "members/FeeSettingsStore.h"
 
 class QComboBox;
 class QLineEdit;
@@ -19,6 +23,11 @@ class CompetitionFeeDialog : public QDialog {
 public:
     CompetitionFeeDialog(int mode, const QString& selectedCategory, QWidget* parent = nullptr);
 
+    // 确定 found the category's fees changed by another user since they were
+    // shown: nothing was written and the dialog closed; the page reads its
+    // list again.
+    bool changedByAnotherUser() const { return changed_; }
+
 private:
     // The grid's columns.
     enum Column { Code, Name, Chosen, Fee };
@@ -35,6 +44,11 @@ private:
     void setFeeCellOpen(int row, bool open);
 
     int mode_;
+    // The category whose items (and, modifying, stored fees) the grid shows
+    // as read whole; empty while none is.
+    QString readCategory_;
+    std::optional<std::vector<StoredCompetitionFee>> seenFees_;  // modify: the fee rows as read
+    bool changed_ = false;
     QComboBox* categoryBox_ = nullptr;
     ui::CellGrid* grid_ = nullptr;
     QRadioButton* perCategory_ = nullptr;

@@ -5,18 +5,17 @@
 #include "members/CompetitionFeeDialog.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
+#include "members/FormReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace members {
-
-namespace {
-}  // namespace
 
 FeeSettingsPage::FeeSettingsPage(QWidget* parent) : QWidget(parent)
 {
@@ -48,8 +47,10 @@ FeeSettingsPage::FeeSettingsPage(QWidget* parent) : QWidget(parent)
     connect(addStandard, &QPushButton::clicked, this, &FeeSettingsPage::onAddFeeStandardClicked);
     connect(modifyStandard, &QPushButton::clicked, this, &FeeSettingsPage::onModifyFeeStandardClicked);
     connect(deleteStandard, &QPushButton::clicked, this, &FeeSettingsPage::onDeleteFeeStandardClicked);
-    connect(fees_, &ui::ReportList::rowSelected, this,
-            [this](int row) { selectedFeeCategoryCode_ = row < 0 ? QString() : fees_->text(row, 0); });
+    connect(fees_, &ui::ReportList::rowSelected, this, [this](int row) {
+        selectedFeeCategoryCode_ = row < 0 ? QString() : fees_->text(row, 0);
+        selectedFeeRow_ = row;
+    });
     connect(addFee, &QPushButton::clicked, this, &FeeSettingsPage::onAddCompetitionFeeClicked);
     connect(modifyFee, &QPushButton::clicked, this, &FeeSettingsPage::onModifyCompetitionFeeClicked);
     connect(deleteFee, &QPushButton::clicked, this, &FeeSettingsPage::onDeleteCompetitionFeeClicked);
@@ -71,6 +72,12 @@ void FeeSettingsPage::fillFeeStandardList()
     int i = 0;
     for (const FeeStandard& s : *rows)
         standards_->addRow({QString::number(++i), s.nature, s.type, amountText(s.fee), s.ages});
+}
+
+void FeeSettingsPage::rereadFeeStandardList()
+{
+    selectedFeeStandardRow_ = -1;
+    ui::runReads(this, app::loginConnection(), [this] { fillFeeStandardList(); });
 }
 
 void FeeSettingsPage::onAddFeeStandardClicked()
@@ -96,8 +103,20 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
         this, app::loginConnection(), 2, standards_->text(row, 1), standards_->text(row, 2), this);
     if (!dialog)
         return;
-    if (dialog->exec() != QDialog::Accepted)
+    if (dialog->rowMissing()) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        rereadFeeStandardList();
         return;
+    }
+    if (!dialog->loaded()) {
+        ui::showMessage(this, ui::writeFailureText(dialog->readError(), kFormNotRead), ui::MessageKind::Warning);
+        return;
+    }
+    if (dialog->exec() != QDialog::Accepted) {
+        if (dialog->changedByAnotherUser())
+            rereadFeeStandardList();
+        return;
+    }
     const FeeStandard& s = dialog->standard();
     standards_->setText(row, 1, s.nature);
     standards_->setText(row, 2, s.type);
@@ -114,9 +133,16 @@ void FeeSettingsPage::onDeleteFeeStandardClicked()
         return;
     if (!ui::confirm(this, QStringLiteral("是否删除当前选择项！！！")))
         return;
-    const db::SqlStatus st =
-        deleteFeeStandard(app::loginConnection(), standards_->text(row, 1), standards_->text(row, 2));
-    if (!st.ok) {
+    // The standard as the list shows it: deleted only while it is still so.
+    const FeeStandard seen{standards_->text(row, 1), standards_->text(row, 2), centsFromDecimal(standards_->text(row, 3)),
+                           standards_->text(row, 4)};
+    const SeenRowWrite st = deleteFeeStandard(app::loginConnection(), seen);
+    if (st.outcome == SeenRowOutcome::Changed) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        rereadFeeStandardList();
+        return;
+    }
+    if (st.outcome != SeenRowOutcome::Done) {
         ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
     }
@@ -129,15 +155,19 @@ void FeeSettingsPage::onDeleteFeeStandardClicked()
 void FeeSettingsPage::fillCompetitionFeeList()
 {
     fees_->removeAllRows();
+    feeRows_.clear();
     selectedFeeCategoryCode_.clear();
+    selectedFeeRow_ = -1;
     const auto rows = loadCompetitionFeeList(app::loginConnection());
     if (!rows)
         return;
-    for (const CompetitionFeeRow& r : *rows)
+    feeRows_ = *rows;
+    for (const CompetitionFeeRow& r : feeRows_)
         fees_->addRow({r.category, r.categoryName, r.items,
                        r.mode == 1 ? QStringLiteral("1.按类别收费") : QStringLiteral("2.按项目收费"),
                        amountText(r.fee)});
     selectedFeeCategoryCode_.clear();
+    selectedFeeRow_ = -1;
 }
 
 void FeeSettingsPage::onAddCompetitionFeeClicked()
@@ -161,8 +191,8 @@ void FeeSettingsPage::openCompetitionFeeDialog(int mode)
         this, app::loginConnection(), mode, mode == 2 ? selectedFeeCategoryCode_ : QString(), this);
     if (!dialog)
         return;
-    if (dialog->exec() == QDialog::Accepted)
-        fillCompetitionFeeList();
+    if (dialog->exec() == QDialog::Accepted || dialog->changedByAnotherUser())
+        ui::runReads(this, app::loginConnection(), [this] { fillCompetitionFeeList(); });
 }
 
 void FeeSettingsPage::onDeleteCompetitionFeeClicked()
@@ -171,14 +201,18 @@ void FeeSettingsPage::onDeleteCompetitionFeeClicked()
         return;
     if (!ui::confirm(this, QStringLiteral("是否删除当刚模型类别？")))
         return;
-    if (selectedFeeCategoryCode_.isEmpty())
+    if (selectedFeeCategoryCode_.isEmpty() || selectedFeeRow_ < 0 ||
+        selectedFeeRow_ >= static_cast<int>(feeRows_.size()))
         return;
-    const db::SqlStatus st = deleteCompetitionFees(app::loginConnection(), selectedFeeCategoryCode_);
-    if (!st.ok) {
+    // The category's fees as the list shows them: deleted only while they are still so.
+    const SeenRowWrite st = deleteCompetitionFees(app::loginConnection(), feeRows_.at(selectedFeeRow_));
+    if (st.outcome == SeenRowOutcome::Changed)
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+    else if (st.outcome != SeenRowOutcome::Done) {
         ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
     }
-    fillCompetitionFeeList();
+    ui::runReads(this, app::loginConnection(), [this] { fillCompetitionFeeList(); });
 }
 
 }  // namespace members

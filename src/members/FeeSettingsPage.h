@@ -1,5 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <vector>
+
+#include "members/FeeSettingsStore.h"
 
 namespace ui {
 class ReportList;
@@ -22,6 +25,8 @@ public:
 
 private:
     void fillFeeStandardList();
+    // After a save or delete found its standard changed by another user.
+    void rereadFeeStandardList();
     void onAddFeeStandardClicked();
     void onModifyFeeStandardClicked();
     void onDeleteFeeStandardClicked();
@@ -36,6 +41,8 @@ private:
     ui::ReportList* fees_ = nullptr;
     int selectedFeeStandardRow_ = -1;
     QString selectedFeeCategoryCode_;
+    int selectedFeeRow_ = -1;
+    std::vector<CompetitionFeeRow> feeRows_;  // the competition-fee list's rows as read
 };
 
 }  // namespace members

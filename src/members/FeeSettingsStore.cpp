@@ -1,6 +1,16 @@
 #include "members/FeeSettingsStore.h"
 
+#include <functional>
+
 namespace members {
+
+namespace {
+FeeStandard standardOf(const db::ResultSet& r)
+{
+    return {r.readText(QStringLiteral("hyxz")), r.readText(QStringLiteral("hylx")),
+            centsFromDecimal(r.readText(QStringLiteral("hfbz"))), r.readText(QStringLiteral("bztj"))};
+}
+}  // namespace
 
 std::optional<std::vector<FeeStandard>> loadFeeStandards(db::Connection* connection)
 {
@@ -9,8 +19,7 @@ std::optional<std::vector<FeeStandard>> loadFeeStandards(db::Connection* connect
         return std::nullopt;
     std::vector<FeeStandard> out;
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
-        out.push_back({r.readText(QStringLiteral("hyxz")), r.readText(QStringLiteral("hylx")),
-                       centsFromDecimal(r.readText(QStringLiteral("hfbz"))), r.readText(QStringLiteral("bztj"))});
+        out.push_back(standardOf(r));
     return out;
 }
 
@@ -21,7 +30,55 @@ db::SqlStatus oneRow(db::SqlStatus status)
         status.ok = false;
     return status;
 }
+
+bool sameAsShown(const FeeStandard& a, const FeeStandard& b)
+{
+    return a.nature == b.nature && a.type == b.type && a.fee == b.fee && a.ages == b.ages;
+}
+
+// Runs write over the standard seen once its row is locked and found as seen.
+SeenRowWrite overSeenStandard(db::Connection* connection, const FeeStandard& seen, const std::function<bool()>& write)
+{
+    bool changed = false;
+    const db::TransactionResult done = db::runInTransaction(connection, [&] {
+        changed = false;
+        db::ResultSet r = connection->query(
+            QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=? for update"),
+            {seen.nature, seen.type});
+        if (!r.isValid())
+            return false;
+        if (r.atEnd() || !sameAsShown(standardOf(r), seen)) {
+            changed = true;
+            return false;
+        }
+        return write();
+    });
+    if (done.committed)
+        return {SeenRowOutcome::Done, {}};
+    if (changed)
+        return {SeenRowOutcome::Changed, {}};
+    return {SeenRowOutcome::Failed, done.error};
+}
 }  // namespace
+
+std::optional<FeeStandardRead> readFeeStandard(db::Connection* connection, const QString& nature, const QString& type,
+                                               db::DbError* error)
+{
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=?"),
+        {nature, type});
+    if (!r.isValid()) {
+        if (error)
+            *error = r.error();
+        return std::nullopt;
+    }
+    FeeStandardRead out;
+    if (!r.atEnd()) {
+        out.found = true;
+        out.standard = standardOf(r);
+    }
+    return out;
+}
 
 db::SqlStatus insertFeeStandard(db::Connection* connection, const FeeStandard& s)
 {
@@ -30,32 +87,47 @@ db::SqlStatus insertFeeStandard(db::Connection* connection, const FeeStandard& s
                              {s.nature, s.type, amountText(s.fee), s.ages}));
 }
 
-db::SqlStatus updateFeeStandard(db::Connection* connection, const QString& oldNature, const QString& oldType,
-                                const FeeStandard& s)
+SeenRowWrite updateFeeStandard(db::Connection* connection, const FeeStandard& seen, const FeeStandard& s)
 {
-    return oneRow(db::runSql(
-        connection, QStringLiteral("update zvk_hysfbz set hyxz=?, hylx=?, hfbz=?, bztj=? where hyxz=? and hylx=?"),
-        {s.nature, s.type, amountText(s.fee), s.ages, oldNature, oldType}));
+    return overSeenStandard(connection, seen, [&] {
+        const db::SqlStatus st = connection->exec(
+            QStringLiteral("update zvk_hysfbz set hyxz=?, hylx=?, hfbz=?, bztj=? where hyxz=? and hylx=?"),
+            {s.nature, s.type, amountText(s.fee), s.ages, seen.nature, seen.type});
+        return st.ok && st.rows == 1;
+    });
 }
 
-db::SqlStatus deleteFeeStandard(db::Connection* connection, const QString& nature, const QString& type)
+SeenRowWrite deleteFeeStandard(db::Connection* connection, const FeeStandard& seen)
 {
-    return oneRow(db::runSql(connection, QStringLiteral("delete from zvk_hysfbz where hyxz=? and hylx=?"),
-                             {nature, type}));
+    return overSeenStandard(connection, seen, [&] {
+        const db::SqlStatus st = connection->exec(QStringLiteral("delete from zvk_hysfbz where hyxz=? and hylx=?"),
+                                                  {seen.nature, seen.type});
+        return st.ok && st.rows == 1;
+    });
 }
 
-std::optional<std::vector<CompetitionFeeRow>> loadCompetitionFeeList(db::Connection* connection)
+namespace {
+// The list's rows: per category its item codes, mode and highest fee; for
+// one category when given.
+std::optional<std::vector<CompetitionFeeRow>> readCompetitionFeeList(db::Connection* connection,
+                                                                     const QString& onlyCategory)
 {
+    const QString one = onlyCategory.isEmpty() ? QString() : QStringLiteral("and f.sflb=? ");
+    QVariantList values;
+    if (!onlyCategory.isEmpty())
+        values << onlyCategory << onlyCategory;
     db::ResultSet r = db::runQuery(
         connection,
         QStringLiteral(
             "select f.sflb as code, c.lbmc as name, group_concat(f.sfxm order by f.sfxm separator ',') as items, "
             "f.sffs as mode, max(f.sfje) as fee from zvk_hyxmsf f "
             "join zvk_mxxm i on i.lbdm=f.sflb and i.mxxm=f.sfxm join zvk_mxlb c on c.lbdm=f.sflb "
-            "where f.sffs=2 group by f.sflb, c.lbmc, f.sffs "
-            "union all "
-            "select f.sflb, c.lbmc, '', f.sffs, f.sfje from zvk_hyxmsf f join zvk_mxlb c on c.lbdm=f.sflb "
-            "where f.sffs=1 order by code"));
+            "where f.sffs=2 ") + one +
+        QStringLiteral("group by f.sflb, c.lbmc, f.sffs "
+                       "union all "
+                       "select f.sflb, c.lbmc, '', f.sffs, f.sfje from zvk_hyxmsf f join zvk_mxlb c on c.lbdm=f.sflb "
+                       "where f.sffs=1 ") + one + QStringLiteral("order by code"),
+        values);
     if (!r.isValid())
         return std::nullopt;
     std::vector<CompetitionFeeRow> out;
@@ -66,13 +138,60 @@ std::optional<std::vector<CompetitionFeeRow>> loadCompetitionFeeList(db::Connect
     return out;
 }
 
-db::TransactionResult replaceCompetitionFees(db::Connection* connection, const CompetitionFeeSet& set)
+// The fees as the list shows them; the category's name is not the fees'.
+bool sameListRow(const CompetitionFeeRow& a, const CompetitionFeeRow& b)
 {
-    return db::runInTransaction(connection, [&] {
-        db::ResultSet lock = connection->query(
-            QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {set.category});
-        if (!lock.isValid() || lock.atEnd())
+    return a.category == b.category && a.items == b.items && a.mode == b.mode && a.fee == b.fee;
+}
+
+// Locks the category row: every writer of a category's fees takes it first.
+// False when the query failed; found tells whether the category is there.
+bool lockCategory(db::Connection* connection, const QString& category, bool* found)
+{
+    db::ResultSet lock =
+        connection->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {category});
+    *found = lock.isValid() && !lock.atEnd();
+    return lock.isValid();
+}
+}  // namespace
+
+std::optional<std::vector<CompetitionFeeRow>> loadCompetitionFeeList(db::Connection* connection)
+{
+    return readCompetitionFeeList(connection, QString());
+}
+
+std::optional<std::vector<StoredCompetitionFee>> loadCategoryFees(db::Connection* connection, const QString& category)
+{
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select sffs, sfxm, sfje from zvk_hyxmsf where sflb=? order by sfxm, sffs"),
+        {category});
+    if (!r.isValid())
+        return std::nullopt;
+    std::vector<StoredCompetitionFee> out;
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        out.push_back({static_cast<int>(r.readInt(QStringLiteral("sffs"))), r.readText(QStringLiteral("sfxm")),
+                       centsFromDecimal(r.readText(QStringLiteral("sfje")))});
+    return out;
+}
+
+SeenRowWrite replaceCompetitionFees(db::Connection* connection, const CompetitionFeeSet& set,
+                                    const std::optional<std::vector<StoredCompetitionFee>>& seen)
+{
+    bool changed = false;
+    const db::TransactionResult done = db::runInTransaction(connection, [&] {
+        changed = false;
+        bool found = false;
+        if (!lockCategory(connection, set.category, &found) || !found)
             return false;
+        if (seen) {
+            const std::optional<std::vector<StoredCompetitionFee>> now = loadCategoryFees(connection, set.category);
+            if (!now)
+                return false;
+            if (*now != *seen) {
+                changed = true;
+                return false;
+            }
+        }
         if (!connection->exec(QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {set.category}).ok)
             return false;
         if (set.mode == FeeMode::PerCategory)
@@ -90,11 +209,36 @@ db::TransactionResult replaceCompetitionFees(db::Connection* connection, const C
                 return false;
         return true;
     });
+    if (done.committed)
+        return {SeenRowOutcome::Done, {}};
+    if (changed)
+        return {SeenRowOutcome::Changed, {}};
+    return {SeenRowOutcome::Failed, done.error};
 }
 
-db::SqlStatus deleteCompetitionFees(db::Connection* connection, const QString& category)
+SeenRowWrite deleteCompetitionFees(db::Connection* connection, const CompetitionFeeRow& seen)
 {
-    return db::runSql(connection, QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {category});
+    bool changed = false;
+    const db::TransactionResult done = db::runInTransaction(connection, [&] {
+        changed = false;
+        bool found = false;
+        if (!lockCategory(connection, seen.category, &found))
+            return false;
+        const std::optional<std::vector<CompetitionFeeRow>> now =
+            found ? readCompetitionFeeList(connection, seen.category) : std::vector<CompetitionFeeRow>{};
+        if (!now)
+            return false;
+        if (now->size() != 1 || !sameListRow(now->front(), seen)) {
+            changed = true;
+            return false;
+        }
+        return connection->exec(QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {seen.category}).ok;
+    });
+    if (done.committed)
+        return {SeenRowOutcome::Done, {}};
+    if (changed)
+        return {SeenRowOutcome::Changed, {}};
+    return {SeenRowOutcome::Failed, done.error};
 }
 
 }  // namespace members

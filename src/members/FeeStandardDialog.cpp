@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/Session.h"
+#include "members/FormReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
@@ -46,15 +47,18 @@ void FeeStandardDialog::onFeeStandardDialogCreated()
         okButton_->setText(QStringLiteral("增加"));
         return;
     }
-    db::ResultSet r = db::runQuery(app::loginConnection(),
-                                   QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=?"),
-                                   {oldNature_, oldType_});
-    if (!r.isValid() || r.atEnd())
+    const std::optional<FeeStandardRead> read = readFeeStandard(app::loginConnection(), oldNature_, oldType_, &readError_);
+    if (!read)
         return;
-    natureBox_->setCurrentIndex(natureBox_->findText(r.readText(QStringLiteral("hyxz"))));
-    typeBox_->setCurrentIndex(typeBox_->findText(r.readText(QStringLiteral("hylx"))));
-    feeBox_->setText(amountText(centsFromDecimal(r.readText(QStringLiteral("hfbz")))));
-    agesBox_->setText(r.readText(QStringLiteral("bztj")));
+    if (!read->found) {
+        rowMissing_ = true;
+        return;
+    }
+    seen_ = read->standard;
+    natureBox_->setCurrentIndex(natureBox_->findText(seen_->nature));
+    typeBox_->setCurrentIndex(typeBox_->findText(seen_->type));
+    feeBox_->setText(amountText(seen_->fee));
+    agesBox_->setText(seen_->ages);
     okButton_->setText(QStringLiteral("修改"));
 }
 
@@ -69,6 +73,11 @@ void FeeStandardDialog::onFeeStandardOkClicked()
         return;
     if (!app::roles::requireSuperUser(this))
         return;
+    // A modify writes only over a standard it read.
+    if (mode_ != 1 && !seen_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     const std::optional<Cents> fee = parseAmount(feeBox_->text());
     if (!fee) {
         ui::showMessage(this, QStringLiteral("金额输入有误！"));
@@ -76,11 +85,24 @@ void FeeStandardDialog::onFeeStandardOkClicked()
     }
     FeeStandard s{natureBox_->currentText(), typeBox_->currentIndex() < 0 ? QString() : typeBox_->currentText(), *fee,
                   agesBox_->text()};
-    const db::SqlStatus st = mode_ == 1 ? insertFeeStandard(app::loginConnection(), s)
-                                        : updateFeeStandard(app::loginConnection(), oldNature_, oldType_, s);
-    if (!st.ok) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
-        return;
+    if (mode_ == 1) {
+        const db::SqlStatus st = insertFeeStandard(app::loginConnection(), s);
+        if (!st.ok) {
+            ui::showWriteFailure(this, st.error, ui::kOperationFailed);
+            return;
+        }
+    } else {
+        const SeenRowWrite st = updateFeeStandard(app::loginConnection(), *seen_, s);
+        if (st.outcome == SeenRowOutcome::Changed) {
+            ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+            changed_ = true;
+            reject();
+            return;
+        }
+        if (st.outcome != SeenRowOutcome::Done) {
+            ui::showWriteFailure(this, st.error, ui::kOperationFailed);
+            return;
+        }
     }
     result_ = s;
     ui::showMessage(this, mode_ == 1 ? QStringLiteral("添加成功！") : QStringLiteral(" 修改成功！"));

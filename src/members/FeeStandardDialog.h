@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <optional>
 
 #include "members/FeeSettingsStore.h"
 
@@ -19,6 +20,15 @@ public:
 
     const FeeStandard& standard() const { return result_; }
 
+    // Modify: whether the standard was read, and if not, whether its row
+    // was gone (another user changed or deleted it) or the read failed (why).
+    bool loaded() const { return seen_.has_value(); }
+    bool rowMissing() const { return rowMissing_; }
+    const db::DbError& readError() const { return readError_; }
+    // The save found the row changed by another user: nothing was written
+    // and the dialog closed; the page reads its list again.
+    bool changedByAnotherUser() const { return changed_; }
+
 private:
     void onFeeStandardDialogCreated();
     void onFeeStandardMemberKindSelected(int index);
@@ -26,6 +36,10 @@ private:
 
     int mode_;
     QString oldNature_, oldType_;
+    std::optional<FeeStandard> seen_;  // modify: the row as read
+    bool rowMissing_ = false;
+    db::DbError readError_;
+    bool changed_ = false;
     FeeStandard result_;
     QComboBox* natureBox_ = nullptr;
     QComboBox* typeBox_ = nullptr;

@@ -7,7 +7,9 @@
 #include "members/FeeSettingsPage.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
+#include "members/FormReads.h"
 #include "members/MemberEnrolment.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -213,14 +215,16 @@ private slots:
         QCOMPARE(page.selectedFeeStandardRow(), -1);
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hysfbz")), 1);
 
-        // A row another client deleted meanwhile: the delete matches nothing.
+        // A row another client deleted meanwhile: nothing is deleted, the
+        // user hears that another user changed it, and the list is read again.
         list->selectRow(0);
         exec(QStringLiteral("delete from zvk_hysfbz"));
         script.clear();
         script.answerConfirm(true);
         child<QPushButton>(&page, "会员收费删除按钮42")->click();
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败！")});
-        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(page.selectedFeeStandardRow(), -1);
     }
 
     void standardsNeedASuperUser()
@@ -237,6 +241,87 @@ private slots:
         child<QPushButton>(&page, "竞赛收费删除_按钮45")->click();
         QCOMPARE(script.messages().size(), 3);
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hysfbz")), 1);
+    }
+
+    // The standard's read fails for want of the server (the read and its
+    // retry cut off); once the server answers again, 确定 of what the user
+    // then typed writes nothing over the standard.
+    void standardModifyWithoutItsReadWritesNothing()
+    {
+        addStandard(QStringLiteral("个人会员"), QStringLiteral("学生会员"), QStringLiteral("100"), QStringLiteral("/7/"));
+        testdb::LoginThroughProxy login(config_);
+        for (int i = 0; i < 2; ++i)
+            login.proxy().cutNext(QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where"),
+                                  testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        FeeStandardDialog d(2, QStringLiteral("个人会员"), QStringLiteral("学生会员"));
+        QVERIFY(login.proxy().hasCut());
+        QVERIFY(!d.loaded());
+        QCOMPARE(child<QLineEdit>(&d, "编辑框1")->text(), QString());
+        child<QComboBox>(&d, "组合框1")->setCurrentIndex(0);
+        child<QComboBox>(&d, "组合框2")->setCurrentIndex(0);
+        child<QLineEdit>(&d, "编辑框1")->setText(QStringLiteral("999"));
+        ui::DialogScript script;
+        child<QPushButton>(&d, "按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{kFormNotRead});
+        QCOMPARE(rows(QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz")),
+                 QStringList{"个人会员|学生会员|100.00|/7/"});
+    }
+
+    // Another client changes or removes the standard between the page's
+    // read and the save or delete: nothing is written, the user is told,
+    // and the list is read again.
+    void standardChangedByAnotherUser_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList changed{"个人会员|学生会员|130.00|/7/8/"};
+        QTest::newRow("modify, amount changed") << "modify" << "update zvk_hysfbz set hfbz=130, bztj='/7/8/'" << changed;
+        QTest::newRow("modify, row removed before the dialog") << "open" << "delete from zvk_hysfbz" << QStringList();
+        QTest::newRow("delete, amount changed") << "delete" << "update zvk_hysfbz set hfbz=130, bztj='/7/8/'" << changed;
+        QTest::newRow("delete, ages changed") << "delete" << "update zvk_hysfbz set bztj='/7/8/'"
+                                              << QStringList{"个人会员|学生会员|100.00|/7/8/"};
+    }
+    void standardChangedByAnotherUser()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, other);
+        QFETCH(QStringList, stored);
+        addStandard(QStringLiteral("个人会员"), QStringLiteral("学生会员"), QStringLiteral("100"), QStringLiteral("/7/"));
+        FeeSettingsPage page;
+        page.load();
+        auto* list = child<ui::ReportList>(&page, "超级列表框1");
+        list->selectRow(0);
+        db::ConnectionPtr another = db::Connection::open(config_.connectionParams());
+        QVERIFY(another);
+        ui::DialogScript script;
+        if (action == QLatin1String("modify")) {
+            onNextDialog<FeeStandardDialog>([&](FeeStandardDialog* d) {
+                QVERIFY(another->exec(other).ok);
+                child<QLineEdit>(d, "编辑框1")->setText(QStringLiteral("150"));
+                child<QPushButton>(d, "按钮1")->click();
+                QVERIFY(!d->isVisible());
+            });
+        } else if (action == QLatin1String("open")) {
+            QVERIFY(another->exec(other).ok);
+            // No dialog is to open; should one open, it is closed.
+            QTimer::singleShot(0, [] {
+                if (auto* d = qobject_cast<FeeStandardDialog*>(QApplication::activeModalWidget()))
+                    d->reject();
+            });
+        } else {
+            QVERIFY(another->exec(other).ok);
+            script.answerConfirm(true);
+        }
+        child<QPushButton>(&page, action == QLatin1String("delete") ? "会员收费删除按钮42" : "会员收费标准修改_按钮41")
+            ->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(rows(QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz")), stored);
+        QStringList shown;
+        for (const QString& row : stored)
+            shown << "1|" + row;
+        QCOMPARE(listRows(list, 5), shown);
+        QCOMPARE(page.selectedFeeStandardRow(), -1);
     }
 
     // ------------------------------------------------------------ competition fees
@@ -372,13 +457,104 @@ private slots:
         QCOMPARE(page.selectedFeeCategoryCode(), QString());
     }
 
+    // In modify mode the stored fees of a newly chosen category cannot be
+    // read (the read and its retry cut off): the choice and the fee of the
+    // category shown before stay on the screen, and once the server answers
+    // again 确定 writes nothing for the new category.
+    void competitionFeeModifyWithoutItsReadWritesNothing()
+    {
+        addCategoryFee(kCat, QStringLiteral("45"));
+        addItemFee(kCat2, QStringLiteral("A01"), QStringLiteral("20"));
+        testdb::LoginThroughProxy login(config_);
+        CompetitionFeeDialog d(2, kCat);
+        QVERIFY(child<QRadioButton>(&d, "单选框1")->isChecked());
+        ui::DialogScript script;
+        for (int i = 0; i < 2; ++i)
+            login.proxy().cutNext(QStringLiteral("select sffs"), testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        auto* box = child<QComboBox>(&d, "组合框1");
+        box->setCurrentIndex(box->findData(kCat2));
+        emit box->activated(box->currentIndex());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("与数据库服务器的连接已断开，请稍后再试。")});
+        QTest::qWait(20);  // a new user action
+        script.clear();
+        child<QPushButton>(&d, "按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{kFormNotRead});
+        QCOMPARE(storedFees(), QStringList({"C1|1||45.00", "C2|2|A01|20.00"}));
+        // Chosen again, the category's fees are read and may be saved.
+        emit box->activated(box->currentIndex());
+        QVERIFY(child<QRadioButton>(&d, "单选框2")->isChecked());
+        script.clear();
+        child<QPushButton>(&d, "按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("添加成功")});
+        QCOMPARE(storedFees(), QStringList({"C1|1||45.00", "C2|2|A01|20.00"}));
+    }
+
+    // Another client changes a category's fees between the page's read and
+    // the modify's 确定 or the page's 删除: nothing is written, the user is
+    // told, and the list is read again.
+    void competitionFeesChangedByAnotherUser_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("modify, a fee changed") << "modify" << "update zvk_hyxmsf set sfje=25 where sfxm='A01'"
+                                               << QStringList({"C1|2|A01|25.00", "C1|2|C03|30.00"});
+        QTest::newRow("modify, an item charged") << "modify" << "insert into zvk_hyxmsf values ('C1', 2, 'B02', 5)"
+                                                 << QStringList({"C1|2|A01|20.00", "C1|2|B02|5.00", "C1|2|C03|30.00"});
+        QTest::newRow("delete, an item charged") << "delete" << "insert into zvk_hyxmsf values ('C1', 2, 'B02', 5)"
+                                                 << QStringList({"C1|2|A01|20.00", "C1|2|B02|5.00", "C1|2|C03|30.00"});
+        QTest::newRow("delete, charged per category") << "delete"
+                                                      << "delete from zvk_hyxmsf; "
+                                                         "insert into zvk_hyxmsf values ('C1', 1, '', 50)"
+                                                      << QStringList{"C1|1||50.00"};
+    }
+    void competitionFeesChangedByAnotherUser()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, other);
+        QFETCH(QStringList, stored);
+        addItemFee(kCat, QStringLiteral("A01"), QStringLiteral("20"));
+        addItemFee(kCat, QStringLiteral("C03"), QStringLiteral("30"));
+        FeeSettingsPage page;
+        page.load();
+        auto* list = child<ui::ReportList>(&page, "超级列表框2");
+        QCOMPARE(listRows(list, 5), QStringList{"C1|航空模型|A01,C03|2.按项目收费|30.00"});
+        list->selectRow(0);
+        db::ConnectionPtr another = db::Connection::open(config_.connectionParams());
+        QVERIFY(another);
+        auto otherClient = [&] {
+            for (const QString& statement : other.split(QStringLiteral("; ")))
+                QVERIFY(another->exec(statement).ok);
+        };
+        ui::DialogScript script;
+        if (action == QLatin1String("modify")) {
+            onNextDialog<CompetitionFeeDialog>([&](CompetitionFeeDialog* d) {
+                otherClient();
+                child<ui::CellGrid>(d, "高级表格1")->setCellText(3, 3, QStringLiteral("35"));
+                child<QPushButton>(d, "按钮1")->click();
+                QVERIFY(!d->isVisible());
+            });
+            child<QPushButton>(&page, "竞赛收费修改_按钮44")->click();
+        } else {
+            otherClient();
+            script.answerConfirm(true);
+            child<QPushButton>(&page, "竞赛收费删除_按钮45")->click();
+        }
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(storedFees(), stored);
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->text(0, 4), stored.size() == 1 ? QStringLiteral("50.00") : QStringLiteral("30.00"));
+        QCOMPARE(page.selectedFeeCategoryCode(), QString());
+    }
+
     // Two clients replace one category's fees at once: one whole set stays.
     void twoClientsReplaceOneCategory()
     {
         for (int round = 0; round < 5; ++round) {
             CompetitionFeeSet perItem{kCat, FeeMode::PerItem, 0, {{"A01", 1000}, {"B02", 2000}, {"C03", 3000}}};
             CompetitionFeeSet perCategory{kCat, FeeMode::PerCategory, 4500, {}};
-            db::TransactionResult results[2];
+            SeenRowWrite results[2];
             std::thread clients[2];
             for (int k = 0; k < 2; ++k)
                 clients[k] = std::thread([&, k] {
@@ -387,7 +563,7 @@ private slots:
                 });
             for (auto& t : clients)
                 t.join();
-            QVERIFY(results[0].committed && results[1].committed);
+            QVERIFY(results[0].outcome == SeenRowOutcome::Done && results[1].outcome == SeenRowOutcome::Done);
             const QStringList fees = storedFees();
             QVERIFY2(fees == QStringList({"C1|2|A01|10.00", "C1|2|B02|20.00", "C1|2|C03|30.00"}) ||
                          fees == QStringList{"C1|1||45.00"},
@@ -400,7 +576,7 @@ private slots:
         addCategoryFee(kCat, QStringLiteral("99"));
         // An item code longer than the column: the second insert fails.
         CompetitionFeeSet set{kCat, FeeMode::PerItem, 0, {{"A01", 1000}, {QString(30, QLatin1Char('Z')), 2000}}};
-        QVERIFY(!replaceCompetitionFees(conn(), set).committed);
+        QVERIFY(replaceCompetitionFees(conn(), set).outcome == SeenRowOutcome::Failed);
         QCOMPARE(storedFees(), QStringList{"C1|1||99.00"});
     }
 
