@@ -595,6 +595,34 @@ private slots:
         QCOMPARE(accountMismatches(), QString());
     }
 
+    // The dialog's figures are read again and that read fails for want of
+    // the server (the read and its retry cut off): the grid no longer shows
+    // the figures read before, and once the server answers an upload books
+    // nothing it did not read.
+    void uploadAfterAFailedReadBooksNothing()
+    {
+        addCategoryFee(kCat, QStringLiteral("50"));
+        entrant(QStringLiteral("001"), kA, QStringLiteral("甲"), {"A01"}, 1);
+        testdb::LoginThroughProxy login(config_);
+        auto d = open(2);
+        QCOMPARE(shownRows(d.get()).size(), 2);
+        ui::rereadOnNextAction(d.get());
+        for (int i = 0; i < 2; ++i)
+            login.proxy().cutNext(QStringLiteral("select e.yhm"), testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        ui::DialogScript script;
+        QTest::mouseClick(grid(d.get())->viewport(), Qt::LeftButton);
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("与数据库服务器的连接已断开，请稍后再试。")});
+        QCOMPARE(shownRows(d.get()), QStringList());
+        QVERIFY(d->entrants().empty());
+        QTest::qWait(20);  // a new user action
+        script.clear();
+        script.answerConfirm(true);
+        upload(d.get(), 0);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyjfmx")), 0);
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyjfmx")), 0);
+    }
+
     void failedClockReadBooksNothing()
     {
         addCategoryFee(kCat, QStringLiteral("50"));
