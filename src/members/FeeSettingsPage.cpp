@@ -206,9 +206,9 @@ void FeeSettingsPage::onDeleteCompetitionFeeClicked()
         return;
     // The category's fees as the list shows them: deleted only while they are still so.
     const SeenRowWrite st = deleteCompetitionFees(app::loginConnection(), feeRows_.at(selectedFeeRow_));
-    if (st.outcome == SeenRowOutcome::Changed)
+    if (st.outcome == SeenRowOutcome::Changed) {
         ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
-    else if (st.outcome != SeenRowOutcome::Done) {
+    } else if (st.outcome != SeenRowOutcome::Done) {
         ui::showWriteFailure(this, st.error, ui::kOperationFailed);
         return;
     }

@@ -58,7 +58,8 @@ struct BookingOutcome {
 std::optional<QDateTime> readBookingTime(db::Connection* connection, db::DbError* error = nullptr);
 
 // Books every row with T > 0; rows with T <= 0 are passed over and counted
-// in neither figure.
+// in neither figure. A lost connection ends the booking: the rows after it
+// are not tried and count as not booked.
 BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& request);
 
 }  // namespace members
