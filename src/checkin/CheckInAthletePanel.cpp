@@ -231,7 +231,8 @@ void CheckInAthletePanel::openAthleteDialog(int mode, const CheckInChoice& choic
     params.athleteDialogMode = mode;
     params.athleteDialogCategoryName = choice.category.name;
     params.athleteDialogCategoryCode = choice.category.code;
-    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this))
+    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this,
+                                                                        [this] { loadCheckInEntriesPage(); }))
         applyTotals(*totals);
 }
 

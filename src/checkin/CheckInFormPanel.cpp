@@ -1,6 +1,7 @@
 #include "checkin/CheckInFormPanel.h"
 
 #include "app/Session.h"
+#include "checkin/CheckInConfirm.h"
 #include "checkin/CheckInRules.h"
 #include "db/Codes.h"
 #include "registration/RegistrationRules.h"
@@ -116,6 +117,7 @@ void CheckInFormPanel::showStoredForm(const EntryFormRecord& form, const QString
     setFormButtonsEnabled(true);
     rows_.showGroupFamily(form.group >= 32);
     rows_.showRecord(form);
+    shownForm_ = form;
     checkedInBox_->setChecked(checkedIn);
     pendingCheckInFlag_ = checkedIn ? db::CheckInFlag::CheckedIn : db::CheckInFlag::NotCheckedIn;
     // The combo only shows where the unit competes: a host unit no longer
@@ -177,20 +179,39 @@ void CheckInFormPanel::onCheckInConfirmClicked()
         return;
     }
     const QString flag = pendingCheckInFlag_;
-    const db::SqlStatus st =
-        updateEntryForm(app::loginConnection(), choice->account, choice->category.code, checked.record, false,
-                        reviewerVenue(login.currentUserRole, login.hostUnitName), flag);
-    if (!st.ok) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+    const ConfirmResult saved =
+        confirmCheckInForm(app::loginConnection(), choice->account, choice->category.code,
+                           reviewerVenue(login.currentUserRole, login.hostUnitName), shownForm_, checked.record, flag);
+    switch (saved.outcome) {
+    case Confirm::Saved:
+        break;
+    case Confirm::ChangedElsewhere:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        emit formChangedElsewhere();
         return;
-    }
-    if (st.rows == 0) {
+    case Confirm::OutOfReach:
         ui::showMessage(this, QStringLiteral("操作失败！\n") + formOutOfReachMessage(), ui::MessageKind::Error);
         return;
+    case Confirm::Failed:
+        ui::showWriteFailure(this, saved.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
     }
-    ctx_.entryFormUnitName = in.unitName;
-    emit formConfirmed(in.unitName, flag == db::CheckInFlag::CheckedIn);
+    // What is stored now: the boxes changed here, the others as the unit
+    // may have saved them meanwhile.
+    showConfirmedForm(saved.stored);
+    ctx_.entryFormUnitName = saved.stored.unitName;
+    emit formConfirmed(saved.stored.unitName, pendingCheckInFlag_ == db::CheckInFlag::CheckedIn);
     ui::showMessage(this, QStringLiteral("修改成功"));
+}
+
+void CheckInFormPanel::showConfirmedForm(const EntryFormRecord& form)
+{
+    rows_.showRecord(form);
+    rows_.showHostUnit(form.hostUnit);
+    shownForm_ = form;
+    const bool checkedIn = form.checkInFlag == db::CheckInFlag::CheckedIn;
+    checkedInBox_->setChecked(checkedIn);
+    pendingCheckInFlag_ = checkedIn ? db::CheckInFlag::CheckedIn : db::CheckInFlag::NotCheckedIn;
 }
 
 void CheckInFormPanel::onCheckInDeleteEntryFormClicked()

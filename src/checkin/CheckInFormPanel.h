@@ -45,6 +45,9 @@ signals:
     // whether the unit is now checked in.
     void formConfirmed(const QString& unitName, bool checkedIn);
     void formDeleted();
+    // A confirmation found a changed box's column changed by another user
+    // and wrote nothing: the page reads the form again.
+    void formChangedElsewhere();
 
 private:
     void buildControls();
@@ -53,10 +56,15 @@ private:
     void onCheckInDeleteEntryFormClicked();
     void emptyBoxes(const QString& countText);
     void setFormButtonsEnabled(bool enabled);
+    // The form's boxes, flag and print button as stored.
+    void showConfirmedForm(const registration::EntryFormRecord& form);
 
     registration::EntryFormContext& ctx_;
     ChoiceAccessor choice_;
     QString pendingCheckInFlag_;
+    // The form as the boxes showed it when loaded or last confirmed: a box
+    // counts as changed against it, and is stored only over it.
+    registration::EntryFormRecord shownForm_;
 
     registration::EntryFormRows rows_;
     QCheckBox* checkedInBox_;

@@ -10,6 +10,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/ChoiceReads.h"
 #include "ui/ListReread.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QComboBox>
@@ -74,6 +75,10 @@ CheckInPage::CheckInPage(QWidget* parent) : QWidget(parent)
     ui::connectReads(categoryList_, this, &CheckInPage::onCheckInCategorySelected, app::loginConnection);
     connect(form_, &CheckInFormPanel::formConfirmed, athletes_, &CheckInAthletePanel::onFormConfirmed);
     connect(form_, &CheckInFormPanel::formDeleted, athletes_, &CheckInAthletePanel::onFormDeleted);
+    // A confirmation refused for a change by another user: the form and its
+    // athletes as stored now.
+    connect(form_, &CheckInFormPanel::formChangedElsewhere, this,
+            [this] { ui::runReads(this, app::loginConnection(), [this] { onCheckInCategorySelected(); }); });
     // After a save whose outcome is unknown: the chosen unit's form and
     // athletes as stored now.
     ui::setListReader(this, [this] { onCheckInCategorySelected(); }, app::loginConnection);

@@ -12,6 +12,7 @@
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
+#include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -175,6 +176,7 @@ void AthleteEntryDialog::fillAthlete()
     state_.editedAthleteName = r.readText(QStringLiteral("xsxm"));
     state_.editedAthleteSex = sex;
     state_.editedInstructor = r.readText(QStringLiteral("fdy"));
+    state_.storedAthlete = {state_.editedMemberNumber, state_.editedAthleteName, sex, state_.editedInstructor};
 }
 
 void AthleteEntryDialog::fillItemGrid()
@@ -268,14 +270,18 @@ void AthleteEntryDialog::onAthleteSameNumberClicked()
 }
 
 std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
-                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent)
+                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent,
+                                                 const std::function<void()>& rereadPage)
 {
     const auto dialog =
         ui::dialogAfterReads<AthleteEntryDialog>(parent, app::loginConnection(), context, params, pageGrid, countBox, parent);
     if (!dialog)
         return std::nullopt;
-    if (dialog->exec() != QDialog::Accepted)
+    if (dialog->exec() != QDialog::Accepted) {
+        if (dialog->changedElsewhere() && rereadPage)
+            ui::runReads(parent, app::loginConnection(), rereadPage);
         return std::nullopt;
+    }
     return dialog->savedTotals();
 }
 
@@ -364,6 +370,7 @@ AthleteSaveInput AthleteEntryDialog::saveInput() const
     in.editedName = state_.editedAthleteName;
     in.editedSex = state_.editedAthleteSex;
     in.editedInstructor = state_.editedInstructor;
+    in.storedAthlete = state_.storedAthlete;
     for (int row = 1; row < itemGrid_->gridRows(); ++row) {
         const int i = row - 1;
         AthleteItemRow item;
@@ -397,6 +404,12 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     const AthleteSaveResult result = saveAthlete(app::loginConnection(), input);
     if (result.status == SaveStatus::Refused) {
         ui::showMessage(this, result.message);
+        return;
+    }
+    if (result.status == SaveStatus::ChangedElsewhere) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        changedElsewhere_ = true;
+        reject();
         return;
     }
     const QString failure = isModify() ? QStringLiteral("修改失败！") : QStringLiteral("报名失败！");

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "registration/AthleteSave.h"
@@ -34,6 +35,7 @@ struct AthleteDialogState {
     QString editedAthleteName;
     QString editedAthleteSex;
     QString editedInstructor;
+    AthleteAsRead storedAthlete;  // as read, for the save's check
     QStringList storedItemCodes, storedItemRemarks, storedItemTeammates;
     QStringList editedItemCodes, editedItemRemarks, editedItemTeammates;
 };
@@ -56,6 +58,9 @@ public:
     QString unitAccount() const { return unitAccount_; }
     // The form's totals as committed with a successful save.
     std::optional<FormTotals> savedTotals() const { return savedTotals_; }
+    // True when a save found the athlete changed by another user and the
+    // dialog closed without writing: the opener shows its athletes anew.
+    bool changedElsewhere() const { return changedElsewhere_; }
     // The text the balloon tip showed last (empty when none).
     QString lastBalloonText() const { return lastBalloon_; }
 
@@ -91,6 +96,7 @@ private:
     QString unitAccount_;
     AthleteDialogState state_;
     std::optional<FormTotals> savedTotals_;
+    bool changedElsewhere_ = false;
     QString lastBalloon_;
 
     QLabel* entryNumberLabel_;
@@ -114,8 +120,10 @@ private:
 
 // Opens the dialog modally, unless its items or its athlete cannot be read
 // for want of the server (the user is told so). The form's totals after a
-// save; nothing when nothing was saved.
+// save; nothing when nothing was saved. rereadPage, when given, runs after a
+// save refused because another user changed the athlete.
 std::optional<FormTotals> openAthleteEntryDialog(EntryFormContext& context, const AthleteDialogParams& params,
-                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent);
+                                                 ui::CellGrid* pageGrid, QLineEdit* countBox, QWidget* parent,
+                                                 const std::function<void()>& rereadPage = {});
 
 }  // namespace registration

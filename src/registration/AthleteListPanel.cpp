@@ -168,7 +168,8 @@ void AthleteListPanel::openAthleteDialog(int mode, const CategoryChoice& categor
     params.athleteDialogMode = mode;
     params.athleteDialogCategoryName = category.name;
     params.athleteDialogCategoryCode = category.code;
-    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this))
+    if (const std::optional<FormTotals> totals = openAthleteEntryDialog(ctx_, params, grid_, form_->countBox(), this,
+                                                                        [this] { loadRegistrationEntriesPage(); }))
         applyTotals(*totals);
 }
 

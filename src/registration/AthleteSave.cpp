@@ -30,6 +30,14 @@ std::optional<qint64> countOf(db::Connection* c, const QString& sql, const QVari
     return r.readInt(QStringLiteral("n"));
 }
 
+QList<AthleteItemAsRead> itemsAsRead(const AthleteSaveInput& in)
+{
+    QList<AthleteItemAsRead> items;
+    for (const AthleteItemRow& row : in.rows)
+        items << AthleteItemAsRead{row.code, row.storedCode, row.storedRemark, row.storedTeammates};
+    return items;
+}
+
 // The work of one attempt of the transaction; false ends it (rolled back)
 // with result telling why.
 class SaveWork {
@@ -42,6 +50,8 @@ public:
         if (!lockCategoryAndCheckForm())
             return false;
         const bool modify = in_.mode == 2 || in_.mode == 4;
+        if (modify && !stillAsRead())
+            return false;
         // Changing an athlete adds none; only an add can pass the limit.
         if (!modify && !refuseAthleteLimit())
             return false;
@@ -81,6 +91,20 @@ private:
         if (!st.ok)
             r_.error = st.error;
         return st.ok;
+    }
+
+    // A change is made only to the athlete as the dialog read him.
+    bool stillAsRead()
+    {
+        const std::optional<bool> same = athleteStillAsRead(c_, in_.account, in_.category, in_.storedEntryNumber,
+                                                            in_.storedAthlete, itemsAsRead(in_), &r_.error);
+        if (!same)
+            return fail();
+        if (!*same) {
+            r_.status = SaveStatus::ChangedElsewhere;
+            return false;
+        }
+        return true;
     }
 
     bool lockCategoryAndCheckForm()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "registration/AthleteAsRead.h"
 #include "registration/EntryFormStore.h"
 
 // Saving one athlete of the athlete entry dialog: the checks in the order the
@@ -57,6 +58,9 @@ struct AthleteSaveInput {
     QString sex;  // athleteSexText
     // Modify modes: the kept values.
     QString storedEntryNumber, editedEntryNumber, editedMemberNumber, editedName, editedSex, editedInstructor;
+    // Modify modes: the athlete as the dialog read him; the rows' stored*
+    // members are his items as read.
+    AthleteAsRead storedAthlete;
 
     QList<AthleteItemRow> rows;
 };
@@ -65,6 +69,9 @@ enum class SaveStatus {
     Saved,
     Refused,  // a check failed: message holds its text; nothing written
     Failed,   // a statement failed or the unit's form is gone: everything rolled back
+    // Modify modes: the athlete is no longer as the dialog read him (another
+    // user changed or deleted him since); nothing written.
+    ChangedElsewhere,
 };
 
 // What a committed modify changed in one item row.

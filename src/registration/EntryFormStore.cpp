@@ -83,21 +83,9 @@ QList<int> groupsOfferedBySets(const QList<int>& sets)
     return out;
 }
 
-FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category,
-                       const VenueScope& venue)
+EntryFormRecord entryFormFromRow(const db::ResultSet& r)
 {
-    FormRead out;
-    QVariantList values{account, category};
-    const QString held = venueClause(venue, values);
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_bmxxb where yhm=? and mxlb=?") + held,
-                                   values);
-    if (!r.isValid())
-        return out;
-    out.ok = true;
-    out.exists = r.rowCount() > 0;
-    if (!out.exists)
-        return out;
-    EntryFormRecord& f = out.form;
+    EntryFormRecord f;
     f.unitName = r.readText(QStringLiteral("xx"));
     f.address = r.readText(QStringLiteral("xxdz"));
     f.postcode = r.readText(QStringLiteral("yb"));
@@ -114,29 +102,63 @@ FormRead readEntryForm(db::Connection* connection, const QString& account, const
     f.athletes = static_cast<int>(r.readInt(QStringLiteral("csrs")));
     f.entries = static_cast<int>(r.readInt(QStringLiteral("user6")));
     f.checkInFlag = r.readText(QStringLiteral("user5"));
+    return f;
+}
+
+FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category,
+                       const VenueScope& venue)
+{
+    FormRead out;
+    QVariantList values{account, category};
+    const QString held = venueClause(venue, values);
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_bmxxb where yhm=? and mxlb=?") + held,
+                                   values);
+    if (!r.isValid())
+        return out;
+    out.ok = true;
+    out.exists = r.rowCount() > 0;
+    if (out.exists)
+        out.form = entryFormFromRow(r);
     return out;
+}
+
+const std::vector<FormColumn>& editedFormColumns()
+{
+    static const std::vector<FormColumn> columns = [] {
+        std::vector<FormColumn> c{
+            {QStringLiteral("xx"), [](const EntryFormRecord& f) { return QVariant(f.unitName); }},
+            {QStringLiteral("xxdz"), [](const EntryFormRecord& f) { return QVariant(f.address); }},
+            {QStringLiteral("yb"), [](const EntryFormRecord& f) { return QVariant(f.postcode); }},
+            {QStringLiteral("lxdh"), [](const EntryFormRecord& f) { return QVariant(f.phone); }},
+            {QStringLiteral("yjcsrs"), [](const EntryFormRecord& f) { return QVariant(f.expectedAthletes); }},
+            {QStringLiteral("ldxm"), [](const EntryFormRecord& f) { return QVariant(f.leaderNames); }},
+            {QStringLiteral("lddh"), [](const EntryFormRecord& f) { return QVariant(f.leaderPhone); }},
+            {QStringLiteral("jlxm"), [](const EntryFormRecord& f) { return QVariant(f.coachNames); }},
+            {QStringLiteral("jldh"), [](const EntryFormRecord& f) { return QVariant(f.coachPhone); }},
+        };
+        for (size_t i = 0; i < kLodgingColumns.size(); ++i)
+            c.push_back({kLodgingColumns[i], [i](const EntryFormRecord& f) { return QVariant(f.lodging[i]); }});
+        c.push_back({QStringLiteral("dddw"), [](const EntryFormRecord& f) { return QVariant(f.hostUnit); }});
+        return c;
+    }();
+    return columns;
 }
 
 namespace {
 QVariantList editedValues(const EntryFormRecord& f)
 {
-    QVariantList v{f.unitName, f.address, f.postcode, f.phone, f.expectedAthletes, f.leaderNames, f.leaderPhone,
-                   f.coachNames, f.coachPhone};
-    for (int n : f.lodging)
-        v << n;
-    v << f.hostUnit;
+    QVariantList v;
+    for (const FormColumn& c : editedFormColumns())
+        v << c.value(f);
     return v;
 }
 
 QStringList editedColumns()
 {
-    QStringList c{QStringLiteral("xx"),   QStringLiteral("xxdz"), QStringLiteral("yb"),
-                  QStringLiteral("lxdh"), QStringLiteral("yjcsrs"), QStringLiteral("ldxm"),
-                  QStringLiteral("lddh"), QStringLiteral("jlxm"), QStringLiteral("jldh")};
-    for (const QString& l : kLodgingColumns)
-        c << l;
-    c << QStringLiteral("dddw");
-    return c;
+    QStringList names;
+    for (const FormColumn& c : editedFormColumns())
+        names << c.name;
+    return names;
 }
 }  // namespace
 

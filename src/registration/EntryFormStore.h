@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,17 @@ struct FormRead {
 };
 FormRead readEntryForm(db::Connection* connection, const QString& account, const QString& category,
                        const VenueScope& venue = std::nullopt);
+// The current row of a result of "select * from zvk_bmxxb".
+EntryFormRecord entryFormFromRow(const db::ResultSet& row);
+
+// A column the form's editors write, with its value in a record.
+struct FormColumn {
+    QString name;
+    std::function<QVariant(const EntryFormRecord&)> value;
+};
+// xx, xxdz, yb, lxdh, yjcsrs, ldxm, lddh, jlxm, jldh, the eight lodging
+// counts and dddw, in that order.
+const std::vector<FormColumn>& editedFormColumns();
 
 db::SqlStatus insertEntryForm(db::Connection* connection, const QString& account, const QString& category,
                               const EntryFormRecord& form);

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "registration/EntryFormSave.h"
 #include "registration/HostUnitAnnouncementWindow.h"
 #include "registration/RegistrationChecks.h"
 #include "registration/RegistrationRules.h"
@@ -135,6 +136,7 @@ void RegistrationFormPanel::showStoredForm(const EntryFormRecord& form)
     saveButton_->setText(QStringLiteral("修改"));
     deleteButton_->setEnabled(true);
     rows_.showRecord(form);
+    shownForm_ = form;
     ctx_.chosenGroupCode = db::groupName(form.group).isEmpty() ? 0 : form.group;
     rows_.chooseHostUnit(form.hostUnit);
     statusLabel_->clear();
@@ -213,12 +215,14 @@ void RegistrationFormPanel::insertEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("各项目都须填写完整!!!"));
         return;
     }
-    const db::SqlStatus st = registration::insertEntryForm(app::loginConnection(), app::loginState().currentUserName,
-                                                           category.code, formRecord());
-    if (!st.ok) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+    const EntryFormRecord form = formRecord();
+    const FormSaveResult saved =
+        insertOwnEntryForm(app::loginConnection(), app::loginState().currentUserName, category.code, form);
+    if (saved.outcome != FormSave::Saved) {
+        refuseSave(saved, category);
         return;
     }
+    shownForm_ = form;
     ui::showMessage(this, QStringLiteral("报名信息添加成功"));
     saveButton_->setText(QStringLiteral("修改"));
     deleteButton_->setEnabled(true);
@@ -237,15 +241,41 @@ void RegistrationFormPanel::updateEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("修改中的信息，必须填写完整！"));
         return;
     }
-    const db::SqlStatus st = registration::updateEntryForm(app::loginConnection(), app::loginState().currentUserName,
-                                                           category.code, formRecord());
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+    const EntryFormRecord form = formRecord();
+    const FormSaveResult saved = updateOwnEntryForm(app::loginConnection(), app::loginState().currentUserName,
+                                                    category.code, shownForm_, form);
+    if (saved.outcome != FormSave::Saved) {
+        refuseSave(saved, category);
         return;
     }
+    shownForm_ = form;
     ctx_.entryFormUnitName = rows_.unitBox->text();
     emit formUnitRenamed(rows_.unitBox->text());
     ui::showMessage(this, QStringLiteral("修改成功"));
+}
+
+void RegistrationFormPanel::refuseSave(const FormSaveResult& saved, const CategoryChoice& category)
+{
+    switch (saved.outcome) {
+    case FormSave::ChangedElsewhere:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        emit formChangedElsewhere();
+        return;
+    case FormSave::HostUnitNotOffered:
+        // The typed boxes stay; only the host unit is chosen again.
+        ui::showMessage(this, hostUnitNotOfferedMessage(), ui::MessageKind::Warning);
+        rereadHostUnits(category.code);
+        return;
+    case FormSave::Failed:
+    case FormSave::Saved:
+        ui::showWriteFailure(this, saved.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
+        return;
+    }
+}
+
+void RegistrationFormPanel::rereadHostUnits(const QString& category)
+{
+    setHostUnits(offeredHostUnits(app::loginConnection(), category).value_or(QStringList{}));
 }
 
 // ----------------------------------------------------------------- delete

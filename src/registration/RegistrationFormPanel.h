@@ -18,6 +18,7 @@ class QRadioButton;
 namespace registration {
 
 struct EntryFormPrintData;
+struct FormSaveResult;
 
 // "2.填写报名信息": the unit's registration form for the chosen category with
 // its group radios, host unit, 默认 buttons and the host unit's announcement;
@@ -53,6 +54,9 @@ signals:
     void formDeleted();
     // A saved change of the unit name, for the 单位 column of the athlete grid.
     void formUnitRenamed(const QString& unitName);
+    // A save found the form changed by another user and wrote nothing: the
+    // page reads the form and its athletes again.
+    void formChangedElsewhere();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,9 @@ private:
     void onSaveEntryFormClicked();
     void insertEntryForm(const CategoryChoice& category);
     void updateEntryForm(const CategoryChoice& category);
+    // A save that wrote nothing: the user is told why and the page shows
+    // what is stored.
+    void refuseSave(const FormSaveResult& saved, const CategoryChoice& category);
     void onDeleteEntryFormClicked();
     void onGroupRadioClicked(QRadioButton* radio, int code);
     void onDefaultClicked(QLineEdit* box, AccountDefault what);
@@ -75,10 +82,15 @@ private:
     EntryFormRecord formRecord() const;
     void emptyBoxes();
     void clearGroupMarks(bool schoolOnly);
+    // After a refused save: the host units offered now, none chosen.
+    void rereadHostUnits(const QString& category);
 
     EntryFormContext& ctx_;
     CategoryAccessor chosenCategory_;
     QString lastHint_;
+    // The stored form as the boxes showed it when loaded or last saved: a
+    // change is saved only over it.
+    EntryFormRecord shownForm_;
 
     EntryFormRows rows_;
     QPushButton* defaultUnitButton_;

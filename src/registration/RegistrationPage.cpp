@@ -8,6 +8,7 @@
 #include "registration/RegistrationRules.h"
 #include "ui/ChoiceReads.h"
 #include "ui/ListReread.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QGroupBox>
@@ -56,6 +57,10 @@ RegistrationPage::RegistrationPage(QWidget* parent) : QWidget(parent)
     connect(form_, &RegistrationFormPanel::formInserted, athletes_, &AthleteListPanel::onFormInserted);
     connect(form_, &RegistrationFormPanel::formDeleted, athletes_, &AthleteListPanel::onFormDeleted);
     connect(form_, &RegistrationFormPanel::formUnitRenamed, athletes_, &AthleteListPanel::onFormUnitRenamed);
+    // A save refused for a change by another user: the form and its
+    // athletes as stored now.
+    connect(form_, &RegistrationFormPanel::formChangedElsewhere, this,
+            [this] { ui::runReads(this, app::loginConnection(), [this] { onRegistrationCategorySelected(); }); });
     // After a save whose outcome is unknown: the chosen category's form and
     // athletes as stored now.
     ui::setListReader(this, [this] { onRegistrationCategorySelected(); }, app::loginConnection);

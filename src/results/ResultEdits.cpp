@@ -153,32 +153,4 @@ db::ResultSet queryTeamCorrectionRecord(db::Connection* connection, const QStrin
                         {categoryCode, itemCode, key.unitAccount, key.group});
 }
 
-RunOutcome saveScoreCorrection(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                               const RecordKey& key, const ScoreCorrection& values)
-{
-    QStringList set;
-    QVariantList bound;
-    for (size_t i = 0; i < values.scores.size() && i < 10; ++i) {
-        set << QStringLiteral("cj%1=?").arg(i + 1);
-        bound << values.scores[i];
-    }
-    set << QStringLiteral("pm=?") << QStringLiteral("jjm=?") << QStringLiteral("jjh=?");
-    bound << values.rank << values.awardName << values.awardNumber;
-    bound << categoryCode << itemCode << key.unitAccount << key.entryNumber;
-    return fromStatus(db::runSql(
-        connection,
-        QStringLiteral("UPDATE zvk_cjb SET %1 WHERE lbdm=? AND mxxm=? AND yhm=? AND sfzh=?").arg(set.join(QStringLiteral(", "))),
-        bound));
-}
-
-RunOutcome saveTeamCorrection(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                              const TeamKey& key, const TeamCorrection& values)
-{
-    return fromStatus(db::runSql(connection,
-                                 QStringLiteral("UPDATE zvk_cjb SET ttmch=?, ttmc=?, ttjj=? WHERE lbdm=? AND mxxm=? "
-                                                "AND yhm=? AND zb=? AND ttmch<>0"),
-                                 {values.rankSum, values.teamRank, values.awardName, categoryCode, itemCode,
-                                  key.unitAccount, key.group}));
-}
-
 }  // namespace results

@@ -7,8 +7,8 @@
 #include "results/ResultsPageContext.h"
 #include "results/RunOutcome.h"
 
-// Deleting score records and saving hand corrections of individual and team
-// results.
+// Deleting score records, and reading and checking the hand corrections of
+// individual and team results (results/CorrectionSave saves them).
 namespace results {
 
 // One score record of the current item.
@@ -66,12 +66,5 @@ db::ResultSet queryCorrectionRecord(db::Connection* connection, const QString& c
 // The team's school, rank sum, team rank and award: xx, zb, ttmch, ttmc, ttjj, yhm.
 db::ResultSet queryTeamCorrectionRecord(db::Connection* connection, const QString& categoryCode,
                                         const QString& itemCode, const TeamKey& key);
-
-// count: records changed (1, or 0 when the record is gone).
-RunOutcome saveScoreCorrection(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                               const RecordKey& key, const ScoreCorrection& values);
-// Every member record (ttmch <> 0) of the team; count: records changed.
-RunOutcome saveTeamCorrection(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                              const TeamKey& key, const TeamCorrection& values);
 
 }  // namespace results

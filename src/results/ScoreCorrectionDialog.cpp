@@ -8,6 +8,7 @@
 #include "rules/ScoreRuleTexts.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QPushButton>
 
@@ -74,8 +75,11 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
         grid_->setCellBackground(1, c, kEditableColour);
 
     recordShown_ = false;
-    readScores_.clear();
+    readCells_ = {};
     shownScores_.clear();
+    for (int row = 1; row < grid_->gridRows(); ++row)
+        for (int c = 0; c < grid_->gridColumns(); ++c)
+            grid_->setCellText(row, c, QString());
     if (!record_)
         return;
     db::ResultSet r = results::queryCorrectionRecord(connection, categoryCode_, itemCode_, *record_, n);
@@ -89,13 +93,16 @@ void ScoreCorrectionDialog::fillScoreCorrectionGrid()
     grid_->setCellText(1, 4, r.readText(QStringLiteral("xx")));
     grid_->setCellText(1, 5, db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))));
     for (int k = 1; k <= n; ++k) {
-        readScores_.push_back(results::readScore(r, QStringLiteral("cj%1").arg(k)));
-        shownScores_ << db::floatText(readScores_.back());
+        readCells_.scores.push_back(results::readScore(r, QStringLiteral("cj%1").arg(k)));
+        shownScores_ << db::floatText(readCells_.scores.back());
         grid_->setCellText(1, 5 + k, shownScores_.back());
     }
-    grid_->setCellText(1, n + 6, QString::number(r.readInt(QStringLiteral("pm"))));
-    grid_->setCellText(1, n + 7, r.readText(QStringLiteral("jjm")));
-    grid_->setCellText(1, n + 8, QString::number(r.readInt(QStringLiteral("jjh"))));
+    readCells_.rank = static_cast<int>(r.readInt(QStringLiteral("pm")));
+    readCells_.awardName = r.readText(QStringLiteral("jjm"));
+    readCells_.awardNumber = static_cast<int>(r.readInt(QStringLiteral("jjh")));
+    grid_->setCellText(1, n + 6, QString::number(readCells_.rank));
+    grid_->setCellText(1, n + 7, readCells_.awardName);
+    grid_->setCellText(1, n + 8, QString::number(readCells_.awardNumber));
 }
 
 void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
@@ -118,24 +125,31 @@ void ScoreCorrectionDialog::onScoreCorrectionSaveClicked()
         ui::showMessage(this, kNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
         return;
     }
-    for (size_t k = 0; k < values.scores.size() && k < readScores_.size(); ++k)
-        if (readScores_[k] && cells.at(static_cast<int>(k)) == shownScores_.at(static_cast<int>(k)))
-            values.scores[k] = *readScores_[k];
-    const results::RunOutcome outcome =
-        results::saveScoreCorrection(app::loginConnection(), categoryCode_, itemCode_, *record_, values);
-    if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kNotSaved, ui::MessageKind::Warning);
-        return;
-    }
-    if (outcome.count == 0) {
+    const results::ScoreCorrectionResult saved =
+        results::saveScoreCorrection(app::loginConnection(), categoryCode_, itemCode_, *record_, readCells_,
+                                     results::scoreCellEdits(readCells_, shownScores_, cells, values));
+    switch (saved.outcome) {
+    case results::CorrectionSave::Saved:
+        break;
+    case results::CorrectionSave::Gone:
         ui::showMessage(this, kNotSaved + QStringLiteral("\n该成绩记录已不存在。"), ui::MessageKind::Warning);
         return;
+    case results::CorrectionSave::ChangedElsewhere:
+        // The record as stored now, to be corrected again over it.
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        ui::runReads(this, app::loginConnection(), [this] { fillScoreCorrectionGrid(); });
+        return;
+    case results::CorrectionSave::Failed:
+        ui::showWriteFailure(this, saved.error, kNotSaved, ui::MessageKind::Warning);
+        return;
     }
+    // What the record holds now: the cells changed here, the others as
+    // stored, which may be newer than what the dialog showed.
     savedScores_.clear();
-    for (double v : values.scores)
-        savedScores_ << db::floatText(static_cast<float>(v));
-    savedRank_ = QString::number(values.rank);
-    savedAward_ = values.awardName;
+    for (const std::optional<float>& v : saved.stored.scores)
+        savedScores_ << db::floatText(v);
+    savedRank_ = QString::number(saved.stored.rank);
+    savedAward_ = saved.stored.awardName;
     ui::showMessage(this, kSaved);
     accept();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "results/CorrectionSave.h"
 #include "results/ResultEdits.h"
 
 class QPushButton;
@@ -41,9 +42,9 @@ private:
     ui::CellGrid* grid_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    // The scores as read and shown: a cell left as shown keeps the stored
-    // value, of which the shown text holds only six digits.
-    std::vector<std::optional<float>> readScores_;
+    // The cells as read, and the scores as shown: only a cell the user
+    // changed is saved, and only over the value read.
+    results::ScoreCells readCells_;
     QStringList shownScores_;
     QStringList savedScores_;
     QString savedRank_;

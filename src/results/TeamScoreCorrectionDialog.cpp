@@ -5,6 +5,7 @@
 #include "db/Codes.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QPushButton>
 
@@ -49,6 +50,15 @@ TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode
     grid_->setCellLocked(1, Group, true);
     grid_->setCellLocked(1, UnitAccount, true);
 
+    fillTeamRow();
+}
+
+void TeamScoreCorrectionDialog::fillTeamRow()
+{
+    teamRead_ = false;
+    readCells_ = {};
+    for (int c = 0; c < ColumnCount; ++c)
+        grid_->setCellText(1, c, QString());
     db::ResultSet r;
     if (team_)
         r = results::queryTeamCorrectionRecord(app::loginConnection(), categoryCode_, itemCode_, *team_);
@@ -58,11 +68,14 @@ TeamScoreCorrectionDialog::TeamScoreCorrectionDialog(const QString& categoryCode
         return;
     if (r.rowCount() > 0) {
         teamRead_ = true;
+        readCells_.rankSum = static_cast<int>(r.readInt(QStringLiteral("ttmch")));
+        readCells_.teamRank = static_cast<int>(r.readInt(QStringLiteral("ttmc")));
+        readCells_.awardName = r.readText(QStringLiteral("ttjj"));
         grid_->setCellText(1, School, r.readText(QStringLiteral("xx")));
         grid_->setCellText(1, Group, db::groupNameOrNumber(static_cast<int>(r.readInt(QStringLiteral("zb")))));
-        grid_->setCellText(1, RankSum, QString::number(r.readInt(QStringLiteral("ttmch"))));
-        grid_->setCellText(1, TeamRank, QString::number(r.readInt(QStringLiteral("ttmc"))));
-        grid_->setCellText(1, TeamAward, r.readText(QStringLiteral("ttjj")));
+        grid_->setCellText(1, RankSum, QString::number(readCells_.rankSum));
+        grid_->setCellText(1, TeamRank, QString::number(readCells_.teamRank));
+        grid_->setCellText(1, TeamAward, readCells_.awardName);
         grid_->setCellText(1, UnitAccount, r.readText(QStringLiteral("yhm")));
     } else {
         grid_->setCellText(1, RankSum, QStringLiteral("0"));
@@ -87,19 +100,27 @@ void TeamScoreCorrectionDialog::onTeamScoreCorrectionSaveClicked()
         ui::showMessage(this, kTeamNotSaved + QLatin1Char('\n') + problem, ui::MessageKind::Warning);
         return;
     }
-    const results::RunOutcome outcome =
-        results::saveTeamCorrection(app::loginConnection(), categoryCode_, itemCode_, *team_, values);
-    if (!outcome.done()) {
-        ui::showWriteFailure(this, outcome.error, kTeamNotSaved, ui::MessageKind::Warning);
-        return;
-    }
-    if (outcome.count == 0) {
+    const results::TeamCorrectionResult saved = results::saveTeamCorrection(
+        app::loginConnection(), categoryCode_, itemCode_, *team_, readCells_, results::teamCellEdits(readCells_, values));
+    switch (saved.outcome) {
+    case results::CorrectionSave::Saved:
+        break;
+    case results::CorrectionSave::Gone:
         ui::showMessage(this, kTeamNotSaved + QStringLiteral("\n该团体成绩已不存在。"), ui::MessageKind::Warning);
         return;
+    case results::CorrectionSave::ChangedElsewhere:
+        // The team as stored now, to be corrected again over it.
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        ui::runReads(this, app::loginConnection(), [this] { fillTeamRow(); });
+        return;
+    case results::CorrectionSave::Failed:
+        ui::showWriteFailure(this, saved.error, kTeamNotSaved, ui::MessageKind::Warning);
+        return;
     }
-    savedRankSum_ = QString::number(values.rankSum);
-    savedTeamRank_ = QString::number(values.teamRank);
-    savedAward_ = values.awardName;
+    // What the records hold now: the cells changed here, the others as stored.
+    savedRankSum_ = QString::number(saved.stored.rankSum);
+    savedTeamRank_ = QString::number(saved.stored.teamRank);
+    savedAward_ = saved.stored.awardName;
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "results/CorrectionSave.h"
 #include "results/ResultEdits.h"
 
 class QPushButton;
@@ -30,12 +31,17 @@ private:
     // The grid's columns.
     enum Column { School, Group, RankSum, TeamRank, TeamAward, UnitAccount, ColumnCount };
 
+    // Reads the team into the data row.
+    void fillTeamRow();
     void onTeamScoreCorrectionSaveClicked();
 
     QString categoryCode_;
     QString itemCode_;
     std::optional<results::TeamKey> team_;
     bool teamRead_ = false;  // the data row holds the team as read
+    // The cells as read: only a cell the user changed is saved, and only
+    // over the value read.
+    results::TeamCells readCells_;
     ui::CellGrid* grid_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;

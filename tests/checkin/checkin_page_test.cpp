@@ -508,6 +508,63 @@ private slots:
         QCOMPARE(formColumn(column, kU1), stored);
     }
 
+    // The unit (another client) saves its form while the reviewer has it on
+    // screen: 确定 writes only the boxes the reviewer changed, each over what
+    // the page showed, so the unit's change stays; a changed box whose column
+    // the other client changed too stops the whole confirmation.
+    void confirmWritesOnlyTheChangedBoxes()
+    {
+        open(QStringLiteral("C1"), QStringLiteral("第一小学"), kCat);
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_bmxxb set lxdh='0571-777', ldxm='赵领队', xsbzsrs=12 "
+                                           "where yhm='u1' and mxlb='C1'")).ok);
+        ui::DialogScript script;
+        // The reviewer only ticks 是否已报到.
+        checkedIn()->click();
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(formColumn(QStringLiteral("user5"), kU1), QStringLiteral("Y"));
+        QCOMPARE(formColumn(QStringLiteral("concat_ws('/', lxdh, ldxm, xsbzsrs)"), kU1),
+                 QStringLiteral("0571-777/赵领队/12"));
+        // The page shows the form as stored now.
+        QCOMPARE(box("编辑框43")->text(), QStringLiteral("0571-777"));
+        QCOMPARE(box("编辑框37")->text(), QStringLiteral("赵领队"));
+        QCOMPARE(box("编辑框89")->text(), QStringLiteral("12"));
+
+        // Another reviewer withdraws the check-in; this one corrects only the
+        // postcode: the withdrawal stays.
+        QVERIFY(other->exec(QStringLiteral("update zvk_bmxxb set user5='' where yhm='u1' and mxlb='C1'")).ok);
+        box("编辑框41")->setText(QStringLiteral("310009"));
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(formColumn(QStringLiteral("concat_ws('/', yb, user5)"), kU1), QStringLiteral("310009/"));
+        QVERIFY(!checkedIn()->isChecked());
+
+        // Both change the address: nothing of this confirmation is written,
+        // the reviewer is told, and the page shows the form anew.
+        QVERIFY(other->exec(QStringLiteral("update zvk_bmxxb set xxdz='新路2号' where yhm='u1' and mxlb='C1'")).ok);
+        const QStringList before = rows(QStringLiteral("select * from zvk_bmxxb where yhm='u1' and mxlb='C1'"));
+        box("编辑框44")->setText(QStringLiteral("西路3号"));
+        box("编辑框46")->setText(QStringLiteral("第一实验小学"));
+        checkedIn()->click();
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
+        QCOMPARE(rows(QStringLiteral("select * from zvk_bmxxb where yhm='u1' and mxlb='C1'")), before);
+        QCOMPARE(box("编辑框44")->text(), QStringLiteral("新路2号"));
+        QCOMPARE(box("编辑框46")->text(), QStringLiteral("第一小学"));
+        QVERIFY(!checkedIn()->isChecked());
+        // Confirmed again over what is shown now, it is stored.
+        box("编辑框44")->setText(QStringLiteral("西路3号"));
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(formColumn(QStringLiteral("xxdz"), kU1), QStringLiteral("西路3号"));
+    }
+
     // ------------------------------------------------------- deleting a form
 
     void deleteTheForm()

@@ -551,6 +551,78 @@ private slots:
         QCOMPARE(entryRows(), QStringList{QStringLiteral("u1|M1|王五|男|%1|1|A01|||张老师|0").arg(kKid)});
     }
 
+    // Another client changes the athlete while his modify dialog is open:
+    // the dialog's save writes nothing (the other's change stays), says so,
+    // and the opener shows its athletes anew.
+    void modifyOfAnAthleteChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("renamed") << "update zvk_xsbm set xsxm='王六' where sfzh='M1'";
+        QTest::newRow("sex changed") << "update zvk_xsbm set xb='女' where sfzh='M1'";
+        QTest::newRow("instructor changed") << "update zvk_xsbm set fdy='赵老师' where sfzh='M1'";
+        QTest::newRow("member number changed") << "update zvk_xsbm set hyh='320102201505051111' where sfzh='M1'";
+        QTest::newRow("remark changed") << "update zvk_xsbm set xmpl='3次' where sfzh='M1' and mxxm='A02'";
+        QTest::newRow("item added") << "insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, xb, hyh, zb, mxxm, xmpl, tzbz, fdy, "
+                                       "user3) values ('u1', 'C1', 'M1', '王五', '男', '320102201601011234', 1, "
+                                       "'A05', '', '', '张老师', 0)";
+        QTest::newRow("item taken away") << "delete from zvk_xsbm where sfzh='M1' and mxxm='A01'";
+        QTest::newRow("renumbered") << "update zvk_xsbm set sfzh='M7' where sfzh='M1'";
+        QTest::newRow("deleted") << "delete from zvk_xsbm where sfzh='M1'";
+    }
+    void modifyOfAnAthleteChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A02"), 0, 1, kKid);
+        exec(QStringLiteral("update zvk_xsbm set xmpl='2次' where sfzh='M1' and mxxm='A02'"));
+        recount(kU1, kCat);
+        showAthleteInPage(kU1, kCat);
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        ui::DialogScript script;
+        bool reread = false;
+        AthleteDialogParams p;
+        p.athleteDialogMode = 2;
+        p.athleteDialogCategoryName = QStringLiteral("航空模型");
+        p.athleteDialogCategoryCode = kCat;
+        QStringList stored;
+        ModalWatcher<AthleteEntryDialog> watcher([&](AthleteEntryDialog* d) {
+            // The user changes only the instructor; the other client saves first.
+            child<QLineEdit>(d, "辅导员_编辑框3")->setText(QStringLiteral("钱老师"));
+            QVERIFY(other->exec(change).ok);
+            stored = entryRows();
+            save(d);
+            QVERIFY(d->changedElsewhere());
+            QVERIFY(!d->isVisible());
+        });
+        const std::optional<FormTotals> totals =
+            openAthleteEntryDialog(ctx_, p, pageGrid_.get(), countBox_.get(), nullptr, [&] { reread = true; });
+        QVERIFY(watcher.opened());
+        QVERIFY(!totals);
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(entryRows(), stored);
+        QVERIFY(reread);
+    }
+
+    // Saved over what it read, the same change goes through.
+    void modifyOverTheAthleteAsRead()
+    {
+        addEntry(kU1, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("M2"), QStringLiteral("赵六"), QStringLiteral("A01"), 1, 1, kKid2);
+        showAthleteInPage(kU1, kCat);
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        ui::DialogScript script;
+        auto d = dialog(2);
+        child<QLineEdit>(d.get(), "辅导员_编辑框3")->setText(QStringLiteral("钱老师"));
+        // Another athlete's change is no change of this one.
+        QVERIFY(other->exec(QStringLiteral("update zvk_xsbm set xsxm='赵七' where sfzh='M2'")).ok);
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+        QCOMPARE(rows(QStringLiteral("select sfzh, xsxm, fdy from zvk_xsbm order by sfzh")),
+                 (QStringList{QStringLiteral("M1|王五|钱老师"), QStringLiteral("M2|赵七|张老师")}));
+    }
+
     void scoresKeepNumberAndItems()
     {
         addEntry(kU1, kCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A01"), 0, 1, kKid);

@@ -9,6 +9,7 @@
 #include "exchange/Templates.h"
 #include "exchange/Workbook.h"
 #include "registration/AthleteEntryDialog.h"
+#include "registration/EntryFormSave.h"
 #include "registration/EntryFormStore.h"
 #include "registration/EntryImport.h"
 #include "registration/EntryImportDialog.h"
@@ -37,8 +38,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace registration;
 using namespace regtest;
@@ -355,6 +359,124 @@ private slots:
         click("按钮8");
         QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
         QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("新路2号|二中")});
+    }
+
+    // The host unit withdraws from the category (its own page, another
+    // client) after the unit's page listed it: the form is not saved there,
+    // neither new nor changed, and the unit chooses among the units offered now.
+    void aHostUnitThatNoLongerOffersTheCategoryIsRefused()
+    {
+        db::ConnectionPtr host = app::openDatabaseConnection();
+        QVERIFY(host);
+        openPageOn(kCat);
+        ui::DialogScript script;
+        fillForm();
+        hostUnits()->setCurrentIndex(hostUnits()->findText(QStringLiteral("二中")));
+        radio("单选框1_1")->click();
+        QVERIFY(host->exec(QStringLiteral("update zvk_mxjsdw set sfcy='N' where mxlb='C1' and dddw='二中'")).ok);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), hostUnitNotOfferedMessage());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb")), qint64(0));
+        QCOMPARE(page_->context().entryFormState, 1);
+        // The typed boxes stay; the list holds the units offered now, none chosen.
+        QCOMPARE(box("编辑框8")->text(), QStringLiteral("第一中学"));
+        QCOMPARE(hostUnits()->findText(QStringLiteral("二中")), -1);
+        QCOMPARE(hostUnits()->currentIndex(), -1);
+        hostUnits()->setCurrentIndex(hostUnits()->findText(kHost));
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名信息添加成功"));
+        QCOMPARE(scalar(QStringLiteral("select dddw from zvk_bmxxb")), kHost);
+
+        // A change to a host unit that has just been unlinked from its account.
+        QVERIFY(host->exec(QStringLiteral("update zvk_mxjsdw set sfcy='Y' where mxlb='C1' and dddw='二中'")).ok);
+        openPageOn(kCat);
+        hostUnits()->setCurrentIndex(hostUnits()->findText(QStringLiteral("二中")));
+        QVERIFY(host->exec(QStringLiteral("update zvk_dddw set user2='无' where dwmc='二中'")).ok);
+        box("编辑框10")->setText(QStringLiteral("新路2号"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), hostUnitNotOfferedMessage());
+        QCOMPARE(rows(QStringLiteral("select xxdz, dddw from zvk_bmxxb")), QStringList{QStringLiteral("人民路1号|一中")});
+    }
+
+    // The host unit's own page withdraws while it holds the venue row: the
+    // unit's save waits for it and then sees the withdrawal, so no form is
+    // ever stored at a venue that has just closed.
+    void aSaveWaitsForTheHostUnitsWithdrawal()
+    {
+        db::ConnectionPtr host = app::openDatabaseConnection();
+        QVERIFY(host);
+        openPageOn(kCat);
+        ui::DialogScript script;
+        fillForm();
+        hostUnits()->setCurrentIndex(hostUnits()->findText(QStringLiteral("二中")));
+        radio("单选框1_1")->click();
+        QVERIFY(host->beginTransaction());
+        QVERIFY(host->query(QStringLiteral("select qzcs from zvk_mxjsdw where mxlb='C1' and dddw='二中' for update")).isValid());
+        QCOMPARE(host->query(QStringLiteral("select count(*) from zvk_bmxxb where dddw='二中' and mxlb='C1'")).readText(0),
+                 QStringLiteral("0"));
+        QVERIFY(host->exec(QStringLiteral("update zvk_mxjsdw set sfcy='N' where mxlb='C1' and dddw='二中'")).ok);
+        std::thread commitLater([&] {
+            QThread::msleep(300);
+            host->commit();
+        });
+        click("按钮8");
+        commitLater.join();
+        QCOMPARE(script.lastMessage(), hostUnitNotOfferedMessage());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_bmxxb where dddw='二中'")), qint64(0));
+    }
+
+    // Another client changes or deletes the unit's form while the page shows
+    // it: the page's save writes nothing, says so, and shows the form anew.
+    void aFormChangedElsewhereIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("change");  // by the other client
+        QTest::addColumn<QString>("shownAfter");  // 编辑框18 after the page read again
+        QTest::addColumn<int>("stateAfter");
+        QTest::newRow("leader phone corrected") << "update zvk_bmxxb set lddh='137' where yhm='u1'" << "137" << 2;
+        QTest::newRow("host unit chosen") << "update zvk_bmxxb set dddw='二中' where yhm='u1'" << "139" << 2;
+        QTest::newRow("form deleted") << "delete from zvk_bmxxb where yhm='u1'" << "" << 1;
+    }
+    void aFormChangedElsewhereIsNotOverwritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, shownAfter);
+        QFETCH(int, stateAfter);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QVERIFY(other->exec(change).ok);
+        const QStringList stored = rows(QStringLiteral("select * from zvk_bmxxb"));
+        box("编辑框10")->setText(QStringLiteral("新路2号"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(rows(QStringLiteral("select * from zvk_bmxxb")), stored);
+        QCOMPARE(page_->context().entryFormState, stateAfter);
+        QCOMPARE(box("编辑框18")->text(), shownAfter);
+        QCOMPARE(box("编辑框10")->text(), stateAfter == 2 ? QStringLiteral("路1号") : QString());
+    }
+
+    // A second window of the same unit made the form first: the first
+    // window's insert writes nothing and shows the stored form.
+    void aFormMadeElsewhereIsNotMadeTwice()
+    {
+        openPageOn(kCat);
+        fillForm();
+        radio("单选框1_1")->click();
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx, zb, dddw) "
+                                           "values ('u1', 'C1', '第一中学（另）', 2, '一中')")).ok);
+        ui::DialogScript script;
+        click("按钮8");
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(rows(QStringLiteral("select xx, zb from zvk_bmxxb")), QStringList{QStringLiteral("第一中学（另）|2")});
+        QCOMPARE(page_->context().entryFormState, 2);
+        QCOMPARE(box("编辑框8")->text(), QStringLiteral("第一中学（另）"));
+        QVERIFY(radio("单选框2_2")->isChecked());
     }
 
     void formUpdateForTheCheckInPageKeepsTheHostUnit()

@@ -5,6 +5,7 @@
 #include "db/Codes.h"
 #include "results/CompositeScores.h"
 #include "results/IndividualRanking.h"
+#include "results/CorrectionSave.h"
 #include "results/ResultEdits.h"
 #include "results/TeamResults.h"
 #include "support/TestDatabase.h"
@@ -453,27 +454,57 @@ private slots:
         QCOMPARE(columnOf(QStringLiteral("CONCAT_WS('/', pm, jjm, ttpm, ttmch, ttmc, ttjj)")), single);
     }
 
+    // A correction saved while a ranking run holds the item waits for the
+    // run, and neither undoes the other: raw scores are the correction's,
+    // ranks the run's. A correction of a rank the run has just changed
+    // writes nothing.
+    void correctionDuringARunSurvives_data()
+    {
+        QTest::addColumn<bool>("rankToo");
+        QTest::newRow("raw scores") << false;
+        QTest::newRow("raw scores and the rank the run changes") << true;
+    }
     void correctionDuringARunSurvives()
     {
+        QFETCH(bool, rankToo);
         teamFixture();
+        // p1 as the dialog read it, before the run puts its rank right.
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET pm=9 WHERE sfzh='p1'"));
+        const QString key = QStringLiteral(
+            "SELECT CONCAT_WS('/', cj1, cj2, pm, IFNULL(jjm, ''), IFNULL(jjh, '')) FROM zvk_cjb WHERE sfzh='p1'");
+        const QStringList before = text(key).split('/');
+        results::ScoreCells read;
+        read.scores = {before.value(0).toFloat(), before.value(1).toFloat()};
+        read.rank = 9;
+        read.awardName = before.value(3);
+        read.awardNumber = before.value(4).toInt();
+        results::ScoreCellEdits edits;
+        edits.scores = {55.0, 5.0};
+        if (rankToo)
+            edits.rank = 77;
         db::ConnectionPtr runner = app::openDatabaseConnection();
         db::ConnectionPtr corrector = app::openDatabaseConnection();
-        results::RunOutcome saved;
+        results::ScoreCorrectionResult saved;
         std::thread other;
-        results::ScoreCorrection values{{55, 5}, 77, QStringLiteral("手改"), 3};
         const results::RunOutcome run = results::rankItem(runner.get(), QStringLiteral("A"), QStringLiteral("101"), [&] {
             other = std::thread([&] {
                 saved = results::saveScoreCorrection(corrector.get(), QStringLiteral("A"), QStringLiteral("101"),
-                                                     {QStringLiteral("u1"), QStringLiteral("p1")}, values);
+                                                     {QStringLiteral("u1"), QStringLiteral("p1")}, read, edits);
             });
             QThread::msleep(300);
         });
         other.join();
         QVERIFY(run.done());
-        QVERIFY(saved.done());
-        QCOMPARE(saved.count, 1);
-        QCOMPARE(text(QStringLiteral("SELECT CONCAT_WS('/', cj1, cj2, pm, jjm, jjh) FROM zvk_cjb WHERE sfzh='p1'")),
-                 QStringLiteral("55/5/77/手改/3"));
+        // The run's rank of p1 (as teamsMadeUpBySex shows), its award as it was.
+        const QString ranked = QStringLiteral("2/") + before.value(3) + QLatin1Char('/') + before.value(4);
+        if (rankToo) {
+            QCOMPARE(int(saved.outcome), int(results::CorrectionSave::ChangedElsewhere));
+            QCOMPARE(text(key), before.value(0) + QLatin1Char('/') + before.value(1) + QLatin1Char('/') + ranked);
+        } else {
+            QCOMPARE(int(saved.outcome), int(results::CorrectionSave::Saved));
+            QCOMPARE(saved.stored.rank, 2);
+            QCOMPARE(text(key), QStringLiteral("55/5/") + ranked);
+        }
     }
 
     // A connection lost before the commit leaves the item as it was.

@@ -72,6 +72,13 @@ class ResultsPageTest : public QObject {
     ui::CellGrid* grid() { return child<ui::CellGrid>("成绩统计__高级表格1"); }
     ui::CellGrid* teamGrid() { return child<ui::CellGrid>("成绩统计__高级表格2"); }
     void click(const char* name) { child<QPushButton>(name)->click(); }
+    // Runs action as a second client: on its own connection.
+    static void asSecondClient(db::ConnectionPtr& connection, const std::function<void()>& action)
+    {
+        std::swap(app::loginState().dbConnection, connection);
+        action();
+        std::swap(app::loginState().dbConnection, connection);
+    }
 
     int rowOf(ui::ReportList* l, const QString& code)
     {
@@ -489,6 +496,8 @@ private slots:
 
     void correctionFromTheGrid()
     {
+        // An award to clear: the empty 奖级 is stored as typed.
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET jjm='三等奖' WHERE sfzh='a2'"));
         choose(QStringLiteral("A"), QStringLiteral("101"));
         const int row = gridRowOf(QStringLiteral("a2"));
         grid()->setCurrentGridCell(row, 1);
@@ -673,6 +682,148 @@ private slots:
         QCOMPARE(text(storedSql), QStringLiteral("7/2/一等奖"));
         QCOMPARE(script_->messages(), QStringList{kNotSaved});
         QCOMPARE(editable, QStringList({QStringLiteral("0"), QStringLiteral("0"), QString()}));
+    }
+
+    // ------------------------------------------------ corrections and other clients
+
+    // Another client's ranking run gave a2 rank 4 (and a3 rank 3) after the
+    // dialog showed rank 3: a save that changes only the award keeps rank 4,
+    // so no two athletes hold rank 3 without a tie.
+    void correctionKeepsTheRankOfAnotherClientsRun()
+    {
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET pm=IF(sfzh='a2', 3, 4), jjm='三等奖', jjh=3 "
+                                    "WHERE sfzh IN ('a2', 'a3')"));
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        ScoreCorrectionDialog dialog(QStringLiteral("A"), QStringLiteral("101"),
+                                     results::RecordKey{QStringLiteral("u1"), QStringLiteral("a2")});
+        QCOMPARE(dialog.grid()->cellText(1, 8), QStringLiteral("3"));
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("UPDATE zvk_cjb SET pm=IF(sfzh='a2', 4, 3) WHERE sfzh IN ('a2', 'a3')")).ok);
+        dialog.grid()->setCellText(1, 9, QStringLiteral("优胜奖"));
+        testui::findNamed<QPushButton>(&dialog, QStringLiteral("按钮1"))->click();
+        QCOMPARE(script_->messages(), QStringList{QStringLiteral("修改成功!!!")});
+        QCOMPARE(text(QStringLiteral("SELECT CONCAT_WS('/', pm, jjm, jjh) FROM zvk_cjb WHERE sfzh='a2'")),
+                 QStringLiteral("4/优胜奖/3"));
+        QCOMPARE(text(QStringLiteral("SELECT GROUP_CONCAT(sfzh) FROM zvk_cjb WHERE lbdm='A' AND pm=3")),
+                 QStringLiteral("a3"));
+        // The grid row is given the record as stored: rank 4.
+        QCOMPARE(dialog.savedRank(), QStringLiteral("4"));
+        QCOMPARE(dialog.savedAward(), QStringLiteral("优胜奖"));
+    }
+
+    // Two dialogs (two clients) on one record: the first corrects score 1
+    // from 7 to 9, the second changes only the award; both are kept.
+    void twoCorrectionsOfOneRecordBothStay()
+    {
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET cj1=7, pm=2, jjm='二等奖', jjh=2 WHERE sfzh='a2'"));
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        db::ConnectionPtr second = app::openDatabaseConnection();
+        QVERIFY(second);
+        const results::RecordKey key{QStringLiteral("u1"), QStringLiteral("a2")};
+        ScoreCorrectionDialog first(QStringLiteral("A"), QStringLiteral("101"), key);
+        std::unique_ptr<ScoreCorrectionDialog> later;
+        asSecondClient(second, [&] {
+            later = std::make_unique<ScoreCorrectionDialog>(QStringLiteral("A"), QStringLiteral("101"), key);
+        });
+        QCOMPARE(first.grid()->cellText(1, 6), QStringLiteral("7"));
+        QCOMPARE(later->grid()->cellText(1, 6), QStringLiteral("7"));
+        first.grid()->setCellText(1, 6, QStringLiteral("9"));
+        testui::findNamed<QPushButton>(&first, QStringLiteral("按钮1"))->click();
+        later->grid()->setCellText(1, 9, QStringLiteral("一等奖"));
+        asSecondClient(second, [&] { testui::findNamed<QPushButton>(later.get(), QStringLiteral("按钮1"))->click(); });
+        QCOMPARE(script_->messages(), (QStringList{QStringLiteral("修改成功!!!"), QStringLiteral("修改成功!!!")}));
+        QCOMPARE(text(QStringLiteral("SELECT CONCAT_WS('/', cj1, pm, jjm, jjh) FROM zvk_cjb WHERE sfzh='a2'")),
+                 QStringLiteral("9/2/一等奖/2"));
+        QCOMPARE(later->savedScores().value(0), QStringLiteral("9"));
+    }
+
+    // Both change the same cell: the later save writes nothing, says that
+    // another user changed the record, and shows the record anew; saved
+    // again over what it shows now, it is stored.
+    void correctionsOfOneCellConflict_data()
+    {
+        QTest::addColumn<int>("column");  // of the dialog
+        QTest::addColumn<QString>("firstValue");
+        QTest::addColumn<QString>("laterValue");
+        QTest::newRow("score 1") << 6 << "9" << "8";
+        QTest::newRow("rank") << 8 << "1" << "5";
+        QTest::newRow("award") << 9 << "一等奖" << "二等奖";
+        QTest::newRow("award number") << 10 << "1" << "6";
+    }
+    void correctionsOfOneCellConflict()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, firstValue);
+        QFETCH(QString, laterValue);
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET cj1=7, pm=2, jjm='三等奖', jjh=3 WHERE sfzh='a2'"));
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        db::ConnectionPtr second = app::openDatabaseConnection();
+        QVERIFY(second);
+        const results::RecordKey key{QStringLiteral("u1"), QStringLiteral("a2")};
+        ScoreCorrectionDialog first(QStringLiteral("A"), QStringLiteral("101"), key);
+        std::unique_ptr<ScoreCorrectionDialog> later;
+        asSecondClient(second, [&] {
+            later = std::make_unique<ScoreCorrectionDialog>(QStringLiteral("A"), QStringLiteral("101"), key);
+        });
+        later->show();
+        first.grid()->setCellText(1, column, firstValue);
+        testui::findNamed<QPushButton>(&first, QStringLiteral("按钮1"))->click();
+        const QString sql = QStringLiteral("SELECT CONCAT_WS('/', cj1, pm, jjm, jjh) FROM zvk_cjb WHERE sfzh='a2'");
+        const QString afterFirst = text(sql);
+        later->grid()->setCellText(1, column, laterValue);
+        later->grid()->setCellText(1, 7, QStringLiteral("2"));  // and score 2, unchanged by the first
+        asSecondClient(second, [&] { testui::findNamed<QPushButton>(later.get(), QStringLiteral("按钮1"))->click(); });
+        QCOMPARE(script_->messages(), (QStringList{QStringLiteral("修改成功!!!"), ui::kChangedByAnotherUser}));
+        QCOMPARE(text(sql), afterFirst);
+        QCOMPARE(text(QStringLiteral("SELECT cj2+0e0 FROM zvk_cjb WHERE sfzh='a2'")).toDouble(),
+                 static_cast<double>(1.2345678f));
+        QVERIFY(later->isVisible());
+        QCOMPARE(later->grid()->cellText(1, column), firstValue);
+        QCOMPARE(later->grid()->cellText(1, 7), QStringLiteral("1.23457"));
+        later->grid()->setCellText(1, column, laterValue);
+        asSecondClient(second, [&] { testui::findNamed<QPushButton>(later.get(), QStringLiteral("按钮1"))->click(); });
+        QCOMPARE(script_->lastMessage(), QStringLiteral("修改成功!!!"));
+        QCOMPARE(later->grid()->cellText(1, column), laterValue);
+        QCOMPARE(text(sql).split('/').value(column == 6 ? 0 : column - 7), laterValue);
+    }
+
+    // Another client recomputed the teams (rank sum 42, team rank 4) after
+    // the dialog showed 6 and 1: a save of the award alone keeps them, so
+    // no two teams hold team rank 1. A changed award of the other client's
+    // stops the save.
+    void teamCorrectionKeepsAnotherClientsTeams()
+    {
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET ttpm=1, ttmch=IF(yhm='u1', 6, 9), ttmc=IF(yhm='u1', 1, 2), "
+                                    "ttjj='一等奖', ttjjh=1 WHERE lbdm='A' AND sfyx='Y' AND zb=2"));
+        const results::TeamKey team{QStringLiteral("u1"), 2};
+        TeamScoreCorrectionDialog dialog(QStringLiteral("A"), QStringLiteral("101"), team);
+        QCOMPARE(dialog.grid()->cellText(1, 2), QStringLiteral("6"));
+        QCOMPARE(dialog.grid()->cellText(1, 3), QStringLiteral("1"));
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("UPDATE zvk_cjb SET ttmch=IF(yhm='u1', 42, 5), ttmc=IF(yhm='u1', 4, 1) "
+                                           "WHERE lbdm='A' AND sfyx='Y' AND zb=2")).ok);
+        dialog.show();
+        dialog.grid()->setCellText(1, 4, QStringLiteral("优胜奖"));
+        testui::findNamed<QPushButton>(&dialog, QStringLiteral("按钮1"))->click();
+        QCOMPARE(script_->messages(), QStringList{QStringLiteral("修改成功！")});
+        const QString teams = QStringLiteral(
+            "SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('/', yhm, ttmch, ttmc, ttjj) ORDER BY yhm) FROM zvk_cjb "
+            "WHERE lbdm='A' AND sfyx='Y' AND zb=2");
+        QCOMPARE(text(teams), QStringLiteral("u1/42/4/优胜奖,u2/5/1/一等奖"));
+        QCOMPARE(dialog.savedRankSum(), QStringLiteral("42"));
+        QCOMPARE(dialog.savedTeamRank(), QStringLiteral("4"));
+
+        TeamScoreCorrectionDialog again(QStringLiteral("A"), QStringLiteral("101"), team);
+        again.show();
+        QVERIFY(other->exec(QStringLiteral("UPDATE zvk_cjb SET ttjj='二等奖' WHERE yhm='u1' AND lbdm='A' AND zb=2")).ok);
+        again.grid()->setCellText(1, 4, QStringLiteral("三等奖"));
+        testui::findNamed<QPushButton>(&again, QStringLiteral("按钮1"))->click();
+        QCOMPARE(script_->lastMessage(), ui::kChangedByAnotherUser);
+        QCOMPARE(text(teams), QStringLiteral("u1/42/4/二等奖,u2/5/1/一等奖"));
+        QVERIFY(again.isVisible());
+        QCOMPARE(again.grid()->cellText(1, 4), QStringLiteral("二等奖"));
     }
 
     // ------------------------------------------------------------ publication page
