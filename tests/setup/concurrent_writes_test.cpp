@@ -1,5 +1,6 @@
 // Two clients writing set-up rows at the same moment, each on its own
 // connection: no item is left under a category code that no longer exists,
+// a save made from what another client has changed meanwhile writes nothing,
 // the client that loses is told so, and deadlock victims are run again
 // instead of failing.
 #include "setup/CategoryStore.h"
@@ -100,12 +101,14 @@ private slots:
             const QString code = QStringLiteral("C%1").arg(trial);
             QCOMPARE(setup::addCategory(main_.get(), category(code), {}, QDate(2026, 1, 1), false).outcome,
                      setup::CategoryOutcome::Done);
+            const std::optional<setup::StoredCategory> seen = setup::readCategory(right_.get(), code);
+            QVERIFY(seen);
             setup::ItemResult added;
             setup::CategoryResult changed;
             race([&] { added = setup::addModelItem(left_.get(), item(code)); },
                  [&] {
-                     changed = deleting ? setup::deleteCategory(right_.get(), code, false)
-                                        : setup::modifyCategory(right_.get(), code,
+                     changed = deleting ? setup::deleteCategory(right_.get(), *seen, false)
+                                        : setup::modifyCategory(right_.get(), *seen,
                                                                 category(QStringLiteral("R%1").arg(trial)), {}, false);
                  });
             const bool itemWon = added.outcome == setup::ItemOutcome::Done;
@@ -133,8 +136,9 @@ private slots:
                  setup::CategoryOutcome::Done);
         QCOMPARE(setup::addModelItem(main_.get(), item(QStringLiteral("OLD"))).outcome, setup::ItemOutcome::Done);
         QVERIFY(main_->exec(QStringLiteral("delete from zvk_mxxm")).ok);
-        QCOMPARE(setup::deleteCategory(right_.get(), QStringLiteral("OLD"), false).outcome,
-                 setup::CategoryOutcome::Done);
+        const std::optional<setup::StoredCategory> seenCategory = setup::readCategory(right_.get(), QStringLiteral("OLD"));
+        QVERIFY(seenCategory);
+        QCOMPARE(setup::deleteCategory(right_.get(), *seenCategory, false).outcome, setup::CategoryOutcome::Done);
 
         QCOMPARE(setup::addModelItem(left_.get(), item(QStringLiteral("OLD"))).outcome,
                  setup::ItemOutcome::CategoryGone);
