@@ -1,8 +1,8 @@
 // Two clients writing set-up rows at the same moment, each on its own
 // connection: no item is left under a category code that no longer exists,
 // a save made from what another client has changed meanwhile writes nothing,
-// the client that loses is told so, and deadlock victims are run again
-// instead of failing.
+// a delete waits for the registration being saved under it, the client that
+// loses is told so, and deadlock victims are run again instead of failing.
 #include "setup/CategoryStore.h"
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
@@ -10,6 +10,7 @@
 #include "support/TestDatabase.h"
 
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <thread>
@@ -135,6 +136,9 @@ private slots:
         QCOMPARE(setup::addCategory(main_.get(), category(QStringLiteral("OLD")), {}, QDate(2026, 1, 1), false).outcome,
                  setup::CategoryOutcome::Done);
         QCOMPARE(setup::addModelItem(main_.get(), item(QStringLiteral("OLD"))).outcome, setup::ItemOutcome::Done);
+        const std::optional<setup::ModelItemRecord> seenItem =
+            setup::readModelItem(left_.get(), QStringLiteral("OLD"), QStringLiteral("01"));
+        QVERIFY(seenItem);
         QVERIFY(main_->exec(QStringLiteral("delete from zvk_mxxm")).ok);
         const std::optional<setup::StoredCategory> seenCategory = setup::readCategory(right_.get(), QStringLiteral("OLD"));
         QVERIFY(seenCategory);
@@ -142,9 +146,7 @@ private slots:
 
         QCOMPARE(setup::addModelItem(left_.get(), item(QStringLiteral("OLD"))).outcome,
                  setup::ItemOutcome::CategoryGone);
-        QCOMPARE(setup::modifyModelItem(left_.get(), QStringLiteral("OLD"), QStringLiteral("01"),
-                                        item(QStringLiteral("OLD")))
-                     .outcome,
+        QCOMPARE(setup::modifyModelItem(left_.get(), *seenItem, item(QStringLiteral("OLD"))).outcome,
                  setup::ItemOutcome::CategoryGone);
         QCOMPARE(orphanItems(), 0);
     }
@@ -180,6 +182,76 @@ private slots:
                          .readInt(QStringLiteral("n")),
                      1);
         }
+    }
+
+    // Two super users change the same item at once from the same read: one
+    // change is stored, the other is refused and undoes nothing.
+    void twoItemChangesAtOnce()
+    {
+        QCOMPARE(setup::addCategory(main_.get(), category(QStringLiteral("A")), {}, QDate(2026, 1, 1), false).outcome,
+                 setup::CategoryOutcome::Done);
+        QCOMPARE(setup::addModelItem(main_.get(), item(QStringLiteral("A"))).outcome, setup::ItemOutcome::Done);
+        for (int trial = 0; trial < kTrials; ++trial) {
+            const std::optional<setup::ModelItemRecord> seen =
+                setup::readModelItem(main_.get(), QStringLiteral("A"), QStringLiteral("01"));
+            QVERIFY(seen);
+            setup::ModelItemRecord left = *seen, right = *seen;
+            left.formula = QStringLiteral("cj1+%1").arg(trial);
+            right.rankingOrder = QStringLiteral("cj11 ASC");
+            right.formula = QStringLiteral("cj1-%1").arg(trial);
+            setup::ItemResult a, b;
+            race([&] { a = setup::modifyModelItem(left_.get(), *seen, left); },
+                 [&] { b = setup::modifyModelItem(right_.get(), *seen, right); });
+            QVERIFY((a.outcome == setup::ItemOutcome::Done) != (b.outcome == setup::ItemOutcome::Done));
+            QVERIFY(a.outcome == setup::ItemOutcome::Changed || b.outcome == setup::ItemOutcome::Changed);
+            const setup::ModelItemRecord& winner = a.outcome == setup::ItemOutcome::Done ? left : right;
+            const std::optional<setup::ModelItemRecord> stored =
+                setup::readModelItem(main_.get(), QStringLiteral("A"), QStringLiteral("01"));
+            QVERIFY(stored);
+            QCOMPARE(stored->formula, winner.formula);
+            QCOMPARE(stored->rankingOrder, winner.rankingOrder);
+        }
+    }
+
+    // A registration being saved while its category or item is deleted: the
+    // delete waits for it, finds it, and is refused, so nothing is left
+    // naming a category or item that is gone.
+    void deleteWaitsForARegistrationBeingSaved_data()
+    {
+        QTest::addColumn<bool>("item");
+        QTest::addColumn<QString>("registration");
+        QTest::newRow("form, category deleted")
+            << false << "insert into zvk_bmxxb (yhm, mxlb, xx) values ('u1', 'A', '实验小学')";
+        QTest::newRow("entry, item deleted")
+            << true << "insert into zvk_xsbm (yhm, lbdm, sfzh, mxxm) values ('u1', 'A', '0001', '01')";
+    }
+    void deleteWaitsForARegistrationBeingSaved()
+    {
+        QFETCH(bool, item);
+        QFETCH(QString, registration);
+        QCOMPARE(setup::addCategory(main_.get(), category(QStringLiteral("A")), {}, QDate(2026, 1, 1), false).outcome,
+                 setup::CategoryOutcome::Done);
+        if (item)
+            QCOMPARE(setup::addModelItem(main_.get(), ::item(QStringLiteral("A"))).outcome, setup::ItemOutcome::Done);
+        const std::optional<setup::StoredCategory> seenCategory = setup::readCategory(left_.get(), QStringLiteral("A"));
+        const std::optional<setup::ModelItemRecord> seenItem =
+            setup::readModelItem(left_.get(), QStringLiteral("A"), QStringLiteral("01"));
+        QVERIFY(seenCategory && (!item || seenItem));
+
+        QVERIFY(right_->beginTransaction());
+        QVERIFY(right_->exec(registration).ok);
+        std::thread saver([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            right_->commit();
+        });
+        const bool refused = item ? setup::deleteModelItem(left_.get(), *seenItem).outcome == setup::ItemOutcome::InUse
+                                  : setup::deleteCategory(left_.get(), *seenCategory, false).outcome ==
+                                        setup::CategoryOutcome::InUse;
+        saver.join();
+        QVERIFY(refused);
+        QCOMPARE(main_->query(QStringLiteral("select count(*) as n from zvk_mxlb")).readInt(QStringLiteral("n")), 1);
+        QCOMPARE(main_->query(QStringLiteral("select count(*) as n from zvk_mxxm")).readInt(QStringLiteral("n")),
+                 item ? 1 : 0);
     }
 };
 

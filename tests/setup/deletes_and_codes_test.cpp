@@ -91,6 +91,44 @@ private slots:
 
     // ================================================================ deletes
 
+    void itemDeleteRefusedWhileRegistrationsNameIt_data()
+    {
+        QTest::addColumn<QStringList>("data");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("entries") << QStringList{kEntry} << QStringLiteral("该项目已有参赛选手，不能删除！");
+        QTest::newRow("score records") << QStringList{kScore} << QStringLiteral("该项目已有成绩记录，不能删除！");
+        QTest::newRow("both") << QStringList{kEntry, kScore} << QStringLiteral("该项目已有参赛选手、成绩记录，不能删除！");
+        // Rows of another item, or of the same item code in another category, do not hold it.
+        QTest::newRow("another item's entry")
+            << QStringList{QString(kEntry).replace(QStringLiteral("'A1'"), QStringLiteral("'B2'"))}
+            << QStringLiteral("删除成功！");
+        QTest::newRow("the same code in another category")
+            << QStringList{QString(kScore).replace(QStringLiteral("'AB'"), QStringLiteral("'EF'"))}
+            << QStringLiteral("删除成功！");
+    }
+    void itemDeleteRefusedWhileRegistrationsNameIt()
+    {
+        QFETCH(QStringList, data);
+        QFETCH(QString, message);
+        seedCategory(QStringLiteral("AB"));
+        seedItem(QStringLiteral("AB"), QStringLiteral("A1"));
+        for (const QString& sql : data)
+            exec(sql);
+        const QStringList registrations = registrationRows();
+        reload();
+        chooseCategory(QStringLiteral("AB"));
+        chooseItem(QStringLiteral("A1"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("项目删除_按钮11");
+        QCOMPARE(script.messages(), QStringList{message});
+        const bool deleted = message == QStringLiteral("删除成功！");
+        QCOMPARE(rows(root_.get(), QStringLiteral("select count(*) from zvk_mxxm")),
+                 QStringList{deleted ? QStringLiteral("0") : QStringLiteral("1")});
+        QCOMPARE(itemList()->rowCount(), deleted ? 0 : 1);
+        QCOMPARE(registrationRows(), registrations);
+    }
+
     void categoryDeleteRefusedWhileRegistrationsNameIt_data()
     {
         QTest::addColumn<QStringList>("data");
@@ -139,6 +177,74 @@ private slots:
         QCOMPARE(rows(root_.get(), QStringLiteral("select zclb from zvk_cpzc")),
                  data.first().contains(QStringLiteral("zvk_cpzc")) ? QStringList{QStringLiteral("EF")} : QStringList{});
         QCOMPARE(categoryList()->rowCount(), deleted ? 0 : 1);
+    }
+
+    // Last season's item with an entry and two scores: neither the item nor
+    // its category goes, so a new category and item under the same codes
+    // cannot take them over.
+    void lastSeasonsRowsHoldTheirItemAndCategory()
+    {
+        seedCategory(QStringLiteral("AB"));
+        seedItem(QStringLiteral("AB"), QStringLiteral("A1"));
+        exec(kForm);
+        exec(kEntry);
+        exec(kScore);
+        const QStringList registrations = registrationRows();
+        reload();
+        chooseCategory(QStringLiteral("AB"));
+        chooseItem(QStringLiteral("A1"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        click("项目删除_按钮11");
+        click("模型类别删除_按钮10");
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("该项目已有参赛选手、成绩记录，不能删除！"),
+                                                 QStringLiteral("请先删除该模型类别下的子项目,才可删除本类别!")}));
+        QCOMPARE(rows(root_.get(), QStringLiteral("select lbdm, mxxm from zvk_mxxm")), QStringList{"AB|A1"});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select lbdm from zvk_mxlb")), QStringList{"AB"});
+        QCOMPARE(registrationRows(), registrations);
+    }
+
+    // ================================================================ codes
+
+    void codesAreStoredWithoutSurroundingBlanks()
+    {
+        reload();
+        ui::DialogScript script;
+        emit categoryList()->customContextMenuRequested(QPoint());
+        testui::typeText(codeBox(), QStringLiteral(" b"));
+        testui::typeText(named<QLineEdit>(page(), "编辑框6"), QStringLiteral("车辆模型"));
+        named<QLineEdit>(page(), "最大选择项目_编辑框4")->setText(QStringLiteral("3"));
+        chooseVenues(page(), {{QStringLiteral("一中"), false}});
+        click("模型类别增加_按钮8");
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("添加成功!")});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select concat('[', lbdm, ']') from zvk_mxlb")), QStringList{"[B]"});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select concat('[', mxlb, ']') from zvk_mxjsdw")), QStringList{"[B]"});
+
+        // Typed again with a blank, it is the same code.
+        emit categoryList()->customContextMenuRequested(QPoint());
+        testui::typeText(codeBox(), QStringLiteral("B "));
+        testui::typeText(named<QLineEdit>(page(), "编辑框6"), QStringLiteral("又一个"));
+        chooseVenues(page(), {{QStringLiteral("一中"), false}});
+        click("模型类别增加_按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("当前类别代码已存在,不可重名!"));
+
+        reload();
+        chooseCategory(QStringLiteral("B"));
+        testui::typeText(named<QLineEdit>(page(), "编辑框29"), QStringLiteral(" a1 "));
+        testui::typeText(named<QLineEdit>(page(), "编辑框30"), QStringLiteral("手掷"));
+        named<QCheckBox>(page(), "选择框3")->click();
+        named<QLineEdit>(page(), "成绩数_编辑框1")->setText(QStringLiteral("1"));
+        named<QLineEdit>(page(), "轮次_编辑框1")->setText(QStringLiteral("1"));
+        named<QComboBox>(page(), "录入方式_组合框4")->setCurrentIndex(0);
+        named<QLineEdit>(page(), "成绩标题_编辑框3")->setText(QStringLiteral("成绩|总分"));
+        named<QLineEdit>(page(), "成绩公式_编辑框4")->setText(QStringLiteral("cj1"));
+        named<QLineEdit>(page(), "奖级比例1_编辑框8")->setText(QStringLiteral("10"));
+        named<QLineEdit>(page(), "奖级比例2_编辑框9")->setText(QStringLiteral("30"));
+        named<QLineEdit>(page(), "奖级比例3_编辑框10")->setText(QStringLiteral("60"));
+        click("项目增加_按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("添加成功！"));
+        QCOMPARE(rows(root_.get(), QStringLiteral("select concat('[', mxxm, ']') from zvk_mxxm")), QStringList{"[A1]"});
+        QCOMPARE(itemList()->text(0, 2), QStringLiteral("A1"));
     }
 
     void categoryCodeStoredWithABlankCanBeCorrected_data()

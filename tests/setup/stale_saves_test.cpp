@@ -239,6 +239,36 @@ private slots:
                  QStringList{QStringLiteral("车模|N|2025-09-01 00:00:00|2025-10-31 00:00:00|1|N")});
     }
 
+    // The editor still shows the item chosen before: its rules may not be
+    // written over the item whose read failed.
+    void itemEditorWhoseReadFailedSavesNothing()
+    {
+        seedCategories();
+        seedItems();
+        openItemPage();
+        chooseCategory(QStringLiteral("AB"));
+        chooseItem(QStringLiteral("A1"));
+        const QStringList before = itemTable();
+        {
+            testdb::LoginThroughProxy through(config_);
+            ui::DialogScript script;
+            cutReadTwice(through.proxy(), QStringLiteral("select lbdm, lbmc, mxxm"));
+            chooseItem(QStringLiteral("B2"));
+            QVERIFY(through.proxy().hasCut());
+            QCOMPARE(script.messages(), QStringList{kLost});
+            endUserAction();
+
+            script.clear();
+            script.answerConfirm(true);
+            script.answerConfirm(true);
+            clickOnItemPage("项目修改_按钮10");
+            clickOnItemPage("项目删除_按钮11");
+            QCOMPARE(script.messages(), QStringList(2, setup::kNotReadText));
+            QVERIFY(script.questions().isEmpty());
+            QCOMPARE(itemTable(), before);
+        }
+    }
+
     // ================================================================ another super user's change
 
     void categoryChangedMeanwhile_data()
@@ -297,6 +327,57 @@ private slots:
             QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功！")});
             QCOMPARE(rows(root_.get(), QStringLiteral("select count(*) from zvk_mxjsdw where mxlb='AB'")),
                      QStringList{change == QStringLiteral("venue") ? QStringLiteral("2") : QStringLiteral("1")});
+        }
+    }
+
+    void itemChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("new formula, then modify") << "formula" << "项目修改_按钮10";
+        QTest::newRow("new formula, then delete") << "formula" << "项目删除_按钮11";
+        QTest::newRow("deleted, then modify") << "deleted" << "项目修改_按钮10";
+    }
+    void itemChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, button);
+        seedCategories();
+        seedItems();
+        openItemPage();
+        chooseCategory(QStringLiteral("AB"));
+        chooseItem(QStringLiteral("A1"));
+        if (change == QStringLiteral("formula"))
+            byOther(QStringLiteral("update zvk_mxxm set cjs=2, cjbt='一,二|和', cjgs='cj1+cj2', pmfs='cj11 ASC' "
+                                   "where lbdm='AB' and mxxm='A1'"));
+        else
+            byOther(QStringLiteral("delete from zvk_mxxm where lbdm='AB' and mxxm='A1'"));
+        const QStringList stored = itemTable();
+
+        named<QLineEdit>(itemPage(), "编辑框30")->setText(QStringLiteral("手掷飞机"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        clickOnItemPage(button.toUtf8().constData());
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(itemTable(), stored);
+
+        if (change == QStringLiteral("deleted")) {
+            QCOMPARE(listRow(itemList(), 2, QStringLiteral("A1")), -1);
+            return;
+        }
+        // The editor shows the item as it is now; saved over that, the other
+        // user's rules stay.
+        QCOMPARE(named<QLineEdit>(itemPage(), "成绩公式_编辑框4")->text(), QStringLiteral("cj1+cj2"));
+        QCOMPARE(named<QLineEdit>(itemPage(), "排名方式_编辑框7")->text(), QStringLiteral("cj11 ASC"));
+        QCOMPARE(named<QLineEdit>(itemPage(), "编辑框30")->text(), QStringLiteral("手掷"));
+        if (button == QStringLiteral("项目修改_按钮10")) {
+            script.clear();
+            script.answerConfirm(true);
+            named<QLineEdit>(itemPage(), "编辑框30")->setText(QStringLiteral("手掷飞机"));
+            clickOnItemPage("项目修改_按钮10");
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功！")});
+            QCOMPARE(rows(root_.get(), QStringLiteral("select xmmc, cjgs, pmfs from zvk_mxxm where mxxm='A1'")),
+                     QStringList{QStringLiteral("手掷飞机|cj1+cj2|cj11 ASC")});
         }
     }
 };
