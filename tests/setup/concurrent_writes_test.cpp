@@ -161,19 +161,21 @@ private slots:
                                 {name})
                         .ok);
         }
-        std::optional<setup::hostunits::HostUnitRecord> first =
-            setup::hostunits::readHostUnit(main_.get(), QStringLiteral("甲校"));
-        std::optional<setup::hostunits::HostUnitRecord> second =
-            setup::hostunits::readHostUnit(main_.get(), QStringLiteral("乙校"));
-        QVERIFY(first && second);
         for (int trial = 0; trial < kTrials; ++trial) {
+            // Each client starts from the unit as it reads it now.
+            const std::optional<setup::hostunits::HostUnitRecord> seenFirst =
+                setup::hostunits::readHostUnit(left_.get(), QStringLiteral("甲校"));
+            const std::optional<setup::hostunits::HostUnitRecord> seenSecond =
+                setup::hostunits::readHostUnit(right_.get(), QStringLiteral("乙校"));
+            QVERIFY(seenFirst && seenSecond);
             const QString link =
                 setup::hostunits::accountLinkText(QStringLiteral("实验学校"), QStringLiteral("u%1").arg(trial));
-            first->accountLink = link;
-            second->accountLink = link;
+            setup::hostunits::HostUnitRecord first = *seenFirst, second = *seenSecond;
+            first.accountLink = link;
+            second.accountLink = link;
             setup::hostunits::SaveOutcome a, b;
-            race([&] { a = setup::hostunits::modifyHostUnit(left_.get(), *first); },
-                 [&] { b = setup::hostunits::modifyHostUnit(right_.get(), *second); });
+            race([&] { a = setup::hostunits::modifyHostUnit(left_.get(), *seenFirst, first); },
+                 [&] { b = setup::hostunits::modifyHostUnit(right_.get(), *seenSecond, second); });
             QVERIFY2(a.result != setup::hostunits::SaveResult::Failed, qPrintable(a.error.message));
             QVERIFY2(b.result != setup::hostunits::SaveResult::Failed, qPrintable(b.error.message));
             QVERIFY((a.result == setup::hostunits::SaveResult::Saved) !=

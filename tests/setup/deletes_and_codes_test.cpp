@@ -301,6 +301,27 @@ private slots:
         QCOMPARE(itemList()->rowCount(), 1);
         QCOMPARE(itemList()->text(0, 2), QStringLiteral("A1"));
     }
+
+    void hostUnitNameStoredWithoutSurroundingBlanks()
+    {
+        setup::HostUnitsPage units;
+        exec(QStringLiteral("insert into zvk_qyb (qymc) values ('市区')"));
+        units.load();
+        named<QLineEdit>(&units, "单位名称_编辑框1")->setText(QStringLiteral(" 新校 "));
+        named<QLineEdit>(&units, "单位地址_编辑框3")->setText(QStringLiteral("路"));
+        named<QComboBox>(&units, "区域_组合框1")->setCurrentIndex(0);
+        for (const char* box : {"学校负责_编辑框4", "学校电话_编辑框5", "竞赛负责_编辑框6", "竞赛电话_编辑框7"})
+            named<QLineEdit>(&units, box)->setText(QStringLiteral("1"));
+        ui::DialogScript script;
+        named<QPushButton>(&units, "添加_按钮2")->click();
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("添加定点单位成功")});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select concat('[', dwmc, ']') from zvk_dddw where dwmc like '%新校%'")),
+                 QStringList{"[新校]"});
+        // Typed again with blanks, it is the same name.
+        named<QLineEdit>(&units, "单位名称_编辑框1")->setText(QStringLiteral("新校  "));
+        named<QPushButton>(&units, "添加_按钮2")->click();
+        QCOMPARE(script.lastMessage(), QStringLiteral("当前定点单位名称已存在，请重新输入。"));
+    }
 };
 
 QTEST_MAIN(DeletesAndCodesTest)

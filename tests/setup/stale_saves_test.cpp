@@ -269,6 +269,29 @@ private slots:
         }
     }
 
+    void hostUnitFormWhoseReadFailedSavesNothing()
+    {
+        seedHostUnits();
+        openUnitPage();
+        chooseUnit(QStringLiteral("甲校"));
+        const QStringList before = hostUnitTable();
+        testdb::LoginThroughProxy through(config_);
+        ui::DialogScript script;
+        cutReadTwice(through.proxy(), QStringLiteral("select dwmc, dwdz"));
+        chooseUnit(QStringLiteral("乙校"));
+        QVERIFY(through.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{kLost});
+        endUserAction();
+
+        script.clear();
+        script.answerConfirm(true);
+        named<QLineEdit>(unitPage(), "单位地址_编辑框3")->setText(QStringLiteral("新路"));
+        named<QPushButton>(unitPage(), "修改_按钮3")->click();
+        named<QPushButton>(unitPage(), "删除_按钮4")->click();
+        QCOMPARE(script.messages(), QStringList(2, setup::kNotReadText));
+        QCOMPARE(hostUnitTable(), before);
+    }
+
     // ================================================================ another super user's change
 
     void categoryChangedMeanwhile_data()
@@ -379,6 +402,47 @@ private slots:
             QCOMPARE(rows(root_.get(), QStringLiteral("select xmmc, cjgs, pmfs from zvk_mxxm where mxxm='A1'")),
                      QStringList{QStringLiteral("手掷飞机|cj1+cj2|cj11 ASC")});
         }
+    }
+
+    void hostUnitChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("button");
+        // The unit's own page changed its telephone.
+        QTest::newRow("telephone, then modify") << "update zvk_dddw set xxdh='999' where dwmc='甲校'" << "修改_按钮3";
+        // Another super user linked it to another account.
+        QTest::newRow("link, then modify") << "update zvk_dddw set user2='第二中学|ez2' where dwmc='甲校'" << "修改_按钮3";
+        QTest::newRow("telephone, then delete") << "update zvk_dddw set xxdh='999' where dwmc='甲校'" << "删除_按钮4";
+        QTest::newRow("deleted, then modify") << "delete from zvk_dddw where dwmc='甲校'" << "修改_按钮3";
+    }
+    void hostUnitChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, button);
+        seedHostUnits();
+        openUnitPage();
+        chooseUnit(QStringLiteral("甲校"));
+        byOther(change);
+        const QStringList stored = hostUnitTable();
+
+        named<QLineEdit>(unitPage(), "单位地址_编辑框3")->setText(QStringLiteral("新路"));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        named<QPushButton>(unitPage(), button.toUtf8().constData())->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(hostUnitTable(), stored);
+
+        // The form shows the unit as it is now.
+        if (change.startsWith(QStringLiteral("delete"))) {
+            QVERIFY(unitList()->findItems(QStringLiteral("甲校"), Qt::MatchExactly).isEmpty());
+            QCOMPARE(named<QLineEdit>(unitPage(), "单位名称_编辑框1")->text(), QString());
+            return;
+        }
+        QCOMPARE(named<QLineEdit>(unitPage(), "单位地址_编辑框3")->text(), QStringLiteral("甲路"));
+        QCOMPARE(named<QLineEdit>(unitPage(), "学校电话_编辑框5")->text(),
+                 rows(root_.get(), QStringLiteral("select xxdh from zvk_dddw where dwmc='甲校'")).value(0));
+        QCOMPARE(unitPage_->storedAccountLink(),
+                 rows(root_.get(), QStringLiteral("select user2 from zvk_dddw where dwmc='甲校'")).value(0));
     }
 };
 
