@@ -7,6 +7,7 @@
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
 #include "setup/ItemStore.h"
+#include "setup/JudgeAssignmentRows.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
@@ -183,6 +184,48 @@ private slots:
             QCOMPARE(main_->query(QStringLiteral("select count(*) as n from zvk_dddw where user2=?"), {link})
                          .readInt(QStringLiteral("n")),
                      1);
+        }
+    }
+
+    // Two super users execute for the same judge and category at once, each
+    // from the same read, each adding another venue: one is written, the
+    // other is refused and writes nothing, so no assignment is lost unseen.
+    void twoExecutesForOneJudgeAtOnce()
+    {
+        QVERIFY(main_->exec(QStringLiteral("insert into zvk_yhb (yhm, yhlx, sfsh, xm, gzdw, lxdh) "
+                                           "values ('cp1', '2', 'Y', '王裁判', '协会', '139')")).ok);
+        QCOMPARE(setup::addCategory(main_.get(), category(QStringLiteral("A")), {}, QDate(2026, 1, 1), false).outcome,
+                 setup::CategoryOutcome::Done);
+        const setup::judging::JudgeDetails judge{QStringLiteral("王裁判"), QStringLiteral("协会"), QStringLiteral("139")};
+        const auto assignAt = [](const QString& unit) {
+            setup::judging::AssignmentRow row;
+            row.chosen = true;
+            row.hostUnit = unit;
+            return QList<setup::judging::AssignmentRow>{row};
+        };
+        for (int trial = 0; trial < kTrials; ++trial) {
+            QVERIFY(main_->exec(QStringLiteral("delete from zvk_cpzc")).ok);
+            const std::optional<QStringList> seen =
+                setup::judging::readStoredAssignments(main_.get(), QStringLiteral("cp1"), QStringLiteral("A"));
+            QVERIFY(seen);
+            setup::judging::WriteOutcome a, b;
+            race([&] {
+                a = setup::judging::writeAssignments(left_.get(), QStringLiteral("cp1"), {judge, *seen}, judge,
+                                                     QStringLiteral("A"), assignAt(QStringLiteral("甲校")));
+            },
+                 [&] {
+                     b = setup::judging::writeAssignments(right_.get(), QStringLiteral("cp1"), {judge, *seen}, judge,
+                                                          QStringLiteral("A"), assignAt(QStringLiteral("乙校")));
+                 });
+            QVERIFY2(a.result != setup::judging::WriteResult::Failed, qPrintable(a.error.message));
+            QVERIFY2(b.result != setup::judging::WriteResult::Failed, qPrintable(b.error.message));
+            QVERIFY((a.result == setup::judging::WriteResult::Written) !=
+                    (b.result == setup::judging::WriteResult::Written));
+            const QString winner = a.result == setup::judging::WriteResult::Written ? QStringLiteral("甲校")
+                                                                                     : QStringLiteral("乙校");
+            db::ResultSet r = main_->query(QStringLiteral("select zcdw from zvk_cpzc"));
+            QCOMPARE(r.rowCount(), 1);
+            QCOMPARE(r.readText(QStringLiteral("zcdw")), winner);
         }
     }
 

@@ -292,6 +292,27 @@ private slots:
         QCOMPARE(hostUnitTable(), before);
     }
 
+    // A grid left empty by a failed read would remove every assignment of
+    // the category.
+    void judgeGridWhoseReadFailedSavesNothing()
+    {
+        seedJudge();
+        openJudgeDialog();
+        const QStringList before = judgeTables();
+        testdb::LoginThroughProxy through(config_);
+        ui::DialogScript script;
+        cutReadTwice(through.proxy(), QStringLiteral("select j.qyf"));
+        chooseJudgeCategory(QStringLiteral("A"));
+        QVERIFY(through.proxy().hasCut());
+        QCOMPARE(script.messages(), QStringList{kLost});
+        endUserAction();
+
+        script.clear();
+        executeJudgeDialog();
+        QCOMPARE(script.messages(), QStringList{setup::kNotReadText});
+        QCOMPARE(judgeTables(), before);
+    }
+
     // ================================================================ another super user's change
 
     void categoryChangedMeanwhile_data()
@@ -443,6 +464,47 @@ private slots:
                  rows(root_.get(), QStringLiteral("select xxdh from zvk_dddw where dwmc='甲校'")).value(0));
         QCOMPARE(unitPage_->storedAccountLink(),
                  rows(root_.get(), QStringLiteral("select user2 from zvk_dddw where dwmc='甲校'")).value(0));
+    }
+
+    void judgeAssignmentsChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        // Another super user's execute for the same judge and category.
+        QTest::newRow("assignment added") << "insert into zvk_cpzc (yhm, xm, zclb, zcdw, zcfw, qyf) "
+                                             "values ('cp1', '王裁判', 'A', '庚校', '记录', 'Y')";
+        QTest::newRow("assignment removed") << "delete from zvk_cpzc where yhm='cp1' and zcdw='乙校'";
+        // An assignment at a venue the grid does not list goes with the execute as well.
+        QTest::newRow("assignment at an unlisted venue") << "insert into zvk_cpzc (yhm, xm, zclb, zcdw, qyf) "
+                                                            "values ('cp1', '王裁判', 'A', '丙校', 'Y')";
+        QTest::newRow("the judge's telephone") << "update zvk_yhb set lxdh='800' where yhm='cp1'";
+        QTest::newRow("the judge's account deleted") << "delete from zvk_yhb where yhm='cp1'";
+    }
+    void judgeAssignmentsChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        seedJudge();
+        openJudgeDialog();
+        chooseJudgeCategory(QStringLiteral("A"));
+        byOther(change);
+        const QStringList stored = judgeTables();
+
+        const int row = judgeRowOf(QStringLiteral("甲校"));
+        judgeGrid()->setCellText(row, 2, QStringLiteral("裁判长"));
+        ui::DialogScript script;
+        executeJudgeDialog();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(judgeTables(), stored);
+
+        // The dialog shows what is stored now; executed over that, the other
+        // user's change stays.
+        QCOMPARE(judgeGrid()->cellText(judgeRowOf(QStringLiteral("甲校")), 2), QStringLiteral("总裁判"));
+        if (change.startsWith(QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcdw, zcfw"))) {
+            QVERIFY(judgeGrid()->isChecked(judgeRowOf(QStringLiteral("庚校")), 0));
+            script.clear();
+            executeJudgeDialog();
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("执行成功！")});
+            QCOMPARE(rows(root_.get(), QStringLiteral("select zcdw from zvk_cpzc where yhm='cp1' order by zcdw")).size(), 3);
+        }
     }
 };
 
