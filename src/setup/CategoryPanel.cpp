@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "setup/FormReads.h"
 #include "setup/ItemRules.h"
 #include "setup/VenuePickerDialog.h"
 #include "ui/ChoiceReads.h"
@@ -140,6 +141,8 @@ void CategoryPanel::onCategoryListSelected()
 {
     emit categoryChanging();
     venueList_->removeAllRows();
+    seen_.reset();
+    formReadFailed_ = false;
     const int row = categoryList_->selectedRow();
     if (row < 0) {
         codeBox_->clear();
@@ -151,27 +154,45 @@ void CategoryPanel::onCategoryListSelected()
     nameBox_->setText(categoryList_->text(row, 1));
     enabledBox_->setChecked(categoryList_->text(row, 2) == db::YesNoFlag::Yes);
 
-    db::ResultSet r = db::runQuery(app::loginConnection(),
-                                   QStringLiteral("select qsrq, jsrq, zdxzxm, hyz from zvk_mxlb where lbdm=?"), {code});
-    if (r.rowCount() > 0) {
-        const QDate opens = r.readDateTime(QStringLiteral("qsrq")).date();
-        const QDate closes = r.readDateTime(QStringLiteral("jsrq")).date();
-        if (opens.isValid())
-            opensAtBox_->setDate(opens);
-        if (closes.isValid())
-            closesAtBox_->setDate(closes);
-        maxItemsBox_->setText(QString::number(r.readInt(QStringLiteral("zdxzxm"))));
-        membershipBox_->setChecked(r.readText(QStringLiteral("hyz")) == db::YesNoFlag::Yes);
+    if (const std::optional<setup::StoredCategory> stored = setup::readCategory(app::loginConnection(), code)) {
+        showCategory(*stored);
+        seen_ = stored;
+    } else {
+        formReadFailed_ = true;
     }
+    emit categoryChosen(code, nameBox_->text());
+}
 
-    for (const setup::VenueChoice& v : setup::readCategoryVenues(app::loginConnection(), code))
+void CategoryPanel::showCategory(const setup::StoredCategory& category)
+{
+    const setup::CategoryRecord& c = category.record;
+    nameBox_->setText(c.name);
+    enabledBox_->setChecked(c.enabled);
+    if (c.opensAt.isValid())
+        opensAtBox_->setDate(c.opensAt);
+    if (c.closesAt.isValid())
+        closesAtBox_->setDate(c.closesAt);
+    maxItemsBox_->setText(QString::number(c.maxCountedItems));
+    membershipBox_->setChecked(c.usesMembership);
+    venueList_->removeAllRows();
+    for (const setup::VenueChoice& v : category.venues)
         venueList_->addRow({v.unit, yesNoText(v.forced)});
+}
 
-    emit categoryChosen(code, categoryList_->text(row, 1));
+void CategoryPanel::readAgain(const QString& code)
+{
+    loadItemManagementPage();
+    for (int i = 0; i < categoryList_->rowCount(); ++i)
+        if (categoryList_->text(i, 0) == code) {
+            categoryList_->selectRow(i);
+            return;
+        }
+    onCategoryListSelected();
 }
 
 void CategoryPanel::onCategoryListRightClicked()
 {
+    formReadFailed_ = false;
     codeBox_->clear();
     nameBox_->clear();
     enabledBox_->setChecked(false);
@@ -203,7 +224,7 @@ std::optional<setup::CategoryRecord> CategoryPanel::categoryForm()
         return std::nullopt;
     }
     setup::CategoryRecord c;
-    c.code = codeBox_->text().toUpper();
+    c.code = setup::categoryCodeFromBox(codeBox_->text());
     c.name = nameBox_->text();
     c.enabled = enabledBox_->isChecked();
     c.opensAt = opensAtBox_->date();
@@ -217,7 +238,12 @@ void CategoryPanel::onAddCategoryClicked()
 {
     if (!app::roles::requireSuperUser(this))
         return;
-    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
+    if (formReadFailed_) {
+        ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+        return;
+    }
+    if (setup::categoryCodeFromBox(codeBox_->text()).isEmpty() || nameBox_->text().isEmpty() ||
+        venueList_->rowCount() == 0) {
         ui::showMessage(this, QStringLiteral("类别代码、模型类别、竞赛地点不能为空！！！"));
         return;
     }
@@ -242,12 +268,21 @@ void CategoryPanel::onAddCategoryClicked()
     }
 }
 
+bool CategoryPanel::chosenCategoryWasRead(int row)
+{
+    if (seen_ && seen_->record.code == categoryList_->text(row, 0))
+        return true;
+    ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+    return false;
+}
+
 void CategoryPanel::onModifyCategoryClicked()
 {
     const int row = categoryList_->selectedRow();
-    if (row < 0 || !app::roles::requireSuperUser(this))
+    if (row < 0 || !app::roles::requireSuperUser(this) || !chosenCategoryWasRead(row))
         return;
-    if (codeBox_->text().isEmpty() || nameBox_->text().isEmpty() || venueList_->rowCount() == 0) {
+    if (setup::categoryCodeFromBox(codeBox_->text()).isEmpty() || nameBox_->text().isEmpty() ||
+        venueList_->rowCount() == 0) {
         ui::showMessage(this, QStringLiteral("修改项或竞赛地点不能为空！"));
         return;
     }
@@ -255,12 +290,13 @@ void CategoryPanel::onModifyCategoryClicked()
     if (!form)
         return;
     const setup::CategoryRecord& c = *form;
-    const QString oldCode = categoryList_->text(row, 0);
+    const setup::StoredCategory seen = *seen_;
 
     const setup::CategoryResult result =
-        setup::modifyCategory(app::loginConnection(), oldCode, c, listedVenues(venueList_), keepsWebCopy());
+        setup::modifyCategory(app::loginConnection(), seen, c, listedVenues(venueList_), keepsWebCopy());
     switch (result.outcome) {
     case setup::CategoryOutcome::Done:
+        seen_ = result.stored;
         categoryList_->setText(row, 0, c.code);
         categoryList_->setText(row, 1, c.name);
         categoryList_->setText(row, 2, yesNoText(c.enabled));
@@ -274,6 +310,10 @@ void CategoryPanel::onModifyCategoryClicked()
     case setup::CategoryOutcome::CodeInUse:
         ui::showMessage(this, QStringLiteral("该类别已有项目或报名数据，不能修改类别代码！"));
         break;
+    case setup::CategoryOutcome::Changed:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(seen.record.code);
+        break;
     default:
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         break;
@@ -283,21 +323,29 @@ void CategoryPanel::onModifyCategoryClicked()
 void CategoryPanel::onDeleteCategoryClicked()
 {
     const int row = categoryList_->selectedRow();
-    if (row < 0 || !app::roles::requireSuperUser(this))
+    if (row < 0 || !app::roles::requireSuperUser(this) || !chosenCategoryWasRead(row))
         return;
-    const setup::CategoryResult result =
-        setup::deleteCategory(app::loginConnection(), categoryList_->text(row, 0), keepsWebCopy());
+    const setup::StoredCategory seen = *seen_;
+    const setup::CategoryResult result = setup::deleteCategory(app::loginConnection(), seen, keepsWebCopy());
     switch (result.outcome) {
     case setup::CategoryOutcome::Done: {
         const QSignalBlocker block(categoryList_);
         delete categoryList_->takeTopLevelItem(row);
         categoryList_->clearSelection();
+        seen_.reset();
         enabledBox_->setChecked(false);
         ui::showMessage(this, QStringLiteral("删除成功!"));
         break;
     }
     case setup::CategoryOutcome::HasItems:
         ui::showMessage(this, QStringLiteral("请先删除该模型类别下的子项目,才可删除本类别!"));
+        break;
+    case setup::CategoryOutcome::InUse:
+        ui::showMessage(this, setup::categoryHeldText(result.holders));
+        break;
+    case setup::CategoryOutcome::Changed:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(seen.record.code);
         break;
     default:
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));

@@ -47,6 +47,21 @@ private:
     // The category boxes as a record; nothing (after telling the user) when
     // the maximum is not a whole number.
     std::optional<setup::CategoryRecord> categoryForm();
+    // True when the form holds the read of the category in row; otherwise
+    // the user is told so.
+    bool chosenCategoryWasRead(int row);
+    // The form shows the category read as stored.
+    void showCategory(const setup::StoredCategory& category);
+    // After another user changed the category: the list and the category
+    // under code (when it is still there) read anew.
+    void readAgain(const QString& code);
+
+    // The category the form was filled with, as read; nothing while the
+    // chosen category's read has not succeeded.
+    std::optional<setup::StoredCategory> seen_;
+    // The last read into the form failed: the boxes may hold another
+    // category's values until the form is filled or started anew.
+    bool formReadFailed_ = false;
 
     ui::ReportList* categoryList_ = nullptr;
     ui::GbkLineEdit* codeBox_ = nullptr;

@@ -1,6 +1,7 @@
 #include "setup/CategoryStore.h"
 
 #include "db/Codes.h"
+#include "db/CollationKey.h"
 
 #include <functional>
 
@@ -14,7 +15,10 @@ QString flag(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 
 CategoryResult outcome(CategoryOutcome o, const db::DbError& error = {})
 {
-    return CategoryResult{o, error};
+    CategoryResult r;
+    r.outcome = o;
+    r.error = error;
+    return r;
 }
 
 CategoryResult failed(db::Connection* connection, const db::DbError& error = {})
@@ -28,10 +32,16 @@ CategoryResult failed(db::Connection* connection, const db::DbError& error = {})
     return outcome(CategoryOutcome::Failed, none);
 }
 
-// nullopt when the query fails.
-std::optional<bool> codeExists(db::Connection* connection, const QString& code, db::DbError* error)
+// Whether a category other than the one under except (none when empty) has
+// code, as the server compares codes; nullopt when the query fails.
+std::optional<bool> codeExists(db::Connection* connection, const QString& code, db::DbError* error,
+                               const QString& except = {})
 {
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxlb where lbdm=?"), {code});
+    db::ResultSet r =
+        except.isEmpty()
+            ? db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxlb where lbdm=?"), {code})
+            : db::runQuery(connection, QStringLiteral("select count(*) from zvk_mxlb where lbdm=? and lbdm<>?"),
+                           {code, except});
     if (!r.isValid()) {
         *error = r.error();
         return std::nullopt;
@@ -48,17 +58,48 @@ bool mirror(db::Connection* connection, const QString& sql, const QVariantList& 
     return st.ok || !db::isRetryableTransactionError(st.error);
 }
 
-// Locks the category row against a concurrent change of its code or its
-// deletion; nullopt when the read fails.
-std::optional<bool> lockCategoryForUpdate(db::Connection* connection, const QString& code, db::DbError* error)
+// The category under code as the page shows it. When locking, the row and
+// its venues are locked for the rest of the transaction (and read as last
+// committed, whatever the transaction read before).
+struct CategoryRead {
+    bool ok = false;  // false: a read failed, error says why
+    std::optional<StoredCategory> found;
+};
+
+CategoryRead readStored(db::Connection* connection, const QString& code, bool locking, db::DbError* error)
 {
-    db::ResultSet r =
-        db::runQuery(connection, QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {code});
+    const QString lock = locking ? QStringLiteral(" for update") : QString();
+    CategoryRead out;
+    db::ResultSet r = db::runQuery(
+        connection,
+        QStringLiteral("select qsrq, jsrq, zdxzxm, hyz, lbdm, lbmc, sfqy from zvk_mxlb where lbdm=?") + lock, {code});
     if (!r.isValid()) {
         *error = r.error();
-        return std::nullopt;
+        return out;
     }
-    return r.rowCount() > 0;
+    if (r.rowCount() == 0) {
+        out.ok = true;
+        return out;
+    }
+    StoredCategory c;
+    c.record.code = r.readText(QStringLiteral("lbdm"));
+    c.record.name = r.readText(QStringLiteral("lbmc"));
+    c.record.enabled = r.readText(QStringLiteral("sfqy")) == db::YesNoFlag::Yes;
+    c.record.opensAt = r.readDateTime(QStringLiteral("qsrq")).date();
+    c.record.closesAt = r.readDateTime(QStringLiteral("jsrq")).date();
+    c.record.maxCountedItems = static_cast<int>(r.readInt(QStringLiteral("zdxzxm")));
+    c.record.usesMembership = r.readText(QStringLiteral("hyz")) == db::YesNoFlag::Yes;
+    db::ResultSet v = db::runQuery(
+        connection, QStringLiteral("select dddw, qzcs from zvk_mxjsdw where mxlb=? order by dddw") + lock, {code});
+    if (!v.isValid()) {
+        *error = v.error();
+        return out;
+    }
+    for (v.seekRow(0); !v.atEnd(); v.nextRow())
+        c.venues << VenueChoice{v.readText(QStringLiteral("dddw")), v.readText(QStringLiteral("qzcs")) == db::YesNoFlag::Yes};
+    out.ok = true;
+    out.found = c;
+    return out;
 }
 
 // Runs work in one transaction (retried when the server picks it as a
@@ -108,6 +149,8 @@ bool writeVenues(db::Connection* connection, const QString& code, const QList<Ve
 }
 
 }  // namespace
+
+QString categoryCodeFromBox(const QString& typed) { return typed.trimmed().toUpper(); }
 
 std::optional<bool> categoryCodeInUse(db::Connection* connection, const QString& code)
 {
@@ -159,24 +202,32 @@ CategoryResult addCategory(db::Connection* connection, const CategoryRecord& c, 
     });
 }
 
-CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode, const CategoryRecord& c,
+std::optional<StoredCategory> readCategory(db::Connection* connection, const QString& code)
+{
+    db::DbError error;
+    CategoryRead read = readStored(connection, code, false, &error);
+    return read.ok ? read.found : std::nullopt;
+}
+
+CategoryResult modifyCategory(db::Connection* connection, const StoredCategory& seen, const CategoryRecord& c,
                               const QList<VenueChoice>& venues, bool mirrorToWeb)
 {
-    // The collation ignores letter case, so "ab" and "AB" are one code.
-    const bool codeChanges = oldCode.compare(c.code, Qt::CaseInsensitive) != 0;
+    const QString oldCode = seen.record.code;
+    // The server compares codes without letter case and trailing blanks: "b "
+    // retyped as "B" is the same category, and nothing that names it changes.
+    const bool codeChanges = db::collationKey(oldCode) != db::collationKey(c.code);
     return inTransaction(connection, [&]() -> CategoryResult {
         db::DbError error;
+        // Locked first, so that no item, entry or assignment can be added
+        // under the old code meanwhile, and so that the reads below see all
+        // that was committed before the lock was granted.
+        const CategoryRead now = readStored(connection, oldCode, true, &error);
+        if (!now.ok)
+            return failed(connection, error);
+        if (now.found != seen)
+            return outcome(CategoryOutcome::Changed);
         if (codeChanges) {
-            // Locked first, so that no item, entry or assignment can be added
-            // under the old code meanwhile, and so that the reads below see
-            // all that was committed before the lock was granted (they read
-            // the snapshot of the transaction's first plain read).
-            const std::optional<bool> found = lockCategoryForUpdate(connection, oldCode, &error);
-            if (!found)
-                return failed(connection, error);
-            if (!*found)
-                return outcome(CategoryOutcome::Failed);
-            const std::optional<bool> exists = codeExists(connection, c.code, &error);
+            const std::optional<bool> exists = codeExists(connection, c.code, &error, oldCode);
             if (!exists)
                 return failed(connection, error);
             if (*exists)
@@ -196,13 +247,13 @@ CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode
             return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode)
                                                   : failed(connection, st.error);
         if (st.rows == 0)
-            return outcome(CategoryOutcome::Failed);
+            return outcome(CategoryOutcome::Changed);
         if (mirrorToWeb && !mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),
                                    {c.code, c.name, flag(c.enabled), oldCode}))
             return failed(connection);
         // The venues belong to the category: they move with its code and keep
         // what their units entered for it.
-        if (codeChanges) {
+        if (oldCode != c.code) {
             st = db::runSql(connection, QStringLiteral("update zvk_mxjsdw set mxlb=? where mxlb=?"),
                             {c.code, oldCode});
             if (!st.ok)
@@ -210,50 +261,58 @@ CategoryResult modifyCategory(db::Connection* connection, const QString& oldCode
         }
         if (!writeVenues(connection, c.code, venues, &error))
             return failed(connection, error);
-        return outcome(CategoryOutcome::Done);
+        const CategoryRead written = readStored(connection, c.code, true, &error);
+        if (!written.ok)
+            return failed(connection, error);
+        CategoryResult done = outcome(CategoryOutcome::Done);
+        done.stored = written.found;
+        return done;
     });
 }
 
-CategoryResult deleteCategory(db::Connection* connection, const QString& code, bool mirrorToWeb)
+CategoryResult deleteCategory(db::Connection* connection, const StoredCategory& seen, bool mirrorToWeb)
 {
+    const QString code = seen.record.code;
     return inTransaction(connection, [&]() -> CategoryResult {
         db::DbError error;
-        // Locked before its items are counted (and before any plain read, so
-        // the count sees every item committed until then), so that no item
-        // can be added under it meanwhile.
-        const std::optional<bool> found = lockCategoryForUpdate(connection, code, &error);
-        if (!found)
+        // Locked before its items and registrations are looked for (and
+        // before any plain read, so that they see every row committed until
+        // then), so that none can be added under it meanwhile.
+        const CategoryRead now = readStored(connection, code, true, &error);
+        if (!now.ok)
             return failed(connection, error);
-        if (!*found)
-            return outcome(CategoryOutcome::Failed);
+        if (now.found != seen)
+            return outcome(CategoryOutcome::Changed);
         db::ResultSet items = db::runQuery(
             connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? lock in share mode"), {code});
         if (!items.isValid())
             return failed(connection, items.error());
         if (items.readInt(QStringLiteral("count(*)")) > 0)
             return outcome(CategoryOutcome::HasItems);
-        db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxjsdw where mxlb=?"), {code});
-        if (!st.ok)
-            return failed(connection, st.error);
-        st = db::runSql(connection, QStringLiteral("delete from zvk_mxlb where lbdm=?"), {code});
+        const std::optional<QList<Holder>> holders = categoryHolders(connection, code, &error);
+        if (!holders)
+            return failed(connection, error);
+        if (!holders->isEmpty()) {
+            CategoryResult held = outcome(CategoryOutcome::InUse);
+            held.holders = *holders;
+            return held;
+        }
+        // Judges' assignments are rights in the category, not data of it:
+        // they go with it, as its venues do.
+        for (const char* sql : {"delete from zvk_cpzc where zclb=?", "delete from zvk_mxjsdw where mxlb=?"}) {
+            const db::SqlStatus st = db::runSql(connection, QString::fromLatin1(sql), {code});
+            if (!st.ok)
+                return failed(connection, st.error);
+        }
+        const db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxlb where lbdm=?"), {code});
         if (!st.ok)
             return failed(connection, st.error);
         if (st.rows == 0)
-            return outcome(CategoryOutcome::Failed);
+            return outcome(CategoryOutcome::Changed);
         if (mirrorToWeb && !mirror(connection, QStringLiteral("delete from cms_mxlb where mxlb=?"), {code}))
             return failed(connection);
         return outcome(CategoryOutcome::Done);
     });
-}
-
-QList<VenueChoice> readCategoryVenues(db::Connection* connection, const QString& code)
-{
-    QList<VenueChoice> out;
-    db::ResultSet r = db::runQuery(connection,
-                                   QStringLiteral("select dddw, qzcs from zvk_mxjsdw where mxlb=? order by dddw"), {code});
-    for (r.seekRow(0); !r.atEnd(); r.nextRow())
-        out << VenueChoice{r.readText(QStringLiteral("dddw")), r.readText(QStringLiteral("qzcs")) == db::YesNoFlag::Yes};
-    return out;
 }
 
 }  // namespace setup

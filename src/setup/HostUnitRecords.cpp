@@ -37,6 +37,38 @@ SaveOutcome outcome(SaveResult result)
     return o;
 }
 
+const QString kUnitColumns = QStringLiteral("dwmc, dwdz, szqy, xxfz, xxdh, jsfz, jsdh, xxjj, user2");
+
+HostUnitRecord readRecord(const db::ResultSet& r)
+{
+    HostUnitRecord u;
+    u.name = r.readText(QStringLiteral("dwmc"));
+    u.address = r.readText(QStringLiteral("dwdz"));
+    u.region = r.readText(QStringLiteral("szqy"));
+    u.unitHead = r.readText(QStringLiteral("xxfz"));
+    u.unitPhone = r.readText(QStringLiteral("xxdh"));
+    u.competitionHead = r.readText(QStringLiteral("jsfz"));
+    u.competitionPhone = r.readText(QStringLiteral("jsdh"));
+    u.profile = r.readText(QStringLiteral("xxjj"));
+    u.accountLink = r.readText(QStringLiteral("user2"));
+    return u;
+}
+
+// The unit as stored now, locked for the rest of the transaction; the outer
+// nullopt (with the reason in error) when the read fails, the inner one when
+// there is no such unit.
+std::optional<std::optional<HostUnitRecord>> lockUnit(db::Connection* c, const QString& name, db::DbError* error)
+{
+    db::ResultSet r = c->query(QStringLiteral("select %1 from zvk_dddw where dwmc=? for update").arg(kUnitColumns), {name});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    if (r.rowCount() == 0)
+        return std::optional<HostUnitRecord>();
+    return std::optional<HostUnitRecord>(readRecord(r));
+}
+
 // Number of units other than unitName holding link; locks what it reads so
 // that two clients cannot hand out the same link at once.
 std::optional<qint64> otherLinkHolders(db::Connection* c, const QString& link, const QString& unitName,
@@ -80,8 +112,22 @@ SaveOutcome inTransaction(db::Connection* c, const std::function<SaveOutcome()>&
     return result;
 }
 
-SaveOutcome addInTransaction(db::Connection* c, const HostUnitRecord& record)
+// Saved, with the unit as it is stored now (read under the lock the write holds).
+SaveOutcome saved(db::Connection* c, const QString& name)
 {
+    db::DbError error;
+    const auto now = lockUnit(c, name, &error);
+    if (!now)
+        return failed(error);
+    SaveOutcome o = outcome(SaveResult::Saved);
+    o.stored = *now;
+    return o;
+}
+
+SaveOutcome addInTransaction(db::Connection* c, const HostUnitRecord& typed)
+{
+    HostUnitRecord record = typed;
+    record.name = record.name.trimmed();
     db::ResultSet names = c->query(QStringLiteral("select count(*) as n from zvk_dddw where dwmc=?"), {record.name});
     if (!names.isValid())
         return failed(names.error());
@@ -106,22 +152,22 @@ SaveOutcome addInTransaction(db::Connection* c, const HostUnitRecord& record)
          record.competitionPhone, record.profile, link});
     if (!st.ok)
         return failed(st.error);
-    return outcome(SaveResult::Saved);
+    return saved(c, record.name);
 }
 
-SaveOutcome modifyInTransaction(db::Connection* c, const HostUnitRecord& record)
+SaveOutcome modifyInTransaction(db::Connection* c, const HostUnitRecord& seen, const HostUnitRecord& record)
 {
-    db::ResultSet current = c->query(QStringLiteral("select user2 from zvk_dddw where dwmc=? for update"), {record.name});
-    if (!current.isValid())
-        return failed(current.error());
-    if (current.rowCount() == 0)
-        return failed(db::DbError());
-    const QString currentLink = current.readText(QStringLiteral("user2"));
+    db::DbError error;
+    const auto now = lockUnit(c, seen.name, &error);
+    if (!now)
+        return failed(error);
+    if (*now != seen)
+        return outcome(SaveResult::Changed);
+    const QString currentLink = seen.accountLink.value_or(QString());
     const QString link = record.accountLink.value_or(currentLink);
 
     if (!linksNoAccount(link) && link != currentLink) {
-        db::DbError error;
-        const auto holders = otherLinkHolders(c, link, record.name, &error);
+        const auto holders = otherLinkHolders(c, link, seen.name, &error);
         if (!holders)
             return failed(error);
         if (!linkAllowed(link, currentLink, *holders))
@@ -132,9 +178,28 @@ SaveOutcome modifyInTransaction(db::Connection* c, const HostUnitRecord& record)
         QStringLiteral("update zvk_dddw set dwdz=?, szqy=?, xxfz=?, xxdh=?, jsfz=?, jsdh=?, xxjj=?, user2=? "
                        "where dwmc=?"),
         {record.address, record.region, record.unitHead, record.unitPhone, record.competitionHead,
-         record.competitionPhone, record.profile, link, record.name});
-    if (!st.ok || st.rows == 0)
+         record.competitionPhone, record.profile, link, seen.name});
+    if (!st.ok)
         return failed(st.error);
+    if (st.rows == 0)
+        return outcome(SaveResult::Changed);
+    return saved(c, seen.name);
+}
+
+SaveOutcome deleteInTransaction(db::Connection* c, const HostUnitRecord& seen)
+{
+    db::DbError error;
+    const auto now = lockUnit(c, seen.name, &error);
+    if (!now)
+        return failed(error);
+    if (*now != seen)
+        return outcome(SaveResult::Changed);
+    // The venues, forms and assignments that name the unit stay.
+    db::SqlStatus st = c->exec(QStringLiteral("delete from zvk_dddw where dwmc=?"), {seen.name});
+    if (!st.ok)
+        return failed(st.error);
+    if (st.rows == 0)
+        return outcome(SaveResult::Changed);
     return outcome(SaveResult::Saved);
 }
 }  // namespace
@@ -144,29 +209,22 @@ SaveOutcome addHostUnit(db::Connection* c, const HostUnitRecord& record)
     return inTransaction(c, [&] { return addInTransaction(c, record); });
 }
 
-SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& record)
+SaveOutcome modifyHostUnit(db::Connection* c, const HostUnitRecord& seen, const HostUnitRecord& record)
 {
-    return inTransaction(c, [&] { return modifyInTransaction(c, record); });
+    return inTransaction(c, [&] { return modifyInTransaction(c, seen, record); });
+}
+
+SaveOutcome deleteHostUnit(db::Connection* c, const HostUnitRecord& seen)
+{
+    return inTransaction(c, [&] { return deleteInTransaction(c, seen); });
 }
 
 std::optional<HostUnitRecord> readHostUnit(db::Connection* c, const QString& name)
 {
-    db::ResultSet r = db::runQuery(
-        c, QStringLiteral("select dwmc, dwdz, szqy, xxfz, xxdh, jsfz, jsdh, xxjj, user2 from zvk_dddw where dwmc=?"),
-        {name});
+    db::ResultSet r = db::runQuery(c, QStringLiteral("select %1 from zvk_dddw where dwmc=?").arg(kUnitColumns), {name});
     if (r.rowCount() == 0)
         return std::nullopt;
-    HostUnitRecord u;
-    u.name = r.readText(QStringLiteral("dwmc"));
-    u.address = r.readText(QStringLiteral("dwdz"));
-    u.region = r.readText(QStringLiteral("szqy"));
-    u.unitHead = r.readText(QStringLiteral("xxfz"));
-    u.unitPhone = r.readText(QStringLiteral("xxdh"));
-    u.competitionHead = r.readText(QStringLiteral("jsfz"));
-    u.competitionPhone = r.readText(QStringLiteral("jsdh"));
-    u.profile = r.readText(QStringLiteral("xxjj"));
-    u.accountLink = r.readText(QStringLiteral("user2"));
-    return u;
+    return readRecord(r);
 }
 
 QStringList offeredAccountLinks(db::Connection* c)

@@ -20,6 +20,8 @@ struct HostUnitRecord {
     // user2. Nothing: keep the link the unit has (a modify whose link is not
     // among the offered accounts must not drop it).
     std::optional<QString> accountLink;
+
+    bool operator==(const HostUnitRecord&) const = default;
 };
 
 // Adding needs everything but the profile and the link.
@@ -27,20 +29,26 @@ bool completeForAdd(const HostUnitRecord& record);
 // Modifying needs the profile as well.
 bool completeForModify(const HostUnitRecord& record);
 
-enum class SaveResult { Saved, NameTaken, LinkTaken, Failed };
+// Changed: another user changed or deleted the unit since it was read, and
+// nothing was written.
+enum class SaveResult { Saved, NameTaken, LinkTaken, Changed, Failed };
 struct SaveOutcome {
     SaveResult result = SaveResult::Failed;
     db::DbError error;  // set for Failed
+    std::optional<HostUnitRecord> stored;  // when saved: the unit as it is now
 };
 
-// Inserts a new unit. Refuses a name that exists and a link another unit
-// holds; an absent or empty link is stored as "无". The checks and the insert
-// run in one transaction.
+// Inserts a new unit, its name without surrounding blanks. Refuses a name
+// that exists and a link another unit holds; an absent or empty link is
+// stored as "无". The checks and the insert run in one transaction.
 SaveOutcome addHostUnit(db::Connection* connection, const HostUnitRecord& record);
 
-// Updates the unit named record.name. Refuses a link that another unit holds
-// unless the unit has it already. Failed when no such unit exists.
-SaveOutcome modifyHostUnit(db::Connection* connection, const HostUnitRecord& record);
+// Updates the unit read as seen (its name stays) while it is still stored as
+// seen. Refuses a link that another unit holds unless the unit has it already.
+SaveOutcome modifyHostUnit(db::Connection* connection, const HostUnitRecord& seen, const HostUnitRecord& record);
+
+// Deletes the unit read as seen, its row alone, while it is still stored as seen.
+SaveOutcome deleteHostUnit(db::Connection* connection, const HostUnitRecord& seen);
 
 // The unit's row; nothing when the read fails or finds no row.
 std::optional<HostUnitRecord> readHostUnit(db::Connection* connection, const QString& name);

@@ -3,6 +3,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "setup/FormReads.h"
 #include "setup/HostUnitEntrants.h"
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
@@ -120,6 +121,7 @@ void HostUnitsPage::load()
 
 void HostUnitsPage::clearHostUnitForm()
 {
+    seen_.reset();
     nameBox_->setEnabled(true);
     emptyFormBoxes();
     fillHostUnitAccountCombo();
@@ -221,10 +223,12 @@ QString HostUnitsPage::selectedUnitName() const
 void HostUnitsPage::onHostUnitListSelected()
 {
     emptyFormBoxes();
+    seen_.reset();
     if (unitList_->selectedItems().isEmpty())
         return;
     const QString name = selectedUnitName();
     if (const auto unit = hostunits::readHostUnit(app::loginConnection(), name)) {
+        seen_ = unit;
         nameBox_->setText(unit->name);
         addressBox_->setText(unit->address);
         unitHeadBox_->setText(unit->unitHead);
@@ -263,6 +267,7 @@ void HostUnitsPage::onAddHostUnitClicked()
     case SaveResult::LinkTaken:
         ui::showMessage(this, kLinkTaken);
         return;
+    case SaveResult::Changed:
     case SaveResult::Failed:
         ui::showWriteFailure(this, out.error, QStringLiteral("操作失败！"));
         return;
@@ -270,6 +275,10 @@ void HostUnitsPage::onAddHostUnitClicked()
         break;
     }
     ui::showMessage(this, QStringLiteral("添加定点单位成功"));
+    // The form shows the unit as stored: a modify may follow.
+    seen_ = out.stored;
+    if (seen_)
+        nameBox_->setText(seen_->name);
     fillHostUnitList();
 }
 
@@ -278,15 +287,22 @@ void HostUnitsPage::onModifyHostUnitClicked()
     if (!mayWrite())
         return;
     const HostUnitRecord record = formRecord();
+    if (!unitWasRead(record.name))
+        return;
     if (!hostunits::completeForModify(record)) {
         ui::showMessage(this, QStringLiteral("各项目必须填写!"));
         return;
     }
-    const hostunits::SaveOutcome out = hostunits::modifyHostUnit(app::loginConnection(), record);
+    const HostUnitRecord seen = *seen_;
+    const hostunits::SaveOutcome out = hostunits::modifyHostUnit(app::loginConnection(), seen, record);
     switch (out.result) {
     case SaveResult::LinkTaken:
         ui::showMessage(this, kLinkTaken);
         showAccountLink(storedAccountLink_);
+        return;
+    case SaveResult::Changed:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(seen.name);
         return;
     case SaveResult::NameTaken:
     case SaveResult::Failed:
@@ -296,8 +312,28 @@ void HostUnitsPage::onModifyHostUnitClicked()
         break;
     }
     ui::showMessage(this, QStringLiteral("修改成功!"));
+    seen_ = out.stored;
     if (record.accountLink)
         storedAccountLink_ = *record.accountLink;
+}
+
+bool HostUnitsPage::unitWasRead(const QString& name)
+{
+    if (seen_ && seen_->name == name)
+        return true;
+    ui::showMessage(this, kNotReadText, ui::MessageKind::Warning);
+    return false;
+}
+
+void HostUnitsPage::readAgain(const QString& name)
+{
+    fillHostUnitList();
+    const auto found = unitList_->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) {
+        clearHostUnitForm();
+        return;
+    }
+    unitList_->setCurrentItem(found.first());
 }
 
 void HostUnitsPage::onDeleteHostUnitClicked()
@@ -307,11 +343,19 @@ void HostUnitsPage::onDeleteHostUnitClicked()
     if (!mayWrite())
         return;
     const QString name = selectedUnitName();
+    if (!unitWasRead(name))
+        return;
     if (!ui::confirm(this, QStringLiteral("是否真的将‘%1’删除吗？").arg(name)))
         return;
-    db::SqlStatus st = db::runSql(app::loginConnection(), QStringLiteral("delete from zvk_dddw where dwmc=?"), {name});
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
+    const HostUnitRecord seen = *seen_;
+    const hostunits::SaveOutcome out = hostunits::deleteHostUnit(app::loginConnection(), seen);
+    if (out.result == SaveResult::Changed) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(seen.name);
+        return;
+    }
+    if (out.result != SaveResult::Saved) {
+        ui::showWriteFailure(this, out.error, QStringLiteral("操作失败！"));
         return;
     }
     ui::showMessage(this, QStringLiteral("删除成功"));

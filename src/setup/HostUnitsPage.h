@@ -1,5 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <optional>
+
+#include "setup/HostUnitRecords.h"
 
 class QComboBox;
 class QListWidget;
@@ -10,9 +13,6 @@ class CellGrid;
 class GbkLineEdit;
 class ReportList;
 }  // namespace ui
-namespace setup::hostunits {
-struct HostUnitRecord;
-}
 
 namespace setup {
 
@@ -49,6 +49,12 @@ private:
     void showAccountLink(const QString& link);
     hostunits::HostUnitRecord formRecord() const;
     QString selectedUnitName() const;
+    // True when the form holds the read of the unit named; otherwise the
+    // user is told so.
+    bool unitWasRead(const QString& name);
+    // After another user changed the unit: the list and the unit (when it
+    // is still there) read anew.
+    void readAgain(const QString& name);
 
     ui::GbkLineEdit* nameBox_;
     ui::GbkLineEdit* addressBox_;
@@ -68,6 +74,9 @@ private:
     ui::CellGrid* entrantGrid_;
 
     QString storedAccountLink_;
+    // The unit the form was filled with, as read (or as stored by the last
+    // add or modify); nothing while no unit's read has succeeded.
+    std::optional<hostunits::HostUnitRecord> seen_;
 };
 
 }  // namespace setup

@@ -351,7 +351,7 @@ bool ItemEditor::teamSizeMissing() const
 
 bool ItemEditor::requiredFieldsFilled() const
 {
-    return !itemCodeBox_->text().isEmpty() && !itemNameBox_->text().isEmpty() && state_.groupSet != 0 &&
+    return !setup::itemCodeFromBox(itemCodeBox_->text()).isEmpty() && !itemNameBox_->text().isEmpty() && state_.groupSet != 0 &&
            !scoreCountBox_->text().isEmpty() && !roundsBox_->text().isEmpty() && entryModeCombo_->currentIndex() >= 0 &&
            !titlesBox_->text().isEmpty() && !formulaBox_->text().isEmpty() && !ratioBoxes_[0]->text().isEmpty() &&
            !ratioBoxes_[1]->text().isEmpty() && !ratioBoxes_[2]->text().isEmpty();
@@ -382,7 +382,7 @@ std::optional<setup::ModelItemRecord> ItemEditor::itemFromEditor(const QString& 
     setup::ModelItemRecord m;
     m.categoryCode = categoryCode;
     m.categoryName = categoryName;
-    m.code = itemCodeBox_->text().toUpper();
+    m.code = setup::itemCodeFromBox(itemCodeBox_->text());
     m.name = itemNameBox_->text();
     m.hasFrequency = state_.hasFrequency;
     m.frequencyRequired = state_.frequencyRequired;

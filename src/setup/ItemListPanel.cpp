@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/Session.h"
+#include "setup/FormReads.h"
 #include "setup/ItemEditor.h"
 #include "setup/ItemStore.h"
 #include "ui/ChoiceReads.h"
@@ -66,6 +67,7 @@ void ItemListPanel::setCategory(const QString& code, const QString& name)
 
 void ItemListPanel::clearItems()
 {
+    seen_.reset();
     const QSignalBlocker block(itemList_);
     itemList_->removeAllRows();
 }
@@ -84,6 +86,7 @@ void ItemListPanel::showCategoryItems(const QString& categoryCode)
 
 void ItemListPanel::resetEditor()
 {
+    seen_.reset();
     editor_->reset();
     // In the new-item mode no listed item is being edited.
     const QSignalBlocker block(itemList_);
@@ -95,6 +98,7 @@ void ItemListPanel::onItemListRightClicked() { resetEditor(); }
 void ItemListPanel::onItemListSelected()
 {
     editor_->beginLoading();
+    seen_.reset();
     const int row = itemList_->selectedRow();
     if (row < 0)
         return;
@@ -104,6 +108,26 @@ void ItemListPanel::onItemListSelected()
     if (!found)
         return;
     editor_->showItem(*found);
+    seen_ = found;
+}
+
+bool ItemListPanel::chosenItemWasRead(int row)
+{
+    if (seen_ && seen_->code == itemList_->text(row, 2))
+        return true;
+    ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+    return false;
+}
+
+void ItemListPanel::readAgain(const QString& itemCode)
+{
+    resetEditor();
+    showCategoryItems(chosenCategory_().value_or(QString()));
+    for (int i = 0; i < itemList_->rowCount(); ++i)
+        if (itemList_->text(i, 2) == itemCode) {
+            itemList_->selectRow(i);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- saving
@@ -155,7 +179,7 @@ void ItemListPanel::onModifyItemClicked()
 {
     const int row = itemList_->selectedRow();
     const std::optional<QString> categoryCode = chosenCategory_();
-    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this))
+    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this) || !chosenItemWasRead(row))
         return;
     if (!editor_->requiredFieldsFilled()) {
         ui::showMessage(this, QStringLiteral("模型项目代码、项目名称、适用组别必须填写！"));
@@ -168,16 +192,21 @@ void ItemListPanel::onModifyItemClicked()
     const QString itemCode = itemList_->text(row, 2);
     if (!ui::confirm(this, QStringLiteral("是否修改 ") + itemCode + QStringLiteral(" 项目的信息吗？")))
         return;
-    const setup::ItemResult result =
-        setup::modifyModelItem(app::loginConnection(), *categoryCode, itemCode, *item);
+    const setup::ItemResult result = setup::modifyModelItem(app::loginConnection(), *seen_, *item);
     if (result.outcome == setup::ItemOutcome::CategoryGone) {
         ui::showMessage(this, setup::kCategoryGoneText, ui::MessageKind::Warning);
+        return;
+    }
+    if (result.outcome == setup::ItemOutcome::Changed) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(itemCode);
         return;
     }
     if (result.outcome != setup::ItemOutcome::Done) {
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         return;
     }
+    seen_ = result.stored;
     ui::showMessage(this, QStringLiteral("修改成功！"));
     const QStringList texts = editor_->itemListRow(0, QString(), QString());
     for (int column = 3; column <= 13; ++column)
@@ -188,17 +217,30 @@ void ItemListPanel::onDeleteItemClicked()
 {
     const int row = itemList_->selectedRow();
     const std::optional<QString> categoryCode = chosenCategory_();
-    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this))
+    if (row < 0 || !categoryCode || !app::roles::requireSuperUser(this) || !chosenItemWasRead(row))
         return;
     const QString itemCode = itemList_->text(row, 2);
     if (!ui::confirm(this, QStringLiteral("是否删除 ") + itemCode + QStringLiteral(" 项目的信息吗？")))
         return;
-    const setup::ItemResult result =
-        setup::deleteModelItem(app::loginConnection(), *categoryCode, itemCode);
-    if (result.outcome != setup::ItemOutcome::Done) {
+    const setup::ItemResult result = setup::deleteModelItem(app::loginConnection(), *seen_);
+    switch (result.outcome) {
+    case setup::ItemOutcome::Done:
+        break;
+    case setup::ItemOutcome::InUse:
+        ui::showMessage(this, setup::itemHeldText(result.holders));
+        return;
+    case setup::ItemOutcome::CategoryGone:
+        ui::showMessage(this, setup::kCategoryGoneText, ui::MessageKind::Warning);
+        return;
+    case setup::ItemOutcome::Changed:
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain(itemCode);
+        return;
+    default:
         ui::showWriteFailure(this, result.error, QStringLiteral("操作失败！"));
         return;
     }
+    seen_.reset();
     ui::showMessage(this, QStringLiteral("删除成功！"));
     const QSignalBlocker block(itemList_);
     delete itemList_->takeTopLevelItem(row);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "setup/ItemStore.h"
+
 class QLineEdit;
 namespace ui {
 class ReportList;
@@ -40,11 +42,21 @@ public:
     void onDeleteItemClicked();
 
 private:
+    // True when the editor holds the read of the item in row; otherwise the
+    // user is told so.
+    bool chosenItemWasRead(int row);
+    // After another user changed the item: the list and the item (when it
+    // is still there) read anew.
+    void readAgain(const QString& itemCode);
+
     ItemEditor* editor_;
     std::function<std::optional<QString>()> chosenCategory_;
     QLineEdit* categoryCodeBox_ = nullptr;
     QLineEdit* categoryNameBox_ = nullptr;
     ui::ReportList* itemList_ = nullptr;
+    // The item the editor was filled with, as read; nothing in the new-item
+    // mode and while the chosen item's read has not succeeded.
+    std::optional<setup::ModelItemRecord> seen_;
 };
 
 }  // namespace setup

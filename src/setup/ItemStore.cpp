@@ -62,19 +62,69 @@ const QString kRuleColumns = QStringLiteral(
     "xmmc, xmpl, plqz, plqzts, tzbz, tzqz, tzqzts, xmdyzb, cjs, lc, lrfs, cjbt, cjgs, pmfs, pmfs1, pmfs2, "
     "jjbl1, jjbl2, jjbl3, sftt, hhtt, boytt, girltt, bz, ljxzxm, user1");
 
-ItemResult failedWith(const db::DbError& error) { return ItemResult{ItemOutcome::Failed, error}; }
-
-// Takes a shared lock on the category row for the rest of the transaction;
-// nullopt (with the reason in result) when the read fails.
-std::optional<bool> lockCategory(db::Connection* connection, const QString& categoryCode, ItemResult* result)
+ItemResult itemOutcome(ItemOutcome o, const db::DbError& error = {})
 {
-    db::ResultSet r = db::runQuery(
-        connection, QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {categoryCode});
+    ItemResult r;
+    r.outcome = o;
+    r.error = error;
+    return r;
+}
+
+ItemResult failedWith(const db::DbError& error) { return itemOutcome(ItemOutcome::Failed, error); }
+
+// Takes a shared lock (or, when exclusive, a lock for update) on the
+// category row for the rest of the transaction; nullopt (with the reason in
+// result) when the read fails.
+std::optional<bool> lockCategory(db::Connection* connection, const QString& categoryCode, ItemResult* result,
+                                 bool exclusive = false)
+{
+    db::ResultSet r = db::runQuery(connection,
+                                   QStringLiteral("select lbdm from zvk_mxlb where lbdm=? ") +
+                                       (exclusive ? QStringLiteral("for update") : QStringLiteral("lock in share mode")),
+                                   {categoryCode});
     if (!r.isValid()) {
         *result = failedWith(r.error());
         return std::nullopt;
     }
     return r.rowCount() > 0;
+}
+
+// The item as stored now, locked for the rest of the transaction; the outer
+// nullopt (with the reason in result) when the read fails, the inner one when
+// there is no such item.
+std::optional<std::optional<ModelItemRecord>> lockItem(db::Connection* connection, const ModelItemRecord& item,
+                                                       ItemResult* result)
+{
+    db::ResultSet r = db::runQuery(
+        connection, QStringLiteral("select %1 from zvk_mxxm where lbdm=? and mxxm=? for update").arg(kColumns),
+        {item.categoryCode, item.code});
+    if (!r.isValid()) {
+        *result = failedWith(r.error());
+        return std::nullopt;
+    }
+    if (r.rowCount() == 0)
+        return std::optional<ModelItemRecord>();
+    r.seekRow(0);
+    return std::optional<ModelItemRecord>(readRecord(r));
+}
+
+// Locks the category (for update when exclusive, shared otherwise) and the
+// item for the rest of the transaction. Nothing while the item is stored as
+// seen; otherwise why the write may not go on.
+std::optional<ItemResult> unlessAsSeen(db::Connection* connection, const ModelItemRecord& seen, bool exclusive)
+{
+    ItemResult refused;
+    const std::optional<bool> categoryThere = lockCategory(connection, seen.categoryCode, &refused, exclusive);
+    if (!categoryThere)
+        return refused;
+    if (!*categoryThere)
+        return itemOutcome(ItemOutcome::CategoryGone);
+    const auto now = lockItem(connection, seen, &refused);
+    if (!now)
+        return refused;
+    if (*now != seen)
+        return itemOutcome(ItemOutcome::Changed);
+    return std::nullopt;
 }
 
 // Runs work in one transaction, retried when the server picks it as a
@@ -123,13 +173,13 @@ ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& m)
         if (!categoryThere)
             return refused;
         if (!*categoryThere)
-            return ItemResult{ItemOutcome::CategoryGone, {}};
+            return itemOutcome(ItemOutcome::CategoryGone);
         db::ResultSet r = db::runQuery(
             connection, QStringLiteral("select count(*) from zvk_mxxm where lbdm=? and mxxm=?"), {m.categoryCode, m.code});
         if (!r.isValid())
             return failedWith(r.error());
         if (r.readInt(QStringLiteral("count(*)")) > 0)
-            return ItemResult{ItemOutcome::DuplicateCode, {}};
+            return itemOutcome(ItemOutcome::DuplicateCode);
         QStringList marks;
         const qsizetype columnCount = 3 + kRuleColumns.split(QStringLiteral(", ")).size();
         for (qsizetype i = 0; i < columnCount; ++i)
@@ -141,26 +191,22 @@ ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& m)
                                           .arg(kRuleColumns, marks.join(QLatin1Char(','))),
                                       values);
         if (!st.ok)
-            return st.error.code == 1062 ? ItemResult{ItemOutcome::DuplicateCode, {}} : failedWith(st.error);
-        return ItemResult{ItemOutcome::Done, {}};
+            return st.error.code == 1062 ? itemOutcome(ItemOutcome::DuplicateCode) : failedWith(st.error);
+        return itemOutcome(ItemOutcome::Done);
     });
 }
 
-ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                           const ModelItemRecord& m)
+ItemResult modifyModelItem(db::Connection* connection, const ModelItemRecord& seen, const ModelItemRecord& m)
 {
     QStringList assignments;
     for (const QString& column : kRuleColumns.split(QStringLiteral(", ")))
         assignments << column + QStringLiteral("=?");
     QVariantList values = ruleValues(m);
-    values << categoryCode << itemCode;
+    values << seen.categoryCode << seen.code;
     return inTransaction(connection, [&]() -> ItemResult {
+        if (const std::optional<ItemResult> refused = unlessAsSeen(connection, seen, false))
+            return *refused;
         ItemResult refused;
-        const std::optional<bool> categoryThere = lockCategory(connection, categoryCode, &refused);
-        if (!categoryThere)
-            return refused;
-        if (!*categoryThere)
-            return ItemResult{ItemOutcome::CategoryGone, {}};
         db::SqlStatus st = db::runSql(
             connection,
             QStringLiteral("update zvk_mxxm set %1 where lbdm=? and mxxm=?").arg(assignments.join(QStringLiteral(", "))),
@@ -168,21 +214,41 @@ ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCo
         if (!st.ok)
             return failedWith(st.error);
         if (st.rows == 0)
-            return failedWith({});
-        return ItemResult{ItemOutcome::Done, {}};
+            return itemOutcome(ItemOutcome::Changed);
+        const auto written = lockItem(connection, seen, &refused);
+        if (!written)
+            return refused;
+        ItemResult done = itemOutcome(ItemOutcome::Done);
+        done.stored = *written;
+        return done;
     });
 }
 
-ItemResult deleteModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode)
+ItemResult deleteModelItem(db::Connection* connection, const ModelItemRecord& seen)
 {
-    db::SqlStatus st =
-        db::runSql(connection, QStringLiteral("delete from zvk_mxxm where lbdm=? and mxxm=?"), {categoryCode, itemCode});
-    if (!st.ok)
-        return failedWith(st.error);
-    if (st.rows == 0)
-        return failedWith({});
-    return ItemResult{ItemOutcome::Done, {}};
+    return inTransaction(connection, [&]() -> ItemResult {
+        if (const std::optional<ItemResult> refused = unlessAsSeen(connection, seen, true))
+            return *refused;
+        db::DbError error;
+        const std::optional<QList<Holder>> holders = itemHolders(connection, seen.categoryCode, seen.code, &error);
+        if (!holders)
+            return failedWith(error);
+        if (!holders->isEmpty()) {
+            ItemResult held = itemOutcome(ItemOutcome::InUse);
+            held.holders = *holders;
+            return held;
+        }
+        db::SqlStatus st = db::runSql(connection, QStringLiteral("delete from zvk_mxxm where lbdm=? and mxxm=?"),
+                                      {seen.categoryCode, seen.code});
+        if (!st.ok)
+            return failedWith(st.error);
+        if (st.rows == 0)
+            return itemOutcome(ItemOutcome::Changed);
+        return itemOutcome(ItemOutcome::Done);
+    });
 }
+
+QString itemCodeFromBox(const QString& typed) { return typed.trimmed().toUpper(); }
 
 QString ratioText(double value)
 {

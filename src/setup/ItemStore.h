@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "db/Database.h"
+#include "setup/DeleteHolders.h"
 
 // Reading and writing the items of a category (zvk_mxxm).
 namespace setup {
@@ -36,12 +37,16 @@ struct ModelItemRecord {
     int girlsTeam = 0;          // girltt
     QString countsTowardLimit;  // ljxzxm
     QString maskEntryNumber;    // user1
+
+    bool operator==(const ModelItemRecord&) const = default;
 };
 
 enum class ItemOutcome {
     Done,
     DuplicateCode,
     CategoryGone,  // the category was deleted or got another code meanwhile
+    Changed,       // another user changed or deleted the item since it was read: nothing written
+    InUse,         // entries or score records name the item (delete refused): holders says which
     Failed,
 };
 
@@ -50,6 +55,8 @@ inline const QString kCategoryGoneText = QStringLiteral("该模型类别已不�
 struct ItemResult {
     ItemOutcome outcome = ItemOutcome::Failed;
     db::DbError error;  // for Failed; unset when no row matched
+    QList<Holder> holders;                  // for InUse
+    std::optional<ModelItemRecord> stored;  // after a change: the item as it is now
 };
 
 // The items of a category ordered by code; empty when the query fails.
@@ -62,10 +69,16 @@ std::optional<ModelItemRecord> readModelItem(db::Connection* connection, const Q
 // under it; CategoryGone when it has gone already.
 // Refused as DuplicateCode when the category already has the code.
 ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& item);
-// Rewrites every rule of the item; its category, category name and code stay.
-ItemResult modifyModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
-                           const ModelItemRecord& item);
-ItemResult deleteModelItem(db::Connection* connection, const QString& categoryCode, const QString& itemCode);
+// Rewrites every rule of the item read as seen, while it is still stored as
+// seen (Changed otherwise); its category, category name and code stay.
+ItemResult modifyModelItem(db::Connection* connection, const ModelItemRecord& seen, const ModelItemRecord& item);
+// Deletes the item read as seen while it is still stored as seen; refused
+// while entries or score records name it. The category row is held until the
+// end, as registration holds it while it writes entries.
+ItemResult deleteModelItem(db::Connection* connection, const ModelItemRecord& seen);
+
+// The item code as stored: without surrounding blanks, upper-cased.
+QString itemCodeFromBox(const QString& typed);
 
 // A FLOAT column's value as the lists show it ("12.5", "30").
 QString ratioText(double value);

@@ -3,7 +3,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/JudgeAssignmentRows.h"
+#include "setup/FormReads.h"
 #include "ui/CellGrid.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
@@ -96,17 +96,22 @@ JudgeAssignmentDialog::JudgeAssignmentDialog(const QString& judgeUserName, QWidg
 void JudgeAssignmentDialog::onJudgeAssignmentDialogCreated()
 {
     categoryList_->removeAllRows();
-    if (const auto judge = judging::readJudgeDetails(app::loginConnection(), judgeUserName_)) {
-        nameBox_->setText(judge->name);
-        unitBox_->setText(judge->workUnit);
-        phoneBox_->setText(judge->phone);
-    }
+    if (const auto judge = judging::readJudgeDetails(app::loginConnection(), judgeUserName_))
+        showJudge(*judge);
     db::ResultSet r =
         db::runQuery(app::loginConnection(), QStringLiteral("select lbdm, lbmc, sfqy from zvk_mxlb order by sfqy desc, lbdm"));
     for (r.seekRow(0); !r.atEnd(); r.nextRow())
         categoryList_->addRow({r.readText(QStringLiteral("lbdm")), r.readText(QStringLiteral("lbmc")),
                                r.readText(QStringLiteral("sfqy"))});
     setupJudgeAssignmentGrid();
+}
+
+void JudgeAssignmentDialog::showJudge(const judging::JudgeDetails& judge)
+{
+    nameBox_->setText(judge.name);
+    unitBox_->setText(judge.workUnit);
+    phoneBox_->setText(judge.phone);
+    seenJudge_ = judge;
 }
 
 void JudgeAssignmentDialog::setupJudgeAssignmentGrid()
@@ -134,12 +139,20 @@ void JudgeAssignmentDialog::setRowEditable(int row, bool editable)
 void JudgeAssignmentDialog::onJudgeAssignmentCategorySelected()
 {
     setupJudgeAssignmentGrid();
+    seenCategory_.reset();
+    seenStored_.clear();
     const int selected = categoryList_->selectedRow();
     if (selected < 0)
         return;
-    const auto rows = judging::readVenueRows(app::loginConnection(), judgeUserName_, categoryList_->text(selected, 0));
+    const QString category = categoryList_->text(selected, 0);
+    const auto rows = judging::readVenueRows(app::loginConnection(), judgeUserName_, category);
     if (!rows)
         return;
+    const auto stored = judging::readStoredAssignments(app::loginConnection(), judgeUserName_, category);
+    if (!stored)
+        return;
+    seenCategory_ = category;
+    seenStored_ = *stored;
     for (const AssignmentRow& a : *rows) {
         const int r = grid_->appendRow();
         grid_->setChecked(r, kChoiceColumn, a.chosen);
@@ -197,19 +210,44 @@ void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
         ui::showMessage(this, QStringLiteral("请填写裁判姓名、单位、联系电话！"));
         return;
     }
+    const QString category = categoryList_->text(selected, 0);
+    // The grid replaces the stored assignments and the boxes the judge's
+    // details: both must show what was read.
+    if (!seenJudge_ || seenCategory_ != category) {
+        ui::showMessage(this, kNotReadText, ui::MessageKind::Warning);
+        return;
+    }
     const QList<AssignmentRow> rows = gridRows();
     if (const QString problem = judging::overlongText(rows); !problem.isEmpty()) {
         ui::showMessage(this, QStringLiteral("执行失败！") + QLatin1Char('\n') + problem);
         return;
     }
     const judging::JudgeDetails details{nameBox_->text(), unitBox_->text(), phoneBox_->text()};
-    const db::SqlStatus st = judging::writeAssignments(app::loginConnection(), judgeUserName_, details,
-                                                       categoryList_->text(selected, 0), rows);
-    if (!st.ok) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("执行失败！"));
+    const judging::WriteOutcome out = judging::writeAssignments(
+        app::loginConnection(), judgeUserName_, {*seenJudge_, seenStored_}, details, category, rows);
+    if (out.result == judging::WriteResult::Changed) {
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        readAgain();
         return;
     }
+    if (out.result != judging::WriteResult::Written) {
+        ui::showWriteFailure(this, out.error, QStringLiteral("执行失败！"));
+        return;
+    }
+    seenJudge_ = out.nowStored.details;
+    seenStored_ = out.nowStored.stored;
     ui::showMessage(this, QStringLiteral("执行成功！"));
+}
+
+void JudgeAssignmentDialog::readAgain()
+{
+    seenJudge_.reset();
+    nameBox_->clear();
+    unitBox_->clear();
+    phoneBox_->clear();
+    if (const auto judge = judging::readJudgeDetails(app::loginConnection(), judgeUserName_))
+        showJudge(*judge);
+    onJudgeAssignmentCategorySelected();
 }
 
 void JudgeAssignmentDialog::onJudgeAssignmentCloseClicked() { reject(); }

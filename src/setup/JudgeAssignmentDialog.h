@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <QList>
+#include <optional>
+
+#include "setup/JudgeAssignmentRows.h"
 
 class QPushButton;
 namespace ui {
@@ -8,9 +11,6 @@ class CellGrid;
 class GbkLineEdit;
 class ReportList;
 }  // namespace ui
-namespace setup::judging {
-struct AssignmentRow;
-}
 
 namespace setup {
 
@@ -34,8 +34,19 @@ private:
 
     void setRowEditable(int row, bool editable);
     QList<judging::AssignmentRow> gridRows() const;
+    void showJudge(const judging::JudgeDetails& judge);
+    // After another user changed the judge or the assignments: the boxes and
+    // the chosen category's grid read anew.
+    void readAgain();
 
     QString judgeUserName_;
+    // What the boxes and the grid were filled with, as read: the judge's
+    // details (nothing while their read has not succeeded) and the stored
+    // assignments of the chosen category (nothing while that read has not
+    // succeeded).
+    std::optional<judging::JudgeDetails> seenJudge_;
+    std::optional<QString> seenCategory_;
+    QStringList seenStored_;
     ui::GbkLineEdit* nameBox_;
     ui::GbkLineEdit* unitBox_;
     ui::GbkLineEdit* phoneBox_;

@@ -6,19 +6,6 @@
 
 namespace setup::judging {
 
-namespace {
-db::SqlStatus failedWith(const db::DbError& error)
-{
-    db::SqlStatus st;
-    st.error = error;
-    if (!st.error.isSet()) {
-        st.error.kind = db::ErrorKind::Statement;
-        st.error.message = QStringLiteral("no matching row");
-    }
-    return st;
-}
-}  // namespace
-
 const QList<AssignmentColumn>& assignmentColumns()
 {
     static const QList<AssignmentColumn> columns = {
@@ -101,51 +88,128 @@ std::optional<QList<AssignmentRow>> readVenueRows(db::Connection* connection, co
     return rows;
 }
 
-db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge, const JudgeDetails& details,
-                               const QString& category, const QList<AssignmentRow>& rows)
+namespace {
+
+const QString kStoredRows = QStringLiteral(
+    "select concat_ws(char(31 using gbk), zcdw, ifnull(xm, ''), ifnull(zcfw, ''), ifnull(hzcp1, ''), ifnull(hzcp2, ''), "
+    "ifnull(hzcp3, ''), ifnull(zcqsrq, ''), ifnull(zcjsrq, ''), ifnull(qyf, '')) as t "
+    "from zvk_cpzc where yhm=? and zclb=? order by zcdw");
+
+std::optional<QStringList> storedRows(db::Connection* connection, const QString& judge, const QString& category,
+                                      bool locking, db::DbError* error)
 {
-    db::SqlStatus outcome;
+    db::ResultSet r = db::runQuery(connection, kStoredRows + (locking ? QStringLiteral(" for update") : QString()),
+                                   {judge, category});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    QStringList rows;
+    for (r.seekRow(0); !r.atEnd(); r.nextRow())
+        rows << r.readText(QStringLiteral("t"));
+    return rows;
+}
+
+// The judge's details as stored now, locked; the outer nullopt when the read
+// fails, the inner one when the account is gone.
+std::optional<std::optional<JudgeDetails>> lockJudge(db::Connection* connection, const QString& judge,
+                                                      db::DbError* error)
+{
+    db::ResultSet r =
+        connection->query(QStringLiteral("select xm, gzdw, lxdh from zvk_yhb where yhm=? for update"), {judge});
+    if (!r.isValid()) {
+        *error = r.error();
+        return std::nullopt;
+    }
+    if (r.rowCount() == 0)
+        return std::optional<JudgeDetails>();
+    return std::optional<JudgeDetails>(JudgeDetails{r.readText(QStringLiteral("xm")), r.readText(QStringLiteral("gzdw")),
+                                                    r.readText(QStringLiteral("lxdh"))});
+}
+
+WriteOutcome outcome(WriteResult result, const db::DbError& error = {})
+{
+    WriteOutcome o;
+    o.result = result;
+    o.error = error;
+    if (result == WriteResult::Failed && !o.error.isSet()) {
+        o.error.kind = db::ErrorKind::Statement;
+        o.error.message = QStringLiteral("no matching row");
+    }
+    return o;
+}
+
+}  // namespace
+
+std::optional<QStringList> readStoredAssignments(db::Connection* connection, const QString& judge,
+                                                 const QString& category)
+{
+    db::DbError error;
+    return storedRows(connection, judge, category, false, &error);
+}
+
+WriteOutcome writeAssignments(db::Connection* connection, const QString& judge, const SeenAssignments& seen,
+                              const JudgeDetails& details, const QString& category, const QList<AssignmentRow>& rows)
+{
+    WriteOutcome result = outcome(WriteResult::Failed);
     const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        // The category must stay while assignments under it are written: a
-        // shared lock keeps its code from changing and it from going.
-        db::ResultSet parent = connection->query(
-            QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {category});
-        if (!parent.isValid() || parent.rowCount() == 0) {
-            outcome = failedWith(parent.error());
-            return false;
-        }
-        db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
-                                            {details.name, details.workUnit, details.phone, judge});
-        if (!st.ok || st.rows == 0) {
-            outcome = failedWith(st.error);
-            return false;
-        }
-        st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
-        if (!st.ok) {
-            outcome = failedWith(st.error);
-            return false;
-        }
-        for (const AssignmentRow& row : rows) {
-            if (!row.chosen)
-                continue;
-            st = connection->exec(
-                QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, zcjsrq, "
-                               "qyf) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2, row.coJudge3,
-                 storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
-            if (!st.ok) {
-                outcome = failedWith(st.error);
-                return false;
+        result = [&]() -> WriteOutcome {
+            db::DbError error;
+            // The category must stay while assignments under it are written:
+            // a shared lock keeps its code from changing and it from going.
+            db::ResultSet parent = connection->query(
+                QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {category});
+            if (!parent.isValid())
+                return outcome(WriteResult::Failed, parent.error());
+            if (parent.rowCount() == 0)
+                return outcome(WriteResult::Changed);
+            // What is replaced must be what the dialog showed: the judge's
+            // details and every assignment of the category, locked until
+            // the end, as another super user's execute would change them.
+            const auto judgeNow = lockJudge(connection, judge, &error);
+            if (!judgeNow)
+                return outcome(WriteResult::Failed, error);
+            if (*judgeNow != seen.details)
+                return outcome(WriteResult::Changed);
+            const std::optional<QStringList> storedNow = storedRows(connection, judge, category, true, &error);
+            if (!storedNow)
+                return outcome(WriteResult::Failed, error);
+            if (*storedNow != seen.stored)
+                return outcome(WriteResult::Changed);
+
+            db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
+                                                {details.name, details.workUnit, details.phone, judge});
+            if (!st.ok)
+                return outcome(WriteResult::Failed, st.error);
+            if (st.rows == 0)
+                return outcome(WriteResult::Changed);
+            st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
+            if (!st.ok)
+                return outcome(WriteResult::Failed, st.error);
+            for (const AssignmentRow& row : rows) {
+                if (!row.chosen)
+                    continue;
+                st = connection->exec(
+                    QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, "
+                                   "zcjsrq, qyf) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2,
+                     row.coJudge3, storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
+                if (!st.ok)
+                    return outcome(WriteResult::Failed, st.error);
             }
-        }
-        outcome = st;
-        return true;
+            const auto judgeWritten = lockJudge(connection, judge, &error);
+            const std::optional<QStringList> written = storedRows(connection, judge, category, true, &error);
+            if (!judgeWritten || !*judgeWritten || !written)
+                return outcome(WriteResult::Failed, error);
+            WriteOutcome done = outcome(WriteResult::Written);
+            done.nowStored = SeenAssignments{**judgeWritten, *written};
+            return done;
+        }();
+        return result.result == WriteResult::Written;
     });
-    if (!tx.committed)
-        return failedWith(tx.error.isSet() ? tx.error : outcome.error);
-    db::SqlStatus done;
-    done.ok = true;
-    return done;
+    if (!tx.committed && (result.result == WriteResult::Written || tx.error.isSet()))
+        return outcome(WriteResult::Failed, tx.error);
+    return result;
 }
 
 }  // namespace setup::judging

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -15,6 +16,8 @@ struct JudgeDetails {
     QString name;      // xm
     QString workUnit;  // gzdw
     QString phone;     // lxdh
+
+    bool operator==(const JudgeDetails&) const = default;
 };
 
 // One venue of the category with the judge's assignment there, if any.
@@ -53,10 +56,35 @@ std::optional<JudgeDetails> readJudgeDetails(db::Connection* connection, const Q
 std::optional<QList<AssignmentRow>> readVenueRows(db::Connection* connection, const QString& judge,
                                                   const QString& category);
 
+// The judge's stored assignments of category, all of them (also at venues
+// the grid no longer lists), each row as one text, in key order: what an
+// execute replaces, as read. Nothing when the read fails.
+std::optional<QStringList> readStoredAssignments(db::Connection* connection, const QString& judge,
+                                                 const QString& category);
+
+// What the dialog read before the execute: the judge's details and stored
+// assignments of the category.
+struct SeenAssignments {
+    JudgeDetails details;
+    QStringList stored;  // as readStoredAssignments gives them
+};
+
+enum class WriteResult {
+    Written,
+    Changed,  // the judge's details or assignments of the category changed since they were read
+    Failed,
+};
+struct WriteOutcome {
+    WriteResult result = WriteResult::Failed;
+    db::DbError error;          // for Failed
+    SeenAssignments nowStored;  // when written: what is stored now
+};
+
 // Writes the judge's details and replaces the judge's assignments of category
-// with the chosen rows, all in one transaction: either everything is stored
-// or nothing changes.
-db::SqlStatus writeAssignments(db::Connection* connection, const QString& judge, const JudgeDetails& details,
-                               const QString& category, const QList<AssignmentRow>& rows);
+// with the chosen rows, all in one transaction and only while the details and
+// the assignments are still stored as seen: either everything is stored or
+// nothing changes.
+WriteOutcome writeAssignments(db::Connection* connection, const QString& judge, const SeenAssignments& seen,
+                              const JudgeDetails& details, const QString& category, const QList<AssignmentRow>& rows);
 
 }  // namespace setup::judging

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "setup/VenuePickerDialog.h"
 #include "ui/CellGrid.h"
+#include "ui/ReportList.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -27,6 +28,23 @@ inline void addHostUnits(db::Connection* root)
     QVERIFY(root->exec(QStringLiteral("insert into zvk_dddw (dwmc, user2) values "
                                       "('一中','一中|u1'), ('二中','二中|u2'), ('三中','无'), ('四中',NULL), ('五中','')"))
                 .ok);
+}
+
+// The row of list whose column holds text; -1 when there is none.
+inline int listRow(ui::ReportList* list, int column, const QString& text)
+{
+    for (int i = 0; i < list->rowCount(); ++i)
+        if (list->text(i, column) == text)
+            return i;
+    return -1;
+}
+
+// Chooses that row, as a click does.
+inline void chooseRow(ui::ReportList* list, int column, const QString& text)
+{
+    const int row = listRow(list, column, text);
+    QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 not listed").arg(text)));
+    list->selectRow(row);
 }
 
 // Row of the unit in the picker grid; -1 when it is not listed.

@@ -163,7 +163,9 @@ private slots:
 
         seedCategory(QStringLiteral("CD"));
         seedVenue(QStringLiteral("CD"), QStringLiteral("二中"), QStringLiteral("N"));
-        r = setup::modifyCategory(app::loginConnection(), QStringLiteral("CD"), c, venues, true);
+        const std::optional<setup::StoredCategory> seen = setup::readCategory(app::loginConnection(), QStringLiteral("CD"));
+        QVERIFY(seen);
+        r = setup::modifyCategory(app::loginConnection(), *seen, c, venues, true);
         QCOMPARE(r.outcome, setup::CategoryOutcome::Failed);
         QCOMPARE(rows(root_.get(), QStringLiteral("select lbmc from zvk_mxlb")), QStringList{"航空模型"});
         QCOMPARE(rows(root_.get(), QStringLiteral("select mxlb, dddw from zvk_mxjsdw")), QStringList{"CD|二中"});
@@ -358,7 +360,8 @@ private slots:
         seedVenue(QStringLiteral("AB"), QStringLiteral("二中"), QStringLiteral("N"));
         seedVenue(QStringLiteral("EF"), QStringLiteral("一中"), QStringLiteral("N"));
         QVERIFY(root_->exec(QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs) values ('AB', 'x', 'Y')")).ok);
-        QVERIFY(root_->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb) values ('u1', 'AB')")).ok);
+        // A form of the other category does not hold this one.
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb) values ('u1', 'EF')")).ok);
         selectCategory(QStringLiteral("AB"));
         ui::DialogScript script;
         click("模型类别删除_按钮10");
@@ -379,13 +382,14 @@ private slots:
         seedCategory(QStringLiteral("AB"));
         seedVenue(QStringLiteral("AB"), QStringLiteral("一中"), QStringLiteral("Y"));
         selectCategory(QStringLiteral("AB"));
-        // Another client removed the category row meanwhile.
+        // Another client removed the category row meanwhile: the page lists
+        // the categories anew.
         QVERIFY(root_->exec(QStringLiteral("delete from zvk_mxlb")).ok);
         ui::DialogScript script;
         click("模型类别删除_按钮10");
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败！")});
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
         QCOMPARE(count(root_.get(), "zvk_mxjsdw"), 1);
-        QCOMPARE(categoryList()->rowCount(), 1);
+        QCOMPARE(categoryList()->rowCount(), 0);
     }
 
     void webCopyOnlyForAdmin()

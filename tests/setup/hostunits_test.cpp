@@ -2,6 +2,7 @@
 // the grid of registration forms held at a unit.
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "setup/FormReads.h"
 #include "setup/HostUnitEntrants.h"
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
@@ -423,7 +424,8 @@ private slots:
 
     void modifyAfterClearingChecksTheTypedUnitsOwnLink()
     {
-        // The link remembered from 甲校 must not let 乙校 take it.
+        // The link remembered from 甲校 must not let 乙校 take it; a unit
+        // typed in rather than read is not modified at all.
         ui::DialogScript script;
         insertUnit(QStringLiteral("甲校"), kLinkA);
         insertUnit(QStringLiteral("乙校"), kLinkB);
@@ -432,7 +434,7 @@ private slots:
         click("清空_按钮1");
         fillForm(QStringLiteral("乙校"), kLinkA);
         click("修改_按钮3");
-        QCOMPARE(script.messages(), QStringList{kLinkTaken});
+        QCOMPARE(script.messages(), QStringList{setup::kNotReadText});
         QCOMPARE(storedLink(QStringLiteral("乙校")), kLinkB);
         QCOMPARE(count(QStringLiteral("select count(*) from zvk_dddw where user2=?"), {kLinkA}), 1);
     }
@@ -477,11 +479,14 @@ private slots:
         click("修改_按钮3");
         QCOMPARE(script.lastMessage(), QStringLiteral("各项目必须填写!"));
         child<QPlainTextEdit>("学校简介_编辑框8")->setPlainText(QStringLiteral("简介"));
-        // Another client removed the unit meanwhile: no success is claimed.
+        // Another client removed the unit meanwhile: no success is claimed,
+        // and the page lists the units anew.
         exec(QStringLiteral("delete from zvk_dddw"));
         click("修改_按钮3");
-        QCOMPARE(script.lastMessage(), QStringLiteral("修改失败!"));
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
         QCOMPARE(count(QStringLiteral("select count(*) from zvk_dddw")), 0);
+        QCOMPARE(unitList()->count(), 0);
+        QCOMPARE(edit("单位名称_编辑框1")->text(), QString());
     }
 
     void deleteAsksFirstAndRemovesOnlyTheUnit()

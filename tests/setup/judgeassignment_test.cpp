@@ -382,7 +382,7 @@ private slots:
         QTest::newRow("an insert refused by the server") << QStringLiteral("trigger") << QString();
         QTest::newRow("a character GBK cannot hold") << QStringLiteral("emoji") << QString::fromUtf8("\xF0\x9F\x8F\x81");
         QTest::newRow("text too long") << QStringLiteral("long") << QStringLiteral("的内容过长");
-        QTest::newRow("the judge's account is gone") << QStringLiteral("account") << QString();
+        // The judge's account gone meanwhile: see the stale saves test.
     }
     void executeIsAllOrNothing()
     {
@@ -404,10 +404,8 @@ private slots:
             QVERIFY2(st.ok, qPrintable(st.error.message));
         } else if (fault == QStringLiteral("emoji")) {
             grid()->setCellText(r, 3, QStringLiteral("赵") + QString::fromUtf8("\xF0\x9F\x8F\x81"));
-        } else if (fault == QStringLiteral("long")) {
-            grid()->setCellText(r, 5, QString(26, QChar(0x88C1)));
         } else {
-            exec(QStringLiteral("delete from zvk_yhb where yhm=?"), {kJudge});
+            grid()->setCellText(r, 5, QString(26, QChar(0x88C1)));
         }
         const QStringList before = snapshot();
         execute();
