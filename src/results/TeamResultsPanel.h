@@ -49,12 +49,12 @@ signals:
 private:
     void layOutColumns();
 
-    // The category, item and group filters of the last successful read;
-    // nothing while the grid holds no read.
+    // The category, item and group filters the grid is read by.
     static QVariantList selectionOf(const results::ResultsPageContext& context);
 
     results::ResultsPageContext& context_;
     ui::CellGrid* grid_ = nullptr;
+    // The filters of the last successful read; nothing while the grid holds none.
     std::optional<QVariantList> filledFor_;
 };
 
