@@ -61,7 +61,7 @@ public:
         if (!modify) {
             if (!refuseDuplicate(withoutBlanks(in_.entryNumber)) || !refuseItemLimit(*counted))
                 return false;
-            return writeAdded() && recountTotals();
+            return writeAdded() && carryOntoScores() && recountTotals();
         }
         if (!refuseItemLimit(*counted))
             return false;
@@ -69,7 +69,7 @@ public:
             return false;
         if (!refuseScoredChanges())
             return false;
-        return writeModified() && recountTotals();
+        return writeModified() && carryOntoScores() && recountTotals();
     }
 
 private:
@@ -298,6 +298,20 @@ private:
             r_.changes << change;
         }
         r_.status = SaveStatus::Saved;
+        return true;
+    }
+
+    // The athlete's score records keep their own copy of his name and sex,
+    // which ranking, team results and the team lists read: every save of the
+    // athlete brings them to what his entry rows now hold.
+    bool carryOntoScores()
+    {
+        const bool modify = in_.mode == 2 || in_.mode == 4;
+        const QString name = modify ? in_.editedName : withoutBlanks(in_.name);
+        const QString sex = modify ? in_.editedSex : in_.sex;
+        if (!ok(c_->exec(QStringLiteral("update zvk_cjb set xsxm=?, xb=? where yhm=? and lbdm=? and sfzh=?"),
+                         {name, sex, in_.account, in_.category, r_.entryNumber})))
+            return fail();
         return true;
     }
 

@@ -11,7 +11,6 @@ namespace registration {
 namespace {
 constexpr double kTolerance = 0.0000001;
 const QString kHeadingFont = QStringLiteral("黑体");
-const QString kCrLf = QStringLiteral("\r\n");
 
 double numberOf(const QString& text) { return text.trimmed().toDouble(); }
 
@@ -79,7 +78,17 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
     settings.setNumber(PageSettings::kRowsPerPage, 0);
     setPageSettings(s, settings);
     clearPrintData(s, 0, 0);
-    setPrintRows(s, gridRows + (legendRow ? 9 : 8));
+    // The legend is the heading line, one line per item and the trailer,
+    // each a row of its own, so that a long list goes on over the page's
+    // end instead of being cut off with it.
+    QStringList legendLines;
+    if (legend) {
+        legendLines << d.legendHeading << d.legendItems;
+        if (!d.legendTrailer.isEmpty())
+            legendLines << d.legendTrailer;
+    }
+    const int legendRows = legend ? static_cast<int>(legendLines.size()) : legendRow ? 1 : 0;
+    setPrintRows(s, gridRows + 8 + legendRows);
     setPrintColumns(s, 1, columns);
 
     const int fixedWidths[6] = {120, 420, 180, 120, 500, 120};
@@ -142,21 +151,15 @@ void layoutEntryFormPrint(ui::PrintDataSource& s, const EntryFormPrintData& d)
         setPrintAlignment(s, 10, 6, athletes, columns - 5, print_align::Centred);
     }
 
-    int uncovered = 2;
-    if (legend) {
-        const int r = gridRows + 9;
-        QString text = d.legendHeading + kCrLf;
-        for (const QString& line : d.legendItems)
-            text += line + kCrLf;
-        text += d.legendTrailer;
-        setPrintCellText(s, r, 1, text);
+    for (int i = 0; i < legendLines.size(); ++i) {
+        const int r = gridRows + 9 + i;
+        setPrintCellText(s, r, 1, legendLines.at(i));
         mergePrintCells(s, r, 1, 1, columns);
-        // One line for the heading, one per item and one for the trailer.
-        const int lines = static_cast<int>(d.legendItems.size()) + 1 + (d.legendTrailer.isEmpty() ? 0 : 1);
-        setPrintRowHeight(s, r, 1, 50 * lines);
-        uncovered = 3;
+        setPrintRowHeight(s, r, 1, 50);
     }
-    setPrintBorders(s, 3, 1, printRowCount(s) - uncovered, printColumnCount(s), print_border::All);
+    // Lines on the form and the athletes; an empty legend row past the
+    // last page is ruled with them.
+    setPrintBorders(s, 3, 1, gridRows + 6 + (legend ? 0 : legendRows), printColumnCount(s), print_border::All);
 }
 
 QStringList readLegendItems(db::Connection* connection, const QString& category, int group)

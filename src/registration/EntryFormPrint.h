@@ -39,7 +39,8 @@ struct EntryFormPrintData {
     QStringList legendItems;
 
     // What makes the sheet the registration form; the check-in sheet sets
-    // its own. The legend row is the heading, a line per item, the trailer.
+    // its own. The legend is the heading, a line per item, the trailer, each
+    // in a row of its own below the athletes.
     QString titleSuffix = QStringLiteral("——报名表");
     QString unitSuffix = QStringLiteral("(盖章有效)");
     QString legendHeading = QStringLiteral("项目说明：") + QString(47, QLatin1Char(' ')) + QStringLiteral("单位盖章处") +

@@ -11,6 +11,7 @@
 #include "results/TeamResultsPanel.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -103,8 +104,25 @@ void ResultListsPanel::onPrintTeamAwardListClicked()
         ui::showMessage(this, app::kChooseSubItem, ui::MessageKind::Warning);
         return;
     }
+    // The list is of the item chosen: a team grid last read for another
+    // choice, or never read, or holding no team, is read first.
+    if (!teams_->holdsTeamsOf(context_) || teams_->dataRowCount() == 0) {
+        db::DbError error;
+        bool read = false;
+        if (!ui::runReads(this, app::loginConnection(), [&] { read = teams_->fillTeamResultsGrid(&error); }))
+            return;
+        if (!read) {
+            ui::showReadFailure(this, error);
+            return;
+        }
+    }
+    const resultlists::GridCopy grid = copyGrid(teams_->grid());
+    if (grid.rows.isEmpty()) {
+        ui::showMessage(this, kNoTeamsToPrint, ui::MessageKind::Warning);
+        return;
+    }
     app::readServerClock(app::loginConnection());
-    resultlists::layOutTeamAwardList(printSource_, copyGrid(teams_->grid()), heading());
+    resultlists::layOutTeamAwardList(printSource_, grid, heading());
     ui::printTable(printSource_, this, QStringLiteral("获奖成绩"));
 }
 

@@ -20,6 +20,9 @@ class CellGrid;
 
 namespace resultlists {
 
+// Said instead of printing a team award list without a team.
+inline const QString kNoTeamsToPrint = QStringLiteral("当前项目没有团体成绩，无法打印团体获奖！");
+
 // The printed lists and exports of page 成绩统计: "竞赛成绩单" from the
 // individual grid, "获奖成绩" from the team grid, and the .xls exports of
 // individual and team results, which run on worker threads.

@@ -200,12 +200,11 @@ void ResultsPage::onResultsGroupSelected(int row)
         return;
     showIndividualSubPage();
     if (row == 0) {
-        context_.groupClause = context_.groupDeleteClause = results::noFilter();
+        context_.groupClause = results::noFilter();
         context_.groupName.clear();
     } else {
         const int code = groups_->text(row, 0).toInt();
         context_.groupClause = results::equalsFilter("zvk_bmxxb.zb", code);
-        context_.groupDeleteClause = results::equalsFilter("zb", code);
         context_.groupName = groups_->text(row, 1);
     }
     fillIndividualResultsGrid();
@@ -235,10 +234,9 @@ void ResultsPage::onResultsSexClicked(const QString& sex)
 {
     showIndividualSubPage();
     if (sex.isEmpty()) {
-        context_.genderClause = context_.genderDeleteClause = results::noFilter();
+        context_.genderClause = results::noFilter();
     } else {
         context_.genderClause = results::equalsFilter("zvk_xsbm.xb", sex);
-        context_.genderDeleteClause = results::equalsFilter("xb", sex);
     }
     context_.genderTitle = sex;
     fillIndividualResultsGrid();

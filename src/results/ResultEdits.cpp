@@ -29,17 +29,29 @@ RunOutcome deleteResult(db::Connection* connection, const QString& categoryCode,
 
 RunOutcome deleteFilteredResults(db::Connection* connection, const ResultsPageContext& context)
 {
-    const JoinedFilters onRecord = joinFilters({&context.groupDeleteClause, &context.genderDeleteClause});
-    const JoinedFilters onForm = joinFilters({&context.hostUnitClause, &context.schoolClause});
+    const bool filtered = !context.groupClause.isAll() || !context.hostUnitClause.isAll() ||
+                          !context.schoolClause.isAll() || !context.genderClause.isAll();
+    if (!filtered)
+        // Every record of the item, valid or not, of the units entered in the category.
+        return fromStatus(db::runSql(connection,
+                                     QStringLiteral("DELETE FROM zvk_cjb WHERE lbdm=? AND mxxm=? AND yhm IN "
+                                                    "(SELECT zvk_bmxxb.yhm FROM zvk_bmxxb WHERE zvk_bmxxb.mxlb=?)"),
+                                     {context.categoryCode, context.itemCode, context.categoryCode}));
+    // Under a filter exactly the records the grid lists: valid ones whose
+    // entry and form meet the filters the grid applies, on the same columns.
+    const JoinedFilters filters =
+        joinFilters({&context.groupClause, &context.hostUnitClause, &context.schoolClause, &context.genderClause});
     QVariantList values = {context.categoryCode, context.itemCode};
-    values += onRecord.values;
-    values << context.categoryCode;
-    values += onForm.values;
+    values += filters.values;
     return fromStatus(db::runSql(
         connection,
-        QStringLiteral("DELETE FROM zvk_cjb WHERE lbdm=? AND mxxm=?%1 AND yhm IN "
-                       "(SELECT zvk_bmxxb.yhm FROM zvk_bmxxb WHERE zvk_bmxxb.mxlb=?%2)")
-            .arg(onRecord.text, onForm.text),
+        QStringLiteral("DELETE FROM zvk_cjb WHERE zvk_cjb.lbdm=? AND zvk_cjb.mxxm=? AND zvk_cjb.sfyx='Y' AND EXISTS "
+                       "(SELECT 1 FROM zvk_xsbm "
+                       "JOIN zvk_bmxxb ON zvk_bmxxb.yhm=zvk_xsbm.yhm AND zvk_bmxxb.mxlb=zvk_xsbm.lbdm "
+                       "JOIN zvk_mxxm ON zvk_mxxm.lbdm=zvk_bmxxb.mxlb AND zvk_mxxm.mxxm=zvk_xsbm.mxxm "
+                       "WHERE zvk_xsbm.yhm=zvk_cjb.yhm AND zvk_xsbm.sfzh=zvk_cjb.sfzh "
+                       "AND zvk_xsbm.lbdm=zvk_cjb.lbdm AND zvk_xsbm.mxxm=zvk_cjb.mxxm%1)")
+            .arg(filters.text),
         values));
 }
 

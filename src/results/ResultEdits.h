@@ -26,8 +26,9 @@ struct TeamKey {
 // count: records deleted (0 when it was gone already).
 RunOutcome deleteResult(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
                         const RecordKey& key);
-// The item's records under the group and sex filters whose unit's form in
-// this category meets the host-unit and school filters.
+// With no filter chosen, every record of the item of the units entered in
+// the category; under a filter, exactly the records the individual grid
+// lists (the same filters on the same columns).
 RunOutcome deleteFilteredResults(db::Connection* connection, const ResultsPageContext& context);
 
 // Typed values of the individual correction, checked.

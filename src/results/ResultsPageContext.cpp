@@ -29,8 +29,7 @@ void ResultsPageContext::resetOnPageShown()
 
 void ResultsPageContext::resetFilters()
 {
-    groupClause = groupDeleteClause = hostUnitClause = schoolClause = genderClause = genderDeleteClause =
-        noFilter();
+    groupClause = hostUnitClause = schoolClause = genderClause = noFilter();
     groupName.clear();
     genderTitle.clear();
 }

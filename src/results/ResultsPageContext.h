@@ -35,11 +35,9 @@ struct ResultsPageContext {
     FilterSlot categoryClause;      // zvk_bmxxb.mxlb
     FilterSlot itemClause;          // zvk_xsbm.mxxm
     FilterSlot groupClause;         // zvk_bmxxb.zb
-    FilterSlot groupDeleteClause;   // the score record's zb
     FilterSlot hostUnitClause;      // zvk_bmxxb.dddw
     FilterSlot schoolClause;        // zvk_bmxxb.xx
     FilterSlot genderClause;        // zvk_xsbm.xb
-    FilterSlot genderDeleteClause;  // the score record's xb
 
     QString categoryCode;  // empty while no category is chosen
     QString categoryName;

@@ -47,12 +47,31 @@ void TeamResultsPanel::layOutColumns()
         grid_->setCellAlignment(0, c, Qt::AlignCenter);
 }
 
-void TeamResultsPanel::fillTeamResultsGrid()
+QVariantList TeamResultsPanel::selectionOf(const results::ResultsPageContext& context)
+{
+    QVariantList selection;
+    for (const FilterSlot* slot : {&context.categoryClause, &context.itemClause, &context.groupClause})
+        selection << slot->condition << QVariant(slot->values);
+    return selection;
+}
+
+bool TeamResultsPanel::holdsTeamsOf(const results::ResultsPageContext& context) const
+{
+    return filledFor_ && *filledFor_ == selectionOf(context);
+}
+
+bool TeamResultsPanel::fillTeamResultsGrid(db::DbError* error)
 {
     const QSignalBlocker quiet(grid_);
     grid_->setUpdatesEnabled(false);
     layOutColumns();
     db::ResultSet rows = results::queryTeamRows(app::loginConnection(), context_);
+    if (rows.isValid())
+        filledFor_ = selectionOf(context_);
+    else
+        filledFor_.reset();
+    if (!rows.isValid() && error)
+        *error = rows.error();
     const int n = rows.isValid() ? rows.rowCount() : 0;
     grid_->setGridRows(n + 1);
     for (int i = 1; i <= n; ++i) {
@@ -73,12 +92,14 @@ void TeamResultsPanel::fillTeamResultsGrid()
             grid_->setCellAlignment(i, c, Qt::AlignCenter);
     }
     grid_->setUpdatesEnabled(true);
+    return rows.isValid();
 }
 
 void TeamResultsPanel::clearRows()
 {
     const QSignalBlocker quiet(grid_);
     grid_->setGridRows(1);
+    filledFor_.reset();
 }
 
 int TeamResultsPanel::dataRowCount() const { return std::max(0, grid_->gridRows() - 1); }

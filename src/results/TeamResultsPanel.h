@@ -25,9 +25,14 @@ public:
 
     ui::CellGrid* grid() const { return grid_; }
 
-    void fillTeamResultsGrid();
+    // False when the rows could not be read (error tells why): the grid then
+    // holds its title row only.
+    bool fillTeamResultsGrid(db::DbError* error = nullptr);
     // Only the title row is left.
     void clearRows();
+    // The grid holds the teams last read for the category, item and group
+    // that context now names (rows may have been corrected in place since).
+    bool holdsTeamsOf(const results::ResultsPageContext& context) const;
 
     int dataRowCount() const;
     // The team a data row belongs to; nothing for row 0 or past the grid.
@@ -44,8 +49,13 @@ signals:
 private:
     void layOutColumns();
 
+    // The category, item and group filters the grid is read by.
+    static QVariantList selectionOf(const results::ResultsPageContext& context);
+
     results::ResultsPageContext& context_;
     ui::CellGrid* grid_ = nullptr;
+    // The filters of the last successful read; nothing while the grid holds none.
+    std::optional<QVariantList> filledFor_;
 };
 
 }  // namespace results

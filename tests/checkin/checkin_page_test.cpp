@@ -803,7 +803,8 @@ private slots:
         // 小学: A01, A02 (备注), A03 (备注, 同组), A04: C = 13.
         QCOMPARE(ui::printColumnCount(first), 13);
         QCOMPARE(ui::printRowCount(first), 21 + 8);
-        QCOMPARE(ui::printRowCount(last), 6 + 9);
+        // The legend: its heading, four items and the steps line, a row each.
+        QCOMPARE(ui::printRowCount(last), 6 + 8 + 6);
         QCOMPARE(first.cellText(1, 1), QStringLiteral("航空模型——报到审核"));
         QCOMPARE(first.cellText(2, 1), QStringLiteral("打印日期：2026年3月9日"));
         QCOMPARE(first.cellText(2, 4), QStringLiteral("页 数：1 / 2"));
@@ -814,12 +815,18 @@ private slots:
         QCOMPARE(first.cellText(9, 2), QStringLiteral("参赛证号"));
         QCOMPARE(first.cellText(10, 2), QStringLiteral("u1-001"));
         QCOMPARE(last.cellText(10, 1), QStringLiteral("21"));
-        const QString legend = last.cellText(15, 1);
-        QVERIFY(legend.startsWith(QStringLiteral("项目说明： \r\nA01：直线竞速\r\n")));
-        QVERIFY(legend.endsWith(QStringLiteral("→5、完成： ")));
-        QVERIFY(!legend.contains(QStringLiteral("A05")));
-        // Heading, four items and the steps line: six lines of 50.
-        QCOMPARE(last.rowHeight(15), 300);
+        QCOMPARE(last.cellText(15, 1), QStringLiteral("项目说明： "));
+        // The items open to 小学 (not A05), in code order.
+        QCOMPARE((QStringList{last.cellText(16, 1), last.cellText(17, 1), last.cellText(18, 1), last.cellText(19, 1)}),
+                 (QStringList{QStringLiteral("A01：直线竞速"), QStringLiteral("A02：定点着陆"),
+                              QStringLiteral("A03：手掷留空"), QStringLiteral("A04：仿真外观")}));
+        QVERIFY(last.cellText(20, 1).startsWith(QStringLiteral("报到流程：1、人员核准：")));
+        QVERIFY(last.cellText(20, 1).endsWith(QStringLiteral("→5、完成： ")));
+        for (int r = 15; r <= 20; ++r) {
+            QCOMPARE(last.rowHeight(r), 50);
+            QCOMPARE(last.cellLines(r, 1), 0);
+        }
+        QVERIFY(last.cellLines(14, 1) != 0);
 
         QCOMPARE(capture.pdfFiles().size(), 2);
         const QString firstText = testpdf::foldedLines(capture.pdfFiles().at(0)).join(QLatin1Char('\n'));
@@ -846,9 +853,11 @@ private slots:
         const ui::PrintDataSource& sheet = capture.printed().at(0);
         QCOMPARE(ui::printColumnCount(sheet), 6);
         // No athletes: page 1 of 0 is the only sheet and carries the legend.
-        QCOMPARE(ui::printRowCount(sheet), 1 + 9);
-        QVERIFY(sheet.cellText(10, 1).startsWith(QStringLiteral("项目说明： \r\n报到流程")));
-        QCOMPARE(sheet.rowHeight(10), 100);
+        QCOMPARE(ui::printRowCount(sheet), 1 + 8 + 2);
+        QCOMPARE(sheet.cellText(10, 1), QStringLiteral("项目说明： "));
+        QVERIFY(sheet.cellText(11, 1).startsWith(QStringLiteral("报到流程")));
+        QCOMPARE(sheet.rowHeight(10), 50);
+        QCOMPARE(sheet.rowHeight(11), 50);
         QCOMPARE(capture.failedPdfCount(), 0);
         QVERIFY(testpdf::foldedLines(capture.pdfFiles().at(0)).join(QLatin1Char('\n')).contains(QStringLiteral("通讯地址")));
     }

@@ -649,6 +649,70 @@ private slots:
                  QStringList{QStringLiteral("S1|钱八|A01")});
     }
 
+    // Score records keep a copy of the athlete's name and sex (ranking by
+    // sex, teams by sex and the team lists read it): a correction made on the
+    // registration page or on the check-in page reaches all of his records,
+    // and no one else's.
+    void correctionReachesTheScoreRecords_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("registration page") << 2;
+        QTest::newRow("check-in page") << 4;
+    }
+    void correctionReachesTheScoreRecords()
+    {
+        QFETCH(int, mode);
+        addEntry(kU1, kCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A01"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A05"), 0, 1, kKid);
+        addEntry(kU1, kCat, QStringLiteral("S2"), QStringLiteral("赵一"), QStringLiteral("A01"), 1, 1, kKid2);
+        addEntry(kU1, kPlainCat, QStringLiteral("S1"), QStringLiteral("钱七"), QStringLiteral("A01"), 0);
+        addScore(kU1, kCat, QStringLiteral("S1"), QStringLiteral("A01"));
+        addScore(kU1, kCat, QStringLiteral("S1"), QStringLiteral("A05"));
+        addScore(kU1, kCat, QStringLiteral("S2"), QStringLiteral("A01"));
+        addScore(kU1, kPlainCat, QStringLiteral("S1"), QStringLiteral("A01"));
+        // As the score upload copies them.
+        exec(QStringLiteral("update zvk_cjb c join zvk_xsbm x on x.yhm=c.yhm and x.lbdm=c.lbdm and x.sfzh=c.sfzh "
+                            "and x.mxxm=c.mxxm set c.xsxm=x.xsxm, c.xb=x.xb"));
+        recount(kU1, kCat);
+        if (mode == 4) {
+            ctx_.checkInUnitAccounts = {kU1};
+            ctx_.checkInChosenUnit = 1;
+            const auto page = readAthletePage(conn(), kU1, kCat, 1);
+            QVERIFY(page);
+            fillAthleteGrid(pageGrid_.get(), ctx_, 1, *page);
+            ctx_.checkInGridRow = 1;
+        } else {
+            showAthleteInPage(kU1, kCat);
+        }
+        ui::DialogScript script;
+        auto d = dialog(mode);
+        QCOMPARE(child<QLineEdit>(d.get(), "姓名_编辑框2")->text(), QStringLiteral("钱七"));
+        child<QLineEdit>(d.get(), "姓名_编辑框2")->setText(QStringLiteral("钱 八"));
+        child<QRadioButton>(d.get(), "单选框2")->click();
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+        QCOMPARE(rows(QStringLiteral("select lbdm, sfzh, mxxm, xsxm, xb from zvk_cjb order by lbdm, sfzh, mxxm")),
+                 (QStringList{QStringLiteral("C1|S1|A01|钱八|女"), QStringLiteral("C1|S1|A05|钱八|女"),
+                              QStringLiteral("C1|S2|A01|赵一|男"), QStringLiteral("C2|S1|A01|钱七|男")}));
+        // The scores themselves stay.
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_cjb where cj1=9.5")), qint64(4));
+    }
+
+    // A score record still stored under a number whose entry is gone is the
+    // athlete's who takes that number again: it carries his name and sex.
+    void addOverAScoreRecordWithoutItsEntry()
+    {
+        addScore(kU1, kCat, QStringLiteral("F1"), QStringLiteral("A01"));
+        exec(QStringLiteral("update zvk_cjb set xsxm='旧名', xb='男' where sfzh='F1'"));
+        ui::DialogScript script;
+        auto d = newAthleteF1();
+        child<QRadioButton>(d.get(), "单选框2")->click();
+        save(d.get());
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名成功"));
+        QCOMPARE(rows(QStringLiteral("select xsxm, xb from zvk_cjb where sfzh='F1'")),
+                 QStringList{QStringLiteral("孙九|女")});
+    }
+
     // What the user is told when a save fails, or when the athlete is saved
     // and what follows the commit fails: the failure text with its reason,
     // or the success with what was left undone. The totals are part of the

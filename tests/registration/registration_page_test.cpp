@@ -1489,17 +1489,20 @@ private slots:
         // 小学 gets A01, A02 (备注), A03 (备注, 同组), A04: C = 6 + 7.
         QCOMPARE(ui::printColumnCount(first), 13);
         QCOMPARE(ui::printRowCount(first), 21 + 8);
-        QCOMPARE(ui::printRowCount(last), 6 + 9);
+        // The legend: the stamp line and the four items, a row each.
+        QCOMPARE(ui::printRowCount(last), 6 + 8 + 5);
         QCOMPARE(first.cellText(1, 1), QStringLiteral("航空模型——报名表"));
         QCOMPARE(first.cellText(2, 1), QStringLiteral("打印日期：2026年3月9日"));
         QCOMPARE(first.cellText(10, 2), QStringLiteral("N001"));
         QCOMPARE(last.cellText(10, 1), QStringLiteral("21"));
         // The legend names the items the group item table pairs with 小学.
-        const QString legend = last.cellText(15, 1);
-        for (const QString& line : {QStringLiteral("A01：直线竞速"), QStringLiteral("A02：定点着陆"),
-                                    QStringLiteral("A03：手掷留空"), QStringLiteral("A04：仿真外观")})
-            QVERIFY2(legend.contains(line), qPrintable(line));
-        QCOMPARE(last.rowHeight(15), 250);
+        QVERIFY(last.cellText(15, 1).startsWith(QStringLiteral("项目说明：")));
+        const QStringList items = {QStringLiteral("A01：直线竞速"), QStringLiteral("A02：定点着陆"),
+                                   QStringLiteral("A03：手掷留空"), QStringLiteral("A04：仿真外观")};
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(last.cellText(16 + i, 1), items.at(i));
+        for (int r = 15; r <= 19; ++r)
+            QCOMPARE(last.rowHeight(r), 50);
         QCOMPARE(capture.pdfFiles().size(), 2);
         const QString text = testpdf::foldedLines(capture.pdfFiles().at(1)).join(QLatin1Char('\n'));
         QVERIFY(text.contains(QStringLiteral("上级部门盖章处")));

@@ -13,6 +13,7 @@
 #include "ui/PrintTable.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -321,33 +322,44 @@ private slots:
                                            QStringLiteral("备注")},
                                           5, QStringLiteral("3"), QStringLiteral("3"));
         layoutEntryFormPrint(s, d);
-        // R = 6, last page: R + 9 rows with the legend in the last.
-        QCOMPARE(ui::printRowCount(s), 15);
+        // R = 6, last page: R + 8 rows, then the legend: the stamp line and
+        // the three items, a row each.
+        QCOMPARE(ui::printRowCount(s), 18);
         QCOMPARE(s.columnWidth(7), 171);
         QCOMPARE(s.columnWidth(13), 171);
         QCOMPARE(*blockAt(s, 4, 6), (ui::PrintBlock{4, 6, 1, 3}));  // V = 9
         QCOMPARE(*blockAt(s, 4, 9), (ui::PrintBlock{4, 9, 1, 5}));
-        const QString legend = s.cellText(15, 1);
-        QVERIFY(legend.startsWith(QStringLiteral("项目说明：") + QString(47, QLatin1Char(' ')) + QStringLiteral("单位盖章处")));
-        QVERIFY(legend.contains(QStringLiteral("上级部门盖章处\r\nA01：直线竞速\r\nA02：定点着陆\r\nA03：手掷留空\r\n")));
-        QCOMPARE(*blockAt(s, 15, 1), (ui::PrintBlock{15, 1, 1, 13}));
-        // The legend row holds its four lines: the stamp line and three items.
-        QCOMPARE(s.rowHeight(15), 200);
-        QCOMPARE(s.cellLines(15, 1), 0);
+        QCOMPARE(s.cellText(15, 1), QStringLiteral("项目说明：") + QString(47, QLatin1Char(' ')) +
+                                        QStringLiteral("单位盖章处") + QString(41, QLatin1Char(' ')) +
+                                        QStringLiteral("上级部门盖章处"));
+        QCOMPARE(s.cellText(16, 1), QStringLiteral("A01：直线竞速"));
+        QCOMPARE(s.cellText(17, 1), QStringLiteral("A02：定点着陆"));
+        QCOMPARE(s.cellText(18, 1), QStringLiteral("A03：手掷留空"));
+        for (int r = 15; r <= 18; ++r) {
+            QCOMPARE(*blockAt(s, r, 1), (ui::PrintBlock{r, 1, 1, 13}));
+            QCOMPARE(s.rowHeight(r), 50);
+            QCOMPARE(s.cellLines(r, 1), 0);
+        }
         QVERIFY(s.cellLines(14, 1) != 0);
     }
 
-    void printedFormLegendRowGrowsWithItems()
+    void printedFormLegendGrowsByARowPerItem()
     {
         ui::PrintDataSource s;
         EntryFormPrintData d = sampleData({QStringLiteral("A01")}, 1, QStringLiteral("1"), QStringLiteral("1"));
         d.legendItems.clear();
         layoutEntryFormPrint(s, d);
-        QCOMPARE(s.rowHeight(ui::printRowCount(s)), 50);  // the stamp line still fits
+        // R = 2: the stamp line alone below the athletes.
+        QCOMPARE(ui::printRowCount(s), 2 + 9);
+        QCOMPARE(s.rowHeight(11), 50);
         for (int i = 1; i <= 12; ++i)
             d.legendItems << QStringLiteral("B%1：项目%1").arg(i);
         layoutEntryFormPrint(s, d);
-        QCOMPARE(s.rowHeight(ui::printRowCount(s)), 650);
+        QCOMPARE(ui::printRowCount(s), 2 + 9 + 12);
+        for (int i = 1; i <= 12; ++i) {
+            QCOMPARE(s.cellText(11 + i, 1), QStringLiteral("B%1：项目%1").arg(i));
+            QCOMPARE(s.rowHeight(11 + i), 50);
+        }
     }
 
     void printedFormWithoutItemColumns()
@@ -418,6 +430,59 @@ private slots:
         // The left labels had room all along and keep their size: one line.
         const testprint::TextInBox left = testprint::textInBox(pdf, testprint::blockBoxOnFirstPage(s, {6, 1, 1, 2}));
         QCOMPARE(left.text, QStringLiteral("领队姓名（电话）"));
+    }
+
+    // A long list of items (up to the 50 columns a sheet holds, and a
+    // legend longer than a page) goes on over the page's end: every item
+    // line, the stamp line and the check-in steps are printed.
+    void longItemListIsPrintedWhole_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("checkInSheet");
+        QTest::newRow("form, 42 items") << 42 << false;
+        QTest::newRow("form, 60 items") << 60 << false;
+        QTest::newRow("check-in sheet, 42 items") << 42 << true;
+        QTest::newRow("check-in sheet, 60 items") << 60 << true;
+    }
+    void longItemListIsPrintedWhole()
+    {
+        QFETCH(int, items);
+        QFETCH(bool, checkInSheet);
+        QStringList columns;
+        for (int i = 1; i <= 44; ++i)
+            columns << QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0'));
+        EntryFormPrintData d = sampleData(columns, 20, QStringLiteral("1"), QStringLiteral("1"));
+        d.legendItems.clear();
+        for (int i = 1; i <= items; ++i)
+            d.legendItems << QStringLiteral("B%1：项目%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (checkInSheet)
+            checkin::applyCheckInSheetTexts(d);
+        ui::PrintDataSource s;
+        layoutEntryFormPrint(s, d);
+        QCOMPARE(ui::printColumnCount(s), 50);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        QVERIFY(ui::writePrintPdf(s, pdf));
+        QVERIFY(testpdf::pageCount(pdf) >= 2);
+        // A word is printed when it lies within the printable area of its
+        // page (margins of 10 mm): what passes the page's end is clipped
+        // there, or falls off the paper.
+        const QSizeF paper = testpdf::pageSize(pdf);
+        const double margin = 10.0 * 72.0 / 25.4;
+        const QRectF printable =
+            QRectF(margin, margin, paper.width() - 2 * margin, paper.height() - 2 * margin).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QSet<QString> printed;
+        for (const testpdf::Word& w : testpdf::words(pdf))
+            if (printable.contains(w.box))
+                printed.insert(w.text);
+        QStringList wanted = d.legendItems;
+        wanted << QStringLiteral("选手20");
+        if (checkInSheet)
+            wanted << QStringLiteral("报到流程：1、人员核准：") << QStringLiteral("→5、完成：");
+        else
+            wanted << QStringLiteral("上级部门盖章处");
+        for (const QString& word : wanted)
+            QVERIFY2(printed.contains(word), qPrintable(word));
     }
 
     void printedFormRendersToPdf()

@@ -332,6 +332,115 @@ private slots:
         QCOMPARE(fields(teamRows->at(vanished), 14, 6), (QStringList{"0", "0", "0", "0", "0", ""}));
     }
 
+    // Items 101 (masks entry numbers) and 102 (does not) with a complete team
+    // of two in each, and 103 without teams; the page on category A.
+    void twoItemsWithTeams()
+    {
+        addCategory(conn(), QStringLiteral("A"), QStringLiteral("航空模型"));
+        Item masked;
+        masked.team = QStringLiteral("Y");
+        masked.mixed = 2;
+        masked.mask = QStringLiteral("Y");
+        addItem(conn(), masked);
+        Item plain = masked;
+        plain.code = QStringLiteral("102");
+        plain.name = QStringLiteral("手掷飞机");
+        plain.mask = QStringLiteral("N");
+        addItem(conn(), plain);
+        Item none = plain;
+        none.code = QStringLiteral("103");
+        none.name = QStringLiteral("弹射滑翔");
+        addItem(conn(), none);
+        addForm(conn(), QStringLiteral("u1"), QStringLiteral("A"), QStringLiteral("一中"), QString(), 2);
+        const struct {
+            const char* number;
+            const char* item;
+        } rows[] = {{"330102201005061234", "101"}, {"330102201005065678", "101"},
+                    {"440102201106061111", "102"}, {"440102201106062222", "102"},
+                    {"550102201207073333", "103"}};
+        for (const auto& r : rows) {
+            Athlete a{QStringLiteral("u1"), QString::fromLatin1(r.number),
+                      QStringLiteral("选手") + QString::fromLatin1(r.number).right(1), QStringLiteral("女"), 2};
+            addEntrant(conn(), a, QStringLiteral("A"), QString::fromLatin1(r.item), {9});
+        }
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET pm=1, ttpm=1, ttmch=3, ttmc=1, ttjj='一等奖' WHERE mxxm<>'103'"));
+    }
+
+    // The team award list is of the item chosen, read when the team grid
+    // holds another item's teams or was never shown, and masked as that item
+    // asks.
+    void teamAwardListPrintsTheChosenItem()
+    {
+        ui::DialogScript script;
+        twoItemsWithTeams();
+        QTemporaryDir dir;
+        ui::PrintCapture capture;
+        capture.setPdfFolder(dir.path());
+        const auto printedTeams = [&](ResultsPage& page) {
+            page.listsPanel()->onPrintTeamAwardListClicked();
+            return testpdf::foldedLines(printedPdf(capture)).join('\n');
+        };
+        const auto chooseItem = [](ResultsPage& page, int row) {
+            testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"))->selectRow(row);
+        };
+
+        {
+            // Never shown: the teams are read for the print.
+            ResultsPage page;
+            page.load();
+            testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型类别_成绩统计_超级列表框1"))->selectRow(0);
+            chooseItem(page, 1);
+            const QString text = printedTeams(page);
+            QVERIFY2(text.contains(QStringLiteral("项目：102.手掷飞机")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("440102201106061111 选手1")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("440102201106062222 选手2")), qPrintable(text));
+        }
+
+        ResultsPage page;
+        page.load();
+        testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型类别_成绩统计_超级列表框1"))->selectRow(0);
+        chooseItem(page, 0);
+        auto* tabs = testui::findNamed<QTabWidget>(&page, QStringLiteral("高级选择夹5"));
+        tabs->setCurrentIndex(1);  // the team grid now holds item 101
+        QCOMPARE(page.context().maskEntryNumbers, QStringLiteral("Y"));
+        chooseItem(page, 1);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QString text = printedTeams(page);
+        QVERIFY2(text.contains(QStringLiteral("项目：102.手掷飞机")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("440102201106061111 选手1")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("330102201005")), qPrintable(text));
+
+        // Back to 101: its teams again, with its numbers masked.
+        chooseItem(page, 0);
+        text = printedTeams(page);
+        QVERIFY2(text.contains(QStringLiteral("项目：101.橡筋动力飞机")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("3301022010******34 选手4")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("3301022010******78 选手8")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("330102201005061234")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("4401022011")), qPrintable(text));
+        QCOMPARE(capture.documentNames(), QStringList(3, QStringLiteral("获奖成绩")));
+        QCOMPARE(script.messages(), QStringList());
+    }
+
+    // An item without a complete team prints nothing and says so, whatever
+    // the team grid last held.
+    void teamAwardListWithoutTeamsSaysSo()
+    {
+        ui::DialogScript script;
+        twoItemsWithTeams();
+        ui::PrintCapture capture;
+        ResultsPage page;
+        page.load();
+        testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型类别_成绩统计_超级列表框1"))->selectRow(0);
+        auto* items = testui::findNamed<ui::ReportList>(&page, QStringLiteral("模型项目_成绩统计_超级列表框1"));
+        items->selectRow(0);
+        testui::findNamed<QTabWidget>(&page, QStringLiteral("高级选择夹5"))->setCurrentIndex(1);
+        items->selectRow(2);
+        page.listsPanel()->onPrintTeamAwardListClicked();
+        QCOMPARE(script.messages(), QStringList{resultlists::kNoTeamsToPrint});
+        QCOMPARE(capture.printed().size(), 0);
+    }
+
     // Composites and team totals are computed into 4-byte reals (40.42+39.01
     // is stored as 79.42999267578125): grid, paper and files show them as
     // the server does, and raw scores as they were typed.

@@ -438,10 +438,11 @@ private slots:
         click("删除全部成绩_按钮17");
         QCOMPARE(script_->lastMessage(), QStringLiteral("删除成功！"));
         QCOMPARE(grid()->gridRows(), 1);
-        // u2's records (b3 too, not valid) are gone; u1's stay, although its
-        // form in category B names that school.
+        // u2's records that the grid listed are gone (b3, not valid and not
+        // listed, stays); u1's stay, although its form in category B names
+        // that school.
         QCOMPARE(text(QStringLiteral("SELECT GROUP_CONCAT(sfzh ORDER BY sfzh) FROM zvk_cjb WHERE lbdm='A'")),
-                 QStringLiteral("330102201005061234,a2,a3"));
+                 QStringLiteral("330102201005061234,a2,a3,b3"));
         QCOMPARE(text(QStringLiteral("SELECT COUNT(*) FROM zvk_cjb WHERE lbdm='B'")), QStringLiteral("1"));
         script_->clear();
         click("删除全部成绩_按钮17");
@@ -457,6 +458,57 @@ private slots:
         click("删除全部成绩_按钮17");
         QCOMPARE(text(QStringLiteral("SELECT GROUP_CONCAT(sfzh ORDER BY sfzh) FROM zvk_cjb WHERE lbdm='A'")),
                  QStringLiteral("330102201005061234,a3,b1,b3"));
+    }
+
+    // Under a filter the delete takes exactly the records the grid lists,
+    // also where a record's own copy of the sex or group differs from the
+    // entry and form the grid reads (an athlete corrected before the records
+    // followed, an entry whose group is not its form's).
+    void deleteAllTakesWhatTheGridLists_data()
+    {
+        QTest::addColumn<QString>("sex");        // empty: both
+        QTest::addColumn<int>("groupRow");       // of the group list; 0 all
+        QTest::addColumn<QString>("staleNumber");
+        QTest::addColumn<QString>("staleSex");   // the record's copy
+        QTest::addColumn<QString>("left");       // records of the item after the delete
+        QTest::newRow("女, a 男 whose record still says 女")
+            << QStringLiteral("女") << 0 << QStringLiteral("b1") << QStringLiteral("女")
+            << QStringLiteral("330102201005061234,a3,b1,b3");
+        QTest::newRow("男, a 女 whose record still says 男")
+            << QStringLiteral("男") << 0 << QStringLiteral("a2") << QStringLiteral("男") << QStringLiteral("a2,b2,b3");
+        QTest::newRow("初中, an entry of another group on a 初中 form")
+            << QString() << 1 << QString() << QString() << QStringLiteral("b3");
+    }
+    void deleteAllTakesWhatTheGridLists()
+    {
+        QFETCH(QString, sex);
+        QFETCH(int, groupRow);
+        QFETCH(QString, staleNumber);
+        QFETCH(QString, staleSex);
+        QFETCH(QString, left);
+        if (!staleNumber.isEmpty())
+            exec(conn(), QStringLiteral("UPDATE zvk_cjb SET xb=? WHERE sfzh=?"), {staleSex, staleNumber});
+        choose(QStringLiteral("A"), QStringLiteral("101"));
+        if (groupRow > 0)
+            list("组别_成绩统计_超级列表框1")->selectRow(groupRow);
+        if (sex == QStringLiteral("女"))
+            child<QRadioButton>("成绩统计_单选框4")->click();
+        else if (sex == QStringLiteral("男"))
+            child<QRadioButton>("成绩统计_单选框5")->click();
+        QStringList listed = column(grid(), 1);
+        QVERIFY(!listed.isEmpty());
+        QStringList before = text(QStringLiteral("SELECT GROUP_CONCAT(sfzh ORDER BY sfzh) FROM zvk_cjb "
+                                                 "WHERE lbdm='A' AND mxxm='101'"))
+                                 .split(QLatin1Char(','));
+        script_->answerConfirm(true);
+        click("删除全部成绩_按钮17");
+        QCOMPARE(script_->lastMessage(), QStringLiteral("删除成功！"));
+        const QString after =
+            text(QStringLiteral("SELECT GROUP_CONCAT(sfzh ORDER BY sfzh) FROM zvk_cjb WHERE lbdm='A' AND mxxm='101'"));
+        QCOMPARE(after, left);
+        for (const QString& number : listed)
+            before.removeAll(number);
+        QCOMPARE(after, before.join(QLatin1Char(',')));
     }
 
     // ------------------------------------------------------------ corrections
