@@ -1,6 +1,7 @@
 // The score-entry page: which forms each account sees, lists and filters,
 // the six sort orders and the custom-order check, entry modes, the grid's
 // layout and locks, the search, the progress window and the upload.
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "db/Codes.h"
@@ -284,6 +285,33 @@ private slots:
                                                                      scoring::currentEntryScope());
         QVERIFY(missing.has_value());
         QCOMPARE(*missing, entries.size());
+    }
+
+    // The upload runs on a worker's own connection, which confirms the
+    // account as the login connection does: a host unit unlinked while it is
+    // logged in stores no score.
+    void uploadOfAnUnlinkedHostUnitStoresNothing()
+    {
+        exec(QStringLiteral("insert into zvk_yhb (yhm, yhlx, gzdw, sfsh) values ('hu1', '1', '一中', 'Y')"));
+        login(QStringLiteral("hu1"), db::UserRole::Unit, kHost);
+        app::checkWritesOfLoggedInAccount();
+        openPage();
+        chooseItem("A", "01");
+        type("A001", {"1", "2", "3"});
+        upload();
+        QCOMPARE(script_->messages(), QStringList{scoring::uploadDoneText(1)});
+
+        QVERIFY(testdb::rootConnection(config_.databaseName)
+                    ->exec(QStringLiteral("update zvk_dddw set user2='无' where dwmc=?"), {kHost})
+                    .ok);
+        script_->clear();
+        type("A002", {"4", "5", "6"});
+        upload();
+        QCOMPARE(script_->messages(),
+                 QStringList{scoring::kUploadFailed +
+                             QStringLiteral("\n当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。")});
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb where sfzh='A002'")), 0);
     }
 
     void unitWithoutHostUnitCannotUpload()
