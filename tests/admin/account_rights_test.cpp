@@ -1,7 +1,8 @@
 // Rights that another super user takes away while an account is logged in:
 // a super user deleted, demoted or no longer approved writes nothing more
 // (not a clean-up, not a new account), while one whose account stands goes
-// on.
+// on; and a deleted judge takes its assignments along, so that a later
+// account of the same name inherits none.
 #include "AdminTestSupport.h"
 #include "admin/PermissionsPage.h"
 #include "admin/UserEditDialog.h"
@@ -9,6 +10,7 @@
 #include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "scoring/EntryScope.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -23,6 +25,13 @@ using admintest::countRows;
 
 namespace {
 const QString kRevokedLine = QStringLiteral("当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。");
+
+// The forms a judge named userName would see and score.
+qint64 formsInJudgeScope(db::Connection* c, const QString& userName)
+{
+    const scoring::SqlCondition scope = scoring::entryScopeOf(db::UserRole::Judge, userName, QString()).condition();
+    return c->query(QStringLiteral("select count(*) as n from zvk_bmxxb where ") + scope.text, scope.values).readInt("n");
+}
 }  // namespace
 
 class AccountRightsTest : public QObject {
@@ -94,6 +103,48 @@ private slots:
         QCOMPARE(script.lastMessage(), writes ? QStringLiteral("申请成功！") : QStringLiteral("申请失败！\n") + kRevokedLine);
         QCOMPARE(countRows(root().get(), "zvk_yhb", " where yhm='newboss'"), writes ? 1 : 0);
         QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // Judge assignments are rights of the account: deleting it from the list
+    // removes them in the same step, so a new judge of the same name (in any
+    // letter case), never assigned, sees no form at the old venue.
+    void aDeletedJudgeTakesItsAssignmentsAlong()
+    {
+        admintest::UnitAccount judge{QStringLiteral("cp1"), QStringLiteral("裁判"), QStringLiteral("体校")};
+        judge.role = db::UserRole::Judge;
+        judge.audit = QStringLiteral("Y");
+        admintest::insertAccount(conn(), judge);
+        for (const QString& sql :
+             {QStringLiteral("insert into zvk_mxjsdw (mxlb, dddw, qzcs) values ('A1', '一中', 'Y'), ('A2', '一中', 'Y')"),
+              QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx, dddw) values ('u1', 'A1', '一小', '一中'), "
+                             "('u1', 'A2', '一小', '一中')"),
+              QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcdw, qyf) values ('cp1', '裁判', 'A1', '一中', 'Y'), "
+                             "('cp1', '裁判', 'A2', '一中', 'Y'), ('cp2', '别的', 'A1', '一中', 'Y')")})
+            QVERIFY(conn()->exec(sql).ok);
+        QCOMPARE(formsInJudgeScope(conn(), QStringLiteral("cp1")), 2);
+
+        app::checkWritesOfLoggedInAccount();
+        admin::PermissionsPage page;
+        page.load();
+        auto* list = admintest::child<ui::ReportList>(&page, "用户管理_超级列表框2");
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->text(r, 1) == QLatin1String("cp1"))
+                row = r;
+        QVERIFY(row >= 0);
+        list->selectRow(row);
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        admintest::child<QPushButton>(&page, "按钮27")->click();
+        QCOMPARE(script.lastMessage(), QStringLiteral("删除成功！"));
+        QCOMPARE(countRows(root().get(), "zvk_yhb", " where yhm='cp1'"), 0);
+        QCOMPARE(countRows(root().get(), "zvk_cpzc", " where yhm='cp1'"), 0);
+        QCOMPARE(countRows(root().get(), "zvk_cpzc", " where yhm='cp2'"), 1);
+
+        judge.userName = QStringLiteral("CP1");
+        admintest::insertAccount(conn(), judge);
+        QCOMPARE(formsInJudgeScope(conn(), QStringLiteral("CP1")), 0);
+        QCOMPARE(formsInJudgeScope(conn(), QStringLiteral("cp2")), 1);
     }
 };
 
