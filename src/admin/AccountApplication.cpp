@@ -1,5 +1,6 @@
 #include "admin/AccountApplication.h"
 
+#include "admin/AccountStore.h"
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
@@ -27,6 +28,17 @@ SubmitOutcome submitApplication(db::Connection* connection, const ApplicationFor
     db::ResultSet count = db::runQuery(connection, QStringLiteral("select count(*) from zvk_yhb where yhm=?"),
                                        {form.userName});
     if (count.readInt(QStringLiteral("count(*)")) != 0)
+        return outcome(Result::NameTaken, kNameTaken);
+    // A name whose old forms or members belong to another unit is taken too;
+    // the same unit applying again gets its data back.
+    db::DbError heldError;
+    const std::optional<bool> held = accounts::nameHeldByAnotherUnit(connection, form.userName, form.unit, &heldError);
+    if (!held) {
+        SubmitOutcome failed = outcome(Result::Failed, kFailed);
+        failed.error = heldError;
+        return failed;
+    }
+    if (*held)
         return outcome(Result::NameTaken, kNameTaken);
 
     const QString hash = db::passwords::hashPassword(form.password);

@@ -88,9 +88,25 @@ db::SqlStatus setAuditFlag(db::Connection* connection, const QString& userName, 
     return db::runSql(connection, QStringLiteral("update zvk_yhb set sfsh=? where yhm=?"), {flag, userName});
 }
 
+db::SqlStatus removeJudgeAssignments(db::Connection* connection, const QString& userName)
+{
+    return db::runSql(connection, QStringLiteral("delete from zvk_cpzc where yhm=?"), {userName});
+}
+
 db::SqlStatus deleteAccount(db::Connection* connection, const QString& userName)
 {
-    return db::runSql(connection, QStringLiteral("delete from zvk_yhb where yhm=?"), {userName});
+    // Judge assignments are rights of the account, not data of a unit: they
+    // go with it, so that a later account of the same name inherits none.
+    db::SqlStatus deleted;
+    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+        deleted = db::runSql(connection, QStringLiteral("delete from zvk_yhb where yhm=?"), {userName});
+        return deleted.ok && deleted.rows > 0 && removeJudgeAssignments(connection, userName).ok;
+    });
+    if (tx.committed)
+        return deleted;
+    db::SqlStatus failed;
+    failed.error = tx.error;
+    return failed;
 }
 
 }  // namespace admin::accounts

@@ -72,3 +72,23 @@ db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails&
 }
 
 }  // namespace admin::accounts
+
+namespace admin::accounts {
+
+std::optional<bool> nameHeldByAnotherUnit(db::Connection* connection, const QString& userName, const QString& unit,
+                                          db::DbError* error)
+{
+    db::ResultSet r = db::runQuery(
+        connection,
+        QStringLiteral("select (exists (select 1 from zvk_bmxxb where yhm=? and coalesce(xx,'')<>'' and xx<>?) or "
+                       "exists (select 1 from zvk_hyb where user3=? and coalesce(dw,'')<>'' and dw<>?)) as held"),
+        {userName, unit, userName, unit});
+    if (!r.isValid() || r.rowCount() != 1) {
+        if (error)
+            *error = r.error();
+        return std::nullopt;
+    }
+    return r.readInt("held") != 0;
+}
+
+}  // namespace admin::accounts

@@ -292,6 +292,17 @@ void UserEditDialog::saveNewAccount()
         ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
         return;
     }
+    // A name whose old forms or members belong to another unit is taken too.
+    const auto held =
+        accounts::nameHeldByAnotherUnit(conn, userName_->text(), detailsToStore(userName_->text()).unit, &countError);
+    if (!held) {
+        ui::showWriteFailure(this, countError, failure);
+        return;
+    }
+    if (*held) {
+        ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
+        return;
+    }
     const QString hash = db::passwords::hashPassword(password_->text());
     if (hash.isEmpty()) {
         ui::showMessage(this, failure);

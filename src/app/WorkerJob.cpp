@@ -42,6 +42,8 @@ db::Connection* WorkerContext::database()
     if (!connection_ && !connectionTried_) {
         connectionTried_ = true;
         connection_ = openWorkerConnection();
+        if (connection_)
+            connection_->setWriteCheck(job_->writeCheck_);
     }
     return connection_.get();
 }
@@ -58,7 +60,11 @@ void WorkerContext::message(const QString& text, ui::MessageKind kind) { emit jo
 
 bool WorkerContext::isCancelled() const { return job_->isCancelled(); }
 
-WorkerJob::WorkerJob(Body body) : body_(std::move(body)) {}
+WorkerJob::WorkerJob(Body body) : body_(std::move(body))
+{
+    if (const db::Connection* login = loginConnection())
+        writeCheck_ = login->writeCheck();
+}
 
 WorkerJob* WorkerJob::start(Body body) { return start(std::move(body), {}); }
 

@@ -84,6 +84,9 @@ private:
 
     friend class WorkerContext;
     Body body_;
+    // The login connection's write check when the job started: the job's
+    // writes are the logged-in account's and confirm it the same way.
+    db::WriteCheck writeCheck_;
     QThread* thread_ = nullptr;
     std::atomic<bool> cancelled_{false};
 };

@@ -226,13 +226,16 @@ unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mys
 
 SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
 {
+    if (needsWriteCheck(sql))
+        return runCheckedWrite(sql, params, nullptr);
     return run(sql, params, nullptr, false);
 }
 
 ResultSet Connection::query(const QString& sql, const QVariantList& params)
 {
     ResultSet result;
-    SqlStatus status = run(sql, params, &result, looksLikeRead(sql));
+    SqlStatus status = needsWriteCheck(sql) ? runCheckedWrite(sql, params, &result)
+                                            : run(sql, params, &result, looksLikeRead(sql));
     if (!status.ok) {
         result = ResultSet();
         result.error_ = status.error;
@@ -243,6 +246,74 @@ ResultSet Connection::query(const QString& sql, const QVariantList& params)
 SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
 {
     return runGuarded(sql, retryRead, [&](bool* sent) { return execOnce(sql, params, result, sent); });
+}
+
+// A statement that sets a session variable changes no table, and a
+// read-only snapshot needs no check: the server refuses its writes.
+bool Connection::needsWriteCheck(const QString& sql) const
+{
+    return writeCheck_.isSet() && !looksLikeRead(sql) &&
+           !sql.trimmed().startsWith(QLatin1String("set "), Qt::CaseInsensitive) &&
+           !(inTransaction_ && transactionKind_ == TransactionKind::ReadOnlySnapshot);
+}
+
+SqlStatus Connection::runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result)
+{
+    if (inTransaction_) {
+        if (!writeCheckPassed_) {
+            const SqlStatus checked = confirmWriteCheck(sql);
+            if (!checked.ok)
+                return checked;
+        }
+        return run(sql, params, result, false);
+    }
+    // The check and the write commit together, or neither stays.
+    if (!beginTransaction()) {
+        SqlStatus failed;
+        failed.error = lastError_;
+        return failed;
+    }
+    SqlStatus status = confirmWriteCheck(sql);
+    if (status.ok)
+        status = run(sql, params, result, false);
+    if (!status.ok) {
+        rollback();
+        lastError_ = status.error;
+        return status;
+    }
+    if (!commit()) {
+        SqlStatus failed;
+        failed.error = lastError_;
+        return failed;
+    }
+    return status;
+}
+
+// Runs the write check in the open transaction. No row: the account may no
+// longer write, and nothing of this transaction may be stored.
+SqlStatus Connection::confirmWriteCheck(const QString& sql)
+{
+    ResultSet rows;
+    SqlStatus status = run(writeCheck_.sql, writeCheck_.params, &rows, false);
+    if (!status.ok)
+        return status;
+    if (rows.rowCount() == 0) {
+        status.ok = false;
+        status.error = makeError(ErrorKind::AccountRevoked, 0,
+                                 QStringLiteral("the account may no longer write"), sql);
+        transactionBroken_ = true;
+        brokenBy_ = status.error;
+        lastError_ = status.error;
+        // The server's side of the transaction ends at once, with the locks
+        // its reads took; the client's side fails until its commit or
+        // rollback, which then send nothing more.
+        if (mysql_)
+            mysql_real_query(mysql_, "ROLLBACK", 8);
+        qCDebug(lcDb).noquote() << "write refused by the account check:" << sql;
+        return status;
+    }
+    writeCheckPassed_ = true;
+    return status;
 }
 
 SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransaction,
@@ -347,6 +418,7 @@ bool Connection::beginTransaction(TransactionKind kind)
     inTransaction_ = s.ok;
     transactionKind_ = kind;
     transactionStatementsRun_ = 0;
+    writeCheckPassed_ = false;
     return s.ok;
 }
 

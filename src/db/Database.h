@@ -55,6 +55,9 @@ enum class ErrorKind {
     // before its reply came: the change may well have been stored. Never
     // retried.
     OutcomeUnknown,
+    // The connection's write check (WriteCheck) found that the account which
+    // writes may no longer do so: nothing was written.
+    AccountRevoked,
 };
 
 struct DbError {
@@ -139,6 +142,16 @@ private:
     DbError error_;
 };
 
+// What a connection confirms before it writes for a logged-in account: a
+// query that returns a row while the account may still write, one indexed
+// read that locks what it reads (LOCK IN SHARE MODE), so that a change to
+// the account waits for the write's commit or is seen by it.
+struct WriteCheck {
+    QString sql;
+    QVariantList params;
+    bool isSet() const { return !sql.isEmpty(); }
+};
+
 // How a transaction starts: for writes, or as one read-only snapshot that
 // every read inside it sees, whatever other connections commit meanwhile.
 enum class TransactionKind { ReadWrite, ReadOnlySnapshot };
@@ -160,7 +173,8 @@ public:
     // or killed it, since the last statement) is opened again and the write
     // sent over the new one. A write outside a transaction whose reply is
     // lost once it was sent fails as OutcomeUnknown, as does a COMMIT (see
-    // commit()).
+    // commit()); with a write check, that write runs in a transaction of its
+    // own (see setWriteCheck()).
     SqlStatus exec(const QString& sql, const QVariantList& params = {});
     // A query. When the server had dropped the connection, it is opened again
     // and the query is retried once (not inside a transaction).
@@ -173,6 +187,16 @@ public:
     // whose connection goes. Once a statement of the transaction has run, a
     // lost connection fails the rest of it and nothing is retried.
     ResultSet query(const QString& sql, const QVariantList& params = {});
+
+    // From now on every write (a statement other than a read) first runs
+    // check, once per transaction: inside a read-write transaction before
+    // its first write; a write outside a transaction runs in a transaction
+    // of its own that holds the check, the write and the COMMIT, so that only
+    // that COMMIT's lost reply leaves the outcome unknown. When the check
+    // returns no row the write is not sent and fails as AccountRevoked, and
+    // so does the rest of its transaction. An empty check checks nothing.
+    void setWriteCheck(const WriteCheck& check) { writeCheck_ = check; }
+    const WriteCheck& writeCheck() const { return writeCheck_; }
 
     const DbError& lastError() const { return lastError_; }
     bool isConnected() const { return mysql_ != nullptr; }
@@ -209,6 +233,9 @@ private:
     SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr);
     SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result, bool* sent);
     SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead);
+    bool needsWriteCheck(const QString& sql) const;
+    SqlStatus runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result);
+    SqlStatus confirmWriteCheck(const QString& sql);
     SqlStatus runGuarded(const QString& sql, bool retryOutsideTransaction,
                          const std::function<SqlStatus(bool* sent)>& once);
 
@@ -220,6 +247,8 @@ private:
     DbError brokenBy_;  // why the open transaction can no longer commit
     TransactionKind transactionKind_ = TransactionKind::ReadWrite;
     int transactionStatementsRun_ = 0;  // statements of the open transaction that succeeded
+    WriteCheck writeCheck_;
+    bool writeCheckPassed_ = false;  // the check passed in the open transaction
     quint64 unreachableCount_ = 0;
     DbError lastUnreachable_;
 };

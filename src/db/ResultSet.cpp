@@ -26,6 +26,8 @@ QString DbError::userMessage() const
     case ErrorKind::NotSecure:
         return QStringLiteral("无法与数据库服务器建立加密连接：服务器未启用 TLS，或其证书不能用设置文件"
                               "（tarvix.ini）中 [database] 的 caFile 所指的证书验证。请检查 caFile 和 server 两项。");
+    case ErrorKind::AccountRevoked:
+        return QStringLiteral("当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。");
     case ErrorKind::Statement:
         if (isTextTooLong())
             return QStringLiteral("输入的内容过长，超出了可保存的长度，请缩短后再试。");

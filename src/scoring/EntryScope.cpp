@@ -9,12 +9,15 @@ namespace scoring {
 namespace {
 // An assignment binds the judge while it is in force: flagged, and today
 // within its dates, where a missing date (NULL, or the old empty date of
-// the year 100) sets no bound.
+// the year 100) sets no bound; and only while its host unit is still a
+// venue of the category (a venue taken out of it takes its judges' rights
+// there with it).
 const QString kJudgeAssigned = QStringLiteral(
     "exists (select 1 from zvk_cpzc where zvk_cpzc.yhm=? and zvk_cpzc.zclb=zvk_bmxxb.mxlb"
     " and zvk_cpzc.zcdw=zvk_bmxxb.dddw and zvk_cpzc.qyf='Y'"
     " and (zvk_cpzc.zcqsrq is null or zvk_cpzc.zcqsrq<'1000-01-01' or date(zvk_cpzc.zcqsrq)<=curdate())"
-    " and (zvk_cpzc.zcjsrq is null or zvk_cpzc.zcjsrq<'1000-01-01' or date(zvk_cpzc.zcjsrq)>=curdate()))");
+    " and (zvk_cpzc.zcjsrq is null or zvk_cpzc.zcjsrq<'1000-01-01' or date(zvk_cpzc.zcjsrq)>=curdate())"
+    " and exists (select 1 from zvk_mxjsdw where zvk_mxjsdw.mxlb=zvk_cpzc.zclb and zvk_mxjsdw.dddw=zvk_cpzc.zcdw))");
 }  // namespace
 
 SqlCondition EntryScope::condition() const

@@ -187,6 +187,7 @@ QString failureReason(const db::DbError& error)
     case db::ErrorKind::NotSecure:
     case db::ErrorKind::ConnectionLost:
     case db::ErrorKind::OutcomeUnknown:
+    case db::ErrorKind::AccountRevoked:
         return error.userMessage();
     case db::ErrorKind::Statement:
         // Of the server's refusals only a too-long text is the user's to mend.

@@ -6,6 +6,7 @@
 #include "admin/PersonalInfoPage.h"
 #include "admin/UnitAccountsPage.h"
 #include "admin/WebSitePage.h"
+#include "app/AccountWriteCheck.h"
 #include "app/Captions.h"
 #include "app/ClientConfiguration.h"
 #include "app/HostUnitLookup.h"
@@ -161,6 +162,8 @@ void MainWindow::setUpAfterLogin()
     if (state.currentUserName == QLatin1String("admin"))
         app::refreshWebCategoryStats(app::loginConnection());
     state.hostUnitName = app::findHostUnitName(app::loginConnection(), state.currentUserUnit, state.currentUserName);
+    // From here on each write confirms that the account may still make it.
+    app::checkWritesOfLoggedInAccount();
 
     const QList<int> visible = app::visibleMainPages(state.currentUserRole, state.hostUnitName);
     for (int i = 0; i < tabs_->count(); ++i)

@@ -158,6 +158,60 @@ private slots:
         QVERIFY(!::box(&dialog, other)->text().isEmpty());
     }
 
+    // An account deleted earlier leaves its forms and members under its
+    // name: a new applicant of another unit may not take that name over,
+    // the same unit applying again gets its data back.
+    void aNameWhoseDataBelongsToAnotherUnitIsTaken_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("formUnit");    // xx of a form under "xinxiao"; "-": no form
+        QTest::addColumn<QString>("memberUnit");  // dw of a member owned by "xinxiao"; "-": none
+        QTest::addColumn<QString>("typedUnit");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a form of another school") << "xinxiao" << "第一中学" << "-" << "新区实验小学" << true;
+        QTest::newRow("a member of another school") << "xinxiao" << "-" << "第一中学" << "新区实验小学" << true;
+        QTest::newRow("the name in other letters") << "XinXiao" << "第一中学" << "-" << "新区实验小学" << true;
+        QTest::newRow("forms of the school, a member of another") << "xinxiao" << "新区实验小学" << "第一中学"
+                                                                  << "新区实验小学" << true;
+        QTest::newRow("the same school again") << "xinxiao" << "新区实验小学" << "新区实验小学" << "新区实验小学" << false;
+        QTest::newRow("the same school as the server compares") << "xinxiao" << "Xinqu School" << "XINQU SCHOOL"
+                                                                << "xinqu school " << false;
+        QTest::newRow("data that names no unit") << "xinxiao" << "" << "" << "新区实验小学" << false;
+        QTest::newRow("no data under the name") << "xinxiao" << "-" << "-" << "新区实验小学" << false;
+    }
+    void aNameWhoseDataBelongsToAnotherUnitIsTaken()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(QString, formUnit);
+        QFETCH(QString, memberUnit);
+        QFETCH(QString, typedUnit);
+        QFETCH(bool, taken);
+        if (formUnit != QLatin1String("-"))
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx) values ('xinxiao', 'A1', ?)"),
+                                {formUnit})
+                        .ok);
+        if (memberUnit != QLatin1String("-"))
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_hyb (hyh, sfzh, xm, dw, user3) values "
+                                               "('110101201001011234', '110101201001011234', '小明', ?, 'xinxiao')"),
+                                {memberUnit})
+                        .ok);
+        // A member another account owns says nothing about this name.
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_hyb (hyh, sfzh, xm, dw, user3) values "
+                                           "('110101201001015678', '110101201001015678', '小红', '第九中学', 'other')"))
+                    .ok);
+        ui::DialogScript script;
+        AccountApplicationDialog dialog;
+        fillIn(&dialog, {{"用户名_编辑框1", typedName}, {"工作单位_编辑框5", typedUnit}});
+        pressApply(&dialog);
+        QCOMPARE(script.messages(), QStringList{taken ? QStringLiteral("用户名已存在！请换名。") : QStringLiteral("申请成功！")});
+        QCOMPARE(accountCount(), taken ? 0 : 1);
+        // The data stays as it is, either way.
+        QCOMPARE(root_->query(QStringLiteral("select count(*) from zvk_bmxxb where yhm='xinxiao'")).readInt("count(*)"),
+                 formUnit == QLatin1String("-") ? 0 : 1);
+        QCOMPARE(root_->query(QStringLiteral("select count(*) from zvk_hyb")).readInt("count(*)"),
+                 memberUnit == QLatin1String("-") ? 1 : 2);
+    }
+
     void boxesCountGbkBytes()
     {
         AccountApplicationDialog dialog;

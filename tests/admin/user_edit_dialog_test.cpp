@@ -190,6 +190,36 @@ private slots:
         QCOMPARE(admintest::countRows(conn(), "zvk_yhb"), 2);
     }
 
+    // Forms and members left under a deleted account's name: an account of
+    // another unit may not take the name, one of the same unit may.
+    void addingANameWhoseDataBelongsToAnotherUnit_data()
+    {
+        QTest::addColumn<int>("listKind");
+        QTest::addColumn<QString>("formUnit");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("unit account, another school's forms") << 1 << QStringLiteral("第二中学") << true;
+        QTest::newRow("judge, another school's forms") << 2 << QStringLiteral("第二中学") << true;
+        QTest::newRow("unit account, its own school's forms") << 1 << QStringLiteral("实验小学 ") << false;
+    }
+    void addingANameWhoseDataBelongsToAnotherUnit()
+    {
+        QFETCH(int, listKind);
+        QFETCH(QString, formUnit);
+        QFETCH(bool, taken);
+        QVERIFY(conn()->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx) values ('oldname', 'A1', ?)"),
+                             {formUnit})
+                    .ok);
+        ui::DialogScript script;
+        openAs(1, listKind);
+        UserEditDialog d;
+        fillComplete(d, QStringLiteral("OldName"), QStringLiteral("pw1"));
+        clickSave(d);
+        QCOMPARE(script.messages(),
+                 QStringList{taken ? QStringLiteral("用户名已存在！请换名。") : QStringLiteral("申请成功！")});
+        QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='oldname'"), taken ? 0 : 1);
+        QCOMPARE(admintest::countRows(conn(), "zvk_bmxxb", " where yhm='oldname'"), 1);
+    }
+
     void addingAUnitAccount()
     {
         ui::DialogScript script;

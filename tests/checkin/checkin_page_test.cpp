@@ -9,6 +9,7 @@
 #include "registration/AthleteGrid.h"
 #include "registration/AthleteStore.h"
 #include "registration/EntryFormStore.h"
+#include "app/AccountWriteCheck.h"
 #include "app/AppSetup.h"
 #include "support/PdfText.h"
 #include "support/StatementBreakingProxy.h"
@@ -757,6 +758,53 @@ private slots:
         QCOMPARE(totalsAgainstEntries(kU1, kCat), totals);
         if (commitLost)
             QVERIFY(ui::waitsForReread(page_.get()));
+    }
+
+    // A host unit whose link an administrator removed while it is logged in
+    // changes nothing more at its venue: forms and athletes stay, and each
+    // write says to log in again.
+    void anUnlinkedHostUnitChangesNothing_data()
+    {
+        QTest::addColumn<QString>("change");  // run by another client after the login
+        QTest::newRow("link removed") << QStringLiteral("update zvk_dddw set user2='无' where dwmc='一中'");
+        QTest::newRow("linked to another account")
+            << QStringLiteral("update zvk_dddw set user2='第一小学|u1' where dwmc='一中'");
+        QTest::newRow("account's work unit changed")
+            << QStringLiteral("update zvk_yhb set gzdw='一中学校（新）' where yhm='h1'");
+        QTest::newRow("host unit deleted") << QStringLiteral("delete from zvk_dddw where dwmc='一中'");
+    }
+    void anUnlinkedHostUnitChangesNothing()
+    {
+        QFETCH(QString, change);
+        addAthletes(kU1, 2);
+        app::checkWritesOfLoggedInAccount();
+        open(QStringLiteral("C1"), QStringLiteral("第一小学"), kCat);
+        ui::DialogScript script;
+        // Still linked: the review goes through.
+        checkedIn()->click();
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(formColumn(QStringLiteral("user5"), kU1), QStringLiteral("Y"));
+
+        QVERIFY(testdb::rootConnection(config_.databaseName)->exec(change).ok);
+        const QString refused = QStringLiteral("操作失败！\n") +
+                                QStringLiteral("当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。");
+        const QStringList form = rows(QStringLiteral("select * from zvk_bmxxb where yhm='u1' and mxlb='C1'"));
+        checkedIn()->click();
+        box("编辑框46")->setText(QStringLiteral("改名小学"));
+        script.answerConfirm(true);
+        click("按钮23");
+        QCOMPARE(script.lastMessage(), refused);
+        grid()->setCurrentGridCell(1, 1);
+        script.answerConfirm(true);
+        click("按钮20");
+        QCOMPARE(script.lastMessage(), refused);
+        script.answerConfirm(true);
+        click("按钮17");
+        QCOMPARE(script.lastMessage(), refused);
+        QCOMPARE(rows(QStringLiteral("select * from zvk_bmxxb where yhm='u1' and mxlb='C1'")), form);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where yhm='u1'")), qint64(2));
     }
 
     void paging()

@@ -17,6 +17,7 @@
 #include "registration/RegistrationFormPanel.h"
 #include "members/MemberFeeDialog.h"
 #include "registration/RegistrationPage.h"
+#include "app/AccountWriteCheck.h"
 #include "app/AppSetup.h"
 #include "app/WorkerJob.h"
 #include "support/PdfText.h"
@@ -821,6 +822,43 @@ private slots:
         QCOMPARE(grid()->gridRows(), 4);
         QCOMPARE(grid()->cellText(3, 1), QStringLiteral("N021"));
         QCOMPARE(script.messages().size(), 1);
+    }
+
+    // A unit account deleted or blocked while it is logged in writes nothing
+    // more under its name: each write says to log in again.
+    void aRemovedOrBlockedAccountWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");  // run by another client after the login
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("account as it logged in") << QString() << true;
+        QTest::newRow("account deleted") << QStringLiteral("delete from zvk_yhb where yhm='u1'") << false;
+        QTest::newRow("approval cancelled") << QStringLiteral("update zvk_yhb set sfsh='N' where yhm='u1'") << false;
+    }
+    void aRemovedOrBlockedAccountWritesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, writes);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        app::checkWritesOfLoggedInAccount();
+        openPageOn(kCat);
+        if (!change.isEmpty())
+            QVERIFY(testdb::rootConnection(config_.databaseName)->exec(change).ok);
+        const QString refused = QStringLiteral("操作失败！\n") +
+                                QStringLiteral("当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。");
+        ui::DialogScript script;
+        box("编辑框16")->setText(QStringLiteral("新领队"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), writes ? QStringLiteral("修改成功") : refused);
+        QCOMPARE(scalar(QStringLiteral("select ldxm from zvk_bmxxb where yhm='u1'")),
+                 writes ? QStringLiteral("新领队") : QStringLiteral("王领队"));
+
+        grid()->setCurrentCell(0, 1);
+        script.answerConfirm(true);
+        click("按钮12");
+        QCOMPARE(script.lastMessage(), writes ? QStringLiteral("删除成功！") : refused);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where yhm='u1'")), writes ? qint64(1) : qint64(2));
     }
 
     // ------------------------------------------------------------ deleting

@@ -1,6 +1,7 @@
 // The score-entry page: which forms each account sees, lists and filters,
 // the six sort orders and the custom-order check, entry modes, the grid's
 // layout and locks, the search, the progress window and the upload.
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "db/Codes.h"
@@ -60,6 +61,8 @@ void addCompetition()
     addItem("A", "09", QStringLiteral("没有成绩"), 0, 1, 1, QString());
     addItem("B", "01", QStringLiteral("遥控车"), 1, 1, 1, QStringLiteral("时间"));
     exec(QStringLiteral("insert into zvk_dddw (dwmc, user2) values ('一中', '一中|hu1'), ('二中', '二中|hu2')"));
+    // Both host units hold category A: a judge assigned at either scores there.
+    exec(QStringLiteral("insert into zvk_mxjsdw (mxlb, dddw, qzcs) values ('A', '一中', 'Y'), ('A', '二中', 'Y')"));
     addForm("s1", "A", QStringLiteral("实验小学"), kHost, 1, 2, 2);
     addForm("s2", "A", QStringLiteral("第二小学"), kHost, 2, 2, 2);
     addForm("s3", "A", QStringLiteral("城东中学"), kOtherHost, 2, 1, 1);
@@ -284,6 +287,61 @@ private slots:
                                                                      scoring::currentEntryScope());
         QVERIFY(missing.has_value());
         QCOMPARE(*missing, entries.size());
+    }
+
+    // A judge's assignment counts only while its host unit is still a venue
+    // of the category: taken out of it, the venue's entries are neither
+    // listed nor stored for the judge.
+    void judgeScopeEndsWithTheVenue()
+    {
+        assignJudge(QStringLiteral("cp1"), QStringLiteral("A"), kOtherHost);
+        login(QStringLiteral("cp1"), db::UserRole::Judge, QString());
+        openPage();
+        chooseItem("A", "01");
+        QCOMPARE(shownEntries(), QStringList{"A004"});
+
+        exec(QStringLiteral("delete from zvk_mxjsdw where mxlb='A' and dddw=?"), {kOtherHost});
+        openPage();
+        chooseItem("A", "01");
+        QCOMPARE(shownEntries(), QStringList());
+        scoring::UploadJob job;
+        job.categoryCode = QStringLiteral("A");
+        job.itemCode = QStringLiteral("01");
+        job.userName = QStringLiteral("cp1");
+        job.scope = scoring::currentEntryScope();
+        job.rows = {{QStringLiteral("s3"), QStringLiteral("A004"), {"7", "8", "9"}}};
+        db::ConnectionPtr own = app::openDatabaseConnection();
+        const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
+        QVERIFY(outcome.committed);
+        QCOMPARE(outcome.refused, std::vector<int>{0});
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 0);
+    }
+
+    // The upload runs on a worker's own connection, which confirms the
+    // account as the login connection does: a host unit unlinked while it is
+    // logged in stores no score.
+    void uploadOfAnUnlinkedHostUnitStoresNothing()
+    {
+        exec(QStringLiteral("insert into zvk_yhb (yhm, yhlx, gzdw, sfsh) values ('hu1', '1', '一中', 'Y')"));
+        login(QStringLiteral("hu1"), db::UserRole::Unit, kHost);
+        app::checkWritesOfLoggedInAccount();
+        openPage();
+        chooseItem("A", "01");
+        type("A001", {"1", "2", "3"});
+        upload();
+        QCOMPARE(script_->messages(), QStringList{scoring::uploadDoneText(1)});
+
+        QVERIFY(testdb::rootConnection(config_.databaseName)
+                    ->exec(QStringLiteral("update zvk_dddw set user2='无' where dwmc=?"), {kHost})
+                    .ok);
+        script_->clear();
+        type("A002", {"4", "5", "6"});
+        upload();
+        QCOMPARE(script_->messages(),
+                 QStringList{scoring::kUploadFailed +
+                             QStringLiteral("\n当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。")});
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from zvk_cjb where sfzh='A002'")), 0);
     }
 
     void unitWithoutHostUnitCannotUpload()

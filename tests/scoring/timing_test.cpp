@@ -53,6 +53,8 @@ void addCompetition()
     addItem("A", "13", QStringLiteral("无人参赛"), 2, 1, 2, QStringLiteral("a,b"));
     addItem("A", "14", QStringLiteral("两个计时"), 2, 1, 2, QStringLiteral("计时甲,用时乙"));
     exec(QStringLiteral("insert into zvk_dddw (dwmc, user2) values ('一中', '一中|hu1'), ('二中', '二中|hu2')"));
+    // Both host units hold category A: a judge assigned at either scores there.
+    exec(QStringLiteral("insert into zvk_mxjsdw (mxlb, dddw, qzcs) values ('A', '一中', 'Y'), ('A', '二中', 'Y')"));
     addForm("s1", "A", QStringLiteral("实验小学"), kHost, 1);
     addForm("s3", "A", QStringLiteral("城东中学"), QStringLiteral("二中"), 2);
     for (const char* item : {"01", "02", "10", "11", "12", "14"}) {

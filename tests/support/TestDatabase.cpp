@@ -78,6 +78,10 @@ void openLoginConnection(const app::ClientConfiguration& config)
 
 void resetTables(const app::ClientConfiguration& config)
 {
+    // The accounts a session's write check looked for are gone with the rows:
+    // the fixtures that follow write over the login connection unchecked.
+    if (db::Connection* login = app::loginConnection())
+        login->setWriteCheck({});
     db::ConnectionPtr root = rootConnection(config.databaseName);
     db::ResultSet tables = root->query(QStringLiteral("show tables"));
     for (int i = 0; i < tables.rowCount(); ++i) {
@@ -133,6 +137,10 @@ void setLoggedIn(const QString& userName, const QString& role, const QString& un
     s.currentUserRole = role;
     s.currentUserUnit = unit;
     s.hostUnitName = hostUnit;
+    // A new login: what the last one checked before its writes no longer
+    // applies (a test that wants the check installs it for this login).
+    if (s.dbConnection)
+        s.dbConnection->setWriteCheck({});
     db::ResultSet r = db::runQuery(s.dbConnection.get(), QStringLiteral("select mm from zvk_yhb where yhm=?"),
                                    {userName});
     s.currentUserPasswordHash = r.readText(QStringLiteral("mm"));

@@ -21,7 +21,8 @@ db::ConnectionPtr rootConnection(const QString& database = {});
 // it and reads the server clock: what the login dialog does at start-up.
 void openLoginConnection(const app::ClientConfiguration& config);
 
-// Empties every table and puts the seed rows back (faster than a new database).
+// Empties every table and puts the seed rows back (faster than a new database);
+// the login connection checks nothing before its writes afterwards.
 void resetTables(const app::ClientConfiguration& config);
 
 }  // namespace testdb
@@ -34,7 +35,9 @@ void addAccount(db::Connection* connection, const QString& userName, const QStri
                 const QString& role, bool approved, const QString& unit = {}, bool clearPassword = false);
 
 // Fills LoginState as a successful login of that account would (the login
-// connection must be open).
+// connection must be open). The login connection then checks nothing before
+// its writes: app::checkWritesOfLoggedInAccount() puts the session's check on
+// it, as the main window does after a real login.
 void setLoggedIn(const QString& userName, const QString& role, const QString& unit = {},
                  const QString& hostUnit = {});
 
