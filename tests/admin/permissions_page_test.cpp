@@ -206,6 +206,30 @@ private slots:
         QCOMPARE(userNames(list()), QStringList({"judge_new", "judge_ok"}));
     }
 
+    // Another super user changed the account the row shows: the list's
+    // cancelled audit and deletion leave it alone and the list shows it anew.
+    void listActionsActOnlyOnTheAccountAsShown()
+    {
+        ui::DialogScript script;
+        page_->load();
+        list()->selectRow(rowOf("super2"));
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set xm='换人' where yhm='super2'")).ok);
+        control("按钮30")->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(accountColumn(conn(), "super2", "sfsh"), QStringLiteral("Y"));
+        QCOMPARE(list()->text(rowOf("super2"), 4), QStringLiteral("换人"));
+
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set dwdz='新址' where yhm='super2'")).ok);
+        list()->selectRow(rowOf("super2"));
+        script.answerConfirm(true);
+        control("按钮27")->click();
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
+        QCOMPARE(countRows(conn(), "zvk_yhb", " where yhm='super2'"), 1);
+        QCOMPARE(list()->text(rowOf("super2"), 6), QStringLiteral("新址"));
+    }
+
     void buttonsWithoutASelection()
     {
         ui::DialogScript script;
