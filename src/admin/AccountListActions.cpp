@@ -1,6 +1,7 @@
 #include "admin/AccountListActions.h"
 
 #include "admin/AccountLists.h"
+#include "admin/AccountRowCheck.h"
 #include "app/Access.h"
 #include "app/Session.h"
 #include "ui/Dialogs.h"
@@ -14,24 +15,24 @@ QString selectedUserName(const ui::ReportList* list)
     return row < 0 ? QString() : list->text(row, kUserNameColumn);
 }
 
-void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve)
+bool changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve)
 {
     const QString userName = selectedUserName(list);
     if (userName.isEmpty()) {
         ui::showMessage(parent, approve ? QStringLiteral("请先选择需要审核的用户!")
                                         : QStringLiteral("请先选择需要取消审核的用户!"));
-        return;
+        return false;
     }
     if (!app::roles::requireSuperUser(parent))
-        return;
+        return false;
     const QString flag = approve ? QStringLiteral("Y") : QStringLiteral("N");
-    const db::SqlStatus st = setAuditFlag(app::loginConnection(), userName, flag);
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(parent, st.error, QStringLiteral("操作失败！"));
-        return;
-    }
+    const CheckedWrite st =
+        setAuditFlagAsSeen(app::loginConnection(), userName, list->rowTexts(list->selectedRow()), flag);
+    if (!reportCheckedWrite(parent, st, QStringLiteral("操作失败！")))
+        return st.outcome == CheckedOutcome::Changed;
     list->setText(list->selectedRow(), kAuditColumn, flag);
     ui::showMessage(parent, userName + (approve ? QStringLiteral("，已审额。") : QStringLiteral("，已取消审额。")));
+    return false;
 }
 
 bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
@@ -45,11 +46,9 @@ bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list)
         return false;
     if (!ui::confirm(parent, QStringLiteral("是否真的要删除‘") + userName + QStringLiteral("’吗？")))
         return false;
-    const db::SqlStatus st = deleteAccount(app::loginConnection(), userName);
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(parent, st.error, QStringLiteral("删除失败！"));
-        return false;
-    }
+    const CheckedWrite st = deleteAccountAsSeen(app::loginConnection(), userName, list->rowTexts(list->selectedRow()));
+    if (!reportCheckedWrite(parent, st, QStringLiteral("删除失败！")))
+        return st.outcome == CheckedOutcome::Changed;
     ui::showMessage(parent, QStringLiteral("删除成功！"));
     return true;
 }

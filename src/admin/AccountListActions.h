@@ -14,11 +14,15 @@ namespace admin::accounts {
 // user name) is selected.
 QString selectedUserName(const ui::ReportList* list);
 
-// Sets the selected account's audit flag; on success the row shows it at once.
-void changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve);
+// Both act only while the account is still as its row shows it; otherwise
+// nothing is written and the caller refills its list to show it as it is.
+
+// Sets the selected account's audit flag; on success the row shows it at
+// once. True when the list is to be read again.
+bool changeSelectedAudit(QWidget* parent, ui::ReportList* list, bool approve);
 
 // Deletes the selected account after its confirmation; true when a row was
-// deleted (the caller refills its list).
+// deleted, or the account was found changed (the caller refills its list).
 bool deleteSelectedAccount(QWidget* parent, ui::ReportList* list);
 
 }  // namespace admin::accounts

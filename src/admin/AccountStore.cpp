@@ -7,6 +7,11 @@ std::optional<AccountDetails> readAccount(db::Connection* connection, const QStr
     db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_yhb where yhm=?"), {userName});
     if (!r.isValid())
         return std::nullopt;
+    return accountOfRow(r);
+}
+
+AccountDetails accountOfRow(const db::ResultSet& r)
+{
     AccountDetails a;
     a.userName = r.readText("yhm");
     a.role = r.readText("yhlx");

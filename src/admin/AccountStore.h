@@ -27,6 +27,8 @@ struct AccountDetails {
 // The account named userName; none when the query fails. An account that
 // does not exist reads as empty details.
 std::optional<AccountDetails> readAccount(db::Connection* connection, const QString& userName);
+// The account of the current row of a "select *" on zvk_yhb.
+AccountDetails accountOfRow(const db::ResultSet& row);
 
 // How many accounts carry userName; none (and the reason in error) when the
 // query fails.

@@ -1,5 +1,6 @@
 #include "admin/NoticeAdminPage.h"
 
+#include "admin/CheckedWrite.h"
 #include "admin/NoticeEditDialog.h"
 #include "admin/NoticeLayout.h"
 #include "admin/NoticeStore.h"
@@ -60,7 +61,7 @@ void NoticeAdminPage::onNoticeAdminListSelected()
         return;
     textBox_->clear();
     selectedNoticeNumber_ = notices::numberOfListEntry(selected.first()->text());
-    notices::showNoticeOfEntry(textBox_, selected.first()->text());
+    shownNotice_ = notices::showNoticeOfEntry(textBox_, selected.first()->text());
 }
 
 void NoticeAdminPage::onNewNoticeClicked() { openEditDialog(NoticeEditDialog::Publish); }
@@ -84,7 +85,15 @@ void NoticeAdminPage::openEditDialog(int mode)
     if (!dialog)
         return;
     connect(dialog.get(), &NoticeEditDialog::noticePublished, this, &NoticeAdminPage::fillNoticeAdminList);
+    connect(dialog.get(), &NoticeEditDialog::noticeFoundChanged, this, &NoticeAdminPage::forgetSelectionAndRefill);
+    const QString number = selectedNoticeNumber_;
     dialog->exec();
+    // The box shows the notice as this user changed it, so that a deletion
+    // compares it with what it is.
+    if (mode == NoticeEditDialog::Modify && dialog->storedNotice() && selectedNoticeNumber_ == number) {
+        shownNotice_ = dialog->storedNotice();
+        notices::showNoticeText(textBox_, notices::layOutForPage(*shownNotice_, textBox_->width()));
+    }
 }
 
 void NoticeAdminPage::onDeleteNoticeClicked()
@@ -100,22 +109,28 @@ void NoticeAdminPage::onDeleteNoticeClicked()
     }
     if (!app::roles::requireSuperUser(this))
         return;
+    // Only the notice the box shows is deleted: its number may have gone to
+    // another notice since it was read.
+    if (!shownNotice_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))
         return;
-    const db::SqlStatus st = notices::deleteNotice(app::loginConnection(), selectedNoticeNumber_.toInt());
-    if (!st.ok) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("操作失败！"));
+    const CheckedWrite deleted =
+        notices::deleteNotice(app::loginConnection(), selectedNoticeNumber_.toInt(), *shownNotice_);
+    if (!reportCheckedWrite(this, deleted, QStringLiteral("操作失败！"))) {
+        if (deleted.outcome == CheckedOutcome::Changed)
+            forgetSelectionAndRefill();
         return;
     }
-    if (st.rows == 0) {
-        // Another client deleted it first: say so and show the list as it is.
-        ui::showMessage(this, QStringLiteral("操作失败！"));
-        selectedNoticeNumber_.clear();
-        fillNoticeAdminList();
-        textBox_->clear();
-        return;
-    }
+    forgetSelectionAndRefill();
+}
+
+void NoticeAdminPage::forgetSelectionAndRefill()
+{
     selectedNoticeNumber_.clear();
+    shownNotice_.reset();
     fillNoticeAdminList();
     textBox_->clear();
 }

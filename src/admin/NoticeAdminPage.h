@@ -1,5 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <optional>
+
+#include "admin/NoticeLayout.h"
 
 class QListWidget;
 class QPlainTextEdit;
@@ -27,10 +30,15 @@ public:
 
 private:
     void openEditDialog(int mode);
+    // After a deletion, or one refused because the notice changed: nothing
+    // is selected, and the list is read again.
+    void forgetSelectionAndRefill();
 
     QListWidget* list_ = nullptr;
     QPlainTextEdit* textBox_ = nullptr;
     QString selectedNoticeNumber_;
+    // The selected notice as the text box shows it; none when its read failed.
+    std::optional<notices::NoticeText> shownNotice_;
 };
 
 }  // namespace admin

@@ -1,5 +1,6 @@
 #include "admin/NoticeEditDialog.h"
 
+#include "admin/CheckedWrite.h"
 #include "admin/NoticeStore.h"
 #include "app/Access.h"
 #include "app/Session.h"
@@ -7,6 +8,7 @@
 #include "db/DateText.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadFailure.h"
 
 #include <QDate>
 #include <QLabel>
@@ -66,15 +68,23 @@ void NoticeEditDialog::onNoticeEditDialogCreated()
     }
     setWindowTitle(QStringLiteral("修改通知"));
     submitButton_->setText(QStringLiteral("修改"));
+    showStoredNotice();
+}
+
+bool NoticeEditDialog::showStoredNotice()
+{
+    read_.reset();
     bool isNumber = false;
     const int number = noticeNumber_.toInt(&isNumber);
     if (!isNumber)
-        return;
-    if (const auto notice = notices::readNotice(app::loginConnection(), number)) {
-        titleBox_->setText(notice->title);
-        bodyBox_->setPlainText(notice->body);
-        closingBox_->setText(notice->closingLine);
-    }
+        return false;
+    read_ = notices::readNotice(app::loginConnection(), number);
+    if (!read_)
+        return false;
+    titleBox_->setText(read_->title);
+    bodyBox_->setPlainText(read_->body);
+    closingBox_->setText(read_->closingLine);
+    return true;
 }
 
 void NoticeEditDialog::onNoticeEditSubmitClicked()
@@ -96,14 +106,23 @@ void NoticeEditDialog::onNoticeEditSubmitClicked()
         emit noticePublished();
         return;
     }
-    bool isNumber = false;
-    const int number = noticeNumber_.toInt(&isNumber);
-    const db::SqlStatus st = isNumber ? notices::modifyNotice(app::loginConnection(), number, notice) : db::SqlStatus();
-    // A notice deleted meanwhile matches no row: that is no success either.
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, kOperationFailed);
+    // Boxes no read filled would overwrite the notice with what they hold.
+    if (!read_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
         return;
     }
+    const CheckedWrite saved = notices::modifyNotice(app::loginConnection(), noticeNumber_.toInt(), *read_, notice);
+    if (!reportCheckedWrite(this, saved, kOperationFailed)) {
+        if (saved.outcome == CheckedOutcome::Changed) {
+            stored_.reset();
+            // The boxes show the notice as it is now, when it is still there.
+            ui::runReads(this, app::loginConnection(), [this] { showStoredNotice(); });
+            emit noticeFoundChanged();
+        }
+        return;
+    }
+    read_ = notice;
+    stored_ = notice;
     ui::showMessage(this, QStringLiteral("修改通知成功!"));
 }
 

@@ -65,15 +65,41 @@ db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice
     return inserted;
 }
 
-db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice)
+namespace {
+// Locks the notice; none when it still holds what was read.
+std::optional<CheckedOutcome> lockNoticeAsRead(db::Connection* connection, int number, const NoticeText& read,
+                                               db::DbError* error)
 {
-    return db::runSql(connection, QStringLiteral("update zvk_xxb set bt=?,nr=?,sq=? where xh=?"),
-                      {notice.title, notice.body, notice.closingLine, number});
+    db::ResultSet r =
+        db::runQuery(connection, QStringLiteral("select bt,nr,sq from zvk_xxb where xh=? for update"), {number});
+    if (const auto failed = failedRead(r, error))
+        return failed;
+    if (r.rowCount() == 0 || r.readText(QStringLiteral("bt")) != read.title ||
+        r.readText(QStringLiteral("nr")) != read.body || r.readText(QStringLiteral("sq")) != read.closingLine)
+        return CheckedOutcome::Changed;
+    return std::nullopt;
+}
+}  // namespace
+
+CheckedWrite modifyNotice(db::Connection* connection, int number, const NoticeText& read, const NoticeText& notice)
+{
+    return writeOverReadRow(connection, [&](db::DbError* error) {
+        if (const auto refused = lockNoticeAsRead(connection, number, read, error))
+            return *refused;
+        return outcomeOfWrite(db::runSql(connection, QStringLiteral("update zvk_xxb set bt=?,nr=?,sq=? where xh=?"),
+                                         {notice.title, notice.body, notice.closingLine, number}),
+                              error);
+    });
 }
 
-db::SqlStatus deleteNotice(db::Connection* connection, int number)
+CheckedWrite deleteNotice(db::Connection* connection, int number, const NoticeText& read)
 {
-    return db::runSql(connection, QStringLiteral("delete from zvk_xxb where xh=?"), {number});
+    return writeOverReadRow(connection, [&](db::DbError* error) {
+        if (const auto refused = lockNoticeAsRead(connection, number, read, error))
+            return *refused;
+        return outcomeOfWrite(db::runSql(connection, QStringLiteral("delete from zvk_xxb where xh=?"), {number}),
+                              error);
+    });
 }
 
 }  // namespace admin::notices

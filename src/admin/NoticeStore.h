@@ -2,6 +2,7 @@
 #include <QList>
 #include <optional>
 
+#include "admin/CheckedWrite.h"
 #include "admin/NoticeLayout.h"
 #include "db/Database.h"
 
@@ -23,8 +24,11 @@ std::optional<NoticeText> readNotice(db::Connection* connection, int number);
 // A new notice numbered one above the highest (1 for the first). The number
 // query failing counts as a failed write.
 db::SqlStatus publishNotice(db::Connection* connection, const NoticeText& notice);
-// rows is 0 when no notice has that number.
-db::SqlStatus modifyNotice(db::Connection* connection, int number, const NoticeText& notice);
-db::SqlStatus deleteNotice(db::Connection* connection, int number);
+// The notice with that number, changed or deleted only while it still holds
+// the texts the user saw (read): a number freed by a deletion goes to the
+// next notice published, so the number alone may name another notice by
+// now. Changed when it does, or when no notice has the number any more.
+CheckedWrite modifyNotice(db::Connection* connection, int number, const NoticeText& read, const NoticeText& notice);
+CheckedWrite deleteNotice(db::Connection* connection, int number, const NoticeText& read);
 
 }  // namespace admin::notices

@@ -40,17 +40,16 @@ void fillNoticeList(QListWidget* list)
         list->addItem(listEntryText(heading.number, heading.title));
 }
 
-bool showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText)
+std::optional<NoticeText> showNoticeOfEntry(QPlainTextEdit* box, const QString& entryText)
 {
     bool isNumber = false;
     const int number = numberOfListEntry(entryText).toInt(&isNumber);
     if (!isNumber)
-        return false;
+        return std::nullopt;
     const auto notice = readNotice(app::loginConnection(), number);
-    if (!notice)
-        return false;
-    showNoticeText(box, layOutForPage(*notice, box->width()));
-    return true;
+    if (notice)
+        showNoticeText(box, layOutForPage(*notice, box->width()));
+    return notice;
 }
 
 }  // namespace admin::notices

@@ -89,11 +89,16 @@ void OfficialAccountsGroup::onOfficialAccountListSelected(int row)
     assignJudge_->setEnabled(audited == QLatin1String("Y") && type == QLatin1String("2"));
 }
 
-void OfficialAccountsGroup::onAuditOfficialAccountClicked() { accounts::changeSelectedAudit(this, list_, true); }
+void OfficialAccountsGroup::onAuditOfficialAccountClicked()
+{
+    if (accounts::changeSelectedAudit(this, list_, true))
+        fillOfficialAccountList();
+}
 
 void OfficialAccountsGroup::onCancelOfficialAccountAuditClicked()
 {
-    accounts::changeSelectedAudit(this, list_, false);
+    if (accounts::changeSelectedAudit(this, list_, false))
+        fillOfficialAccountList();
 }
 
 void OfficialAccountsGroup::onDeleteOfficialAccountClicked()
@@ -146,8 +151,8 @@ void OfficialAccountsGroup::openUserEditDialog(int mode, const QString& userName
     params.userEditListKind = UserEditDialogParams::OfficialAccounts;
     params.userEditMode = mode;
     params.userEditUserName = userName;
-    UserEditDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted)
+    const auto dialog = makeUserEditDialog(this);
+    if (dialog && dialog->exec() == QDialog::Accepted)
         fillOfficialAccountList();
 }
 

@@ -1,5 +1,6 @@
 #include "admin/OwnHostUnitPage.h"
 
+#include "admin/CheckedWrite.h"
 #include "admin/OwnUnitForm.h"
 #include "admin/OwnUnitStore.h"
 #include "admin/OwnUnitSummaryGrid.h"
@@ -13,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
+#include "ui/ReadFailure.h"
 #include "ui/ReportList.h"
 
 #include <QButtonGroup>
@@ -140,17 +142,27 @@ void OwnHostUnitPage::loadOwnHostUnitPage()
         for (const registration::CategoryRow& c : registration::readEnabledCategories(app::loginConnection()))
             categoryList_->addRow({c.code, c.name});
     }
-    if (const std::optional<setup::hostunits::HostUnitRecord> u =
-            setup::hostunits::readHostUnit(app::loginConnection(), hostUnit)) {
-        nameBox_->setText(u->name);
-        addressBox_->setText(u->address);
-        unitHeadBox_->setText(u->unitHead);
-        unitPhoneBox_->setText(u->unitPhone);
-        competitionHeadBox_->setText(u->competitionHead);
-        competitionPhoneBox_->setText(u->competitionPhone);
-        profileBox_->setPlainText(u->profile);
-        regionBox_->setText(u->region);
-    }
+    showContacts();
+}
+
+bool OwnHostUnitPage::showContacts()
+{
+    contactsShown_.reset();
+    const std::optional<setup::hostunits::HostUnitRecord> u =
+        setup::hostunits::readHostUnit(app::loginConnection(), app::loginState().hostUnitName);
+    if (!u)
+        return false;
+    nameBox_->setText(u->name);
+    addressBox_->setText(u->address);
+    unitHeadBox_->setText(u->unitHead);
+    unitPhoneBox_->setText(u->unitPhone);
+    competitionHeadBox_->setText(u->competitionHead);
+    competitionPhoneBox_->setText(u->competitionPhone);
+    profileBox_->setPlainText(u->profile);
+    regionBox_->setText(u->region);
+    contactsShown_ = ownunit::HostUnitContacts{u->address,         u->unitHead,         u->unitPhone,
+                                               u->competitionHead, u->competitionPhone, u->profile};
+    return true;
 }
 
 void OwnHostUnitPage::onOwnHostUnitCategorySelected()
@@ -162,19 +174,20 @@ void OwnHostUnitPage::onOwnHostUnitCategorySelected()
     deadlineDate_->setDate(ownunit::kClearedDate);
     declineRadio_->setChecked(true);
     summaryGrid_->setGridRows(1);
-    venueHeld_ = false;
+    venueShown_ = {};
     const QString category = chosenCategory();
+    venueCategory_ = category;
     if (category.isEmpty())
         return;
     const QString hostUnit = app::loginState().hostUnitName;
     const ownunit::VenueRead read = ownunit::readVenue(app::loginConnection(), category, hostUnit);
+    venueShown_ = read;
     if (read.ok && !read.exists) {
         noteLabel_->setText(QStringLiteral("你校不是定点参赛单位，不可作修改！"));
         setVenueControlsEnabled(false);
         return;
     }
     if (read.ok) {
-        venueHeld_ = true;
         const ownunit::VenueRecord& v = read.venue;
         announcementBox_->setPlainText(v.announcement);
         if (v.competitionAt.isValid())
@@ -203,6 +216,11 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         ui::showMessage(this, QStringLiteral("请选择需要修改的模型类别！"));
         return;
     }
+    // Boxes no read filled would store what they happen to hold.
+    if (!contactsShown_ || !venueShown_.ok || venueCategory_ != category) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     ownunit::HostUnitContacts u;
     u.address = addressBox_->text();
     u.unitHead = unitHeadBox_->text();
@@ -223,9 +241,10 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         return;
     }
     std::optional<ownunit::VenueChange> venue;
-    if (venueHeld_) {
+    if (venueShown_.exists) {
         ownunit::VenueChange v;
         v.category = category;
+        v.read = venueShown_.venue;
         v.announcement = announcementBox_->toPlainText();
         v.participation = takePartRadio_->isChecked()  ? db::YesNoFlag::Yes
                           : declineRadio_->isChecked() ? db::YesNoFlag::No
@@ -234,17 +253,35 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         v.deadlineAt = QDateTime(deadlineDate_->date(), QTime(0, 0));
         venue = v;
     }
-    const ownunit::OwnHostSaveResult saved = ownunit::saveOwnHostUnit(app::loginConnection(), hostUnit, u, venue);
+    const ownunit::OwnHostSaveResult saved =
+        ownunit::saveOwnHostUnit(app::loginConnection(), hostUnit, *contactsShown_, u, venue);
     switch (saved.outcome) {
     case ownunit::OwnHostSave::HasRegistrations:
         ui::showMessage(this, QStringLiteral("该模型类别已有单位在你处报名，不得关闭报名！！！"));
         takePartRadio_->setChecked(true);
+        return;
+    case ownunit::OwnHostSave::Changed:
+        // The boxes show the host unit and its venue as they are now.
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        ui::runReads(this, app::loginConnection(), [this] {
+            if (showContacts())
+                onOwnHostUnitCategorySelected();
+        });
         return;
     case ownunit::OwnHostSave::Failed:
         ui::showWriteFailure(this, saved.error, QStringLiteral("操作失败！"), ui::MessageKind::Error);
         return;
     case ownunit::OwnHostSave::Saved:
         break;
+    }
+    contactsShown_ = u;
+    if (venue) {
+        // As the row holds it now: a forced venue keeps "Y".
+        venueShown_.venue.announcement = venue->announcement;
+        venueShown_.venue.competitionAt = venue->competitionAt;
+        venueShown_.venue.deadlineAt = venue->deadlineAt;
+        if (venueShown_.venue.forced != db::YesNoFlag::Yes)
+            venueShown_.venue.participation = venue->participation;
     }
     ui::showMessage(this, QStringLiteral("成功"));
 }

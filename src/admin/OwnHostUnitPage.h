@@ -1,5 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <optional>
+
+#include "admin/OwnUnitStore.h"
 
 class QDateEdit;
 class QLabel;
@@ -34,8 +37,15 @@ private:
     void onSaveOwnHostUnitClicked();
     void setVenueControlsEnabled(bool enabled);
     QString chosenCategory() const;
+    // The host unit's contacts into their boxes; false when the read failed.
+    bool showContacts();
 
-    bool venueHeld_ = false;  // the chosen category has a venue row here
+    // What the boxes show as read, over which a save writes: the contacts
+    // (none until a read succeeded) and the venue of venueCategory_ (not ok
+    // when its read failed).
+    std::optional<ownunit::HostUnitContacts> contactsShown_;
+    ownunit::VenueRead venueShown_;
+    QString venueCategory_;
 
     QLineEdit* nameBox_;
     ui::GbkLineEdit* addressBox_;

@@ -38,6 +38,30 @@ QVariant dateTimeValue(const QDateTime& t)
 {
     return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
 }
+
+VenueRecord venueOfRow(const db::ResultSet& r)
+{
+    VenueRecord v;
+    v.announcement = r.readText(QStringLiteral("jsgg"));
+    v.competitionAt = r.readDateTime(QStringLiteral("jsrq"));
+    v.deadlineAt = r.readDateTime(QStringLiteral("jsbmjz"));
+    v.participation = r.readText(QStringLiteral("sfcy"));
+    v.forced = r.readText(QStringLiteral("qzcs"));
+    return v;
+}
+
+bool sameVenue(const VenueRecord& a, const VenueRecord& b)
+{
+    return a.announcement == b.announcement && a.competitionAt == b.competitionAt && a.deadlineAt == b.deadlineAt &&
+           a.participation == b.participation && a.forced == b.forced;
+}
+
+bool sameContacts(const db::ResultSet& r, const HostUnitContacts& u)
+{
+    return r.readText(QStringLiteral("dwdz")) == u.address && r.readText(QStringLiteral("xxfz")) == u.unitHead &&
+           r.readText(QStringLiteral("xxdh")) == u.unitPhone && r.readText(QStringLiteral("jsfz")) == u.competitionHead &&
+           r.readText(QStringLiteral("jsdh")) == u.competitionPhone && r.readText(QStringLiteral("xxjj")) == u.profile;
+}
 }  // namespace
 
 VenueRead readVenue(db::Connection* connection, const QString& category, const QString& hostUnit)
@@ -50,18 +74,13 @@ VenueRead readVenue(db::Connection* connection, const QString& category, const Q
         return out;
     out.ok = true;
     out.exists = r.rowCount() > 0;
-    if (!out.exists)
-        return out;
-    out.venue.announcement = r.readText(QStringLiteral("jsgg"));
-    out.venue.competitionAt = r.readDateTime(QStringLiteral("jsrq"));
-    out.venue.deadlineAt = r.readDateTime(QStringLiteral("jsbmjz"));
-    out.venue.participation = r.readText(QStringLiteral("sfcy"));
-    out.venue.forced = r.readText(QStringLiteral("qzcs"));
+    if (out.exists)
+        out.venue = venueOfRow(r);
     return out;
 }
 
-OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& u,
-                                  const std::optional<VenueChange>& venue)
+OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& read,
+                                  const HostUnitContacts& u, const std::optional<VenueChange>& venue)
 {
     OwnHostSaveResult result;
     auto failed = [&](const db::DbError& error) {
@@ -69,8 +88,31 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
         result.error = error;
         return false;
     };
+    auto changed = [&] {
+        result.outcome = OwnHostSave::Changed;
+        return false;
+    };
     const db::TransactionResult tx = db::runInTransaction(connection, [&] {
         result = {};
+        // Both rows are locked and compared before anything is written.
+        db::ResultSet unit = connection->query(
+            QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=? for update"), {hostUnit});
+        if (!unit.isValid())
+            return failed(unit.error());
+        if (unit.rowCount() == 0 || !sameContacts(unit, read))
+            return changed();
+        // The venue row is locked before the forms are counted, so the count
+        // and the withdrawal see the same registrations.
+        db::ResultSet row;
+        if (venue) {
+            row = connection->query(QStringLiteral("select jsgg, jsrq, jsbmjz, sfcy, qzcs from zvk_mxjsdw "
+                                                   "where mxlb=? and dddw=? for update"),
+                                    {venue->category, hostUnit});
+            if (!row.isValid())
+                return failed(row.error());
+            if (row.rowCount() == 0 || !sameVenue(venueOfRow(row), venue->read))
+                return changed();
+        }
         db::SqlStatus st = connection->exec(
             QStringLiteral("update zvk_dddw set dwdz=?, xxfz=?, xxdh=?, jsfz=?, jsdh=?, xxjj=? where dwmc=?"),
             {u.address, u.unitHead, u.unitPhone, u.competitionHead, u.competitionPhone, u.profile, hostUnit});
@@ -80,14 +122,6 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
             result.outcome = OwnHostSave::Saved;
             return true;
         }
-        // The venue row is locked first, so the count of forms and the
-        // withdrawal see the same registrations.
-        db::ResultSet row = connection->query(
-            QStringLiteral("select qzcs from zvk_mxjsdw where mxlb=? and dddw=? for update"), {venue->category, hostUnit});
-        if (!row.isValid())
-            return failed(row.error());
-        if (row.rowCount() == 0)
-            return failed({});
         // A forced venue is always held, whatever the radios say.
         const QString participation =
             row.readText(QStringLiteral("qzcs")) == db::YesNoFlag::Yes ? db::YesNoFlag::Yes : venue->participation;

@@ -42,6 +42,7 @@ struct HostUnitContacts {
 // The venue part of a save: written only when the host unit holds the category.
 struct VenueChange {
     QString category;
+    VenueRecord read;  // the venue as the page read it
     QString announcement;
     QString participation;  // "Y", "N" or empty
     QDateTime competitionAt;
@@ -51,6 +52,7 @@ struct VenueChange {
 enum class OwnHostSave {
     Saved,
     HasRegistrations,  // "N" asked while units are registered here: nothing written
+    Changed,           // the host unit or its venue is no longer as read, or gone: nothing written
     Failed,            // a statement failed or matched no row: nothing written
 };
 struct OwnHostSaveResult {
@@ -58,10 +60,11 @@ struct OwnHostSaveResult {
     db::DbError error;
 };
 // Stores the host unit's contacts and, when given, its venue of the category,
-// in one transaction: both or nothing. Withdrawing ("N") is refused while a
-// form of the category names the host unit.
-OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& contacts,
-                                  const std::optional<VenueChange>& venue);
+// in one transaction: both or nothing. Each is written only over what the
+// page read (read, venue->read), both rows locked first; withdrawing ("N")
+// is refused while a form of the category names the host unit.
+OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& read,
+                                  const HostUnitContacts& contacts, const std::optional<VenueChange>& venue);
 
 // Where the account competes in a category: the host unit its form names,
 // that unit's contacts and its venue of the category. Empty texts and

@@ -1,7 +1,9 @@
 #include "admin/PersonalInfoPage.h"
 
 #include "admin/AccountForm.h"
+#include "admin/AccountRowCheck.h"
 #include "admin/AccountStore.h"
+#include "admin/CheckedWrite.h"
 #include "admin/OwnEntrantUnitPage.h"
 #include "admin/OwnHostUnitPage.h"
 #include "app/Access.h"
@@ -170,8 +172,11 @@ void PersonalInfoPage::loadOwnUnits()
 void PersonalInfoPage::loadPersonalInfo()
 {
     const auto account = accounts::readAccount(app::loginConnection(), app::loginState().currentUserName);
+    shown_.reset();
     if (!account)
         return;
+    if (!account->userName.isEmpty())
+        shown_ = account;
     userName_->setText(account->userName);
     details_.show(*account);
     appliedDate_->setText(db::dateText(account->appliedAt.date()));
@@ -200,6 +205,11 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     }
     if (!app::roles::requireLoggedIn(this))
         return;
+    // Boxes no read filled would store what they happen to hold.
+    if (!shown_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     const QString failure = QStringLiteral("修改失败!");
     const QString hash = db::passwords::hashPassword(in.password);
     if (hash.isEmpty()) {
@@ -210,11 +220,13 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
     // Always the logged-in account's own row, whatever the box shows.
     a.userName = app::loginState().currentUserName;
     details_.readInto(a);
-    const db::SqlStatus st = accounts::updateOwnAccount(app::loginConnection(), a, hash);
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, failure);
+    const CheckedWrite saved = accounts::updateOwnAccountOverRead(app::loginConnection(), *shown_, a, hash);
+    if (!reportCheckedWrite(this, saved, failure)) {
+        if (saved.outcome == CheckedOutcome::Changed)
+            ui::runReads(this, app::loginConnection(), [this] { loadPersonalInfo(); });
         return;
     }
+    details_.readInto(*shown_);  // what the row holds now
     ui::showMessage(this, QStringLiteral("修改成功!"));
 }
 

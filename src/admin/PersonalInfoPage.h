@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <optional>
 
 #include "admin/AccountBoxes.h"
 
@@ -35,6 +36,9 @@ public:
     void loadOwnUnits();
 
 private:
+    // The own account as last read into the boxes; none until a read found
+    // it. A save writes over it.
+    std::optional<accounts::AccountDetails> shown_;
     QVBoxLayout* layout_ = nullptr;
     QLineEdit* userName_ = nullptr;
     ui::GbkLineEdit* password_ = nullptr;

@@ -5,11 +5,9 @@
 
 namespace admin::settingsrow {
 
-std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection)
+namespace {
+app::SystemSettings settingsOfRow(const db::ResultSet& r)
 {
-    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_qxsz where ID='347188'"));
-    if (!r.isValid())
-        return std::nullopt;
     app::SystemSettings s;
     s.titlePrefix = r.readText("ckbt");
     s.registrationOpensAt = r.readDateTime("bmkqsj");
@@ -21,6 +19,15 @@ std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection)
     s.publicationAddress = r.readText("bz");
     return s;
 }
+}  // namespace
+
+std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection)
+{
+    db::ResultSet r = db::runQuery(connection, QStringLiteral("select * from zvk_qxsz where ID='347188'"));
+    if (!r.isValid())
+        return std::nullopt;
+    return settingsOfRow(r);
+}
 
 db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSettings& s)
 {
@@ -29,6 +36,30 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSett
                                      "bmrcx=?, bz=? where ID='347188'"),
                       {s.titlePrefix, s.registrationOpensAt, s.registrationClosesAt, s.selfRegistrationOpen,
                        s.unitLoginOpen, s.maxEntrantsPerCategory, s.maxEntriesPerPerson, s.publicationAddress});
+}
+
+bool sameSettings(const app::SystemSettings& a, const app::SystemSettings& b)
+{
+    return a.titlePrefix == b.titlePrefix && a.registrationOpensAt == b.registrationOpensAt &&
+           a.registrationClosesAt == b.registrationClosesAt && a.selfRegistrationOpen == b.selfRegistrationOpen &&
+           a.unitLoginOpen == b.unitLoginOpen && a.maxEntrantsPerCategory == b.maxEntrantsPerCategory &&
+           a.maxEntriesPerPerson == b.maxEntriesPerPerson && a.publicationAddress == b.publicationAddress;
+}
+
+CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemSettings& read,
+                                  const app::SystemSettings& settings)
+{
+    return writeOverReadRow(connection, [&](db::DbError* error) {
+        db::ResultSet r =
+            db::runQuery(connection, QStringLiteral("select * from zvk_qxsz where ID='347188' for update"));
+        if (const auto failed = failedRead(r, error))
+            return *failed;
+        if (r.rowCount() == 0)
+            return CheckedOutcome::Failed;
+        if (!sameSettings(settingsOfRow(r), read))
+            return CheckedOutcome::Changed;
+        return outcomeOfWrite(writeSettingsRow(connection, settings), error);
+    });
 }
 
 int wholeNumberFromText(const QString& text)

@@ -2,6 +2,7 @@
 #include <QString>
 #include <optional>
 
+#include "admin/CheckedWrite.h"
 #include "app/Session.h"
 #include "db/Database.h"
 
@@ -13,6 +14,13 @@ namespace admin::settingsrow {
 std::optional<app::SystemSettings> readSettingsRow(db::Connection* connection);
 // One statement; rows is 0 when the row does not exist.
 db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSettings& settings);
+// settings over the row as it was read: written only while the stored row,
+// locked, still holds what was read (Changed otherwise). A missing row
+// fails without an error.
+CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemSettings& read,
+                                  const app::SystemSettings& settings);
+// Every column the same.
+bool sameSettings(const app::SystemSettings& a, const app::SystemSettings& b);
 
 // A typed number cut to a whole number: "12.8" gives 12, a text that is no
 // number gives 0; values beyond the column's range stop at its limits.

@@ -7,6 +7,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/OptionalDateEdit.h"
+#include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -103,6 +104,7 @@ SystemSettingsGroup::SystemSettingsGroup(QWidget* parent) : QGroupBox(QStringLit
 void SystemSettingsGroup::loadSettings()
 {
     const auto row = settingsrow::readSettingsRow(app::loginConnection());
+    shown_ = row;
     if (!row)
         return;
     title_->setText(row->titlePrefix);
@@ -124,6 +126,11 @@ void SystemSettingsGroup::onSaveSettingsClicked()
 {
     if (!app::roles::requireSuperUser(this))
         return;
+    // Controls the row was never read into would store their blanks.
+    if (!shown_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     app::SystemSettings s;
     s.titlePrefix = title_->text();
     // Both bounds at midnight: the period check compares today's midnight
@@ -136,11 +143,13 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     s.maxEntrantsPerCategory = settingsrow::wholeNumberFromText(maxEntrants_->text());
     s.maxEntriesPerPerson = settingsrow::wholeNumberFromText(maxEntries_->text());
     s.publicationAddress = publicationAddress_->text();
-    const db::SqlStatus st = settingsrow::writeSettingsRow(app::loginConnection(), s);
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, QStringLiteral("修改失败！"));
+    const CheckedWrite saved = settingsrow::writeSettingsRowOver(app::loginConnection(), *shown_, s);
+    if (!reportCheckedWrite(this, saved, QStringLiteral("修改失败！"))) {
+        if (saved.outcome == CheckedOutcome::Changed)
+            ui::runReads(this, app::loginConnection(), [this] { loadSettings(); });
         return;
     }
+    shown_ = s;
     ui::showMessage(this, QStringLiteral("修改成功"));
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <QGroupBox>
+#include <optional>
+
+#include "app/Session.h"
 
 class QRadioButton;
 namespace ui {
@@ -16,12 +19,15 @@ class SystemSettingsGroup : public QGroupBox {
 public:
     explicit SystemSettingsGroup(QWidget* parent = nullptr);
 
-    // The settings part of the page's loader; a failed read keeps the controls.
+    // The settings part of the page's loader; a failed read keeps the
+    // controls, and saving waits for a read that succeeds.
     void loadSettings();
 
     void onSaveSettingsClicked();
 
 private:
+    // The row as last read into the controls; none until a read succeeded.
+    std::optional<app::SystemSettings> shown_;
     ui::GbkLineEdit* title_ = nullptr;
     ui::OptionalDateEdit* opensAt_ = nullptr;
     ui::OptionalDateEdit* closesAt_ = nullptr;

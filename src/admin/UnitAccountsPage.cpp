@@ -118,9 +118,17 @@ void UnitAccountsPage::onUnitAccountListSelected(int row)
     cancelAudit_->setEnabled(audited == QLatin1String("Y"));
 }
 
-void UnitAccountsPage::onAuditUnitAccountClicked() { accounts::changeSelectedAudit(this, list_, true); }
+void UnitAccountsPage::onAuditUnitAccountClicked()
+{
+    if (accounts::changeSelectedAudit(this, list_, true))
+        reloadUnitAccountList();
+}
 
-void UnitAccountsPage::onCancelUnitAccountAuditClicked() { accounts::changeSelectedAudit(this, list_, false); }
+void UnitAccountsPage::onCancelUnitAccountAuditClicked()
+{
+    if (accounts::changeSelectedAudit(this, list_, false))
+        reloadUnitAccountList();
+}
 
 void UnitAccountsPage::onDeleteUnitAccountClicked()
 {
@@ -153,8 +161,8 @@ void UnitAccountsPage::openUserEditDialog(int mode, const QString& userName)
     params.userEditListKind = UserEditDialogParams::UnitAccounts;
     params.userEditMode = mode;
     params.userEditUserName = userName;
-    UserEditDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted)
+    const auto dialog = makeUserEditDialog(this);
+    if (dialog && dialog->exec() == QDialog::Accepted)
         reloadUnitAccountList();
 }
 

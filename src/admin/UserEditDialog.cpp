@@ -1,6 +1,8 @@
 #include "admin/UserEditDialog.h"
 
+#include "admin/AccountRowCheck.h"
 #include "admin/AccountStore.h"
+#include "admin/CheckedWrite.h"
 #include "admin/UserEditDialogParams.h"
 #include "app/Access.h"
 #include "app/Session.h"
@@ -8,6 +10,7 @@
 #include "db/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/ReadDialog.h"
 #include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
@@ -67,6 +70,13 @@ UserEditDialog::UserEditDialog(QWidget* parent) : QDialog(parent)
 {
     buildControls();
     onUserEditDialogCreated();
+}
+
+std::unique_ptr<UserEditDialog> makeUserEditDialog(QWidget* parent)
+{
+    if (userEditDialogParams().userEditMode != UserEditDialogParams::Modify)
+        return std::make_unique<UserEditDialog>(parent);
+    return ui::dialogAfterReads<UserEditDialog>(parent, app::loginConnection(), parent);
 }
 
 void UserEditDialog::buildControls()
@@ -153,7 +163,7 @@ void UserEditDialog::onUserEditDialogCreated()
     mode_ = params.userEditMode;
     modifiedUserName_ = params.userEditUserName;
     if (mode_ == UserEditDialogParams::Modify)
-        prepareForModify(params.userEditListKind, params.userEditUserName);
+        prepareForModify(params.userEditListKind);
     else
         prepareForAdd(params.userEditListKind);
 }
@@ -178,7 +188,7 @@ void UserEditDialog::prepareForAdd(int listKind)
     }
 }
 
-void UserEditDialog::prepareForModify(int listKind, const QString& userName)
+void UserEditDialog::prepareForModify(int listKind)
 {
     setWindowTitle(QStringLiteral("修改用户"));
     save_->setText(QStringLiteral("修改用户"));
@@ -186,22 +196,36 @@ void UserEditDialog::prepareForModify(int listKind, const QString& userName)
     userName_->setStyleSheet(QStringLiteral("background-color: rgb(209, 209, 209)"));
     type_->setEnabled(listKind != UserEditDialogParams::UnitAccounts);
     type_->setCurrentIndex(-1);
+    // An account that cannot be read leaves the boxes empty, and they are
+    // not saved.
+    showStoredAccount();
+}
 
-    // An account that cannot be read leaves the boxes empty; the opener is
-    // told when the server could not be reached.
-    ui::ReadCheck check(app::loginConnection());
-    const auto account = accounts::readAccount(app::loginConnection(), userName);
-    if (check.failed(parentWidget()) || !account)
-        return;
+bool UserEditDialog::showStoredAccount()
+{
+    read_.reset();
+    const auto account = accounts::readAccount(app::loginConnection(), modifiedUserName_);
+    if (!account || account->userName.isEmpty())
+        return false;
+    read_ = account;
     userName_->setText(account->userName);
     details_.show(*account);
     type_->setCurrentIndex(accounts::typeIndexForRole(account->role));
     appliedDate_->setText(db::dateText(account->appliedAt.date()));
     userEditAuditFlag_ = account->auditFlag;
-    if (account->auditFlag == QLatin1String("Y"))
+    if (account->auditFlag == QLatin1String("Y")) {
         audited_->setChecked(true);
-    else if (account->auditFlag == QLatin1String("N"))
+    } else if (account->auditFlag == QLatin1String("N")) {
         unaudited_->setChecked(true);
+    } else {
+        // Any other flag checks neither (a click made before a re-read included).
+        QButtonGroup* group = audited_->group();
+        group->setExclusive(false);
+        audited_->setChecked(false);
+        unaudited_->setChecked(false);
+        group->setExclusive(true);
+    }
+    return true;
 }
 
 void UserEditDialog::onUserEditTypeSelected(int index)
@@ -322,6 +346,11 @@ void UserEditDialog::saveNewAccount()
 
 void UserEditDialog::saveChangedAccount()
 {
+    // Boxes no read filled would store their blanks and an unset audit flag.
+    if (!read_) {
+        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        return;
+    }
     if (!checkForm({.userNameRequired = false, .typeRequired = true, .passwordRequired = false}))
         return;
     const QString failure = QStringLiteral("修改失败！");
@@ -333,10 +362,12 @@ void UserEditDialog::saveChangedAccount()
             return;
         }
     }
-    const accounts::AccountDetails account = detailsToStore(modifiedUserName_);
-    const db::SqlStatus st = accounts::updateAccount(app::loginConnection(), account, newHash);
-    if (!st.ok || st.rows == 0) {
-        ui::showWriteFailure(this, st.error, failure);
+    const accounts::AccountDetails account = detailsToStore(read_->userName);
+    const CheckedWrite saved = accounts::updateAccountOverRead(app::loginConnection(), *read_, account, newHash);
+    if (!reportCheckedWrite(this, saved, failure)) {
+        // The boxes show the account as it is now.
+        if (saved.outcome == CheckedOutcome::Changed)
+            ui::runReads(this, app::loginConnection(), [this] { showStoredAccount(); });
         return;
     }
     ui::showMessage(this, QStringLiteral("修改成功！"));

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <memory>
+#include <optional>
 
 #include "admin/AccountBoxes.h"
 #include "admin/AccountForm.h"
@@ -37,7 +39,9 @@ private:
     void buildControls();
     void onUserEditDialogCreated();
     void prepareForAdd(int listKind);
-    void prepareForModify(int listKind, const QString& userName);
+    void prepareForModify(int listKind);
+    // The account to modify into the boxes; false when it could not be read.
+    bool showStoredAccount();
     accounts::AccountFormInput formInput() const;
     accounts::AccountDetails detailsToStore(const QString& userName) const;
     // false when a check failed (its message shown)
@@ -47,6 +51,9 @@ private:
 
     int mode_ = 0;
     QString modifiedUserName_;
+    // The account to modify as last read into the boxes; none until a read
+    // found it. A save writes over it, and the audit flag only when changed.
+    std::optional<accounts::AccountDetails> read_;
     QString userEditRole_;
     QString userEditAuditFlag_;
 
@@ -61,5 +68,10 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+// The dialog for userEditDialogParams(), to be opened modally. In modify mode
+// it is built only when its account can be read: none when the server could
+// not be reached (the line has been shown).
+std::unique_ptr<UserEditDialog> makeUserEditDialog(QWidget* parent);
 
 }  // namespace admin

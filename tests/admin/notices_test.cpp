@@ -1,5 +1,6 @@
 // Notices: the text layout, the two page lists, and publishing, modifying
 // and deleting through the admin page and its dialog.
+#include "admin/CheckedWrite.h"
 #include "admin/NoticeAdminPage.h"
 #include "admin/NoticeBoardPage.h"
 #include "admin/NoticeEditDialog.h"
@@ -331,7 +332,9 @@ private slots:
         QVERIFY(page.selectedNoticeNumber().isEmpty());
     }
 
-    void writesThatMatchNoNoticeReportFailure()
+    // Another client deleted the notice: neither the dialog nor the page
+    // writes anything, both say why, and the page lists what is left.
+    void writesOverANoticeDeletedMeanwhileAreRefused()
     {
         addNotice(1, QStringLiteral("一"));
         ui::DialogScript script;
@@ -342,13 +345,130 @@ private slots:
         QVERIFY(root_->exec(QStringLiteral("delete from zvk_xxb")).ok);  // another client
         fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
         pressSubmit(&dialog);
-        QCOMPARE(script.messages(), QStringList{"操作失败！"});
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QVERIFY(storedNotices().isEmpty());
 
         script.answerConfirm(true);
         page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
-        QCOMPARE(script.messages(), (QStringList{"操作失败！", "操作失败！"}));
+        QCOMPARE(script.messages(), (QStringList{ui::kChangedByAnotherUser, ui::kChangedByAnotherUser}));
         QVERIFY(storedNotices().isEmpty());
         QCOMPARE(page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"))->count(), 0);
+    }
+
+    // A deleted top number goes to the next notice published. The page chose
+    // "3.三" and the dialog opened on it; meanwhile another super user
+    // deleted it and published "紧急通知", which took number 3. Neither the
+    // deletion (asked about "3.三") nor the dialog's save touches the new
+    // notice: both say another user changed it, the page lists the notices
+    // as they are and the dialog shows the notice now under number 3.
+    void aNumberTakenByAnotherNoticeIsNotDeletedOrOverwritten()
+    {
+        addNotice(1, QStringLiteral("一"));
+        addNotice(2, QStringLiteral("二"));
+        addNotice(3, QStringLiteral("三"), QStringLiteral("三的正文"), QStringLiteral("三月"));
+        ui::DialogScript script;
+        NoticeAdminPage page;
+        page.load();
+        auto* list = page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"));
+        auto* box = page.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
+        list->setCurrentRow(0);
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("3.三"));
+        NoticeEditDialog dialog(NoticeEditDialog::Modify, page.selectedNoticeNumber());
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->text(), QStringLiteral("三"));
+
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("delete from zvk_xxb where xh=3")).ok);
+        QVERIFY(admin::notices::publishNotice(other.get(), {QStringLiteral("紧急通知"), QStringLiteral("停赛"),
+                                                            QStringLiteral("四月")})
+                    .ok);
+        const QStringList theirs{"1|一|正文|协会|Y", "2|二|正文|协会|Y", "3|紧急通知|停赛|四月|Y"};
+        QCOMPARE(storedNotices(), theirs);
+
+        fillDialog(&dialog, QStringLiteral("三（改）"), QStringLiteral("三的新正文"), QStringLiteral("三月"));
+        pressSubmit(&dialog);
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(storedNotices(), theirs);
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->text(), QStringLiteral("紧急通知"));
+        QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))->toPlainText(), QStringLiteral("停赛"));
+
+        script.answerConfirm(true);
+        page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
+        QCOMPARE(script.questions(), QStringList{"是否要删除‘3.三’吗？"});
+        QCOMPARE(script.messages(), (QStringList{ui::kChangedByAnotherUser, ui::kChangedByAnotherUser}));
+        QCOMPARE(storedNotices(), theirs);
+        QCOMPARE(entries(list), (QStringList{"3.紧急通知", "2.二", "1.一"}));
+        QVERIFY(box->toPlainText().isEmpty());
+        QVERIFY(page.selectedNoticeNumber().isEmpty());
+    }
+
+    // The same notice changed in its body only: its number and title are
+    // the same, but the edit would undo the other user's text.
+    void aBodyChangedMeanwhileIsNotOverwritten()
+    {
+        addNotice(1, QStringLiteral("一"), QStringLiteral("旧正文"));
+        ui::DialogScript script;
+        NoticeEditDialog dialog(NoticeEditDialog::Modify, QStringLiteral("1"));
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_xxb set nr='改过的正文' where xh=1")).ok);
+        fillDialog(&dialog, QStringLiteral("一"), QStringLiteral("我的正文"), QStringLiteral("协会"));
+        pressSubmit(&dialog);
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(storedNotices(), QStringList{"1|一|改过的正文|协会|Y"});
+        // Saved again over what it now shows, it goes through.
+        QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))->toPlainText(), QStringLiteral("改过的正文"));
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))->setPlainText(QStringLiteral("我的正文"));
+        pressSubmit(&dialog);
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改通知成功!"));
+        QCOMPARE(storedNotices(), QStringList{"1|一|我的正文|协会|Y"});
+    }
+
+    // The user's own changes are no other user's: saving twice in the
+    // dialog, then deleting the notice from the page, all go through.
+    void ownChangesThenDeleting()
+    {
+        addNotice(1, QStringLiteral("一"));
+        ui::DialogScript script;
+        NoticeAdminPage page;
+        page.load();
+        page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"))->setCurrentRow(0);
+        whenModalOpens([&](QWidget* dialog) {
+            fillDialog(dialog, QStringLiteral("一改"), QStringLiteral("新正文"), QStringLiteral("新日期"));
+            pressSubmit(dialog);
+            dialog->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))->setPlainText(QStringLiteral("再改"));
+            pressSubmit(dialog);
+        });
+        page.findChild<QPushButton*>(QStringLiteral("修改通知"))->click();
+        QCOMPARE(script.messages(), (QStringList{"修改通知成功!", "修改通知成功!"}));
+        QCOMPARE(storedNotices(), QStringList{"1|一改|再改|新日期|Y"});
+        script.answerConfirm(true);
+        page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
+        QCOMPARE(script.messages().size(), 2);
+        QVERIFY(storedNotices().isEmpty());
+    }
+
+    // A notice whose read failed (here the table gone for a moment) is
+    // neither overwritten from the empty dialog nor deleted from the page.
+    void notReadIsNotWritten()
+    {
+        addNotice(1, QStringLiteral("一"));
+        ui::DialogScript script;
+        NoticeAdminPage page;
+        page.load();
+        QVERIFY(root_->exec(QStringLiteral("RENAME TABLE zvk_xxb TO zvk_xxb_away")).ok);
+        page.findChild<QListWidget*>(QStringLiteral("通知管理_列表框2"))->setCurrentRow(0);
+        NoticeEditDialog dialog(NoticeEditDialog::Modify, page.selectedNoticeNumber());
+        QVERIFY(root_->exec(QStringLiteral("RENAME TABLE zvk_xxb_away TO zvk_xxb")).ok);
+        QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->text().isEmpty());
+        fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
+        pressSubmit(&dialog);
+        QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+        script.answerConfirm(true);
+        page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
+        QCOMPARE(script.messages(), (QStringList{admin::kFormNotRead, admin::kFormNotRead}));
+        QVERIFY(script.questions().isEmpty());
+        QCOMPARE(storedNotices(), QStringList{"1|一|正文|协会|Y"});
     }
 
     void onlySuperUsersWrite()

@@ -1,7 +1,9 @@
 // Page 个人信息, its lower part: the host unit the account runs (contacts,
 // and per category whether it holds the competition, its announcement and
 // dates, the forms registered there) and where the account itself competes.
+#include "admin/CheckedWrite.h"
 #include "admin/PersonalInfoPage.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
@@ -256,8 +258,116 @@ private slots:
         script.answerConfirm(true);
         child<QPushButton>("修改个人信息_按钮1")->click();
         QVERIFY(!script.messages().contains(QStringLiteral("成功")));
-        QVERIFY(script.lastMessage().startsWith(QStringLiteral("操作失败！")));
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
         QCOMPARE(contacts(), before);
+        // The page shows the category as it is now: not held here.
+        QCOMPARE(note(), QStringLiteral("你校不是定点参赛单位，不可作修改！"));
+    }
+
+    // A box the page could not read (the host unit's contacts or the
+    // category's venue; the read cut off or refused) is not saved: nothing
+    // of the host unit or its venue changes.
+    void saveWaitsForTheReadsOfItsBoxes_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("contacts cut off") << "contacts cut";
+        QTest::newRow("contacts refused") << "contacts refused";
+        QTest::newRow("venue refused") << "venue refused";
+    }
+    void saveWaitsForTheReadsOfItsBoxes()
+    {
+        QFETCH(QString, read);
+        const QString contactsBefore = contacts();
+        const QString venueBefore = venueOf(QStringLiteral("C2"));
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        ui::DialogScript script;
+        {
+            testdb::LoginThroughProxy through(config_);
+            if (read == QLatin1String("contacts cut")) {
+                for (int i = 0; i < 2; ++i)
+                    through.proxy().cutNext(QStringLiteral("select dwmc, dwdz"),
+                                            testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+                openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+                QVERIFY(through.proxy().hasCut());
+            } else if (read == QLatin1String("contacts refused")) {
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_dddw TO zvk_dddw_away")).ok);
+                openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_dddw_away TO zvk_dddw")).ok);
+            } else {
+                openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_mxjsdw TO zvk_mxjsdw_away")).ok);
+            }
+            selectHostCategory(QStringLiteral("C2"));
+            if (read == QLatin1String("venue refused"))
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_mxjsdw_away TO zvk_mxjsdw")).ok);
+            const char* boxes[] = {"单位地址_编辑框1", "学校负责_编辑框1", "学校电话_编辑框1", "竞赛负责_编辑框1",
+                                   "竞赛电话_编辑框1"};
+            for (const char* name : boxes)
+                box(name)->setText(QStringLiteral("新的"));
+            child<QPlainTextEdit>("竞赛公告_编辑框2")->setPlainText(QStringLiteral("新公告"));
+            script.answerConfirm(true);
+            child<QPushButton>("修改个人信息_按钮1")->click();
+            // (A read cut off has said so as the page loaded.)
+            QCOMPARE(script.lastMessage(), admin::kFormNotRead);
+            QVERIFY(!script.messages().contains(QStringLiteral("成功")));
+            QCOMPARE(contacts(), contactsBefore);
+            QCOMPARE(venueOf(QStringLiteral("C2")), venueBefore);
+        }
+    }
+
+    // A super user changed the host unit or its venue while the page showed
+    // them: the page's save writes neither, says so and shows both as they
+    // are now; saved again from there, and once more, it goes through.
+    void changesMadeMeanwhileAreNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("contacts") << "update zvk_dddw set xxfz='钱校长' where dwmc='一中'"
+                                  << "学校负责_编辑框1" << "钱校长";
+        QTest::newRow("venue") << "update zvk_mxjsdw set jsgg='改在体育馆' where mxlb='C2' and dddw='一中'"
+                               << "竞赛公告_编辑框2" << "改在体育馆";
+        QTest::newRow("venue forced") << "update zvk_mxjsdw set qzcs='Y' where mxlb='C2' and dddw='一中'"
+                                      << "标签37" << "你校被强制为定点单位，不可作取消！";
+    }
+    void changesMadeMeanwhileAreNotOverwritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        openAs(QStringLiteral("h1"), QStringLiteral("一中学校"), kHost);
+        selectHostCategory(QStringLiteral("C2"));
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(change).ok);
+        const QString contactsTheirs = contacts();
+        const QString venueTheirs = venueOf(QStringLiteral("C2"));
+        this->box("竞赛电话_编辑框1")->setText(QStringLiteral("137"));
+        child<QDateEdit>("竞赛时间_日期框1")->setDate(QDate(2026, 6, 1));
+        ui::DialogScript script;
+        script.answerConfirm(true);
+        child<QPushButton>("修改个人信息_按钮1")->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(contacts(), contactsTheirs);
+        QCOMPARE(venueOf(QStringLiteral("C2")), venueTheirs);
+        QWidget* showing = testui::findNamed<QWidget>(page_.get(), box);
+        if (auto* line = qobject_cast<QLineEdit*>(showing))
+            QCOMPARE(line->text(), shown);
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(showing))
+            QCOMPARE(text->toPlainText(), shown);
+        else
+            QCOMPARE(qobject_cast<QLabel*>(showing)->text(), shown);
+        QCOMPARE(this->box("竞赛电话_编辑框1")->text(), QStringLiteral("139"));
+
+        for (const QString& phone : {QStringLiteral("137"), QStringLiteral("136")}) {
+            this->box("竞赛电话_编辑框1")->setText(phone);
+            child<QDateEdit>("竞赛时间_日期框1")->setDate(QDate(2026, 6, 1));
+            script.answerConfirm(true);
+            child<QPushButton>("修改个人信息_按钮1")->click();
+            QCOMPARE(script.lastMessage(), QStringLiteral("成功"));
+            QVERIFY(contacts().contains(QLatin1Char('|') + phone + QLatin1Char('|')));
+            QVERIFY(venueOf(QStringLiteral("C2")).contains(QStringLiteral("2026-06-01 00:00:00")));
+        }
     }
 
     void checksBeforeSaving()

@@ -1,12 +1,14 @@
 // Page "权根管理": the judge and super-user list, system settings and the
 // whole-table clean-ups.
 #include "AdminTestSupport.h"
+#include "admin/CheckedWrite.h"
 #include "admin/OfficialAccountsGroup.h"
 #include "admin/PermissionsPage.h"
 #include "admin/UserEditDialog.h"
 #include "app/Session.h"
 #include "db/PasswordHash.h"
 #include "setup/JudgeAssignmentDialog.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -83,6 +85,21 @@ class PermissionsPageTest : public QObject {
             const db::SqlStatus st = conn()->exec(sql);
             QVERIFY2(st.ok, qPrintable(st.error.message));
         }
+    }
+
+    // The settings row as an association keeps it in season.
+    void storeSeasonSettings()
+    {
+        QVERIFY(conn()->exec(QStringLiteral("update zvk_qxsz set ckbt='市青少年科技体育协会', bmkqsj='2026-03-01 00:00:00', "
+                                            "bmgbsj='2026-06-30 00:00:00', yhsq='N', yhdl='N', mxbmrs=6, bmrcx=3, "
+                                            "bz='http://old.example.org/'")).ok);
+    }
+    QString storedSettings()
+    {
+        return conn()
+            ->query(QStringLiteral("select concat_ws('|', ckbt, coalesce(bmkqsj, 'NULL'), coalesce(bmgbsj, 'NULL'), "
+                                   "yhsq, yhdl, mxbmrs, bmrcx, bz) as s from zvk_qxsz"))
+            .readText("s");
     }
 
     QMap<QString, qint64> tableCounts()
@@ -187,6 +204,30 @@ private slots:
         QCOMPARE(script.lastMessage(), QStringLiteral("删除成功！"));
         QCOMPARE(countRows(conn(), "zvk_yhb", " where yhm='super2'"), 0);
         QCOMPARE(userNames(list()), QStringList({"judge_new", "judge_ok"}));
+    }
+
+    // Another super user changed the account the row shows: the list's
+    // cancelled audit and deletion leave it alone and the list shows it anew.
+    void listActionsActOnlyOnTheAccountAsShown()
+    {
+        ui::DialogScript script;
+        page_->load();
+        list()->selectRow(rowOf("super2"));
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set xm='换人' where yhm='super2'")).ok);
+        control("按钮30")->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(accountColumn(conn(), "super2", "sfsh"), QStringLiteral("Y"));
+        QCOMPARE(list()->text(rowOf("super2"), 4), QStringLiteral("换人"));
+
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set dwdz='新址' where yhm='super2'")).ok);
+        list()->selectRow(rowOf("super2"));
+        script.answerConfirm(true);
+        control("按钮27")->click();
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
+        QCOMPARE(countRows(conn(), "zvk_yhb", " where yhm='super2'"), 1);
+        QCOMPARE(list()->text(rowOf("super2"), 6), QStringLiteral("新址"));
     }
 
     void buttonsWithoutASelection()
@@ -368,6 +409,84 @@ private slots:
         control("按钮24")->click();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改失败！")});
         QCOMPARE(countRows(conn(), "zvk_qxsz"), 0);
+    }
+
+    // The row could not be read into the controls (the page never loaded
+    // because the server did not answer, the read was cut off, or it was
+    // refused): once the server answers, a save of the half-empty controls
+    // is refused and the row stays as it was.
+    void settingsSaveWaitsForASuccessfulRead_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("never read") << "never";
+        QTest::newRow("read cut off") << "cut";
+        QTest::newRow("read refused") << "refused";
+    }
+    void settingsSaveWaitsForASuccessfulRead()
+    {
+        QFETCH(QString, read);
+        storeSeasonSettings();
+        const QString before = storedSettings();
+        QCOMPARE(before, QStringLiteral("市青少年科技体育协会|2026-03-01 00:00:00|2026-06-30 00:00:00|N|N|6|3|"
+                                        "http://old.example.org/"));
+        ui::DialogScript script;
+        {
+            testdb::LoginThroughProxy through(config_);
+            if (read == QLatin1String("cut")) {
+                // The read and its retry on a new connection.
+                for (int i = 0; i < 2; ++i)
+                    through.proxy().cutNext(QStringLiteral("select * from zvk_qxsz"),
+                                            testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+                page_->load();
+                QVERIFY(through.proxy().hasCut());
+            } else if (read == QLatin1String("refused")) {
+                db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_qxsz TO zvk_qxsz_away")).ok);
+                page_->load();
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_qxsz_away TO zvk_qxsz")).ok);
+            }
+            QCOMPARE(control<QLineEdit>("编辑框54")->text(), QString());
+            control<QLineEdit>("编辑框48")->setText(QStringLiteral("http://results.example.org/"));
+            control("按钮24")->click();
+            QCOMPARE(script.lastMessage(), admin::kFormNotRead);
+            QVERIFY(!script.messages().contains(QStringLiteral("修改成功")));
+            QCOMPARE(storedSettings(), before);
+        }
+        // Read once the server answers, the row is saved as usual.
+        page_->load();
+        QCOMPARE(control<QLineEdit>("编辑框54")->text(), QStringLiteral("市青少年科技体育协会"));
+        control<QLineEdit>("编辑框48")->setText(QStringLiteral("http://results.example.org/"));
+        control("按钮24")->click();
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(storedSettings(), QStringLiteral("市青少年科技体育协会|2026-03-01 00:00:00|2026-06-30 00:00:00|N|N|6|3|"
+                                                  "http://results.example.org/"));
+    }
+
+    // Another super user saved the settings while the page showed them: the
+    // save writes nothing over that change, says so, and shows the row as it
+    // is now; saved again from there, it goes through.
+    void settingsSaveOverAnotherUsersChangeIsRefused()
+    {
+        storeSeasonSettings();
+        ui::DialogScript script;
+        page_->load();
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_qxsz set yhdl='Y', mxbmrs=8")).ok);
+        const QString theirs = storedSettings();
+        control<QLineEdit>("编辑框54")->setText(QStringLiteral("新标题"));
+        control("按钮24")->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(storedSettings(), theirs);
+        QCOMPARE(control<QLineEdit>("编辑框54")->text(), QStringLiteral("市青少年科技体育协会"));
+        QVERIFY(control<QRadioButton>("单选框14")->isChecked());
+        QCOMPARE(control<QLineEdit>("编辑框50")->text(), QStringLiteral("8"));
+
+        control<QLineEdit>("编辑框54")->setText(QStringLiteral("新标题"));
+        control("按钮24")->click();
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(storedSettings(), QStringLiteral("新标题|2026-03-01 00:00:00|2026-06-30 00:00:00|N|Y|8|3|"
+                                                  "http://old.example.org/"));
     }
 
     void restoreButtonDoesNothing()

@@ -1,8 +1,10 @@
 // Page "个人信息": the logged-in account's own details and password.
 #include "AdminTestSupport.h"
+#include "admin/CheckedWrite.h"
 #include "admin/PersonalInfoPage.h"
 #include "app/Session.h"
 #include "db/PasswordHash.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
@@ -28,6 +30,13 @@ class PersonalInfoPageTest : public QObject {
     {
         box("密码_编辑框2")->setText(password);
         box("确认密码_编辑框3")->setText(confirmation);
+    }
+    QString storedRow()
+    {
+        return conn()
+            ->query(QStringLiteral("select concat_ws('|', mm, xm, gzdw, dwdz, dwdh, lxdh, dzyj, qq, bz) from zvk_yhb "
+                                   "where yhm='unit1'"))
+            .readText(0);
     }
 
 private slots:
@@ -182,6 +191,78 @@ private slots:
         typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
         clickSave();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改失败!")});
+    }
+
+    // The page was shown before; meanwhile a super user changed the
+    // account, and the page's next read is cut off or refused, so the boxes
+    // keep what they showed: saving them would undo that change.
+    void saveWaitsForASuccessfulRead_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("read cut off") << "cut";
+        QTest::newRow("read refused") << "refused";
+    }
+    void saveWaitsForASuccessfulRead()
+    {
+        QFETCH(QString, read);
+        page_->load();
+        QVERIFY(conn()->exec(QStringLiteral("update zvk_yhb set dwdz='新华路9号' where yhm='unit1'")).ok);
+        const QString theirs = storedRow();
+        ui::DialogScript script;
+        {
+            testdb::LoginThroughProxy through(config_);
+            if (read == QLatin1String("cut")) {
+                for (int i = 0; i < 2; ++i)
+                    through.proxy().cutNext(QStringLiteral("select * from zvk_yhb"),
+                                            testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+                page_->loadPersonalInfo();
+                QVERIFY(through.proxy().hasCut());
+            } else {
+                db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_yhb TO zvk_yhb_away")).ok);
+                page_->loadPersonalInfo();
+                QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_yhb_away TO zvk_yhb")).ok);
+            }
+            QCOMPARE(box("学校地址_编辑框6")->text(), QStringLiteral("人民路1号"));
+            box("个人电话_编辑框8")->setText(QStringLiteral("13800000000"));
+            typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
+            clickSave();
+            QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+            QCOMPARE(storedRow(), theirs);
+        }
+    }
+
+    // A super user changed the account's details while the page showed
+    // them: the page's save writes nothing, says so and shows the account as
+    // it is now; saved again from there, it goes through.
+    void detailsChangedMeanwhileAreNotOverwritten()
+    {
+        ui::DialogScript script;
+        page_->load();
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set dwdz='新华路9号' where yhm='unit1'")).ok);
+        const QString theirs = storedRow();
+        box("个人电话_编辑框8")->setText(QStringLiteral("13800000000"));
+        typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
+        clickSave();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(storedRow(), theirs);
+        QCOMPARE(box("学校地址_编辑框6")->text(), QStringLiteral("新华路9号"));
+        QCOMPARE(box("个人电话_编辑框8")->text(), QStringLiteral("13900000000"));
+
+        box("个人电话_编辑框8")->setText(QStringLiteral("13800000000"));
+        typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
+        clickSave();
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功!"));
+        QCOMPARE(accountColumn(conn(), "unit1", "lxdh"), QStringLiteral("13800000000"));
+        QCOMPARE(accountColumn(conn(), "unit1", "dwdz"), QStringLiteral("新华路9号"));
+        // The page's own save is no other user's change.
+        box("姓名_编辑框4")->setText(QStringLiteral("张校长"));
+        typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
+        clickSave();
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功!"));
+        QCOMPARE(accountColumn(conn(), "unit1", "xm"), QStringLiteral("张校长"));
     }
 
     void aFailedReadKeepsTheBoxes()

@@ -3,6 +3,7 @@
 #include "admin/UnitAccountsPage.h"
 #include "admin/UserEditDialog.h"
 #include "app/Session.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(accountColumn(conn(), "u_b", "sfsh"), QStringLiteral("N"));
     }
 
-    void auditOfAnAccountDeletedMeanwhileFails()
+    void auditOfAnAccountDeletedMeanwhileIsRefused()
     {
         ui::DialogScript script;
         page_->load();
@@ -222,8 +223,75 @@ private slots:
         list()->selectRow(r);
         QVERIFY(conn()->exec(QStringLiteral("delete from zvk_yhb where yhm='u_b'")).ok);
         button("审核_按钮6")->click();
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("操作失败！")});
-        QCOMPARE(list()->text(r, kAudit), QStringLiteral("N"));
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='u_b'"), 0);
+        QCOMPARE(userNames(list()), QStringList({"u_c", "u_d", "u_a"}));
+    }
+
+    // The selected row is the account the buttons act on, as it shows it.
+    // Meanwhile another super user deleted it and another school applied
+    // under the same name, or its details were changed: the audit, the
+    // cancelled audit and the deletion leave the account as it is, say that
+    // another user changed it, and the list shows the accounts as they are.
+    void listActionsActOnlyOnTheAccountAsShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("change");
+        for (const char* action : {"audit", "cancel audit", "delete"})
+            for (const char* change : {"name taken again", "details changed"})
+                QTest::addRow("%s, %s", action, change) << action << change;
+    }
+    void listActionsActOnlyOnTheAccountAsShown()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, change);
+        const QString userName = action == QLatin1String("cancel audit") ? QStringLiteral("u_a") : QStringLiteral("u_b");
+        ui::DialogScript script;
+        page_->load();
+        list()->selectRow(rowOf(list(), userName));
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        if (change == QLatin1String("name taken again")) {
+            QVERIFY(other->exec(QStringLiteral("delete from zvk_yhb where yhm=?"), {userName}).ok);
+            UnitAccount taker{userName, QStringLiteral("冒"), QStringLiteral("别的学校")};
+            taker.audit = action == QLatin1String("cancel audit") ? QStringLiteral("Y") : QStringLiteral("N");
+            taker.appliedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+            admintest::insertAccount(other.get(), taker);
+        } else {
+            QVERIFY(other->exec(QStringLiteral("update zvk_yhb set gzdw='别的学校' where yhm=?"), {userName}).ok);
+        }
+        const QString rowSql = QStringLiteral("select concat_ws('|', xm, gzdw, sfsh) from zvk_yhb where yhm=?");
+        const QString theirs = conn()->query(rowSql, {userName}).readText(0);
+        script.answerConfirm(true);
+        if (action == QLatin1String("audit"))
+            button("审核_按钮6")->click();
+        else if (action == QLatin1String("cancel audit"))
+            button("取消审核_按钮7")->click();
+        else
+            button("删除用户_按钮5")->click();
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(conn()->query(rowSql, {userName}).readText(0), theirs);
+        QCOMPARE(list()->text(rowOf(list(), userName), kUnit), QStringLiteral("别的学校"));
+    }
+
+    // The account dialog opens only once its account has been read: when
+    // the read is cut off, the line says so and no dialog with empty boxes
+    // opens.
+    void theDialogOpensOnlyWithItsAccountRead()
+    {
+        ui::DialogScript script;
+        testdb::LoginThroughProxy through(config_);
+        page_->load();
+        list()->selectRow(rowOf(list(), "u_a"));
+        for (int i = 0; i < 2; ++i)
+            through.proxy().cutNext(QStringLiteral("select * from zvk_yhb where yhm"),
+                                    testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt);
+        admintest::ModalWatcher<UserEditDialog> watcher([](UserEditDialog* d) { d->reject(); });
+        button("修改用户_按钮4")->click();
+        QTest::qWait(20);
+        QVERIFY(through.proxy().hasCut());
+        QVERIFY(!watcher.opened());
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("与数据库服务器的连接已断开，请稍后再试。")});
     }
 
     void deleteAsksFirst()
@@ -249,7 +317,7 @@ private slots:
         QVERIFY(script.unexpected().isEmpty());
     }
 
-    void deleteOfAnAccountDeletedMeanwhileFails()
+    void deleteOfAnAccountDeletedMeanwhileIsRefused()
     {
         ui::DialogScript script;
         page_->load();
@@ -257,8 +325,8 @@ private slots:
         QVERIFY(conn()->exec(QStringLiteral("delete from zvk_yhb where yhm='u_c'")).ok);
         script.answerConfirm(true);
         button("删除用户_按钮5")->click();
-        QCOMPARE(script.lastMessage(), QStringLiteral("删除失败！"));
-        QCOMPARE(list()->rowCount(), 4);
+        QCOMPARE(script.lastMessage(), ui::kChangedByAnotherUser);
+        QCOMPARE(userNames(list()), QStringList({"u_b", "u_d", "u_a"}));
     }
 
     void onlySuperUsersChangeAccounts()

@@ -1,6 +1,7 @@
 // The account dialog in its two modes and for both account lists, on the
 // real database.
 #include "AdminTestSupport.h"
+#include "admin/CheckedWrite.h"
 #include "admin/UserEditDialog.h"
 #include "admin/UserEditDialogParams.h"
 #include "app/Session.h"
@@ -376,7 +377,7 @@ private slots:
         QCOMPARE(accountColumn(conn(), "odd", "sfsh"), QStringLiteral("?"));
     }
 
-    void modifyAnAccountDeletedMeanwhileFails()
+    void modifyAnAccountDeletedMeanwhileIsRefused()
     {
         admintest::insertAccount(conn(), {QStringLiteral("gone"), QStringLiteral("王"), QStringLiteral("一中")});
         ui::DialogScript script;
@@ -384,9 +385,112 @@ private slots:
         UserEditDialog d;
         QVERIFY(conn()->exec(QStringLiteral("delete from zvk_yhb where yhm='gone'")).ok);
         clickSave(d);
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改失败！")});
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='gone'"), 0);
+    }
+
+    // The account's read failed (here the table gone for a moment): the
+    // boxes stay empty, and whatever is typed into them, with an audit flag
+    // chosen, is not saved over the account.
+    void modifyAfterAFailedReadWritesNothing()
+    {
+        admintest::UnitAccount a{QStringLiteral("u1"), QStringLiteral("王五"), QStringLiteral("一中")};
+        admintest::insertAccount(conn(), a);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        const QString rowSql = QStringLiteral("select concat_ws('|', yhlx, xm, gzdw, dwdz, dwdh, lxdh, sfsh) from zvk_yhb "
+                                              "where yhm='u1'");
+        const QString before = root->query(rowSql).readText(0);
+        ui::DialogScript script;
+        openAs(2, 2, QStringLiteral("u1"));
+        QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_yhb TO zvk_yhb_away")).ok);
+        UserEditDialog d;
+        QVERIFY(root->exec(QStringLiteral("RENAME TABLE zvk_yhb_away TO zvk_yhb")).ok);
+        QVERIFY(child<QLineEdit>(&d, "姓名_编辑框4")->text().isEmpty());
+        fillComplete(d, QStringLiteral("u1"), QString());
+        child<QComboBox>(&d, "组合框1")->setCurrentIndex(2);
+        child<QRadioButton>(&d, "单选框1")->click();
+        clickSave(d);
+        QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(root->query(rowSql).readText(0), before);
+    }
+
+    // Another super user withdrew the approval (to block a school) while
+    // the dialog was open; the dialog's save changes only a telephone
+    // number: the approval stays withdrawn.
+    void anApprovalWithdrawnMeanwhileStaysWithdrawn()
+    {
+        admintest::UnitAccount a{QStringLiteral("school"), QStringLiteral("王五"), QStringLiteral("一中")};
+        a.audit = QStringLiteral("Y");
+        admintest::insertAccount(conn(), a);
+        ui::DialogScript script;
+        openAs(2, 1, QStringLiteral("school"));
+        UserEditDialog d;
+        QVERIFY(child<QRadioButton>(&d, "单选框1")->isChecked());
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set sfsh='N' where yhm='school'")).ok);
+        child<QLineEdit>(&d, "个人电话_编辑框8")->setText(QStringLiteral("13911112222"));
+        clickSave(d);
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(accountColumn(conn(), "school", "lxdh"), QStringLiteral("13911112222"));
+        QCOMPARE(accountColumn(conn(), "school", "sfsh"), QStringLiteral("N"));
+    }
+
+    // A change the user makes to the audit flag is written, over the flag
+    // the dialog read; when another super user changed that flag meanwhile,
+    // nothing is written.
+    void theAuditFlagTheUserChanges_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("as read") << false;
+        QTest::newRow("changed meanwhile") << true;
+    }
+    void theAuditFlagTheUserChanges()
+    {
+        QFETCH(bool, changedMeanwhile);
+        admintest::insertAccount(conn(), {QStringLiteral("school"), QStringLiteral("王五"), QStringLiteral("一中")});
+        ui::DialogScript script;
+        openAs(2, 1, QStringLiteral("school"));
+        UserEditDialog d;
+        QVERIFY(child<QRadioButton>(&d, "单选框2")->isChecked());
+        if (changedMeanwhile) {
+            db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+            QVERIFY(other->exec(QStringLiteral("update zvk_yhb set sfsh='?' where yhm='school'")).ok);
+        }
+        child<QRadioButton>(&d, "单选框1")->click();
+        clickSave(d);
+        QCOMPARE(script.messages(),
+                 QStringList{changedMeanwhile ? ui::kChangedByAnotherUser : QStringLiteral("修改成功！")});
+        QCOMPARE(accountColumn(conn(), "school", "sfsh"), changedMeanwhile ? QStringLiteral("?") : QStringLiteral("Y"));
+    }
+
+    // Another super user changed the account's details while the dialog
+    // was open: the save writes nothing, says so and shows the account as it
+    // is now; saved again from there, it goes through.
+    void detailsChangedMeanwhileAreNotOverwritten()
+    {
+        admintest::insertAccount(conn(), {QStringLiteral("school"), QStringLiteral("王五"), QStringLiteral("一中")});
+        ui::DialogScript script;
+        openAs(2, 1, QStringLiteral("school"));
+        UserEditDialog d;
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("update zvk_yhb set dwdh='0571-999' where yhm='school'")).ok);
+        child<QLineEdit>(&d, "姓名_编辑框4")->setText(QStringLiteral("李四"));
+        clickSave(d);
+        QCOMPARE(script.messages(), QStringList{ui::kChangedByAnotherUser});
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(accountColumn(conn(), "school", "xm"), QStringLiteral("王五"));
+        QCOMPARE(child<QLineEdit>(&d, "学校电话_编辑框7")->text(), QStringLiteral("0571-999"));
+        QCOMPARE(child<QLineEdit>(&d, "姓名_编辑框4")->text(), QStringLiteral("王五"));
+
+        child<QLineEdit>(&d, "姓名_编辑框4")->setText(QStringLiteral("李四"));
+        clickSave(d);
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功！"));
+        QCOMPARE(accountColumn(conn(), "school", "xm"), QStringLiteral("李四"));
+        QCOMPARE(accountColumn(conn(), "school", "dwdh"), QStringLiteral("0571-999"));
     }
 
     void textGbkCannotHoldIsReportedAndNothingWritten()
