@@ -97,16 +97,12 @@ db::SqlStatus deleteAccount(db::Connection* connection, const QString& userName)
 {
     // Judge assignments are rights of the account, not data of a unit: they
     // go with it, so that a later account of the same name inherits none.
-    db::SqlStatus deleted;
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        deleted = db::runSql(connection, QStringLiteral("delete from zvk_yhb where yhm=?"), {userName});
-        return deleted.ok && deleted.rows > 0 && removeJudgeAssignments(connection, userName).ok;
-    });
-    if (tx.committed)
+    // Both deletes belong to the caller's transaction.
+    db::SqlStatus deleted = db::runSql(connection, QStringLiteral("delete from zvk_yhb where yhm=?"), {userName});
+    if (!deleted.ok || deleted.rows == 0)
         return deleted;
-    db::SqlStatus failed;
-    failed.error = tx.error;
-    return failed;
+    const db::SqlStatus removed = removeJudgeAssignments(connection, userName);
+    return removed.ok ? deleted : removed;
 }
 
 }  // namespace admin::accounts

@@ -53,8 +53,9 @@ QStringList officialAccountRowTexts(const db::ResultSet& row, int number);
 
 // sfsh of one account; rows is 0 when no account has that name.
 db::SqlStatus setAuditFlag(db::Connection* connection, const QString& userName, const QString& flag);
-// Deletes the account and, in the same transaction, its judge assignments;
-// rows is 0 when no account has that name (nothing is deleted then).
+// Deletes the account and its judge assignments, inside the caller's
+// transaction (deleteAccountAsSeen holds one); rows is 0 when no account has
+// that name (nothing is deleted then).
 db::SqlStatus deleteAccount(db::Connection* connection, const QString& userName);
 // The judge assignments of userName, in every category.
 db::SqlStatus removeJudgeAssignments(db::Connection* connection, const QString& userName);

@@ -15,10 +15,6 @@ class QWidget;
 // alone, and the page reads it again.
 namespace admin {
 
-// A save refused because the form it would write was never filled by a
-// successful read (boxes left empty or stale would be stored).
-inline const QString kFormNotRead = QStringLiteral("原有内容未能读取，本次操作未执行！请重新打开后再操作。");
-
 enum class CheckedOutcome {
     Written,
     Changed,  // the row is no longer as read, or gone: nothing written

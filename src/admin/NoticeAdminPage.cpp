@@ -112,7 +112,7 @@ void NoticeAdminPage::onDeleteNoticeClicked()
     // Only the notice the box shows is deleted: its number may have gone to
     // another notice since it was read.
     if (!shownNotice_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     if (!ui::confirm(this, QStringLiteral("是否要删除‘") + entryText + QStringLiteral("’吗？")))

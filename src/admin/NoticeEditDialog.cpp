@@ -108,7 +108,7 @@ void NoticeEditDialog::onNoticeEditSubmitClicked()
     }
     // Boxes no read filled would overwrite the notice with what they hold.
     if (!read_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     const CheckedWrite saved = notices::modifyNotice(app::loginConnection(), noticeNumber_.toInt(), *read_, notice);

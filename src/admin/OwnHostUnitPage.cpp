@@ -218,7 +218,7 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
     }
     // Boxes no read filled would store what they happen to hold.
     if (!contactsShown_ || !venueShown_.ok || venueCategory_ != category) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     ownunit::HostUnitContacts u;

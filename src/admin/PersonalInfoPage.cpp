@@ -207,7 +207,7 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
         return;
     // Boxes no read filled would store what they happen to hold.
     if (!shown_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     const QString failure = QStringLiteral("修改失败!");

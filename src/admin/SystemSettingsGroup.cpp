@@ -128,7 +128,7 @@ void SystemSettingsGroup::onSaveSettingsClicked()
         return;
     // Controls the row was never read into would store their blanks.
     if (!shown_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     app::SystemSettings s;

@@ -348,7 +348,7 @@ void UserEditDialog::saveChangedAccount()
 {
     // Boxes no read filled would store their blanks and an unset audit flag.
     if (!read_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     if (!checkForm({.userNameRequired = false, .typeRequired = true, .passwordRequired = false}))

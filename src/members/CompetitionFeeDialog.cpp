@@ -3,7 +3,6 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "members/FeeSettingsStore.h"
-#include "members/FormReads.h"
 #include "ui/CellGrid.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
@@ -228,7 +227,7 @@ void CompetitionFeeDialog::onCompetitionFeeOkClicked()
     set.category = index >= 0 ? categoryBox_->itemData(index).toString() : QString();
     // The chosen category's form must be what was read for it.
     if (index >= 0 && set.category != readCategory_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     if (perCategory_->isChecked() && !categoryFeeBox_->text().isEmpty() && index >= 0) {

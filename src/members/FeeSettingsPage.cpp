@@ -5,7 +5,6 @@
 #include "members/CompetitionFeeDialog.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
-#include "members/FormReads.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/ReadDialog.h"
@@ -109,7 +108,7 @@ void FeeSettingsPage::onModifyFeeStandardClicked()
         return;
     }
     if (!dialog->loaded()) {
-        ui::showMessage(this, ui::writeFailureText(dialog->readError(), kFormNotRead), ui::MessageKind::Warning);
+        ui::showMessage(this, ui::writeFailureText(dialog->readError(), ui::kFormNotRead), ui::MessageKind::Warning);
         return;
     }
     if (dialog->exec() != QDialog::Accepted) {

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/Session.h"
-#include "members/FormReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
 #include "ui/Named.h"
@@ -75,7 +74,7 @@ void FeeStandardDialog::onFeeStandardOkClicked()
         return;
     // A modify writes only over a standard it read.
     if (mode_ != 1 && !seen_) {
-        ui::showMessage(this, kFormNotRead, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     const std::optional<Cents> fee = parseAmount(feeBox_->text());

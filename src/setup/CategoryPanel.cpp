@@ -3,7 +3,6 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/FormReads.h"
 #include "setup/ItemRules.h"
 #include "setup/VenuePickerDialog.h"
 #include "ui/ChoiceReads.h"
@@ -239,7 +238,7 @@ void CategoryPanel::onAddCategoryClicked()
     if (!app::roles::requireSuperUser(this))
         return;
     if (formReadFailed_) {
-        ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     if (setup::categoryCodeFromBox(codeBox_->text()).isEmpty() || nameBox_->text().isEmpty() ||
@@ -272,7 +271,7 @@ bool CategoryPanel::chosenCategoryWasRead(int row)
 {
     if (seen_ && seen_->record.code == categoryList_->text(row, 0))
         return true;
-    ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+    ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
     return false;
 }
 

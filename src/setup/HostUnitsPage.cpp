@@ -3,7 +3,6 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/FormReads.h"
 #include "setup/HostUnitEntrants.h"
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
@@ -321,7 +320,7 @@ bool HostUnitsPage::unitWasRead(const QString& name)
 {
     if (seen_ && seen_->name == name)
         return true;
-    ui::showMessage(this, kNotReadText, ui::MessageKind::Warning);
+    ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/Session.h"
-#include "setup/FormReads.h"
 #include "setup/ItemEditor.h"
 #include "setup/ItemStore.h"
 #include "ui/ChoiceReads.h"
@@ -115,7 +114,7 @@ bool ItemListPanel::chosenItemWasRead(int row)
 {
     if (seen_ && seen_->code == itemList_->text(row, 2))
         return true;
-    ui::showMessage(this, setup::kNotReadText, ui::MessageKind::Warning);
+    ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/FormReads.h"
 #include "ui/CellGrid.h"
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
@@ -214,7 +213,7 @@ void JudgeAssignmentDialog::onJudgeAssignmentExecuteClicked()
     // The grid replaces the stored assignments and the boxes the judge's
     // details: both must show what was read.
     if (!seenJudge_ || seenCategory_ != category) {
-        ui::showMessage(this, kNotReadText, ui::MessageKind::Warning);
+        ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
     const QList<AssignmentRow> rows = gridRows();

@@ -19,6 +19,10 @@ inline const QString kOperationFailed = QStringLiteral("操作失败！");
 // A save or delete that found its row changed by another user since the
 // page read it: nothing was written, and the page shows the row anew.
 inline const QString kChangedByAnotherUser = QStringLiteral("该记录已被其他用户修改，本次操作未执行！请核对重新读取的内容后再操作。");
+// A save or delete whose form was not filled by a read that succeeded (the
+// server did not answer, the read was cut, or the row was not found): empty
+// or stale boxes are never written over a stored row.
+inline const QString kFormNotRead = QStringLiteral("原有内容未能读取，本次操作未执行！请重新读取后再操作。");
 
 // The icon a message box carries.
 enum class MessageKind { Information, Warning, Error, Question };

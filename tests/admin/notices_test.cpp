@@ -463,10 +463,10 @@ private slots:
         QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->text().isEmpty());
         fillDialog(&dialog, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("c"));
         pressSubmit(&dialog);
-        QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         script.answerConfirm(true);
         page.findChild<QPushButton*>(QStringLiteral("删除通知"))->click();
-        QCOMPARE(script.messages(), (QStringList{admin::kFormNotRead, admin::kFormNotRead}));
+        QCOMPARE(script.messages(), (QStringList{ui::kFormNotRead, ui::kFormNotRead}));
         QVERIFY(script.questions().isEmpty());
         QCOMPARE(storedNotices(), QStringList{"1|一|正文|协会|Y"});
     }

@@ -308,7 +308,7 @@ private slots:
             script.answerConfirm(true);
             child<QPushButton>("修改个人信息_按钮1")->click();
             // (A read cut off has said so as the page loaded.)
-            QCOMPARE(script.lastMessage(), admin::kFormNotRead);
+            QCOMPARE(script.lastMessage(), ui::kFormNotRead);
             QVERIFY(!script.messages().contains(QStringLiteral("成功")));
             QCOMPARE(contacts(), contactsBefore);
             QCOMPARE(venueOf(QStringLiteral("C2")), venueBefore);

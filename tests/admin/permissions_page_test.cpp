@@ -448,7 +448,7 @@ private slots:
             QCOMPARE(control<QLineEdit>("编辑框54")->text(), QString());
             control<QLineEdit>("编辑框48")->setText(QStringLiteral("http://results.example.org/"));
             control("按钮24")->click();
-            QCOMPARE(script.lastMessage(), admin::kFormNotRead);
+            QCOMPARE(script.lastMessage(), ui::kFormNotRead);
             QVERIFY(!script.messages().contains(QStringLiteral("修改成功")));
             QCOMPARE(storedSettings(), before);
         }

@@ -227,7 +227,7 @@ private slots:
             box("个人电话_编辑框8")->setText(QStringLiteral("13800000000"));
             typePasswords(QStringLiteral("pw"), QStringLiteral("pw"));
             clickSave();
-            QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+            QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
             QCOMPARE(storedRow(), theirs);
         }
     }

@@ -411,7 +411,7 @@ private slots:
         child<QComboBox>(&d, "组合框1")->setCurrentIndex(2);
         child<QRadioButton>(&d, "单选框1")->click();
         clickSave(d);
-        QCOMPARE(script.messages(), QStringList{admin::kFormNotRead});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(root->query(rowSql).readText(0), before);
     }

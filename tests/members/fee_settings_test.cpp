@@ -7,7 +7,6 @@
 #include "members/FeeSettingsPage.h"
 #include "members/FeeSettingsStore.h"
 #include "members/FeeStandardDialog.h"
-#include "members/FormReads.h"
 #include "members/MemberEnrolment.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
@@ -262,7 +261,7 @@ private slots:
         child<QLineEdit>(&d, "编辑框1")->setText(QStringLiteral("999"));
         ui::DialogScript script;
         child<QPushButton>(&d, "按钮1")->click();
-        QCOMPARE(script.messages(), QStringList{kFormNotRead});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         QCOMPARE(rows(QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz")),
                  QStringList{"个人会员|学生会员|100.00|/7/"});
     }
@@ -479,7 +478,7 @@ private slots:
         QTest::qWait(20);  // a new user action
         script.clear();
         child<QPushButton>(&d, "按钮1")->click();
-        QCOMPARE(script.messages(), QStringList{kFormNotRead});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         QCOMPARE(storedFees(), QStringList({"C1|1||45.00", "C2|2|A01|20.00"}));
         // Chosen again, the category's fees are read and may be saved.
         emit box->activated(box->currentIndex());

@@ -2,7 +2,6 @@
 // the grid of registration forms held at a unit.
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/FormReads.h"
 #include "setup/HostUnitEntrants.h"
 #include "setup/HostUnitLink.h"
 #include "setup/HostUnitRecords.h"
@@ -434,7 +433,7 @@ private slots:
         click("清空_按钮1");
         fillForm(QStringLiteral("乙校"), kLinkA);
         click("修改_按钮3");
-        QCOMPARE(script.messages(), QStringList{setup::kNotReadText});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         QCOMPARE(storedLink(QStringLiteral("乙校")), kLinkB);
         QCOMPARE(count(QStringLiteral("select count(*) from zvk_dddw where user2=?"), {kLinkA}), 1);
     }

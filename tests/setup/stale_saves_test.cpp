@@ -4,16 +4,15 @@
 // another super user made meanwhile is neither undone nor deleted.
 #include "app/Session.h"
 #include "db/Codes.h"
-#include "setup/FormReads.h"
 #include "setup/HostUnitsPage.h"
 #include "setup/ItemManagementPage.h"
 #include "setup/JudgeAssignmentDialog.h"
+#include "setup/SetupPageDriving.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ReportList.h"
-#include "setup/SetupPageDriving.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -224,7 +223,7 @@ private slots:
             clickOnItemPage("模型类别删除_按钮10");
             named<QLineEdit>(itemPage(), "编辑框5")->setText(QStringLiteral("EF"));
             clickOnItemPage("模型类别增加_按钮8");
-            QCOMPARE(script.messages(), QStringList(3, setup::kNotReadText));
+            QCOMPARE(script.messages(), QStringList(3, ui::kFormNotRead));
             QCOMPARE(categoryTables(), before);
         }
         // Read again, the category saves.
@@ -263,7 +262,7 @@ private slots:
             script.answerConfirm(true);
             clickOnItemPage("项目修改_按钮10");
             clickOnItemPage("项目删除_按钮11");
-            QCOMPARE(script.messages(), QStringList(2, setup::kNotReadText));
+            QCOMPARE(script.messages(), QStringList(2, ui::kFormNotRead));
             QVERIFY(script.questions().isEmpty());
             QCOMPARE(itemTable(), before);
         }
@@ -288,7 +287,7 @@ private slots:
         named<QLineEdit>(unitPage(), "单位地址_编辑框3")->setText(QStringLiteral("新路"));
         named<QPushButton>(unitPage(), "修改_按钮3")->click();
         named<QPushButton>(unitPage(), "删除_按钮4")->click();
-        QCOMPARE(script.messages(), QStringList(2, setup::kNotReadText));
+        QCOMPARE(script.messages(), QStringList(2, ui::kFormNotRead));
         QCOMPARE(hostUnitTable(), before);
     }
 
@@ -309,7 +308,7 @@ private slots:
 
         script.clear();
         executeJudgeDialog();
-        QCOMPARE(script.messages(), QStringList{setup::kNotReadText});
+        QCOMPARE(script.messages(), QStringList{ui::kFormNotRead});
         QCOMPARE(judgeTables(), before);
     }
 
