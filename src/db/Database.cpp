@@ -85,6 +85,11 @@ bool isConnectionLost(const DbError& error)
     }
 }
 
+bool endsEveryWrite(const DbError& error)
+{
+    return isConnectionLost(error) || error.kind == ErrorKind::AccountRevoked;
+}
+
 TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
                                    int maxAttempts)
 {

@@ -303,6 +303,10 @@ bool isRetryableTransactionError(const DbError& error);
 // single writes over records stops there instead of waiting through the
 // reconnect timeouts once for every record left.
 bool isConnectionLost(const DbError& error);
+// True when no later write of this session can succeed either: the server
+// could not be reached (as above), or the logged-in account may no longer
+// write. A loop of single writes over records ends at the first of these.
+bool endsEveryWrite(const DbError& error);
 
 // A user's text made safe as a LIKE pattern that finds it anywhere: "%", "_"
 // and "\" match themselves. Bind the result; never splice it.

@@ -48,7 +48,8 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
             out.firstFailedRow = row;
     };
     // Without the server every record left would wait through the reconnect
-    // timeouts and fail: the import ends at the first lost connection.
+    // timeouts and fail, and an account that may no longer write has every
+    // record refused: the import ends at the first such failure.
     int reached = 0;
     auto stop = [&](const db::DbError& error, bool recordMayBeStored) {
         out.error = error;
@@ -88,7 +89,7 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         const db::SqlStatus st = insertMember(connection, m);
         if (st.ok) {
             ++out.imported;
-        } else if (db::isConnectionLost(st.error)) {
+        } else if (db::endsEveryWrite(st.error)) {
             stop(st.error, st.error.kind == db::ErrorKind::OutcomeUnknown);
             break;
         } else if (isDuplicateKey(st.error)) {

@@ -63,13 +63,14 @@ db::TransactionResult bookOne(db::Connection* connection, const BookingRequest& 
 BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& request)
 {
     BookingOutcome outcome;
-    bool lost = false;
+    bool stopped = false;
     for (const ShownPayment& row : request.rows) {
         if (!isBookable(row.toPay))
             continue;
-        // Once the connection is lost the rest waits for another upload:
-        // each member would otherwise wait through the reconnect timeouts.
-        if (lost) {
+        // Once the connection is lost (or the account may no longer write) the
+        // rest waits for another upload: each member would otherwise wait
+        // through the reconnect timeouts, or be refused in turn.
+        if (stopped) {
             ++outcome.notBooked;
             continue;
         }
@@ -83,7 +84,7 @@ BookingOutcome bookPayments(db::Connection* connection, const BookingRequest& re
         if (booked.error.isSet() &&
             (!outcome.error.isSet() || (unknown && outcome.error.kind != db::ErrorKind::OutcomeUnknown)))
             outcome.error = booked.error;
-        lost = db::isConnectionLost(booked.error);
+        stopped = db::endsEveryWrite(booked.error);
     }
     return outcome;
 }

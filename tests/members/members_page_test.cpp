@@ -1,6 +1,7 @@
 // The members page: sub pages by role, the unit list, the member grid with
 // its search, fee accounts and payments, deleting a member (also while a
 // payment is booked), the add-member dialog, and member export and import.
+#include "app/AccountWriteCheck.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/BiffWriter.h"
 #include "exchange/Workbook.h"
@@ -657,6 +658,32 @@ private slots:
         child<QPushButton>(&page, "导入会员_按钮")->click();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("导入成功4条，已在会员表中1条！")});
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 7);
+    }
+
+    // An account removed while its user imports: the first refused write ends
+    // the import, and the message says why instead of blaming the records.
+    void importByAnAccountRemovedMeanwhile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        QList<QVariantList> records{{"张三丰", kM1, "男"}};  // already a member
+        for (int i = 0; i < 3; ++i)
+            records.append(QVariantList{QStringLiteral("新%1").arg(i), memberBorn(2011, 70 + i), "男"});
+        writeSheet(path, {"姓名", "会员号", "性别", "籍贯", "单位", "联系电话", "电子邮件", "QQ", "支付宝"}, records);
+        testdb::addAccount(conn(), QStringLiteral("boss"), QStringLiteral("bosspw"), db::UserRole::Super, true,
+                           QStringLiteral("协会"));
+        testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super, QStringLiteral("协会"));
+        app::checkWritesOfLoggedInAccount();
+        MembersPage page;
+        page.load();
+        QVERIFY(conn()->exec(QStringLiteral("delete from zvk_yhb where yhm='boss'")).ok);
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        child<QPushButton>(&page, "导入会员_按钮")->click();
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("导入失败，已在会员表中1条！\n导入在第3行中止，其余3条记录未导入。\n"
+                                            "当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。")});
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 3);
     }
 
     void importRefusals_data()
