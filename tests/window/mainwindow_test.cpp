@@ -5,7 +5,9 @@
 #include "window/MainWindow.h"
 #include "app/PageAccess.h"
 #include "app/Session.h"
+#include "app/WebCategoryStats.h"
 #include "db/Codes.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/ListReread.h"
@@ -306,6 +308,25 @@ private slots:
         QCOMPARE(webTotals(QStringLiteral("B")), (QList<qint64>{0, 0, 0}));
         QCOMPARE(webTotals(QStringLiteral("C")), (QList<qint64>{7, 7, 7}));
         QVERIFY(script.messages().isEmpty());
+    }
+
+    // A connection lost in the middle of the refresh ends it: with the server
+    // gone, every category left would wait through the reconnect timeouts.
+    void webStatisticsStopAtALostConnection()
+    {
+        addWebCategory(QStringLiteral("A"), QStringLiteral("Y"), 9, 9, 9);
+        addWebCategory(QStringLiteral("B"), QStringLiteral("Y"), 9, 9, 9);
+        addWebCategory(QStringLiteral("C"), QStringLiteral("Y"), 9, 9, 9);
+        testdb::LoginThroughProxy login(config_);
+        login.proxy().cutNext(QStringLiteral("update cms_mxlb"),
+                              testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        app::refreshWebCategoryStats(app::loginConnection());
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("update cms_mxlb")), 1);
+        const int updated = int(webTotals(QStringLiteral("A")) == QList<qint64>{0, 0, 0}) +
+                            int(webTotals(QStringLiteral("B")) == QList<qint64>{0, 0, 0}) +
+                            int(webTotals(QStringLiteral("C")) == QList<qint64>{0, 0, 0});
+        QCOMPARE(updated, 1);
     }
 
     void otherSuperUsersLeaveTheStatisticsAlone_data()
