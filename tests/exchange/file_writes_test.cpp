@@ -121,7 +121,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("out.file"));
 
         // The limit holds while the file is written: for an export, once
-        // its rows are in (opening it writes the template first).
+        // its rows are in.
         const auto write = [&](const QString& to, int room) {
             const auto limit = [&]() -> FileSizeLimit* {
                 return room == kNoLimit ? nullptr : new FileSizeLimit(static_cast<rlim_t>(room));
@@ -148,12 +148,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size());
         }
         QVERIFY(!write(path, room));
-        const QByteArray after = fileBytes(path);
-        if (kind.endsWith(QLatin1String("export")))
-            // Opening the export put the template there, whole.
-            QCOMPARE(after, templateBytes());
-        else
-            QCOMPARE(after, earlier);
+        QCOMPARE(fileBytes(path), earlier);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.file")});
 
         QVERIFY(write(path, kNoLimit));
@@ -221,13 +216,6 @@ private slots:
 
 private:
     static constexpr int kNoLimit = -2;
-
-    static QByteArray templateBytes()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("template.xls"));
-        return writeTemplate(path) ? fileBytes(path) : QByteArray();
-    }
 
 };
 
