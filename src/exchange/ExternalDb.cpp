@@ -44,7 +44,8 @@ struct Insert {
 std::optional<Insert> parseInsert(const QString& statement)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*insert\s+into\s+\[([^\]]+)\$\]\s*\(([^)]*)\)\s*values\s*\(([^)]*)\)\s*;?\s*$)"),
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            R"(\s*insert\s+into\s+\[([^\]]+)\$\]\s*\(([^)]*)\)\s*values\s*\(([^)]*)\)\s*;?\s*)")),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(statement);
     if (!m.hasMatch())
@@ -69,8 +70,9 @@ std::optional<Insert> parseInsert(const QString& statement)
 
 std::optional<QString> parseSelect(const QString& statement)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*select\s+\*\s+from\s+\[([^\]]+)\$\]\s*;?\s*$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*select\s+\*\s+from\s+\[([^\]]+)\$\]\s*;?\s*)")),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(statement);
     if (!m.hasMatch())
         return std::nullopt;
