@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <optional>
 
 namespace tools {
 
@@ -97,12 +98,30 @@ bool HandOverFiles::placeCa(const QString& caFile, QString* error)
 
 bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QString* error)
 {
-    const bool existed = QFileInfo::exists(settingsPath_);
+    // A settings file there already is kept, to be put back should the
+    // run fail after it was replaced.
+    std::optional<Earlier> earlier;
+    if (QFileInfo::exists(settingsPath_)) {
+        QFile file(settingsPath_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the settings file %1 there already (to keep it should the run fail)")
+                         .arg(settingsPath_);
+            return false;
+        }
+        earlier = Earlier{settingsPath_, file.readAll(), file.permissions()};
+        if (file.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot read the settings file %1 there already (to keep it should the run fail)")
+                         .arg(settingsPath_);
+            return false;
+        }
+    }
     if (!makeFolder(&madeFolders_, error))
         return false;
     if (!app::saveClientConfiguration(config, settingsPath_, error))
         return false;
-    if (!existed)
+    if (earlier)
+        replaced_ << *earlier;
+    else
         madeFiles_ << settingsPath_;
     return true;
 }
@@ -110,6 +129,13 @@ bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QStrin
 HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
 {
     Removal r;
+    for (const Earlier& earlier : std::as_const(replaced_)) {
+        QString why;
+        if (exchange::writeWholeFile(earlier.path, earlier.bytes, earlier.permissions, &why))
+            r.removed << QStringLiteral("the settings file %1 put back as it was").arg(earlier.path);
+        else
+            r.notPutBack << earlier.path;
+    }
     for (const QString& file : std::as_const(madeFiles_)) {
         if (QFile::remove(file) || !QFileInfo::exists(file))
             r.removed << QStringLiteral("the file %1").arg(file);
@@ -122,6 +148,7 @@ HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
             r.removed << QStringLiteral("the folder %1").arg(folder);
     madeFiles_.clear();
     madeFolders_.clear();
+    replaced_.clear();
     return r;
 }
 

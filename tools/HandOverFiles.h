@@ -1,4 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +12,9 @@ namespace tools {
 // The files an administrator hands to the schools: the settings file and,
 // beside it as ca.pem, the CA certificate that signed the server's. Each is
 // written whole or not at all, an old file left as it was when a write
-// fails. Keeps what a run made, files and folders, so that a run that fails
-// takes it away again and a refused run leaves no empty folder behind.
+// fails. Keeps what a run made, files and folders, and a settings file it
+// replaced, so that a run that fails takes it away again (the replaced
+// file put back) and a refused run leaves no empty folder behind.
 class HandOverFiles {
 public:
     // The name of the CA certificate beside the settings.
@@ -33,10 +37,12 @@ public:
     bool writeSettings(const app::ClientConfiguration& config, QString* error);
 
     struct Removal {
-        QStringList removed;  // "the file …", "the folder …"
-        QStringList left;     // files that could not be removed
+        QStringList removed;     // "the file …", "the folder …", "the earlier … put back"
+        QStringList left;        // files that could not be removed
+        QStringList notPutBack;  // settings files that hold this run's settings still
     };
-    // Removes the files and folders this run made.
+    // Removes the files and folders this run made and puts back the
+    // settings file it replaced.
     Removal removeWhatWasMade();
 
 private:
@@ -44,10 +50,17 @@ private:
     // Makes the settings' folder, noting the folders that were not there.
     bool makeFolder(QStringList* made, QString* error) const;
 
+    struct Earlier {
+        QString path;
+        QByteArray bytes;
+        QFileDevice::Permissions permissions;
+    };
+
     QString settingsPath_;
     QString folder_;
     QStringList madeFiles_;
     QStringList madeFolders_;  // deepest last
+    QList<Earlier> replaced_;
 };
 
 }  // namespace tools

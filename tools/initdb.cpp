@@ -6,7 +6,8 @@
 // it, creates the database when it is missing (printing the password of
 // "admin" once), gives the application account its password and writes the
 // client settings file, marked as the local server's. A run that fails takes
-// away the database and accounts it made.
+// away the database and accounts it made, gives an account that was there
+// the password it had and puts back a settings file it replaced.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -24,11 +25,15 @@
 //
 // Either way, database and account names hold only letters, digits and _,
 // and each file is written whole or not at all, an earlier one left as it
-// was when the write fails.
+// was when the write fails. The output, which alone shows the password of
+// "admin", is part of the run: a run whose output cannot be written, or
+// that is interrupted (SIGINT, SIGHUP, SIGTERM), is undone as a failed one.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 #include "db/SetUpRights.h"
 #include "HandOverFiles.h"
+#include "RunSignals.h"
+#include "SetUpRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,10 +41,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <pwd.h>
+#include <fcntl.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -48,10 +53,56 @@ namespace {
 
 constexpr const char* kCaFileName = tools::HandOverFiles::kCaFileName;
 
-int fail(const QString& what)
+using tools::fail;
+using tools::SetUpRun;
+
+// A value as a refusal shows it: quoted, with control characters written
+// out, so that a line break at its end can be seen.
+QString shown(const QString& value)
 {
-    std::fprintf(stderr, "tarvix-initdb: %s\n", what.toLocal8Bit().constData());
-    return 1;
+    QString text = QStringLiteral("\"");
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\n'))
+            text += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            text += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            text += QStringLiteral("\\t");
+        else if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            text += QLatin1Char('\\') + c;
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            text += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text + QLatin1Char('"');
+}
+
+// Why a database or account name is refused; empty when it is plain.
+QString nameProblem(const QString& what, const QString& name)
+{
+    if (db::isPlainName(name))
+        return {};
+    const QString why = name.isEmpty()       ? QStringLiteral("it is empty")
+                        : name.size() > 64   ? QStringLiteral("it has %1 characters, more than 64").arg(name.size())
+                                             : QStringLiteral("it holds other characters than letters, digits and _");
+    return QStringLiteral("the %1 %2 is refused: %3 (database and account names may hold only letters, digits and _, "
+                          "1 to 64 of them); nothing was changed")
+        .arg(what, shown(name), why);
+}
+
+// Why the hosts of --app-host are refused; empty when they are plain.
+QString hostProblem(const QString& host)
+{
+    if (db::isPlainHost(host))
+        return {};
+    const QString why = host.isEmpty()       ? QStringLiteral("it is empty")
+                        : host.size() > 60   ? QStringLiteral("it has %1 characters, more than 60").arg(host.size())
+                                             : QStringLiteral("it holds other characters than letters, digits and "
+                                                              "_ . % : -");
+    return QStringLiteral("the hosts %1 of --app-host are refused: %2 (a host name, address or pattern of letters, "
+                          "digits and _ . % : -, 1 to 60 of them); nothing was changed")
+        .arg(shown(host), why);
 }
 
 QString operatingSystemUser()
@@ -83,12 +134,12 @@ QString readSecret(const char* prompt)
     return QString::fromLocal8Bit(line.c_str());
 }
 
-void printAdminPassword(const QString& password)
+QString adminPasswordText(const QString& password)
 {
-    std::printf("\n  New database created. Log in as super user:\n"
-                "    user name: admin\n    password:  %s\n"
-                "  (shown only this once; change it on the personal page)\n\n",
-                password.toLocal8Bit().constData());
+    return QStringLiteral("\n  New database created. Log in as super user:\n"
+                          "    user name: admin\n    password:  %1\n"
+                          "  (shown only this once; change it on the personal page)\n\n")
+        .arg(password);
 }
 
 // Schema, seed rows, regions and "admin" on a new, empty database; returns
@@ -116,33 +167,6 @@ struct Options {
     unsigned port = 0;
 };
 
-// A run that failed after it began to make things: takes them away again
-// and says what it removed, or names what is left and how to remove it.
-int undoAndFail(db::Connection* admin, const db::NewInstallation& made, tools::HandOverFiles& files, const QString& why)
-{
-    fail(why);
-    const db::Removal onServer = db::removeInstallation(admin, made);
-    const tools::HandOverFiles::Removal inFiles = files.removeWhatWasMade();
-    if (onServer.left.isEmpty() && inFiles.left.isEmpty()) {
-        const QStringList removed = onServer.removed + inFiles.removed;
-        if (removed.isEmpty())
-            fail(QStringLiteral("the run had made nothing yet, so nothing is left behind; once the cause is mended, "
-                                "the same command sets the server up"));
-        else
-            fail(QStringLiteral("everything this run made is removed again (%1); once the cause is mended, the same "
-                                "command sets the server up")
-                     .arg(removed.join(QStringLiteral(", "))));
-        return 1;
-    }
-    if (!onServer.left.isEmpty())
-        fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
-                            "administrator with the DROP right with:\n    %1")
-                 .arg(onServer.left.join(QStringLiteral("\n    "))));
-    if (!inFiles.left.isEmpty())
-        fail(QStringLiteral("left behind, to be removed: %1").arg(inFiles.left.join(QStringLiteral(", "))));
-    return 1;
-}
-
 int setUpLocalServer(const Options& o)
 {
     db::ConnectionParams adminParams;
@@ -152,29 +176,38 @@ int setUpLocalServer(const Options& o)
     db::DbError err;
     db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
     if (!admin)
-        return fail(QStringLiteral("cannot reach the local server: ") + err.message);
+        return fail(tools::interruption() != 0 ? QStringLiteral("the run was %1; nothing was changed")
+                                                      .arg(tools::interruptionText())
+                                               : QStringLiteral("cannot reach the local server: ") + err.message);
 
     // A database made here whose "admin" password is never shown could
-    // not be logged into, and a later run would keep it: a failure from
-    // here on takes away what the run made.
-    tools::HandOverFiles files(o.configPath);
-    db::NewInstallation made{.database = o.database, .account = o.appUser};
+    // not be logged into, and a later run would keep it; an account whose
+    // password changed locks out the clients that hold the earlier one: a
+    // run that ends before it is done takes back what it made and changed.
+    SetUpRun run(o.configPath, o.database, o.appUser);
+    run.setAdmin(admin.get());
+    if (run.interruptedAfter("connected"))
+        return run.undoAndFail({});
     QString error;
     QString adminPassword;
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
     if (!db::databaseExists(admin.get(), o.database)) {
         if (!db::createDatabase(admin.get(), o.database, &error))
-            return fail(error);
-        made.databaseMade = true;
+            return run.undoAndFail(error);
+        run.made().databaseMade = true;
+        if (run.interruptedAfter("database-made"))
+            return run.undoAndFail({});
         const std::optional<QString> password = layDownDatabase(onDb, o.regionsPath, &error);
         if (!password)
-            return undoAndFail(admin.get(), made, files, error);
+            return run.undoAndFail(error);
         adminPassword = *password;
+        if (run.interruptedAfter("tables-laid-down"))
+            return run.undoAndFail({});
     } else {
         db::ConnectionPtr c = db::connectDatabase(onDb, &err);
         if (!c || !db::upgradeSchema(c.get(), &error))
-            return fail(c ? error : err.message);
+            return run.undoAndFail(c ? error : err.message);
     }
 
     // The settings file of the local server: its account gets the password
@@ -182,12 +215,15 @@ int setUpLocalServer(const Options& o)
     // folder was made anew matches the file again.
     const bool existed = QFileInfo::exists(o.configPath);
     app::ClientConfiguration config = app::loadClientConfiguration(o.configPath);
-    static const QRegularExpression plainPassword(QStringLiteral("^[A-Za-z0-9]{16,64}$"));
+    static const QRegularExpression plainPassword(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
     if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error,
-                                     {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &made.hosts))
-        return undoAndFail(admin.get(), made, files, error);
+                                     {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &run.made()))
+        return run.undoAndFail(error);
+    if (run.interruptedAfter("account-granted"))
+        return run.undoAndFail({});
     const bool changed = !existed || !config.localServer || config.databasePort != o.port ||
                          config.databasePassword != appPassword || config.databaseAccount != o.appUser ||
                          config.databaseName != o.database;
@@ -198,13 +234,15 @@ int setUpLocalServer(const Options& o)
     config.databaseName = o.database;
     config.localServer = true;
     if (changed) {
-        if (!files.writeSettings(config, &error))
-            return undoAndFail(admin.get(), made, files, error);
-        std::printf("Client settings written to %s\n", o.configPath.toLocal8Bit().constData());
+        if (!run.files().writeSettings(config, &error))
+            return run.undoAndFail(error);
+        if (run.interruptedAfter("settings-written"))
+            return run.undoAndFail({});
+        run.output().print(QStringLiteral("Client settings written to %1\n").arg(o.configPath));
     }
     if (!adminPassword.isEmpty())
-        printAdminPassword(adminPassword);
-    return 0;
+        run.output().print(adminPasswordText(adminPassword));
+    return run.finish();
 }
 
 // The name the schools' clients use for the server, which its certificate
@@ -215,7 +253,8 @@ QString serverNameForClients(const Options& o) { return o.clientServer.isEmpty()
 // name; nextStep says what follows once the server has it.
 QString certificateInstructions(const QString& serverName, const QString& nextStep)
 {
-    static const QRegularExpression address(QStringLiteral(R"(^(\d{1,3}(\.\d{1,3}){3}|.*:.*)$)"));
+    static const QRegularExpression address(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\d{1,3}(\.\d{1,3}){3}|.*:.*)")));
     const QString altName =
         (address.match(serverName).hasMatch() ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + serverName;
     return QStringLiteral(
@@ -246,23 +285,22 @@ QString certificateInstructions(const QString& serverName, const QString& nextSt
         .arg(serverName, altName, nextStep);
 }
 
-void printHandOver(const Options& o)
+QString handOverText(const Options& o)
 {
     const QString folder = QFileInfo(o.configPath).absolutePath();
     const QString settings = QFileInfo(o.configPath).fileName();
     if (!o.caFile.isEmpty())
-        std::printf("  Hand each school these two files from %s:\n"
-                    "    %-14s the settings, which name %s as their caFile\n"
-                    "    %-14s the certificate of the CA that signed the server's\n"
-                    "  At the school both go into ~/.config/tarvix/, the settings as tarvix.ini.\n\n",
-                    folder.toLocal8Bit().constData(), settings.toLocal8Bit().constData(), kCaFileName,
-                    kCaFileName);
-    else
-        std::printf("  Hand each school %s from %s; at the school it goes into\n"
-                    "  ~/.config/tarvix/ as tarvix.ini. A server certificate signed by a CA of your\n"
-                    "  own needs that CA's certificate beside it as ca.pem, and caFile=ca.pem under\n"
-                    "  [database] in the settings (--ca-file does both).\n\n",
-                    settings.toLocal8Bit().constData(), folder.toLocal8Bit().constData());
+        return QStringLiteral("  Hand each school these two files from %1:\n"
+                              "    %2 the settings, which name %3 as their caFile\n"
+                              "    %4 the certificate of the CA that signed the server's\n"
+                              "  At the school both go into ~/.config/tarvix/, the settings as tarvix.ini.\n\n")
+            .arg(folder, settings.leftJustified(14), QLatin1String(kCaFileName),
+                 QString::fromLatin1(kCaFileName).leftJustified(14));
+    return QStringLiteral("  Hand each school %1 from %2; at the school it goes into\n"
+                          "  ~/.config/tarvix/ as tarvix.ini. A server certificate signed by a CA of your\n"
+                          "  own needs that CA's certificate beside it as ca.pem, and caFile=ca.pem under\n"
+                          "  [database] in the settings (--ca-file does both).\n\n")
+        .arg(settings, folder);
 }
 
 // Refused because the server cannot be reached over TLS or the CA
@@ -309,9 +347,12 @@ int setUpSharedServer(const Options& o)
 {
     if (o.adminUser.isEmpty() || o.appHost.isEmpty() || o.configPath.isEmpty())
         return fail(QStringLiteral("--admin-user, --app-host and --config are needed with --host"));
+    if (const QString problem = hostProblem(o.appHost); !problem.isEmpty())
+        return fail(problem);
 
     // What can be checked before the server: nothing is made yet.
-    tools::HandOverFiles files(o.configPath);
+    SetUpRun run(o.configPath, o.database, o.appUser);
+    tools::HandOverFiles& files = run.files();
     QString error;
     if (!o.caFile.isEmpty() && !QFileInfo::exists(o.caFile))
         return refuseWithInstructions(o, QStringLiteral("cannot read the CA certificate %1: it is not there; "
@@ -335,8 +376,12 @@ int setUpSharedServer(const Options& o)
     adminParams.tlsWhenOfferedLocally = true;
     adminParams.readTimeoutSeconds = adminParams.writeTimeoutSeconds = 300;
     adminParams.password = readSecret("Password of the administrative account: ");
+    if (tools::interruption() != 0)
+        return fail(QStringLiteral("the run was %1; nothing was changed").arg(tools::interruptionText()));
     db::DbError err;
     db::ConnectionPtr admin = db::connectDatabase(adminParams, &err);
+    if (!admin && tools::interruption() != 0)
+        return fail(QStringLiteral("the run was %1; nothing was changed").arg(tools::interruptionText()));
     if (!admin) {
         if (err.kind != db::ErrorKind::NotSecure)
             return fail(QStringLiteral("cannot reach %1 as %2: %3").arg(o.host, o.adminUser, err.message));
@@ -349,6 +394,9 @@ int setUpSharedServer(const Options& o)
         return refuseWithInstructions(o, QStringLiteral("cannot reach %1 as %2: the server has no TLS, or %3: %4")
                                              .arg(o.host, o.adminUser, check, err.message));
     }
+    run.setAdmin(admin.get());
+    if (run.interruptedAfter("connected"))
+        return run.undoAndFail({});
 
     if (!checkRights(admin.get(), o, &error))
         return fail(error);
@@ -360,24 +408,29 @@ int setUpSharedServer(const Options& o)
     if (*accountThere)
         return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
 
-    // From here on, a failure takes away what the run made.
-    db::NewInstallation made{.database = o.database, .account = o.appUser};
+    // From here on, a run that ends before it is done takes away what it made.
     if (db::databaseExists(admin.get(), o.database)) {
-        made.tablesLaidDown = true;
+        run.made().tablesLaidDown = true;
     } else {
         if (!db::createDatabase(admin.get(), o.database, &error))
-            return undoAndFail(admin.get(), made, files, error);
-        made.databaseMade = true;
+            return run.undoAndFail(error);
+        run.made().databaseMade = true;
+        if (run.interruptedAfter("database-made"))
+            return run.undoAndFail({});
     }
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
     const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
     if (!adminPassword)
-        return undoAndFail(admin.get(), made, files, error);
+        return run.undoAndFail(error);
+    if (run.interruptedAfter("tables-laid-down"))
+        return run.undoAndFail({});
     const QString appPassword = db::randomPassword(24);
     if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, {o.appHost},
-                                     &made.hosts))
-        return undoAndFail(admin.get(), made, files, error);
+                                     &run.made()))
+        return run.undoAndFail(error);
+    if (run.interruptedAfter("account-granted"))
+        return run.undoAndFail({});
 
     app::ClientConfiguration config;
     config.databaseServer = serverNameForClients(o);
@@ -388,15 +441,20 @@ int setUpSharedServer(const Options& o)
     // Relative: the client takes it from the folder of its settings file.
     if (!o.caFile.isEmpty()) {
         if (!files.placeCa(o.caFile, &error))
-            return undoAndFail(admin.get(), made, files, error);
+            return run.undoAndFail(error);
         config.databaseCaFile = QString::fromLatin1(kCaFileName);
+        if (run.interruptedAfter("ca-placed"))
+            return run.undoAndFail({});
     }
     if (!files.writeSettings(config, &error))
-        return undoAndFail(admin.get(), made, files, error);
-    std::printf("Client settings for the schools written to %s (it holds the account's password;\n"
-                "hand it over as you would a key).\n",
-                o.configPath.toLocal8Bit().constData());
-    printAdminPassword(*adminPassword);
+        return run.undoAndFail(error);
+    if (run.interruptedAfter("settings-written"))
+        return run.undoAndFail({});
+    tools::RunOutput& out = run.output();
+    out.print(QStringLiteral("Client settings for the schools written to %1 (it holds the account's password;\n"
+                             "hand it over as you would a key).\n")
+                  .arg(o.configPath));
+    out.print(adminPasswordText(*adminPassword));
     // Reached on its own machine, the server's certificate has not been
     // checked for the schools' name: when it has none yet, how to give it one.
     if (db::isLocalServer(adminParams)) {
@@ -405,27 +463,33 @@ int setUpSharedServer(const Options& o)
         const bool serverHasTls =
             sessionValue(admin.get(), QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")) == QLatin1String("YES");
         if (!encrypted && !serverHasTls)
-            std::printf("%s\n", certificateInstructions(serverNameForClients(o),
-                                                        QStringLiteral("Hand ca.pem to the schools with the "
-                                                                       "settings file."))
-                                    .toLocal8Bit()
-                                    .constData());
+            out.print(certificateInstructions(serverNameForClients(o),
+                                              QStringLiteral("Hand ca.pem to the schools with the settings file.")) +
+                      QLatin1Char('\n'));
         else if (!db::isLocalServer(db::ConnectionParams{.host = serverNameForClients(o)}))
-            std::printf("  Reached on its own machine, the server's certificate was not checked for the name\n"
-                        "  %s, which the schools use: it must hold that name.\n\n",
-                        serverNameForClients(o).toLocal8Bit().constData());
+            out.print(QStringLiteral("  Reached on its own machine, the server's certificate was not checked for the "
+                                     "name\n  %1, which the schools use: it must hold that name.\n\n")
+                          .arg(serverNameForClients(o)));
     }
-    printHandOver(o);
-    return 0;
+    out.print(handOverText(o));
+    return run.finish();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // A file-size limit in the administrator's shell then fails the write
-    // (EFBIG), which the run undoes, instead of killing it half-way.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A file-size limit in the administrator's shell, or output into a pipe
+    // that nobody reads, then fails the write (EFBIG, EPIPE), which the run
+    // undoes, instead of killing it half-way; an interrupt ends the run as
+    // a failure does.
+    tools::catchRunSignals();
+    // Where alone the password of "admin" is shown: when it is closed, the
+    // run would make a database nobody can log into (and the first file
+    // opened would take its place).
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1)
+        return fail(QStringLiteral("standard output is closed, so the password of \"admin\" of a new database would "
+                                   "be shown nowhere; nothing was changed"));
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sets up a Tarvix database on the local or a shared server."));
@@ -467,7 +531,9 @@ int main(int argc, char* argv[])
     if (o.host.isEmpty() && o.socket.isEmpty())
         parser.showHelp(2);
     // Spliced into statements: anything more would change what they mean.
-    if (!db::isPlainName(o.database) || !db::isPlainName(o.appUser))
-        return fail(QStringLiteral("database and account names may hold only letters, digits and _"));
+    if (const QString problem = nameProblem(QStringLiteral("database name"), o.database); !problem.isEmpty())
+        return fail(problem);
+    if (const QString problem = nameProblem(QStringLiteral("account name"), o.appUser); !problem.isEmpty())
+        return fail(problem);
     return o.host.isEmpty() ? setUpLocalServer(o) : setUpSharedServer(o);
 }

@@ -5,11 +5,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 namespace app {
 
 void setUpApplication(QApplication& app)
 {
+    // A shell's file-size limit (ulimit -f) would otherwise end the whole
+    // program, without a word, at the first export that passes it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setApplicationName(QStringLiteral("tarvix"));
     const QStringList cjk = {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
                              QStringLiteral("Noto Serif CJK SC")};

@@ -52,10 +52,18 @@ QStringList splitSqlScript(const QString& script)
     return statements;
 }
 
+// Each pattern must match the whole text: "$" alone would also match
+// before a final line break.
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_]{1,64}$)"));
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,64}")));
     return plain.match(name).hasMatch();
+}
+
+bool isPlainHost(const QString& host)
+{
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.%:-]{1,60}")));
+    return plain.match(host).hasMatch();
 }
 
 bool databaseExists(Connection* admin, const QString& name)
@@ -144,14 +152,13 @@ QString accountError(const QString& what, const QString& account, const DbError&
 }  // namespace
 
 bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user, const QString& password,
-                             QString* error, const QStringList& hosts, QStringList* madeHosts)
+                             QString* error, const QStringList& hosts, NewInstallation* made)
 {
-    static const QRegularExpression safePassword(QStringLiteral("^[A-Za-z0-9]{8,64}$"));
-    static const QRegularExpression safeHost(QStringLiteral("^[A-Za-z0-9_.%:-]{1,60}$"));
+    static const QRegularExpression safePassword(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{8,64}")));
     bool plain = isPlainName(database) && isPlainName(user) && safePassword.match(password).hasMatch() &&
                  !hosts.isEmpty();
     for (const QString& host : hosts)
-        plain = plain && safeHost.match(host).hasMatch();
+        plain = plain && isPlainHost(host);
     if (!plain) {
         if (error)
             *error = QStringLiteral("account, host, database or password not plain");
@@ -167,6 +174,25 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
             return false;
         }
         const bool existed = there.readInt(QStringLiteral("n")) > 0;
+        // How the account authenticates now, so that a run that fails can
+        // give it back: the statement that made it, as one that changes it.
+        QString restore;
+        if (existed && made) {
+            restore = runQuery(admin, QStringLiteral("SHOW CREATE USER %1").arg(account)).readText(0);
+            static const QRegularExpression create(QStringLiteral(R"(\ACREATE\s+USER\b)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            if (!create.match(restore).hasMatch()) {
+                if (error)
+                    *error = QStringLiteral("cannot read how the account %1 logs in now (to keep it should the run "
+                                            "fail): %2")
+                                 .arg(account, admin->lastError().message);
+                return false;
+            }
+            restore.replace(create, QStringLiteral("ALTER USER"));
+            // Noted before the change: a change whose answer is lost may
+            // well have been made.
+            made->passwordsChanged.push_back({account, restore});
+        }
         const QString verb = existed ? QStringLiteral("ALTER USER") : QStringLiteral("CREATE USER");
         SqlStatus st = admin->exec(QStringLiteral("%1 %2 IDENTIFIED BY '%3'").arg(verb, account, password));
         if (!st.ok) {
@@ -175,8 +201,8 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
                                       account, st.error, password);
             return false;
         }
-        if (!existed && madeHosts)
-            *madeHosts << host;
+        if (made && !existed)
+            made->hosts << host;
         // On the database name alone: in a grant _ and % match any
         // character, so the plain name would reach other databases too.
         if (!runAll(admin,
@@ -218,6 +244,12 @@ bool removeOnce(Connection* admin, const QString& statement)
 Removal removeInstallation(Connection* admin, const NewInstallation& made)
 {
     Removal r;
+    for (const NewInstallation::ChangedAccount& changed : made.passwordsChanged) {
+        if (removeOnce(admin, changed.restore))
+            r.removed << QStringLiteral("the earlier password of the account %1 given back").arg(changed.account);
+        else
+            r.notRestored << changed.account;
+    }
     for (const QString& host : made.hosts) {
         const QString account = accountName(made.account, host);
         if (removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))

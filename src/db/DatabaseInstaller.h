@@ -14,8 +14,11 @@ namespace db {
 QStringList splitSqlScript(const QString& script);
 
 // Database and account names are spliced into statements that take no
-// bound values, so only letters, digits and _ are accepted.
+// bound values, so only letters, digits and _ are accepted, 1 to 64 of them.
 bool isPlainName(const QString& name);
+// The same for the host (or pattern of hosts) of an account: letters,
+// digits and _ . % : -, 1 to 60 of them.
+bool isPlainHost(const QString& host);
 
 // admin must be a connection with the right to create databases and users.
 bool createDatabase(Connection* admin, const QString& name, QString* error);
@@ -30,14 +33,17 @@ QStringList readRegionList(const QString& path);
 // _ and % (wildcards in a grant) made plain. An administrator whose rights
 // lie on that one database may grant on it, not on the wider pattern.
 QString grantPatternFor(const QString& name);
+struct NewInstallation;
 // Creates (or gives a new password to) an account with SELECT, INSERT,
 // UPDATE and DELETE on the database of that name and no other, for each of
-// hosts (host names or patterns such as 10.0.%); adds to madeHosts those
-// for which the account was made here. No error names the password.
+// hosts (host names or patterns such as 10.0.%). With made, notes there the
+// hosts for which the account was made here, and for those where it was
+// there already how it logged in before (read before it is changed; when
+// that cannot be read, nothing is changed). No error names the password.
 bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user,
                              const QString& password, QString* error,
                              const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")},
-                             QStringList* madeHosts = nullptr);
+                             NewInstallation* made = nullptr);
 // True when an account of that name exists for any host; nothing when the
 // server does not tell.
 std::optional<bool> accountExists(Connection* admin, const QString& user);
@@ -55,12 +61,21 @@ struct NewInstallation {
     bool tablesLaidDown = false;
     QString account;
     QStringList hosts;  // the account was made for each of these hosts
+    // Accounts that were there and that the run gave a new password: the
+    // statement that gives each the way it logged in before.
+    struct ChangedAccount {
+        QString account;  // 'user'@'host'
+        QString restore;  // holds the stored password hash: never shown
+    };
+    std::vector<ChangedAccount> passwordsChanged;
 };
 struct Removal {
-    QStringList removed;  // what was taken away, in words
-    QStringList left;     // what could not be, as the statements that remove it
+    QStringList removed;      // what was taken away or given back, in words
+    QStringList left;         // what could not be, as the statements that remove it
+    QStringList notRestored;  // accounts that keep the password the run gave them
 };
-// Takes it away again after a run that failed part-way.
+// Takes it away again after a run that failed part-way, and gives the
+// accounts it changed their earlier passwords.
 Removal removeInstallation(Connection* admin, const NewInstallation& made);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);

@@ -21,7 +21,8 @@ QString formatSqlDateTime(const QDateTime& value, SqlDateTimeForm form)
 QDateTime parseSqlDateTime(const QString& text)
 {
     static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}):(\d{2})(?:\.\d+)?)?$)"));
+        QRegularExpression::anchoredPattern(
+            QStringLiteral(R"((\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}):(\d{2})(?:\.\d+)?)?)")));
     const auto m = form.match(text.trimmed());
     if (!m.hasMatch())
         return {};
@@ -45,7 +46,8 @@ QString dateText(const QDate& date)
 
 QDate parseDateText(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,4})年(\d{1,2})月(\d{1,2})日$)"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{1,4})年(\d{1,2})月(\d{1,2})日)")));
     const auto m = form.match(text.trimmed());
     if (!m.hasMatch())
         return {};

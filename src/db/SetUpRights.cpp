@@ -29,11 +29,13 @@ std::optional<GrantLine> parseGrantLine(const QString& line)
     // Role grants ("GRANT `role` TO …") have no ON and give nothing by
     // themselves; the active role's own lines follow in MariaDB's answer.
     static const QRegularExpression grant(
-        QStringLiteral(R"(^\s*GRANT\s+(.+?)\s+ON\s+(\S+)\s+TO\s+(.*)$)"),
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*GRANT\s+(.+?)\s+ON\s+(\S+)\s+TO\s+(.*))")),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression onDatabase(QStringLiteral(R"(^(`(?:[^`]|``)+`|[^`.]+)\.\*$)"));
+    static const QRegularExpression onDatabase(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((`(?:[^`]|``)+`|[^`.]+)\.\*)")));
     static const QRegularExpression onAccounts(
-        QStringLiteral(R"(^(`mysql`|mysql)\.(`user`|user)$)"), QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((`mysql`|mysql)\.(`user`|user))")),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression withGrantOption(QStringLiteral(R"(\bWITH\b.*\bGRANT\s+OPTION\b)"),
                                                     QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = grant.match(line);

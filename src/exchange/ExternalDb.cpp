@@ -4,6 +4,7 @@
 #include "exchange/WholeFile.h"
 
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <cmath>
 
 namespace exchange {
@@ -43,7 +44,8 @@ struct Insert {
 std::optional<Insert> parseInsert(const QString& statement)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*insert\s+into\s+\[([^\]]+)\$\]\s*\(([^)]*)\)\s*values\s*\(([^)]*)\)\s*;?\s*$)"),
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            R"(\s*insert\s+into\s+\[([^\]]+)\$\]\s*\(([^)]*)\)\s*values\s*\(([^)]*)\)\s*;?\s*)")),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(statement);
     if (!m.hasMatch())
@@ -68,8 +70,9 @@ std::optional<Insert> parseInsert(const QString& statement)
 
 std::optional<QString> parseSelect(const QString& statement)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*select\s+\*\s+from\s+\[([^\]]+)\$\]\s*;?\s*$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*select\s+\*\s+from\s+\[([^\]]+)\$\]\s*;?\s*)")),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(statement);
     if (!m.hasMatch())
         return std::nullopt;
@@ -198,7 +201,10 @@ ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, const QStrin
         data.setText(0, column, title, last ? last->style : 0);
         last = &data.rows.front().cells.back();
     }
-    if (!writeWhole(path, buildXlsFile(*workbook))) {
+    // The workbook is built beside the path: what stands there stays until
+    // the whole export is in place.
+    auto target = std::make_unique<QSaveFile>(path);
+    if (!openNewFile(*target, false)) {
         if (error)
             *error = ExchangeError::WriteFailed;
         return nullptr;
@@ -208,6 +214,7 @@ ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, const QStrin
     ExternalDbPtr db(new ExternalDb);
     db->exporting_ = true;
     db->path_ = path;
+    db->target_ = std::move(target);
     for (const Sheet& s : workbook->sheets)
         db->nextRow_.push_back(s.usedRowCount());
     db->workbook_ = std::move(workbook);
@@ -273,8 +280,10 @@ bool closeExternalDb(ExternalDbPtr& db)
     if (!db)
         return false;
     bool ok = true;
-    if (db->exporting_)
-        ok = writeWhole(db->path_, buildXlsFile(*db->workbook_));
+    if (db->exporting_) {
+        const QByteArray bytes = buildXlsFile(*db->workbook_);
+        ok = db->target_->write(bytes) == bytes.size() && commitWholeFile(*db->target_, nullptr);
+    }
     db.reset();
     return ok;
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class QSaveFile;
+
 #include "exchange/Templates.h"
 #include "exchange/XlsReader.h"
 
@@ -47,9 +49,11 @@ using ExternalRecordsPtr = std::unique_ptr<ExternalRecords>;
 // A spreadsheet opened for an import: the file at path, checked and read.
 // Nothing when it cannot be read (error says why).
 ExternalDbPtr openExternalDb(const QString& path, ExchangeError* error = nullptr);
-// A spreadsheet opened for an export: the template is written to path at
-// once (replacing a file there), and the rows appended later reach the file
-// when it is closed. Nothing when the template cannot be written.
+// A spreadsheet opened for an export: the template, in a new file beside
+// path, to which rows are appended; closing it puts the whole workbook at
+// path. Until then a file at path stays as it was, and stays so when the
+// export is dropped without being closed. Nothing when no file can be made
+// there.
 ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, ExchangeError* error = nullptr);
 // The same for an export whose titles go past the template's: those of
 // addedTitles that Sheet1's title row lacks are appended to it, in this file
@@ -64,9 +68,9 @@ ExternalDbPtr openExternalDb(const QString& path, TemplateId templ, const QStrin
 bool executeExternalSql(ExternalDb* db, const QString& statement, const QVariantList& values = {});
 
 // Closes the workbook. For an export, writes it to its path: the finished
-// file replaces the template in one step (a temporary file renamed), so the
-// path never holds a half-written workbook. True when that succeeded (always
-// true for an import).
+// file replaces what stood there in one step (the new file renamed), so the
+// path never holds a half-written workbook, and on failure keeps what it
+// held. True when that succeeded (always true for an import).
 bool closeExternalDb(ExternalDbPtr& db);
 
 // "select * from [Sheet1$]": the records below the title row, wholly empty
@@ -116,6 +120,7 @@ private:
     QString lastErrorSubject_;
     int inserted_ = 0;
     std::unique_ptr<Workbook> workbook_;      // export
+    std::unique_ptr<QSaveFile> target_;       // export: the new file beside the path
     std::vector<int> nextRow_;                // export: per sheet
     std::unique_ptr<XlsFile> file_;           // import
 };

@@ -109,13 +109,12 @@ ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringLis
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (feedback.cancelled && feedback.cancelled())
-            return ExportOutcome::Cancelled;  // the path keeps the blank template
+            return ExportOutcome::Cancelled;  // the path keeps what it held
         if (feedback.rowProgress)
             label(texts::exportProgress(static_cast<int>(i) + 1));
         if (!out.appendRow(rows[i])) {
-            const QString detail = out.errorText();
-            out.finish();  // the rows before it stay in the file
-            message(texts::withDetail(texts::kRowFailed, detail), ExportOutcome::RowFailed);
+            // Not finished: the path keeps what it held.
+            message(texts::withDetail(texts::kRowFailed, out.errorText()), ExportOutcome::RowFailed);
             return ExportOutcome::RowFailed;
         }
     }

@@ -7,9 +7,10 @@
 
 #include "exchange/ExternalDb.h"
 
-// One export as every page runs it: the template written to the chosen file,
-// one insert per row naming the export's titles, then the file closed. A page
-// names only its template, its titles and its rows.
+// One export as every page runs it: the template in a new file beside the
+// chosen path, one insert per row naming the export's titles, then the whole
+// file put at the path. An export that fails or stops before that leaves the
+// path as it was. A page names only its template, its titles and its rows.
 namespace exchange {
 
 // The fixed texts of spreadsheet exchange.
@@ -50,15 +51,17 @@ public:
     // title fails the first row.
     SheetExport(const QString& path, TemplateId templ, const QStringList& titles, bool addMissingTitles = false);
 
-    // Writes the template to the path and opens it. False: texts::kRowFailed
-    // with errorText(), as for a row.
+    // Starts the file from the template, beside the path (which is not
+    // changed yet). False: texts::kRowFailed with errorText(), as for a row.
     bool open();
     // One row, its values in the order of the titles. Values of the
     // template's number columns given as text become numbers; all other
     // values are written as given. False: texts::kRowFailed.
     bool appendRow(const QVariantList& values);
     bool appendTexts(const QStringList& values);
-    // Writes the rows appended so far into the file. False: texts::kRowFailed.
+    // Puts the file with the rows appended so far at the path. False (the
+    // path as it was): texts::kRowFailed. An export destroyed unfinished
+    // leaves the path as it was.
     bool finish();
 
     int rowsWritten() const { return rows_; }
@@ -94,8 +97,9 @@ struct ExportFeedback {
 };
 
 // Writes rows (already copied from the page) into a new file from the
-// template, with the standard texts. A cancelled export leaves the blank
-// template at the path and shows nothing.
+// template, with the standard texts, and puts it at the path once every row
+// is in. A failed export says so and a cancelled one shows nothing; either
+// leaves the path as it was.
 ExportOutcome exportRows(const QString& path, TemplateId templ, const QStringList& titles,
                          const std::vector<QVariantList>& rows, const ExportFeedback& feedback,
                          bool addMissingTitles = false);

@@ -1,10 +1,33 @@
 #include "exchange/WholeFile.h"
 
+#include <QMutex>
 #include <QSaveFile>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace exchange {
+
+namespace {
+// The umask belongs to the whole process: two writes that set it at once
+// would each put back what the other set.
+QMutex umaskLock;
+}  // namespace
+
+bool openNewFile(QSaveFile& file, bool privateFromStart)
+{
+    if (!privateFromStart)
+        return file.open(QIODevice::WriteOnly);
+    // Where the file system has no unnamed temporary files, the new file is
+    // a named one beside the path, made with the umask's rights: with
+    // none for others from the moment it exists, nobody else can open it
+    // before its rights are set.
+    const QMutexLocker lock(&umaskLock);
+    const mode_t saved = ::umask(S_IRWXG | S_IRWXO);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    ::umask(saved);
+    return opened;
+}
 
 bool commitWholeFile(QSaveFile& file, QString* reason)
 {
@@ -33,7 +56,7 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes,
             *error = QStringLiteral("cannot write %1: %2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openNewFile(file, permissions.has_value())) {
         why = file.errorString();
         return failed();
     }

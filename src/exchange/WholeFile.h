@@ -11,6 +11,11 @@ class QSaveFile;
 // write that fails must leave what stood at the path and say so.
 namespace exchange {
 
+// Opens file (a new file beside its path) for writing. With
+// privateFromStart, the new file has rights for its owner only from the
+// moment it exists, on every file system, until the caller sets others.
+bool openNewFile(QSaveFile& file, bool privateFromStart);
+
 // Puts what was written to file at its path: every byte flushed and synced,
 // then the new file renamed over the old one. False, with the new file gone
 // and the path as it was, when any step fails; reason says why. QSaveFile's

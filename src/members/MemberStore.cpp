@@ -8,7 +8,7 @@ namespace members {
 
 bool isValidMemberNumber(const QString& number)
 {
-    static const QRegularExpression kForm(QStringLiteral("^[0-9]{17}[0-9Xx]$"));
+    static const QRegularExpression kForm(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{17}[0-9Xx]")));
     return kForm.match(number).hasMatch();
 }
 

@@ -8,7 +8,8 @@ namespace {
 // Reads "123", "123.4", "123.45" (and a leading "-" when allowed) into cents.
 std::optional<Cents> readCents(const QString& text, bool allowNegative)
 {
-    static const QRegularExpression kForm(QStringLiteral("^(-?)([0-9]{1,12})(?:\\.([0-9]{0,2}))?$"));
+    static const QRegularExpression kForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("(-?)([0-9]{1,12})(?:\\.([0-9]{0,2}))?")));
     const QRegularExpressionMatch m = kForm.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;

@@ -57,7 +57,8 @@ RunOutcome deleteFilteredResults(db::Connection* connection, const ResultsPageCo
 
 std::optional<double> parseScoreCell(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)\s*$)"));
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*[+-]?(\d+(\.\d*)?|\.\d+)\s*)")));
     if (!decimal.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -69,7 +70,7 @@ std::optional<double> parseScoreCell(const QString& text)
 
 std::optional<int> parseWholeCell(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*[+-]?\d+\s*)")));
     if (!whole.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -54,14 +54,13 @@ void runExport(app::WorkerContext& ctx, const RawScoreExportJob& job)
         return;
     }
     // A grid without a score layout has no statement for its rows: the
-    // template is written and the first row fails.
+    // first row fails, and the export with it (the path as it was).
     exchange::SheetExport out(job.path, exchange::TemplateId::RawScoresExport, rawScoreExportTitles(0));
     if (!out.open()) {
         ctx.message(exchange::texts::withDetail(exchange::texts::kRowFailed, out.errorText()), ui::MessageKind::Error);
         return;
     }
     ctx.progress(exchange::texts::exportProgress(1));
-    out.finish();
     ctx.message(exchange::texts::kRowFailed, ui::MessageKind::Error);
 }
 

@@ -9,7 +9,8 @@ namespace setup {
 namespace {
 std::optional<double> parsePercent(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[ ]*([0-9]+(\\.[0-9]*)?|\\.[0-9]+)[ ]*$"));
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[ ]*([0-9]+(\\.[0-9]*)?|\\.[0-9]+)[ ]*")));
     if (!number.match(text).hasMatch())
         return std::nullopt;
     const double v = text.trimmed().toDouble();

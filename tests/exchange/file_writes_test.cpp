@@ -1,9 +1,12 @@
 // Files the exchange writes (a spreadsheet template, an exported workbook,
 // the local Access file) reach their path whole or not at all: a write that
 // runs out of room says so, leaves what stood at the path byte for byte and
-// no stray file, and the same write succeeds once there is room.
+// no stray file, and the same write succeeds once there is room. A file that
+// holds a secret has no rights for others from the moment it exists.
+#include "app/ClientConfiguration.h"
 #include "exchange/AccessDatabase.h"
 #include "exchange/ExternalDb.h"
+#include "exchange/WholeFile.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
@@ -11,10 +14,53 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace exchange;
 using testdb::FileSizeLimit;
 using testdb::fileBytes;
+
+// A file system without unnamed temporary files, for this process: while
+// watched is set, opening an unnamed file fails as such a file system
+// refuses it, and the rights of every file made under the folder are noted
+// the moment it exists. The library opens files through open64, which this
+// definition stands in for.
+namespace without_unnamed {
+QByteArray watched;
+int unnamedRefused = 0;
+QList<std::pair<QByteArray, mode_t>> made;  // path, rights as made
+}  // namespace without_unnamed
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    using Open = int (*)(const char*, int, ...);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    using namespace without_unnamed;
+    // The folder itself (where an unnamed file is opened) or a file in it.
+    const QByteArray opened(path);
+    const bool inWatched = !watched.isEmpty() && (opened == watched || opened.startsWith(watched + '/'));
+    if (inWatched && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++unnamedRefused;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = next(path, flags, mode);
+    struct stat st {};
+    if (inWatched && fd >= 0 && (flags & O_CREAT) && fstat(fd, &st) == 0)
+        made.append({QByteArray(path), st.st_mode & 07777});
+    return fd;
+}
 
 namespace {
 
@@ -75,7 +121,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("out.file"));
 
         // The limit holds while the file is written: for an export, once
-        // its rows are in (opening it writes the template first).
+        // its rows are in.
         const auto write = [&](const QString& to, int room) {
             const auto limit = [&]() -> FileSizeLimit* {
                 return room == kNoLimit ? nullptr : new FileSizeLimit(static_cast<rlim_t>(room));
@@ -102,12 +148,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size());
         }
         QVERIFY(!write(path, room));
-        const QByteArray after = fileBytes(path);
-        if (kind.endsWith(QLatin1String("export")))
-            // Opening the export put the template there, whole.
-            QCOMPARE(after, templateBytes());
-        else
-            QCOMPARE(after, earlier);
+        QCOMPARE(fileBytes(path), earlier);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.file")});
 
         QVERIFY(write(path, kNoLimit));
@@ -115,15 +156,67 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.file")});
     }
 
+    // A file that holds a secret (the settings with the database password,
+    // which the program and the set-up tool write) is never readable by
+    // others, also where the new file must be a named one: from the moment
+    // it exists it has rights for its owner alone, whatever the umask.
+    void privateFileHasNoRightsForOthersFromItsStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("settings file, new") << QStringLiteral("settings") << false;
+        QTest::newRow("settings file over an earlier one") << QStringLiteral("settings") << true;
+        QTest::newRow("file for its owner only, new") << QStringLiteral("owner only") << false;
+    }
+    void privateFileHasNoRightsForOthersFromItsStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, earlierFile);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("tarvix.ini"));
+        if (earlierFile) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[database]\n") > 0);
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
+        app::ClientConfiguration config;
+        config.databaseServer = QStringLiteral("127.0.0.1");
+        config.databaseAccount = QStringLiteral("tarvix_app");
+        config.databasePassword = QStringLiteral("Secret0123456789Secret01");
+        config.databaseName = QStringLiteral("tarvix");
+
+        const mode_t umaskBefore = ::umask(S_IWGRP | S_IWOTH);
+        without_unnamed::watched = QFile::encodeName(dir.path());
+        without_unnamed::unnamedRefused = 0;
+        without_unnamed::made.clear();
+        QString error;
+        const bool written =
+            kind == QLatin1String("settings")
+                ? app::saveClientConfiguration(config, path, &error)
+                : exchange::writeWholeFile(path, "secret", QFile::ReadOwner | QFile::WriteOwner, &error);
+        without_unnamed::watched.clear();
+        const mode_t umaskDuring = ::umask(umaskBefore);
+        QVERIFY2(written, qPrintable(error));
+
+        // The unnamed way was tried and refused, and the file came through
+        // a named one instead.
+        QVERIFY(without_unnamed::unnamedRefused > 0);
+        QVERIFY(!without_unnamed::made.isEmpty());
+        for (const auto& [made, rights] : std::as_const(without_unnamed::made))
+            QVERIFY2((rights & (S_IRWXG | S_IRWXO)) == 0,
+                     qPrintable(QStringLiteral("%1 made with rights %2").arg(QFile::decodeName(made)).arg(rights, 0, 8)));
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(fileBytes(path).contains(kind == QLatin1String("settings") ? "Secret0123456789Secret01" : "secret"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tarvix.ini")});
+        // The process's umask is as it was during and after the write.
+        QCOMPARE(umaskDuring, mode_t(S_IWGRP | S_IWOTH));
+    }
+
 private:
     static constexpr int kNoLimit = -2;
 
-    static QByteArray templateBytes()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("template.xls"));
-        return writeTemplate(path) ? fileBytes(path) : QByteArray();
-    }
 };
 
 QTEST_GUILESS_MAIN(FileWritesTest)

@@ -407,22 +407,33 @@ private slots:
         QCOMPARE(db->insertedRows(), kMaxRows - 1);
     }
 
-    void templateFirstThenWholeFileAtClose()
+    void earlierFileStaysUntilTheWholeExportIsInPlace()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("报名.xls"));
-        QVERIFY(biff::writeFile(path, "an older file the user chose to replace"));
+        const QByteArray older = "an older file the user chose to replace";
+        QVERIFY(biff::writeFile(path, older));
+        // Dropped without being closed (a failed or stopped export): the
+        // older file as it was, and nothing beside it.
+        {
+            ExternalDbPtr db = openExternalDb(path, TemplateId::EntriesExport);
+            QVERIFY(db);
+            QVERIFY(executeExternalSql(db.get(), insertStatement({QStringLiteral("序号")}), {1}));
+        }
+        QCOMPARE(fileBytes(path), older);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("报名.xls")});
+
         ExternalDbPtr db = openExternalDb(path, TemplateId::EntriesExport);
         QVERIFY(db);
-        // Replaced by the template at once; rows reach the file at close.
-        QCOMPARE(fileBytes(path), templateBytes(TemplateId::EntriesExport));
+        QCOMPARE(fileBytes(path), older);
         QVERIFY(executeExternalSql(db.get(), insertStatement({QStringLiteral("序号")}), {1}));
-        QCOMPARE(fileBytes(path), templateBytes(TemplateId::EntriesExport));
+        QCOMPARE(fileBytes(path), older);
+        // The whole workbook replaces it at close.
         QVERIFY(closeExternalDb(db));
         QVERIFY(!db);
         ExternalDbPtr in = openExternalDb(path);
         QCOMPARE(queryExternal(in.get(), selectStatement())->recordCount(), 1);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("报名.xls")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("报名.xls")});
     }
 
     void failedWritesLeaveNoPartialFile()
@@ -447,7 +458,7 @@ private slots:
         ExternalDbPtr db = openExternalDb(path, TemplateId::ResultsExport);
         QVERIFY(db);
         QVERIFY(executeExternalSql(db.get(), insertStatement({QStringLiteral("序号")}), {1}));
-        QVERIFY(QFile::remove(path));
+        QVERIFY(!QFile::exists(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("成绩.xls")));
         QVERIFY(!closeExternalDb(db));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
@@ -479,8 +490,12 @@ private slots:
             ExternalDbPtr in = openExternalDb(path);
             QCOMPARE(queryExternal(in.get(), selectStatement())->recordCount(), 0);
         }
+        // The file of the export before, which a failed or stopped export
+        // over it leaves byte for byte.
+        const QByteArray earlier = fileBytes(path);
+        QVERIFY(!earlier.isEmpty());
         {
-            // Row 2 cannot be written: the label stops at it, row 1 stays in the file.
+            // Row 2 cannot be written: the label stops at it, the export fails.
             std::vector<QVariantList> bad = rows;
             bad[1][1] = QString(kMaxTextLength + 1, QLatin1Char('z'));
             Feedback fb;
@@ -488,22 +503,20 @@ private slots:
             QCOMPARE(fb.labels.last(), QStringLiteral("正在导入,请等待,已导出2条!"));
             QCOMPARE(fb.messages, QStringList{texts::withDetail(texts::kRowFailed, errorDetail(ExchangeError::TextTooLong))});
             QCOMPARE(fb.outcomes, QList<ExportOutcome>{ExportOutcome::RowFailed});
-            ExternalDbPtr in = openExternalDb(path);
-            ExternalRecordsPtr r = queryExternal(in.get(), selectStatement());
-            QCOMPARE(r->recordCount(), 1);
-            firstRecord(r.get());
-            QCOMPARE(readExternalField(r.get(), QStringLiteral("姓名")), QStringLiteral("甲"));
+            QCOMPARE(fileBytes(path), earlier);
         }
         {
-            // Cancelled (the program closing): the blank template and no message.
+            // Cancelled (the program closing): no message.
             Feedback fb;
             ExportFeedback f = fb.make(true);
             int asked = 0;
             f.cancelled = [&asked] { return ++asked > 1; };
             QCOMPARE(exportRows(path, TemplateId::RollCallExport, titles, rows, f), ExportOutcome::Cancelled);
             QVERIFY(fb.messages.isEmpty());
-            QCOMPARE(fileBytes(path), templateBytes(TemplateId::RollCallExport));
+            QCOMPARE(fileBytes(path), earlier);
         }
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("texts.xls*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("texts.xls")});
     }
 
     void numberColumnsFromText()

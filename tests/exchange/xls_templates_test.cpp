@@ -113,12 +113,11 @@ private slots:
         QCOMPARE(templateTitles(id), titles);
         QCOMPARE(templateNumberColumns(id), numbers);
 
-        // The blank template as an export writes it, before any row.
+        // The blank template as an export without rows writes it.
         const QString blank = dir_.filePath(name + QStringLiteral("-blank.xls"));
         {
             ExternalDbPtr db = openExternalDb(blank, id);
             QVERIFY(db);
-            QCOMPARE(fileBytes(blank), templateBytes(id));
             QVERIFY(closeExternalDb(db));
         }
         QCOMPARE(fileBytes(blank), templateBytes(id));

@@ -401,6 +401,7 @@ private slots:
         QTest::newRow("age 101") << born(year - 101) << "会员号（身份证号）输入有误！";
         QTest::newRow("lower-case x") << born(2010).left(17) + "x" << "";
         QTest::newRow("x inside") << "32010x" + born(2010).mid(6) << "会员号（身份证号）输入有误！";
+        QTest::newRow("line break after it") << born(2010) + "\n" << "会员号（身份证号）输入有误！";
         QTest::newRow("Chinese") << "三二零一零二" + born(2010).mid(6, 12) << "会员号（身份证号）输入有误！";
         QTest::newRow("recorded") << kM1 << "此会员号已存在！";
     }

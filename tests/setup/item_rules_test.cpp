@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("ratio not a number") << QStringList{"jjbl2=abc"} << int(V::WrongRules) << int(B::Ratio2);
         QTest::newRow("ratio past 100") << QStringList{"jjbl3=101"} << int(V::WrongRules) << int(B::Ratio3);
         QTest::newRow("ratio infinite") << QStringList{"jjbl1=inf"} << int(V::WrongRules) << int(B::Ratio1);
+        QTest::newRow("ratio with a line break after it")
+            << QStringList{"jjbl1=12\n"} << int(V::WrongRules) << int(B::Ratio1);
         QTest::newRow("half a member") << QStringList{"team=Y", "boytt=1.5"} << int(V::WrongRules) << int(B::BoysTeam);
         QTest::newRow("negative size") << QStringList{"team=Y", "girltt=-1"} << int(V::WrongRules) << int(B::GirlsTeam);
         QTest::newRow("team without size") << QStringList{"team=Y", "hhtt="} << int(V::WrongRules) << int(B::MixedTeam);

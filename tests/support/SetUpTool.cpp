@@ -3,33 +3,105 @@
 #include "app/ClientConfiguration.h"
 #include "db/Database.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace testdb {
 
+namespace {
+
+// True when the process is stopped (the state letter of its stat line,
+// after the command's closing parenthesis, is T).
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'T';
+}
+
+}  // namespace
+
 SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input, const QString& workingFolder,
-                          std::optional<qint64> roomInFiles)
+                          std::optional<qint64> roomInFiles, const SetUpToolEnd& end)
 {
     QProcess tool;
     if (!workingFolder.isEmpty())
         tool.setWorkingDirectory(workingFolder);
-    if (roomInFiles) {
-        const rlim_t room = static_cast<rlim_t>(*roomInFiles);
-        // In the child before the tool starts. The signal is set whatever
-        // this program or the one that started it does with it: a signal
-        // ignored here would stay ignored in the tool.
-        tool.setChildProcessModifier([room] {
-            std::signal(SIGXFSZ, SIG_DFL);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!end.stopAfter.isEmpty())
+        environment.insert(QStringLiteral("TARVIX_INITDB_STOP_AFTER"), end.stopAfter);
+    tool.setProcessEnvironment(environment);
+    const rlim_t room = roomInFiles ? static_cast<rlim_t>(*roomInFiles) : RLIM_INFINITY;
+    const SetUpToolEnd::Output output = end.output;
+    const QByteArray outputFile = QFile::encodeName(end.outputFile);
+    // In the child before the tool starts, after its standard channels are
+    // set up. The signals are set whatever this program or the one that
+    // started it does with them: one ignored here would stay ignored in the
+    // tool.
+    tool.setChildProcessModifier([room, output, outputFile] {
+        sigset_t unblocked;
+        sigemptyset(&unblocked);
+        for (const int signal : {SIGXFSZ, SIGPIPE, SIGINT, SIGHUP, SIGTERM}) {
+            std::signal(signal, SIG_DFL);
+            sigaddset(&unblocked, signal);
+        }
+        sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+        if (room != RLIM_INFINITY) {
             const rlimit limit{room, room};
             setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    }
+        }
+        int to = -1;
+        switch (output) {
+        case SetUpToolEnd::Output::Captured:
+            return;
+        case SetUpToolEnd::Output::FullDisk:
+            to = ::open("/dev/full", O_WRONLY);
+            break;
+        case SetUpToolEnd::Output::ClosedPipe: {
+            int ends[2];
+            if (::pipe(ends) != 0)
+                return;
+            ::close(ends[0]);
+            to = ends[1];
+            break;
+        }
+        case SetUpToolEnd::Output::AppendedToFile:
+            to = ::open(outputFile.constData(), O_WRONLY | O_APPEND);
+            break;
+        }
+        if (to >= 0) {
+            ::dup2(to, STDOUT_FILENO);
+            ::close(to);
+        }
+    });
     tool.start(qEnvironmentVariable("TARVIX_BINARY_DIR") + QStringLiteral("/tools/tarvix-initdb"), arguments);
     tool.write(input);
     tool.closeWriteChannel();
     SetUpToolRun r;
+    if (!end.stopAfter.isEmpty() && tool.waitForStarted()) {
+        const qint64 pid = tool.processId();
+        QElapsedTimer waited;
+        waited.start();
+        while (tool.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+            if (isStopped(pid)) {
+                r.stopped = true;
+                if (end.whileStopped)
+                    end.whileStopped(pid);
+                ::kill(static_cast<pid_t>(pid), SIGCONT);
+                break;
+            }
+            tool.waitForFinished(10);
+        }
+    }
     const bool ended = tool.waitForFinished(120000);
     r.out = QString::fromLocal8Bit(tool.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(tool.readAllStandardError());

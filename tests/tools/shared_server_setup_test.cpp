@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -44,6 +45,7 @@ enum Cause {
     // those of the narrower alone and refuses CREATE DATABASE.
     RightsSplitOverTwoPatterns,
     BackslashInAccountName,
+    LineBreakAfterHosts,
     // Files may not grow past a size, as on a disk that fills up.
     FilesLimited,
     // As that, the same CA certificate beside the settings already.
@@ -77,7 +79,8 @@ class SharedServerSetupTest : public QObject {
     // workingFolder when one is given. With roomInFiles, no file it writes
     // may grow past that many bytes, as on a disk that fills up.
     ToolRun runTool(const QString& host, const QStringList& more, const QString& workingFolder = {},
-                    unsigned port = 0, std::optional<qint64> roomInFiles = std::nullopt)
+                    unsigned port = 0, std::optional<qint64> roomInFiles = std::nullopt,
+                    const testdb::SetUpToolEnd& end = {})
     {
         const QString portText = port != 0 ? QString::number(port) : qEnvironmentVariable("TARVIX_TEST_PORT");
         const QStringList arguments = QStringList{QStringLiteral("--host"), host, QStringLiteral("--port"), portText,
@@ -86,13 +89,14 @@ class SharedServerSetupTest : public QObject {
                                                   QStringLiteral("--app-host"), QStringLiteral("127.0.0.1")} +
                                       more;
         // The administrator's password goes in on standard input, as typed.
-        return testdb::runSetUpTool(arguments, adminPassword_.toUtf8() + '\n', workingFolder, roomInFiles);
+        return testdb::runSetUpTool(arguments, adminPassword_.toUtf8() + '\n', workingFolder, roomInFiles, end);
     }
 
     void dropEverything()
     {
         owner_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kDatabase));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kAppUser));
+        owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1\n'").arg(kAppUser));
     }
 
     // The administrator's accounts (TCP and socket) on the server of owner,
@@ -364,6 +368,11 @@ private slots:
             << int(BackslashInAccountName) << -1 << false
             << QStringLiteral("database and account names may hold only letters, digits and _")
             << QStringLiteral("DROP") << false;
+        QTest::newRow("line break after the hosts of --app-host")
+            << int(LineBreakAfterHosts) << -1 << false
+            << QStringLiteral("the hosts \"127.0.0.1\\n\" of --app-host are refused: it holds other characters than "
+                              "letters, digits and _ . % : -")
+            << QStringLiteral("DROP") << false;
         QTest::newRow("no room for the CA certificate after the database was laid down")
             << int(FilesLimited) << 0 << false << removedOnServer + QStringLiteral("the database t_shared_setup, the folder ")
             << QString() << false;
@@ -431,6 +440,9 @@ private slots:
         case BackslashInAccountName:
             wrongName = QStringList{QStringLiteral("--app-user"), QStringLiteral("ab\\")};
             break;
+        case LineBreakAfterHosts:
+            wrongName = QStringList{QStringLiteral("--app-host"), QStringLiteral("127.0.0.1\n")};
+            break;
         case FilesLimitedCaThere:
         case FilesLimitedOverEarlierSettings:
             QVERIFY(QDir().mkpath(QFileInfo(configPath).absolutePath()));
@@ -483,11 +495,79 @@ private slots:
             QVERIFY(grantUsualAdministrator(owner_.get()));
             break;
         case BackslashInAccountName:
+        case LineBreakAfterHosts:
         case FilesLimited:
         case FilesLimitedCaThere:
         case FilesLimitedOverEarlierSettings:
             break;
         }
+        const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+    }
+
+    // A run interrupted at any step (Ctrl-C, a terminal that goes away, a
+    // shutdown), or whose output cannot be written (where alone the password
+    // of "admin" is shown), is undone as a failed one: nothing is left, the
+    // message says why, and the same command then succeeds. The signals keep
+    // their default action, as a user's shell leaves them.
+    void interruptedOrLostOutputRunIsUndone_data()
+    {
+        using Output = testdb::SetUpToolEnd::Output;
+        QTest::addColumn<QString>("stopAfter");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("output");
+        QTest::addColumn<QString>("said");
+        const QString made = QStringLiteral("everything this run made is removed again (");
+        QTest::newRow("SIGINT once connected")
+            << "connected" << int(SIGINT) << int(Output::Captured)
+            << QStringLiteral("interrupted (SIGINT)\ntarvix-initdb: the run had made nothing yet");
+        QTest::newRow("SIGINT after the database was made")
+            << "database-made" << int(SIGINT) << int(Output::Captured)
+            << made + QStringLiteral("the database t_shared_setup)");
+        QTest::newRow("SIGHUP after the tables were laid down")
+            << "tables-laid-down" << int(SIGHUP) << int(Output::Captured)
+            << QStringLiteral("interrupted (SIGHUP: the terminal went away)");
+        QTest::newRow("SIGTERM after the account was made")
+            << "account-granted" << int(SIGTERM) << int(Output::Captured)
+            << made + QStringLiteral("the account 't_shared_app'@'127.0.0.1', the database t_shared_setup)");
+        QTest::newRow("SIGINT after the CA certificate was placed")
+            << "ca-placed" << int(SIGINT) << int(Output::Captured) << QStringLiteral("/handover/ca.pem");
+        QTest::newRow("SIGHUP after the settings were written")
+            << "settings-written" << int(SIGHUP) << int(Output::Captured) << QStringLiteral("/handover/school.ini");
+        QTest::newRow("output to a full disk")
+            << QString() << 0 << int(Output::FullDisk)
+            << QStringLiteral("cannot write to standard output: No space left on device");
+        QTest::newRow("output into a pipe nobody reads")
+            << QString() << 0 << int(Output::ClosedPipe) << QStringLiteral("cannot write to standard output: Broken pipe");
+    }
+    void interruptedOrLostOutputRunIsUndone()
+    {
+        QFETCH(QString, stopAfter);
+        QFETCH(int, signal);
+        QFETCH(int, output);
+        QFETCH(QString, said);
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa(),
+                                  QStringLiteral("--regions"), regionsFile()};
+        testdb::SetUpToolEnd end;
+        end.output = testdb::SetUpToolEnd::Output(output);
+        end.stopAfter = stopAfter;
+        end.whileStopped = [signal](qint64 pid) { ::kill(static_cast<pid_t>(pid), signal); };
+
+        const ToolRun failed = runTool(QStringLiteral("127.0.0.2"), command, {}, 0, std::nullopt, end);
+        QCOMPARE(failed.stopped, !stopAfter.isEmpty());
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(said), qPrintable(failed.err));
+        QCOMPARE(failed.err.contains(QStringLiteral("the run was interrupted")), signal != 0);
+        QVERIFY(!failed.out.contains(QStringLiteral("password:")));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QVERIFY(!appAccountThere());
+        QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));

@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+
+#include "db/DatabaseInstaller.h"
+#include "HandOverFiles.h"
+#include "RunOutput.h"
+
+// One run of the set-up tool: what it made and changed so far, on the
+// server and in files, and its output. However the run ends before it is
+// done (a step that fails, an interrupt, output that cannot be written), it
+// ends through undoAndFail: what it made is taken away, what it changed is
+// put back, and what cannot be is named.
+namespace tools {
+
+class SetUpRun {
+public:
+    SetUpRun(const QString& settingsPath, const QString& database, const QString& account);
+
+    // The administrative connection, once there is one: what the run does
+    // on the server is undone through it.
+    void setAdmin(db::Connection* admin) { admin_ = admin; }
+
+    db::NewInstallation& made() { return made_; }
+    HandOverFiles& files() { return files_; }
+    RunOutput& output() { return output_; }
+
+    // After each step: true when the run was interrupted, and must end
+    // through undoAndFail. (The tests may stop the tool here.)
+    bool interruptedAfter(const char* step);
+
+    // Says why the run failed (or that it was interrupted; why may then be
+    // empty), undoes it and says what became of what it made. Returns the
+    // tool's exit code.
+    int undoAndFail(const QString& why);
+
+    // The last step: every byte of the output out. 0 when it is; otherwise
+    // the run is undone.
+    int finish();
+
+private:
+    db::Connection* admin_ = nullptr;
+    db::NewInstallation made_;
+    HandOverFiles files_;
+    RunOutput output_;
+};
+
+// Writes "tarvix-initdb: what" to standard error; returns 1.
+int fail(const QString& what);
+
+}  // namespace tools
