@@ -1,23 +1,14 @@
 #include "admin/CheckedWrite.h"
 
+#include "db/OutcomeTransaction.h"
+
 namespace admin {
 
 CheckedWrite writeOverReadRow(db::Connection* connection,
                               const std::function<CheckedOutcome(db::DbError* error)>& work)
 {
-    CheckedWrite result;
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        result = {};
-        result.outcome = work(&result.error);
-        return result.outcome == CheckedOutcome::Written;
-    });
-    if (result.outcome == CheckedOutcome::Written && !tx.committed) {  // the commit itself failed
-        result.outcome = CheckedOutcome::Failed;
-        result.error = tx.error;
-    }
-    if (result.outcome == CheckedOutcome::Failed && !result.error.isSet())
-        result.error = tx.error;
-    return result;
+    const auto run = db::runForOutcome(connection, CheckedOutcome::Written, CheckedOutcome::Failed, work);
+    return {run.outcome, run.error};
 }
 
 CheckedOutcome outcomeOfWrite(const db::SqlStatus& status, db::DbError* error)

@@ -1,6 +1,7 @@
 #include "admin/OwnUnitStore.h"
 
 #include "db/Codes.h"
+#include "db/OutcomeTransaction.h"
 
 namespace admin::ownunit {
 
@@ -82,25 +83,18 @@ VenueRead readVenue(db::Connection* connection, const QString& category, const Q
 OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& read,
                                   const HostUnitContacts& u, const std::optional<VenueChange>& venue)
 {
-    OwnHostSaveResult result;
-    auto failed = [&](const db::DbError& error) {
-        result.outcome = OwnHostSave::Failed;
-        result.error = error;
-        return false;
-    };
-    auto changed = [&] {
-        result.outcome = OwnHostSave::Changed;
-        return false;
-    };
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        result = {};
+    const auto run = db::runForOutcome(connection, OwnHostSave::Saved, OwnHostSave::Failed, [&](db::DbError* error) {
+        auto failed = [&](const db::DbError& why) {
+            *error = why;
+            return OwnHostSave::Failed;
+        };
         // Both rows are locked and compared before anything is written.
         db::ResultSet unit = connection->query(
             QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=? for update"), {hostUnit});
         if (!unit.isValid())
             return failed(unit.error());
         if (unit.rowCount() == 0 || !sameContacts(unit, read))
-            return changed();
+            return OwnHostSave::Changed;
         // The venue row is locked before the forms are counted, so the count
         // and the withdrawal see the same registrations.
         db::ResultSet row;
@@ -111,17 +105,15 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
             if (!row.isValid())
                 return failed(row.error());
             if (row.rowCount() == 0 || !sameVenue(venueOfRow(row), venue->read))
-                return changed();
+                return OwnHostSave::Changed;
         }
         db::SqlStatus st = connection->exec(
             QStringLiteral("update zvk_dddw set dwdz=?, xxfz=?, xxdh=?, jsfz=?, jsdh=?, xxjj=? where dwmc=?"),
             {u.address, u.unitHead, u.unitPhone, u.competitionHead, u.competitionPhone, u.profile, hostUnit});
         if (!st.ok || st.rows == 0)
             return failed(st.error);
-        if (!venue) {
-            result.outcome = OwnHostSave::Saved;
-            return true;
-        }
+        if (!venue)
+            return OwnHostSave::Saved;
         // A forced venue is always held, whatever the radios say.
         const QString participation =
             row.readText(QStringLiteral("qzcs")) == db::YesNoFlag::Yes ? db::YesNoFlag::Yes : venue->participation;
@@ -130,10 +122,8 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
                 QStringLiteral("select count(*) as n from zvk_bmxxb where dddw=? and mxlb=?"), {hostUnit, venue->category});
             if (!forms.isValid())
                 return failed(forms.error());
-            if (forms.readInt(QStringLiteral("n")) > 0) {
-                result.outcome = OwnHostSave::HasRegistrations;
-                return false;
-            }
+            if (forms.readInt(QStringLiteral("n")) > 0)
+                return OwnHostSave::HasRegistrations;
         }
         st = connection->exec(QStringLiteral("update zvk_mxjsdw set jsgg=?, sfcy=?, jsrq=?, jsbmjz=?, xxcjlr='' "
                                              "where mxlb=? and dddw=?"),
@@ -141,16 +131,9 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
                                dateTimeValue(venue->deadlineAt), venue->category, hostUnit});
         if (!st.ok || st.rows == 0)
             return failed(st.error);
-        result.outcome = OwnHostSave::Saved;
-        return true;
+        return OwnHostSave::Saved;
     });
-    if (!tx.committed && result.outcome == OwnHostSave::Saved) {  // the commit itself failed
-        result.outcome = OwnHostSave::Failed;
-        result.error = tx.error;
-    }
-    if (result.outcome == OwnHostSave::Failed && !result.error.isSet())
-        result.error = tx.error;
-    return result;
+    return {run.outcome, run.error};
 }
 
 std::optional<EntrantVenue> readEntrantVenue(db::Connection* connection, const QString& account,

@@ -1,6 +1,7 @@
 #include "checkin/CheckInConfirm.h"
 
 #include "db/Codes.h"
+#include "db/OutcomeTransaction.h"
 
 namespace checkin {
 
@@ -31,38 +32,31 @@ ConfirmResult confirmCheckInForm(db::Connection* connection, const QString& acco
                                  const registration::EntryFormRecord& typed, const QString& flag)
 {
     ConfirmResult result;
-    auto failed = [&](const db::DbError& error) {
-        result.outcome = Confirm::Failed;
-        result.error = error;
-        return false;
-    };
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+    const auto run = db::runForOutcome(connection, Confirm::Saved, Confirm::Failed, [&](db::DbError* error) {
         result = {};
+        auto failed = [&](const db::DbError& why) {
+            *error = why;
+            return Confirm::Failed;
+        };
         db::ResultSet row = lockForm(connection, account, category, venue, true);
         if (!row.isValid())
             return failed(row.error());
-        if (row.rowCount() == 0) {
-            result.outcome = Confirm::OutOfReach;
-            return false;
-        }
+        if (row.rowCount() == 0)
+            return Confirm::OutOfReach;
         const registration::EntryFormRecord stored = registration::entryFormFromRow(row);
         QStringList sets;
         QVariantList values;
         for (const registration::FormColumn& column : registration::editedFormColumns()) {
             if (column.name == QLatin1String("dddw") || column.value(typed) == column.value(shown))
                 continue;
-            if (column.value(stored) != column.value(shown)) {
-                result.outcome = Confirm::ChangedElsewhere;
-                return false;
-            }
+            if (column.value(stored) != column.value(shown))
+                return Confirm::ChangedElsewhere;
             sets << column.name + QStringLiteral("=?");
             values << column.value(typed);
         }
         if (shownFlag(flag) != shownFlag(shown.checkInFlag)) {
-            if (shownFlag(stored.checkInFlag) != shownFlag(shown.checkInFlag)) {
-                result.outcome = Confirm::ChangedElsewhere;
-                return false;
-            }
+            if (shownFlag(stored.checkInFlag) != shownFlag(shown.checkInFlag))
+                return Confirm::ChangedElsewhere;
             sets << QStringLiteral("user5=?");
             values << shownFlag(flag);
         }
@@ -78,15 +72,10 @@ ConfirmResult confirmCheckInForm(db::Connection* connection, const QString& acco
         if (!after.isValid() || after.rowCount() == 0)
             return failed(after.error());
         result.stored = registration::entryFormFromRow(after);
-        result.outcome = Confirm::Saved;
-        return true;
+        return Confirm::Saved;
     });
-    if (result.outcome == Confirm::Saved && !tx.committed) {  // the commit itself failed
-        result.outcome = Confirm::Failed;
-        result.error = tx.error;
-    }
-    if (result.outcome == Confirm::Failed && !result.error.isSet())
-        result.error = tx.error;
+    result.outcome = run.outcome;
+    result.error = run.error;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "members/FeeSettingsStore.h"
 
+#include "db/OutcomeTransaction.h"
+
 #include <functional>
 
 namespace members {
@@ -36,28 +38,28 @@ bool sameAsShown(const FeeStandard& a, const FeeStandard& b)
     return a.nature == b.nature && a.type == b.type && a.fee == b.fee && a.ages == b.ages;
 }
 
+// Runs work in one transaction, which commits only when it returns Done. A
+// failure's error is the transaction's: the last statement's.
+SeenRowWrite runSeenRowWrite(db::Connection* connection, const std::function<SeenRowOutcome()>& work)
+{
+    const auto run = db::runForOutcome(connection, SeenRowOutcome::Done, SeenRowOutcome::Failed,
+                                       [&](db::DbError*) { return work(); });
+    return {run.outcome, run.error};
+}
+
 // Runs write over the standard seen once its row is locked and found as seen.
 SeenRowWrite overSeenStandard(db::Connection* connection, const FeeStandard& seen, const std::function<bool()>& write)
 {
-    bool changed = false;
-    const db::TransactionResult done = db::runInTransaction(connection, [&] {
-        changed = false;
+    return runSeenRowWrite(connection, [&] {
         db::ResultSet r = connection->query(
             QStringLiteral("select hyxz, hylx, hfbz, bztj from zvk_hysfbz where hyxz=? and hylx=? for update"),
             {seen.nature, seen.type});
         if (!r.isValid())
-            return false;
-        if (r.atEnd() || !sameAsShown(standardOf(r), seen)) {
-            changed = true;
-            return false;
-        }
-        return write();
+            return SeenRowOutcome::Failed;
+        if (r.atEnd() || !sameAsShown(standardOf(r), seen))
+            return SeenRowOutcome::Changed;
+        return write() ? SeenRowOutcome::Done : SeenRowOutcome::Failed;
     });
-    if (done.committed)
-        return {SeenRowOutcome::Done, {}};
-    if (changed)
-        return {SeenRowOutcome::Changed, {}};
-    return {SeenRowOutcome::Failed, done.error};
 }
 }  // namespace
 
@@ -177,68 +179,52 @@ std::optional<std::vector<StoredCompetitionFee>> loadCategoryFees(db::Connection
 SeenRowWrite replaceCompetitionFees(db::Connection* connection, const CompetitionFeeSet& set,
                                     const std::optional<std::vector<StoredCompetitionFee>>& seen)
 {
-    bool changed = false;
-    const db::TransactionResult done = db::runInTransaction(connection, [&] {
-        changed = false;
+    return runSeenRowWrite(connection, [&] {
         bool found = false;
         if (!lockCategory(connection, set.category, &found) || !found)
-            return false;
+            return SeenRowOutcome::Failed;
         if (seen) {
             const std::optional<std::vector<StoredCompetitionFee>> now = loadCategoryFees(connection, set.category);
             if (!now)
-                return false;
-            if (*now != *seen) {
-                changed = true;
-                return false;
-            }
+                return SeenRowOutcome::Failed;
+            if (*now != *seen)
+                return SeenRowOutcome::Changed;
         }
         if (!connection->exec(QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {set.category}).ok)
-            return false;
-        if (set.mode == FeeMode::PerCategory)
-            return connection
-                       ->exec(QStringLiteral("insert into zvk_hyxmsf (sflb, sffs, sfxm, sfje) values (?, 1, '', ?)"),
-                              {set.category, amountText(set.categoryFee)})
-                       .rows == 1;
+            return SeenRowOutcome::Failed;
+        if (set.mode == FeeMode::PerCategory) {
+            const db::SqlStatus st =
+                connection->exec(QStringLiteral("insert into zvk_hyxmsf (sflb, sffs, sfxm, sfje) values (?, 1, '', ?)"),
+                                 {set.category, amountText(set.categoryFee)});
+            return st.rows == 1 ? SeenRowOutcome::Done : SeenRowOutcome::Failed;
+        }
         if (set.mode != FeeMode::PerItem || set.itemFees.empty())
-            return false;
+            return SeenRowOutcome::Failed;
         for (const auto& [item, fee] : set.itemFees)
             if (connection
                     ->exec(QStringLiteral("insert into zvk_hyxmsf (sflb, sffs, sfxm, sfje) values (?, 2, ?, ?)"),
                            {set.category, item, amountText(fee)})
                     .rows != 1)
-                return false;
-        return true;
+                return SeenRowOutcome::Failed;
+        return SeenRowOutcome::Done;
     });
-    if (done.committed)
-        return {SeenRowOutcome::Done, {}};
-    if (changed)
-        return {SeenRowOutcome::Changed, {}};
-    return {SeenRowOutcome::Failed, done.error};
 }
 
 SeenRowWrite deleteCompetitionFees(db::Connection* connection, const CompetitionFeeRow& seen)
 {
-    bool changed = false;
-    const db::TransactionResult done = db::runInTransaction(connection, [&] {
-        changed = false;
+    return runSeenRowWrite(connection, [&] {
         bool found = false;
         if (!lockCategory(connection, seen.category, &found))
-            return false;
+            return SeenRowOutcome::Failed;
         const std::optional<std::vector<CompetitionFeeRow>> now =
             found ? readCompetitionFeeList(connection, seen.category) : std::vector<CompetitionFeeRow>{};
         if (!now)
-            return false;
-        if (now->size() != 1 || !sameListRow(now->front(), seen)) {
-            changed = true;
-            return false;
-        }
-        return connection->exec(QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {seen.category}).ok;
+            return SeenRowOutcome::Failed;
+        if (now->size() != 1 || !sameListRow(now->front(), seen))
+            return SeenRowOutcome::Changed;
+        const db::SqlStatus st = connection->exec(QStringLiteral("delete from zvk_hyxmsf where sflb=?"), {seen.category});
+        return st.ok ? SeenRowOutcome::Done : SeenRowOutcome::Failed;
     });
-    if (done.committed)
-        return {SeenRowOutcome::Done, {}};
-    if (changed)
-        return {SeenRowOutcome::Changed, {}};
-    return {SeenRowOutcome::Failed, done.error};
 }
 
 }  // namespace members

@@ -1,5 +1,6 @@
 #include "members/MemberStore.h"
 
+#include "db/OutcomeTransaction.h"
 #include "members/Money.h"
 
 #include <QRegularExpression>
@@ -136,27 +137,23 @@ bool isDuplicateKey(const db::DbError& error) { return error.kind == db::ErrorKi
 
 DeleteOutcome deleteMember(db::Connection* connection, const QString& number, const QString& owner, db::DbError* error)
 {
-    bool hasPayments = false;
-    const db::TransactionResult done = db::runInTransaction(connection, [&] {
-        hasPayments = false;
+    const auto run = db::runForOutcome(connection, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](db::DbError*) {
         // A unit learns nothing of another unit's member, its payments
         // included: that the member is the unit's own is asked first.
         if (!owner.isEmpty()) {
             db::ResultSet own = connection->query(
                 QStringLiteral("select count(*) as n from zvk_hyb where hyh=? and user3=?"), {number, owner});
             if (!own.isValid() || own.readInt(QStringLiteral("n")) != 1)
-                return false;
+                return DeleteOutcome::Failed;
         }
         if (!connection->query(QStringLiteral("select jfnd from zvk_hyjf where hyh=? for update"), {number}).isValid())
-            return false;
+            return DeleteOutcome::Failed;
         db::ResultSet paid = connection->query(
             QStringLiteral("select count(*) as n from zvk_hyjfmx where hyh=? lock in share mode"), {number});
         if (!paid.isValid())
-            return false;
-        if (paid.readInt(QStringLiteral("n")) > 0) {
-            hasPayments = true;
-            return false;
-        }
+            return DeleteOutcome::Failed;
+        if (paid.readInt(QStringLiteral("n")) > 0)
+            return DeleteOutcome::HasPayments;
         QString sql = QStringLiteral("delete from zvk_hyb where hyh=?");
         QVariantList values{number};
         if (!owner.isEmpty()) {
@@ -165,16 +162,13 @@ DeleteOutcome deleteMember(db::Connection* connection, const QString& number, co
         }
         const db::SqlStatus member = connection->exec(sql, values);
         if (!member.ok || member.rows != 1)
-            return false;
-        return connection->exec(QStringLiteral("delete from zvk_hyjf where hyh=?"), {number}).ok;
+            return DeleteOutcome::Failed;
+        const db::SqlStatus accounts = connection->exec(QStringLiteral("delete from zvk_hyjf where hyh=?"), {number});
+        return accounts.ok ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
     });
-    if (done.committed)
-        return DeleteOutcome::Deleted;
-    if (hasPayments)
-        return DeleteOutcome::HasPayments;
-    if (error)
-        *error = done.error;
-    return DeleteOutcome::Failed;
+    if (run.outcome == DeleteOutcome::Failed && error)
+        *error = run.error;
+    return run.outcome;
 }
 
 }  // namespace members

@@ -1,6 +1,7 @@
 #include "registration/AthleteSave.h"
 
 #include "db/Codes.h"
+#include "db/OutcomeTransaction.h"
 #include "registration/RegistrationRules.h"
 
 namespace registration {
@@ -38,8 +39,8 @@ QList<AthleteItemAsRead> itemsAsRead(const AthleteSaveInput& in)
     return items;
 }
 
-// The work of one attempt of the transaction; false ends it (rolled back)
-// with result telling why.
+// The work of one attempt of the transaction: result tells how it ended,
+// and only Saved commits; false when it did not end Saved.
 class SaveWork {
 public:
     SaveWork(db::Connection* c, const AthleteSaveInput& in, AthleteSaveResult& result) : c_(c), in_(in), r_(result) {}
@@ -396,13 +397,13 @@ AthleteSaveResult saveAthlete(db::Connection* connection, const AthleteSaveInput
         return result;
     }
     SaveWork work(connection, input, result);
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] { return work.run(); });
-    if (tx.committed)
-        return result;
-    if (result.status == SaveStatus::Saved)  // the commit itself failed
-        result.status = SaveStatus::Failed;
-    if (result.status == SaveStatus::Failed && !result.error.isSet() && tx.error.isSet())
-        result.error = tx.error;
+    const auto run = db::runForOutcome(connection, SaveStatus::Saved, SaveStatus::Failed, [&](db::DbError* error) {
+        work.run();
+        *error = result.error;
+        return result.status;
+    });
+    result.status = run.outcome;
+    result.error = run.error;
     return result;
 }
 

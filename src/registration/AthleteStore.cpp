@@ -1,5 +1,7 @@
 #include "registration/AthleteStore.h"
 
+#include "db/OutcomeTransaction.h"
+
 #include <functional>
 
 namespace registration {
@@ -21,49 +23,45 @@ AthleteDeleteResult deleteAndRecount(db::Connection* connection, const QString& 
                                      const VenueScope& venue, const QString& deleteSql, const QVariantList& values,
                                      const std::function<std::optional<qint64>()>& scores)
 {
+    // The work's own failures leave their error to the transaction: the
+    // last statement's.
     AthleteDeleteResult out;
-    const auto work = [&] {
-        out = AthleteDeleteResult{};
-        if (!connection->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {category}).isValid())
-            return false;
-        QVariantList formValues{account, category};
-        QString held;
-        if (venue) {
-            formValues << *venue;
-            held = QStringLiteral(" and dddw=?");
-        }
-        const db::ResultSet form = connection->query(
-            QStringLiteral("select yhm from zvk_bmxxb where yhm=? and mxlb=?") + held + QStringLiteral(" for update"),
-            formValues);
-        if (!form.isValid())
-            return false;
-        if (form.rowCount() == 0) {
-            out.outcome = AthleteDeleteOutcome::Missing;
-            return false;
-        }
-        const db::SqlStatus st = connection->exec(deleteSql, values);
-        if (!st.ok)
-            return false;
-        if (st.rows == 0) {
-            const std::optional<qint64> n = scores();
-            if (n)
-                out.outcome = *n > 0 ? AthleteDeleteOutcome::HasScores : AthleteDeleteOutcome::Missing;
-            return false;
-        }
-        const std::optional<FormTotals> totals = recountEntryFormTotals(connection, account, category);
-        if (!totals)
-            return false;
-        out.outcome = AthleteDeleteOutcome::Deleted;
-        out.totals = *totals;
-        return true;
-    };
-    const db::TransactionResult tx = db::runInTransaction(connection, work);
-    if (tx.committed)
-        return out;
-    if (out.outcome == AthleteDeleteOutcome::Deleted)  // the commit itself failed
-        out.outcome = AthleteDeleteOutcome::Failed;
-    if (out.outcome == AthleteDeleteOutcome::Failed)
-        out.error = tx.error;
+    const auto run = db::runForOutcome(
+        connection, AthleteDeleteOutcome::Deleted, AthleteDeleteOutcome::Failed, [&](db::DbError*) {
+            out = AthleteDeleteResult{};
+            if (!connection->query(QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update"), {category})
+                     .isValid())
+                return AthleteDeleteOutcome::Failed;
+            QVariantList formValues{account, category};
+            QString held;
+            if (venue) {
+                formValues << *venue;
+                held = QStringLiteral(" and dddw=?");
+            }
+            const db::ResultSet form = connection->query(
+                QStringLiteral("select yhm from zvk_bmxxb where yhm=? and mxlb=?") + held + QStringLiteral(" for update"),
+                formValues);
+            if (!form.isValid())
+                return AthleteDeleteOutcome::Failed;
+            if (form.rowCount() == 0)
+                return AthleteDeleteOutcome::Missing;
+            const db::SqlStatus st = connection->exec(deleteSql, values);
+            if (!st.ok)
+                return AthleteDeleteOutcome::Failed;
+            if (st.rows == 0) {
+                const std::optional<qint64> n = scores();
+                if (!n)
+                    return AthleteDeleteOutcome::Failed;
+                return *n > 0 ? AthleteDeleteOutcome::HasScores : AthleteDeleteOutcome::Missing;
+            }
+            const std::optional<FormTotals> totals = recountEntryFormTotals(connection, account, category);
+            if (!totals)
+                return AthleteDeleteOutcome::Failed;
+            out.totals = *totals;
+            return AthleteDeleteOutcome::Deleted;
+        });
+    out.outcome = run.outcome;
+    out.error = run.error;
     return out;
 }
 }  // namespace

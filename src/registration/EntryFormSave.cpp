@@ -1,5 +1,7 @@
 #include "registration/EntryFormSave.h"
 
+#include "db/OutcomeTransaction.h"
+
 namespace registration {
 
 namespace {
@@ -34,19 +36,8 @@ std::optional<bool> lockOfferingVenue(db::Connection* c, const QString& category
 
 FormSaveResult runSave(db::Connection* connection, const std::function<FormSave(db::DbError*)>& work)
 {
-    FormSaveResult result;
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        result = {};
-        result.outcome = work(&result.error);
-        return result.outcome == FormSave::Saved;
-    });
-    if (result.outcome == FormSave::Saved && !tx.committed) {  // the commit itself failed
-        result.outcome = FormSave::Failed;
-        result.error = tx.error;
-    }
-    if (result.outcome == FormSave::Failed && !result.error.isSet())
-        result.error = tx.error;
-    return result;
+    const auto run = db::runForOutcome(connection, FormSave::Saved, FormSave::Failed, work);
+    return {run.outcome, run.error};
 }
 
 }  // namespace

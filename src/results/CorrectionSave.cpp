@@ -1,28 +1,25 @@
 #include "results/CorrectionSave.h"
 
+#include "db/OutcomeTransaction.h"
 #include "results/ScoreText.h"
 
 namespace results {
 
 namespace {
 
-// Runs work in one transaction; it returns the outcome, which commits only
-// when Saved.
+// Runs work(stored, error) in one transaction; it fills in the cells as
+// stored and returns the outcome, which commits only when Saved.
 template <typename Result, typename Work>
 Result runCorrection(db::Connection* connection, Work work)
 {
     Result result;
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        result = {};
-        result.outcome = work(result);
-        return result.outcome == CorrectionSave::Saved;
-    });
-    if (result.outcome == CorrectionSave::Saved && !tx.committed) {  // the commit itself failed
-        result.outcome = CorrectionSave::Failed;
-        result.error = tx.error;
-    }
-    if (result.outcome == CorrectionSave::Failed && !result.error.isSet())
-        result.error = tx.error;
+    const auto run = db::runForOutcome(connection, CorrectionSave::Saved, CorrectionSave::Failed,
+                                       [&](db::DbError* error) {
+                                           result = {};
+                                           return work(result.stored, error);
+                                       });
+    result.outcome = run.outcome;
+    result.error = run.error;
     return result;
 }
 
@@ -52,7 +49,7 @@ ScoreCorrectionResult saveScoreCorrection(db::Connection* connection, const QStr
 {
     const int n = static_cast<int>(std::min<size_t>(edits.scores.size(), 10));
     const QVariantList where{categoryCode, itemCode, key.unitAccount, key.entryNumber};
-    return runCorrection<ScoreCorrectionResult>(connection, [&](ScoreCorrectionResult& result) {
+    return runCorrection<ScoreCorrectionResult>(connection, [&](ScoreCells& stored, db::DbError* error) {
         QStringList columns;
         for (int k = 1; k <= n; ++k)
             columns << exactFloat(QStringLiteral("cj%1").arg(k));
@@ -62,12 +59,11 @@ ScoreCorrectionResult saveScoreCorrection(db::Connection* connection, const QStr
                 .arg(columns.join(QStringLiteral(", "))),
             where);
         if (!row.isValid()) {
-            result.error = row.error();
+            *error = row.error();
             return CorrectionSave::Failed;
         }
         if (row.rowCount() == 0)
             return CorrectionSave::Gone;
-        ScoreCells& stored = result.stored;
         for (int k = 1; k <= n; ++k)
             stored.scores.push_back(readScore(row, QStringLiteral("cj%1").arg(k)));
         stored.rank = static_cast<int>(row.readInt(QStringLiteral("pm")));
@@ -116,7 +112,7 @@ ScoreCorrectionResult saveScoreCorrection(db::Connection* connection, const QStr
                 .arg(sets.join(QStringLiteral(", "))),
             values + where);
         if (!st.ok) {
-            result.error = st.error;
+            *error = st.error;
             return CorrectionSave::Failed;
         }
         return CorrectionSave::Saved;
@@ -140,13 +136,13 @@ TeamCorrectionResult saveTeamCorrection(db::Connection* connection, const QStrin
                                         const TeamCellEdits& edits)
 {
     const QVariantList where{categoryCode, itemCode, key.unitAccount, key.group};
-    return runCorrection<TeamCorrectionResult>(connection, [&](TeamCorrectionResult& result) {
+    return runCorrection<TeamCorrectionResult>(connection, [&](TeamCells& stored, db::DbError* error) {
         db::ResultSet rows = connection->query(
             QStringLiteral("SELECT ttmch, ttmc, ttjj FROM zvk_cjb WHERE lbdm=? AND mxxm=? AND yhm=? AND zb=? "
                            "AND ttmch<>0 FOR UPDATE"),
             where);
         if (!rows.isValid()) {
-            result.error = rows.error();
+            *error = rows.error();
             return CorrectionSave::Failed;
         }
         if (rows.rowCount() == 0)
@@ -158,7 +154,6 @@ TeamCorrectionResult saveTeamCorrection(db::Connection* connection, const QStrin
                 (edits.awardName && rows.readText(QStringLiteral("ttjj")) != read.awardName))
                 return CorrectionSave::ChangedElsewhere;
         rows.seekRow(0);
-        TeamCells& stored = result.stored;
         stored.rankSum = static_cast<int>(edits.rankSum.value_or(rows.readInt(QStringLiteral("ttmch"))));
         stored.teamRank = static_cast<int>(edits.teamRank.value_or(rows.readInt(QStringLiteral("ttmc"))));
         stored.awardName = edits.awardName.value_or(rows.readText(QStringLiteral("ttjj")));
@@ -184,7 +179,7 @@ TeamCorrectionResult saveTeamCorrection(db::Connection* connection, const QStrin
                 .arg(sets.join(QStringLiteral(", "))),
             values + where);
         if (!st.ok) {
-            result.error = st.error;
+            *error = st.error;
             return CorrectionSave::Failed;
         }
         return CorrectionSave::Saved;

@@ -2,14 +2,13 @@
 
 #include "db/Codes.h"
 #include "db/CollationKey.h"
+#include "db/OutcomeTransaction.h"
 
 #include <functional>
 
 namespace setup {
 
 namespace {
-
-constexpr unsigned kDuplicateKey = 1062;
 
 QString flag(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 
@@ -106,14 +105,14 @@ CategoryRead readStored(db::Connection* connection, const QString& code, bool lo
 // deadlock victim) and turns a failed commit into Failed.
 CategoryResult inTransaction(db::Connection* connection, const std::function<CategoryResult()>& work)
 {
-    CategoryResult result = outcome(CategoryOutcome::Failed);
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-        result = work();
-        return result.outcome == CategoryOutcome::Done;
-    });
-    if (!tx.committed && (result.outcome == CategoryOutcome::Done || tx.error.isSet()))
-        return failed(connection, tx.error);
-    return result;
+    CategoryResult result;
+    const auto run =
+        db::runForOutcome(connection, CategoryOutcome::Done, CategoryOutcome::Failed, [&](db::DbError* error) {
+            result = work();
+            *error = result.error;
+            return result.outcome;
+        });
+    return run.outcome == CategoryOutcome::Failed ? failed(connection, run.error) : result;
 }
 
 // Brings the venue rows of code in line with the list: new units are
@@ -187,9 +186,10 @@ CategoryResult addCategory(db::Connection* connection, const CategoryRecord& c, 
                            "values (?, ?, ?, ?, ?, ?, ?, ?)"),
             {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
              createdOn});
+        // A code another client took since the check fails the write like
+        // any refused statement.
         if (!st.ok)
-            return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode)
-                                                  : failed(connection, st.error);
+            return failed(connection, st.error);
         if (mirrorToWeb &&
             !mirror(connection,
                     QStringLiteral("insert into cms_mxlb (mxlb, lbsm, sfxs) values (?, ?, ?) "
@@ -243,9 +243,10 @@ CategoryResult modifyCategory(db::Connection* connection, const StoredCategory& 
             QStringLiteral("update zvk_mxlb set lbdm=?, lbmc=?, sfqy=?, qsrq=?, jsrq=?, zdxzxm=?, hyz=? where lbdm=?"),
             {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
              oldCode});
+        // A code another client took since the check fails the write like
+        // any refused statement.
         if (!st.ok)
-            return st.error.code == kDuplicateKey ? outcome(CategoryOutcome::DuplicateCode)
-                                                  : failed(connection, st.error);
+            return failed(connection, st.error);
         if (st.rows == 0)
             return outcome(CategoryOutcome::Changed);
         if (mirrorToWeb && !mirror(connection, QStringLiteral("update cms_mxlb set mxlb=?, lbsm=?, sfxs=? where mxlb=?"),

@@ -1,6 +1,7 @@
 #include "setup/HostUnitRecords.h"
 
 #include "db/Codes.h"
+#include "db/OutcomeTransaction.h"
 #include "setup/HostUnitLink.h"
 
 #include <functional>
@@ -102,14 +103,13 @@ SaveOutcome inTransaction(db::Connection* c, const std::function<SaveOutcome()>&
 {
     if (!c)
         return failed(notConnected());
-    SaveOutcome result = failed(db::DbError());
-    const db::TransactionResult tx = db::runInTransaction(c, [&] {
+    SaveOutcome result;
+    const auto run = db::runForOutcome(c, SaveResult::Saved, SaveResult::Failed, [&](db::DbError* error) {
         result = work();
-        return result.result == SaveResult::Saved;
+        *error = result.error;
+        return result.result;
     });
-    if (!tx.committed && (result.result == SaveResult::Saved || tx.error.isSet()))
-        return failed(tx.error);
-    return result;
+    return run.outcome == SaveResult::Failed ? failed(run.error) : result;
 }
 
 // Saved, with the unit as it is stored now (read under the lock the write holds).

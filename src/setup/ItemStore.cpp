@@ -1,5 +1,7 @@
 #include "setup/ItemStore.h"
 
+#include "db/OutcomeTransaction.h"
+
 #include <functional>
 
 namespace setup {
@@ -131,14 +133,13 @@ std::optional<ItemResult> unlessAsSeen(db::Connection* connection, const ModelIt
 // deadlock victim; a failed commit turns Done into Failed.
 ItemResult inTransaction(db::Connection* connection, const std::function<ItemResult()>& work)
 {
-    ItemResult result = failedWith({});
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+    ItemResult result;
+    const auto run = db::runForOutcome(connection, ItemOutcome::Done, ItemOutcome::Failed, [&](db::DbError* error) {
         result = work();
-        return result.outcome == ItemOutcome::Done;
+        *error = result.error;
+        return result.outcome;
     });
-    if (!tx.committed && (result.outcome == ItemOutcome::Done || tx.error.isSet()))
-        return failedWith(tx.error);
-    return result;
+    return run.outcome == ItemOutcome::Failed ? failedWith(run.error) : result;
 }
 
 }  // namespace
@@ -190,8 +191,10 @@ ItemResult addModelItem(db::Connection* connection, const ModelItemRecord& m)
                                       QStringLiteral("insert into zvk_mxxm (lbdm, lbmc, mxxm, %1) values (%2)")
                                           .arg(kRuleColumns, marks.join(QLatin1Char(','))),
                                       values);
+        // A code another client inserted since the count fails the insert
+        // like any refused statement.
         if (!st.ok)
-            return st.error.code == 1062 ? itemOutcome(ItemOutcome::DuplicateCode) : failedWith(st.error);
+            return failedWith(st.error);
         return itemOutcome(ItemOutcome::Done);
     });
 }

@@ -3,6 +3,7 @@
 #include "db/Codes.h"
 #include "db/DateText.h"
 #include "db/GbkText.h"
+#include "db/OutcomeTransaction.h"
 
 namespace setup::judging {
 
@@ -151,8 +152,8 @@ std::optional<QStringList> readStoredAssignments(db::Connection* connection, con
 WriteOutcome writeAssignments(db::Connection* connection, const QString& judge, const SeenAssignments& seen,
                               const JudgeDetails& details, const QString& category, const QList<AssignmentRow>& rows)
 {
-    WriteOutcome result = outcome(WriteResult::Failed);
-    const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+    WriteOutcome result;
+    const auto run = db::runForOutcome(connection, WriteResult::Written, WriteResult::Failed, [&](db::DbError* why) {
         result = [&]() -> WriteOutcome {
             db::DbError error;
             // The category must stay while assignments under it are written:
@@ -205,11 +206,10 @@ WriteOutcome writeAssignments(db::Connection* connection, const QString& judge, 
             done.nowStored = SeenAssignments{**judgeWritten, *written};
             return done;
         }();
-        return result.result == WriteResult::Written;
+        *why = result.error;
+        return result.result;
     });
-    if (!tx.committed && (result.result == WriteResult::Written || tx.error.isSet()))
-        return outcome(WriteResult::Failed, tx.error);
-    return result;
+    return run.outcome == WriteResult::Failed ? outcome(WriteResult::Failed, run.error) : result;
 }
 
 }  // namespace setup::judging
