@@ -103,13 +103,10 @@ bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QStrin
     std::optional<Earlier> earlier;
     if (QFileInfo::exists(settingsPath_)) {
         QFile file(settingsPath_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read the settings file %1 there already (to keep it should the run fail)")
-                         .arg(settingsPath_);
-            return false;
-        }
-        earlier = Earlier{settingsPath_, file.readAll(), file.permissions()};
-        if (file.error() != QFileDevice::NoError) {
+        const bool opened = file.open(QIODevice::ReadOnly);
+        if (opened)
+            earlier = Earlier{settingsPath_, file.readAll(), file.permissions()};
+        if (!opened || file.error() != QFileDevice::NoError) {
             *error = QStringLiteral("cannot read the settings file %1 there already (to keep it should the run fail)")
                          .arg(settingsPath_);
             return false;

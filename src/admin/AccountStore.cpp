@@ -76,10 +76,6 @@ db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails&
                        a.userName});
 }
 
-}  // namespace admin::accounts
-
-namespace admin::accounts {
-
 std::optional<bool> nameHeldByAnotherUnit(db::Connection* connection, const QString& userName, const QString& unit,
                                           db::DbError* error)
 {

@@ -48,10 +48,6 @@ db::SqlStatus updateAccount(db::Connection* connection, const AccountDetails& ac
 db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails& account,
                                const QString& passwordHash);
 
-}  // namespace admin::accounts
-
-namespace admin::accounts {
-
 // True when userName still owns registration forms or members that name a
 // unit other than unit: the data of an account deleted earlier, which a new
 // account of that name would take over. Names and units are compared as the

@@ -51,12 +51,6 @@ VenueRecord venueOfRow(const db::ResultSet& r)
     return v;
 }
 
-bool sameVenue(const VenueRecord& a, const VenueRecord& b)
-{
-    return a.announcement == b.announcement && a.competitionAt == b.competitionAt && a.deadlineAt == b.deadlineAt &&
-           a.participation == b.participation && a.forced == b.forced;
-}
-
 bool sameContacts(const db::ResultSet& r, const HostUnitContacts& u)
 {
     return r.readText(QStringLiteral("dwdz")) == u.address && r.readText(QStringLiteral("xxfz")) == u.unitHead &&
@@ -104,7 +98,7 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
                                     {venue->category, hostUnit});
             if (!row.isValid())
                 return failed(row.error());
-            if (row.rowCount() == 0 || !sameVenue(venueOfRow(row), venue->read))
+            if (row.rowCount() == 0 || venueOfRow(row) != venue->read)
                 return OwnHostSave::Changed;
         }
         db::SqlStatus st = connection->exec(

@@ -21,6 +21,8 @@ struct VenueRecord {
     QDateTime deadlineAt;    // jsbmjz
     QString participation;   // sfcy: "Y", "N" or empty
     QString forced;          // qzcs
+
+    bool operator==(const VenueRecord&) const = default;
 };
 struct VenueRead {
     bool ok = false;  // false: the read failed

@@ -38,14 +38,6 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSett
                        s.unitLoginOpen, s.maxEntrantsPerCategory, s.maxEntriesPerPerson, s.publicationAddress});
 }
 
-bool sameSettings(const app::SystemSettings& a, const app::SystemSettings& b)
-{
-    return a.titlePrefix == b.titlePrefix && a.registrationOpensAt == b.registrationOpensAt &&
-           a.registrationClosesAt == b.registrationClosesAt && a.selfRegistrationOpen == b.selfRegistrationOpen &&
-           a.unitLoginOpen == b.unitLoginOpen && a.maxEntrantsPerCategory == b.maxEntrantsPerCategory &&
-           a.maxEntriesPerPerson == b.maxEntriesPerPerson && a.publicationAddress == b.publicationAddress;
-}
-
 CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemSettings& read,
                                   const app::SystemSettings& settings)
 {
@@ -56,7 +48,7 @@ CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemS
             return *failed;
         if (r.rowCount() == 0)
             return CheckedOutcome::Failed;
-        if (!sameSettings(settingsOfRow(r), read))
+        if (settingsOfRow(r) != read)
             return CheckedOutcome::Changed;
         return outcomeOfWrite(writeSettingsRow(connection, settings), error);
     });

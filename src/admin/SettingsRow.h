@@ -19,8 +19,6 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSett
 // fails without an error.
 CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemSettings& read,
                                   const app::SystemSettings& settings);
-// Every column the same.
-bool sameSettings(const app::SystemSettings& a, const app::SystemSettings& b);
 
 // A typed number cut to a whole number: "12.8" gives 12, a text that is no
 // number gives 0; values beyond the column's range stop at its limits.

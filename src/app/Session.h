@@ -30,6 +30,8 @@ struct SystemSettings {
     int maxEntrantsPerCategory = 0;  // mxbmrs
     int maxEntriesPerPerson = 0;     // bmrcx (kept, not enforced)
     QString publicationAddress;      // bz
+
+    bool operator==(const SystemSettings&) const = default;
 };
 
 // The version row.

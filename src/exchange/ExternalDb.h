@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-class QSaveFile;
-
 #include "exchange/Templates.h"
 #include "exchange/XlsReader.h"
+
+class QSaveFile;
 
 // Spreadsheet exchange in the shape of the statements the system sends:
 // an export opens a workbook from its template and appends rows with

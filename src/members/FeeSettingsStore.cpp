@@ -33,11 +33,6 @@ db::SqlStatus oneRow(db::SqlStatus status)
     return status;
 }
 
-bool sameAsShown(const FeeStandard& a, const FeeStandard& b)
-{
-    return a.nature == b.nature && a.type == b.type && a.fee == b.fee && a.ages == b.ages;
-}
-
 // Runs work in one transaction, which commits only when it returns Done. A
 // failure's error is the transaction's: the last statement's.
 SeenRowWrite runSeenRowWrite(db::Connection* connection, const std::function<SeenRowOutcome()>& work)
@@ -56,7 +51,7 @@ SeenRowWrite overSeenStandard(db::Connection* connection, const FeeStandard& see
             {seen.nature, seen.type});
         if (!r.isValid())
             return SeenRowOutcome::Failed;
-        if (r.atEnd() || !sameAsShown(standardOf(r), seen))
+        if (r.atEnd() || standardOf(r) != seen)
             return SeenRowOutcome::Changed;
         return write() ? SeenRowOutcome::Done : SeenRowOutcome::Failed;
     });

@@ -16,6 +16,8 @@ struct FeeStandard {
     QString type;    // hylx; empty for none
     Cents fee = 0;   // hfbz
     QString ages;    // bztj, "/7/8/9/"
+
+    bool operator==(const FeeStandard&) const = default;
 };
 
 std::optional<std::vector<FeeStandard>> loadFeeStandards(db::Connection* connection);

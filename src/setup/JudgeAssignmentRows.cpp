@@ -140,6 +140,62 @@ WriteOutcome outcome(WriteResult result, const db::DbError& error = {})
     return o;
 }
 
+// One attempt of writeAssignments, inside its transaction.
+WriteOutcome writeOnce(db::Connection* connection, const QString& judge, const SeenAssignments& seen,
+                       const JudgeDetails& details, const QString& category, const QList<AssignmentRow>& rows)
+{
+    db::DbError error;
+    // The category must stay while assignments under it are written:
+    // a shared lock keeps its code from changing and it from going.
+    db::ResultSet parent = connection->query(
+        QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {category});
+    if (!parent.isValid())
+        return outcome(WriteResult::Failed, parent.error());
+    if (parent.rowCount() == 0)
+        return outcome(WriteResult::Changed);
+    // What is replaced must be what the dialog showed: the judge's
+    // details and every assignment of the category, locked until
+    // the end, as another super user's execute would change them.
+    const auto judgeNow = lockJudge(connection, judge, &error);
+    if (!judgeNow)
+        return outcome(WriteResult::Failed, error);
+    if (*judgeNow != seen.details)
+        return outcome(WriteResult::Changed);
+    const std::optional<QStringList> storedNow = storedRows(connection, judge, category, true, &error);
+    if (!storedNow)
+        return outcome(WriteResult::Failed, error);
+    if (*storedNow != seen.stored)
+        return outcome(WriteResult::Changed);
+
+    db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
+                                        {details.name, details.workUnit, details.phone, judge});
+    if (!st.ok)
+        return outcome(WriteResult::Failed, st.error);
+    if (st.rows == 0)
+        return outcome(WriteResult::Changed);
+    st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
+    if (!st.ok)
+        return outcome(WriteResult::Failed, st.error);
+    for (const AssignmentRow& row : rows) {
+        if (!row.chosen)
+            continue;
+        st = connection->exec(
+            QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, "
+                           "zcjsrq, qyf) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2,
+             row.coJudge3, storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
+        if (!st.ok)
+            return outcome(WriteResult::Failed, st.error);
+    }
+    const auto judgeWritten = lockJudge(connection, judge, &error);
+    const std::optional<QStringList> written = storedRows(connection, judge, category, true, &error);
+    if (!judgeWritten || !*judgeWritten || !written)
+        return outcome(WriteResult::Failed, error);
+    WriteOutcome done = outcome(WriteResult::Written);
+    done.nowStored = SeenAssignments{**judgeWritten, *written};
+    return done;
+}
+
 }  // namespace
 
 std::optional<QStringList> readStoredAssignments(db::Connection* connection, const QString& judge,
@@ -154,58 +210,7 @@ WriteOutcome writeAssignments(db::Connection* connection, const QString& judge, 
 {
     WriteOutcome result;
     const auto run = db::runForOutcome(connection, WriteResult::Written, WriteResult::Failed, [&](db::DbError* why) {
-        result = [&]() -> WriteOutcome {
-            db::DbError error;
-            // The category must stay while assignments under it are written:
-            // a shared lock keeps its code from changing and it from going.
-            db::ResultSet parent = connection->query(
-                QStringLiteral("select lbdm from zvk_mxlb where lbdm=? lock in share mode"), {category});
-            if (!parent.isValid())
-                return outcome(WriteResult::Failed, parent.error());
-            if (parent.rowCount() == 0)
-                return outcome(WriteResult::Changed);
-            // What is replaced must be what the dialog showed: the judge's
-            // details and every assignment of the category, locked until
-            // the end, as another super user's execute would change them.
-            const auto judgeNow = lockJudge(connection, judge, &error);
-            if (!judgeNow)
-                return outcome(WriteResult::Failed, error);
-            if (*judgeNow != seen.details)
-                return outcome(WriteResult::Changed);
-            const std::optional<QStringList> storedNow = storedRows(connection, judge, category, true, &error);
-            if (!storedNow)
-                return outcome(WriteResult::Failed, error);
-            if (*storedNow != seen.stored)
-                return outcome(WriteResult::Changed);
-
-            db::SqlStatus st = connection->exec(QStringLiteral("update zvk_yhb set xm=?, gzdw=?, lxdh=? where yhm=?"),
-                                                {details.name, details.workUnit, details.phone, judge});
-            if (!st.ok)
-                return outcome(WriteResult::Failed, st.error);
-            if (st.rows == 0)
-                return outcome(WriteResult::Changed);
-            st = connection->exec(QStringLiteral("delete from zvk_cpzc where yhm=? and zclb=?"), {judge, category});
-            if (!st.ok)
-                return outcome(WriteResult::Failed, st.error);
-            for (const AssignmentRow& row : rows) {
-                if (!row.chosen)
-                    continue;
-                st = connection->exec(
-                    QStringLiteral("insert into zvk_cpzc (yhm, xm, zclb, zcfw, zcdw, hzcp1, hzcp2, hzcp3, zcqsrq, "
-                                   "zcjsrq, qyf) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {judge, details.name, category, row.scope, row.hostUnit, row.coJudge1, row.coJudge2,
-                     row.coJudge3, storedDate(row.startDate), storedDate(row.endDate), db::YesNoFlag::Yes});
-                if (!st.ok)
-                    return outcome(WriteResult::Failed, st.error);
-            }
-            const auto judgeWritten = lockJudge(connection, judge, &error);
-            const std::optional<QStringList> written = storedRows(connection, judge, category, true, &error);
-            if (!judgeWritten || !*judgeWritten || !written)
-                return outcome(WriteResult::Failed, error);
-            WriteOutcome done = outcome(WriteResult::Written);
-            done.nowStored = SeenAssignments{**judgeWritten, *written};
-            return done;
-        }();
+        result = writeOnce(connection, judge, seen, details, category, rows);
         *why = result.error;
         return result.result;
     });
