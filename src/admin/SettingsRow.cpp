@@ -1,7 +1,6 @@
 #include "admin/SettingsRow.h"
 
-#include <cmath>
-#include <limits>
+#include "ui/NumberBox.h"
 
 namespace admin::settingsrow {
 
@@ -54,18 +53,6 @@ CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemS
     });
 }
 
-int wholeNumberFromText(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || std::isnan(value))
-        return 0;
-    const double cut = std::trunc(value);
-    if (cut >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (cut <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(cut);
-}
+std::optional<int> wholeNumberFromText(const QString& text) { return ui::wholeNumberCut(text); }
 
 }  // namespace admin::settingsrow

@@ -20,8 +20,9 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSett
 CheckedWrite writeSettingsRowOver(db::Connection* connection, const app::SystemSettings& read,
                                   const app::SystemSettings& settings);
 
-// A typed number cut to a whole number: "12.8" gives 12, a text that is no
-// number gives 0; values beyond the column's range stop at its limits.
-int wholeNumberFromText(const QString& text);
+// A typed limit cut to a whole number: "12.8" gives 12, " 7 " 7. Nothing for
+// a text that is no number ("", "abc", "1,000", "-3"), nor for a value beyond
+// the column's range.
+std::optional<int> wholeNumberFromText(const QString& text);
 
 }  // namespace admin::settingsrow

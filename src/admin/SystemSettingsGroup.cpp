@@ -6,12 +6,15 @@
 #include "db/DateText.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/Named.h"
+#include "ui/NumberBox.h"
 #include "ui/OptionalDateEdit.h"
 #include "ui/ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace admin {
@@ -41,8 +44,11 @@ SystemSettingsGroup::SystemSettingsGroup(QWidget* parent) : QGroupBox(QStringLit
     title_ = ui::namedGbkEdit(QStringLiteral("编辑框54"), 100, this);
     opensAt_ = makeDateBox(this, QStringLiteral("日期框1"));
     closesAt_ = makeDateBox(this, QStringLiteral("日期框2"));
-    maxEntrants_ = ui::namedGbkEdit(QStringLiteral("编辑框50"), 12, this);
-    maxEntries_ = ui::namedGbkEdit(QStringLiteral("编辑框53"), 12, this);
+    // The limits take a number with a decimal part, which the save drops.
+    maxEntrants_ = ui::named(new QLineEdit(this), QStringLiteral("编辑框50"));
+    maxEntries_ = ui::named(new QLineEdit(this), QStringLiteral("编辑框53"));
+    ui::acceptDigitsWithFraction(maxEntrants_, 12);
+    ui::acceptDigitsWithFraction(maxEntries_, 12);
     publicationAddress_ = ui::namedGbkEdit(QStringLiteral("编辑框48"), 255, this);
 
     auto* period = new QHBoxLayout;
@@ -131,6 +137,18 @@ void SystemSettingsGroup::onSaveSettingsClicked()
         ui::showMessage(this, ui::kFormNotRead, ui::MessageKind::Warning);
         return;
     }
+    // A limit is stored only as typed: a box that holds no number stores
+    // nothing, rather than a 0 that would stop every unit.
+    const std::optional<int> maxEntrants = settingsrow::wholeNumberFromText(maxEntrants_->text());
+    if (!maxEntrants) {
+        ui::showMessage(this, ui::notWholeNumberMessage(QStringLiteral("模型单个类别最大报名人数")));
+        return;
+    }
+    const std::optional<int> maxEntries = settingsrow::wholeNumberFromText(maxEntries_->text());
+    if (!maxEntries) {
+        ui::showMessage(this, ui::notWholeNumberMessage(QStringLiteral("模型单个类别个人最多报名人次项")));
+        return;
+    }
     app::SystemSettings s;
     s.titlePrefix = title_->text();
     // Both bounds at midnight: the period check compares today's midnight
@@ -140,8 +158,8 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     s.registrationClosesAt = QDateTime(closesAt_->optionalDate(), QTime(0, 0));
     s.selfRegistrationOpen = selfRegistrationOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
     s.unitLoginOpen = unitLoginOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
-    s.maxEntrantsPerCategory = settingsrow::wholeNumberFromText(maxEntrants_->text());
-    s.maxEntriesPerPerson = settingsrow::wholeNumberFromText(maxEntries_->text());
+    s.maxEntrantsPerCategory = *maxEntrants;
+    s.maxEntriesPerPerson = *maxEntries;
     s.publicationAddress = publicationAddress_->text();
     const CheckedWrite saved = settingsrow::writeSettingsRowOver(app::loginConnection(), *shown_, s);
     if (!reportCheckedWrite(this, saved, QStringLiteral("修改失败！"))) {

@@ -4,6 +4,7 @@
 
 #include "app/Session.h"
 
+class QLineEdit;
 class QRadioButton;
 namespace ui {
 class GbkLineEdit;
@@ -35,8 +36,8 @@ private:
     QRadioButton* selfRegistrationOff_ = nullptr;
     QRadioButton* unitLoginOn_ = nullptr;
     QRadioButton* unitLoginOff_ = nullptr;
-    ui::GbkLineEdit* maxEntrants_ = nullptr;
-    ui::GbkLineEdit* maxEntries_ = nullptr;
+    QLineEdit* maxEntrants_ = nullptr;
+    QLineEdit* maxEntries_ = nullptr;
     ui::GbkLineEdit* publicationAddress_ = nullptr;
 };
 

@@ -1,8 +1,7 @@
 #include "checkin/CheckInRules.h"
 
 #include "db/Codes.h"
-
-#include <limits>
+#include "registration/RegistrationRules.h"
 
 namespace checkin {
 
@@ -22,21 +21,6 @@ registration::VenueScope reviewerVenue(const QString& role, const QString& hostU
     return hostUnit;
 }
 
-std::optional<int> wholeNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok || n > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(n);
-}
-
 FormInputCheck checkCheckInForm(const CheckInFormInput& in)
 {
     FormInputCheck out;
@@ -46,27 +30,20 @@ FormInputCheck checkCheckInForm(const CheckInFormInput& in)
             out.refusal = QStringLiteral("框中各项都须填写！");
             return out;
         }
-    const std::optional<int> expected = wholeNumber(in.expectedAthletes);
-    if (!expected) {
-        out.refusal = QStringLiteral("预计参赛人数须填写整数！");
+    // The lodging boxes are not required here: an empty one counts as 0.
+    const registration::FormNumbers numbers =
+        registration::readFormNumbers(in.expectedAthletes, in.lodging, true);
+    if (numbers.refusal) {
+        out.refusal = numbers.refusal;
         return out;
     }
     registration::EntryFormRecord& r = out.record;
-    for (size_t i = 0; i < in.lodging.size(); ++i) {
-        if (in.lodging[i].trimmed().isEmpty())
-            continue;  // an empty box counts as 0
-        const std::optional<int> n = wholeNumber(in.lodging[i]);
-        if (!n) {
-            out.refusal = QStringLiteral("住宿人数和天数须填写整数！");
-            return out;
-        }
-        r.lodging[i] = *n;
-    }
+    r.lodging = numbers.lodging;
     r.unitName = in.unitName;
     r.address = in.address;
     r.postcode = in.postcode;
     r.phone = in.phone;
-    r.expectedAthletes = *expected;
+    r.expectedAthletes = numbers.expectedAthletes;
     r.leaderNames = in.leaderNames;
     r.leaderPhone = in.leaderPhone;
     r.coachNames = in.coachNames;

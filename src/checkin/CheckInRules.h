@@ -20,10 +20,6 @@ Reviewer reviewerOf(const QString& role, const QString& hostUnit);
 // user, nothing for a super user.
 registration::VenueScope reviewerVenue(const QString& role, const QString& hostUnit);
 
-// A box of numbers as a whole number: digits, blanks around them allowed;
-// nothing for anything else or a value beyond the column.
-std::optional<int> wholeNumber(const QString& text);
-
 // The form's boxes as shown on the page.
 struct CheckInFormInput {
     QString unitName, address, postcode, phone, expectedAthletes;

@@ -4,6 +4,7 @@
 #include "registration/EntryFormStore.h"
 #include "registration/RegistrationRules.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/NumberBox.h"
 #include "ui/Named.h"
 
 #include <QButtonGroup>
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -21,7 +21,7 @@ namespace {
 QLineEdit* numberBox(const char* name, int width)
 {
     auto* box = ui::named(new QLineEdit, name);
-    box->setValidator(new QIntValidator(0, 99999, box));
+    ui::acceptDigits(box, 5);
     box->setMaximumWidth(width);
     return box;
 }

@@ -151,7 +151,14 @@ void RegistrationFormPanel::showEmptyForm(const QList<int>& offeredGroups)
     rows_.hostUnitCombo->setCurrentIndex(-1);
 }
 
-void RegistrationFormPanel::fillPrintData(EntryFormPrintData& d) const { rows_.fillPrintData(d); }
+void RegistrationFormPanel::fillPrintData(EntryFormPrintData& d) const
+{
+    rows_.fillPrintData(d);
+    // The numbers are printed as stored: the form as loaded or last saved.
+    d.expectedAthletes = QString::number(shownForm_.expectedAthletes);
+    for (size_t i = 0; i < d.lodging.size(); ++i)
+        d.lodging[i] = QString::number(shownForm_.lodging[i]);
+}
 
 // ------------------------------------------------------------------- save
 
@@ -174,21 +181,29 @@ bool RegistrationFormPanel::formComplete() const
     return rows_.hostUnitCombo->currentIndex() >= 0;
 }
 
-EntryFormRecord RegistrationFormPanel::formRecord() const
+std::optional<EntryFormRecord> RegistrationFormPanel::formRecord()
 {
+    std::array<QString, 8> lodging;
+    for (size_t i = 0; i < rows_.lodgingBoxes.size(); ++i)
+        lodging[i] = rows_.lodgingBoxes[i]->text();
+    // A number box is stored as the number it shows, or not at all.
+    const FormNumbers numbers = readFormNumbers(rows_.expectedBox->text(), lodging, false);
+    if (numbers.refusal) {
+        ui::showMessage(this, *numbers.refusal);
+        return std::nullopt;
+    }
     EntryFormRecord f;
     f.unitName = rows_.unitBox->text();
     f.address = rows_.addressBox->text();
     f.postcode = rows_.postcodeBox->text();
     f.phone = rows_.phoneBox->text();
     f.group = ctx_.chosenGroupCode;
-    f.expectedAthletes = rows_.expectedBox->text().toInt();
+    f.expectedAthletes = numbers.expectedAthletes;
     f.leaderNames = rows_.leaderNamesBox->text();
     f.leaderPhone = rows_.leaderPhoneBox->text();
     f.coachNames = rows_.coachNamesBox->text();
     f.coachPhone = rows_.coachPhoneBox->text();
-    for (size_t i = 0; i < rows_.lodgingBoxes.size(); ++i)
-        f.lodging[i] = rows_.lodgingBoxes[i]->text().toInt();
+    f.lodging = numbers.lodging;
     f.hostUnit = rows_.hostUnitCombo->currentText();
     return f;
 }
@@ -215,7 +230,10 @@ void RegistrationFormPanel::insertEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("各项目都须填写完整!!!"));
         return;
     }
-    const EntryFormRecord form = formRecord();
+    const std::optional<EntryFormRecord> read = formRecord();
+    if (!read)
+        return;
+    const EntryFormRecord& form = *read;
     const FormSaveResult saved =
         insertOwnEntryForm(app::loginConnection(), app::loginState().currentUserName, category.code, form);
     if (saved.outcome != FormSave::Saved) {
@@ -241,7 +259,10 @@ void RegistrationFormPanel::updateEntryForm(const CategoryChoice& category)
         ui::showMessage(this, QStringLiteral("修改中的信息，必须填写完整！"));
         return;
     }
-    const EntryFormRecord form = formRecord();
+    const std::optional<EntryFormRecord> read = formRecord();
+    if (!read)
+        return;
+    const EntryFormRecord& form = *read;
     const FormSaveResult saved = updateOwnEntryForm(app::loginConnection(), app::loginState().currentUserName,
                                                     category.code, shownForm_, form);
     if (saved.outcome != FormSave::Saved) {

@@ -42,7 +42,7 @@ public:
     void showEmptyForm(const QList<int>& offeredGroups);
 
     QLineEdit* countBox() const { return rows_.countBox; }
-    // The boxes as shown, for the printed form.
+    // The boxes as shown, for the printed form; its numbers as stored.
     void fillPrintData(EntryFormPrintData& data) const;
     // The text the balloon tip showed last.
     QString lastHint() const { return lastHint_; }
@@ -79,7 +79,9 @@ private:
     QList<QLineEdit*> testedBoxes() const;
     // True when every box the save tests holds text (a host unit chosen too).
     bool formComplete() const;
-    EntryFormRecord formRecord() const;
+    // The boxes as a record to store; nothing, once the user has been told
+    // which box holds no whole number, when a number box does.
+    std::optional<EntryFormRecord> formRecord();
     void emptyBoxes();
     void clearGroupMarks(bool schoolOnly);
     // After a refused save: the host units offered now, none chosen.

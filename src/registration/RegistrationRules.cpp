@@ -2,6 +2,7 @@
 
 #include "db/DateText.h"
 #include "db/GbkText.h"
+#include "ui/NumberBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,29 @@ QString categoryPeriodText(const QDateTime& opens, const QDateTime& closes)
 QString formatEntryFormTotals(int athletes, int entries)
 {
     return QString::number(athletes) + QStringLiteral("人（共") + QString::number(entries) + QStringLiteral("项）");
+}
+
+FormNumbers readFormNumbers(const QString& expectedAthletes, const std::array<QString, 8>& lodging,
+                            bool emptyLodgingIsZero)
+{
+    FormNumbers out;
+    const std::optional<int> expected = ui::wholeNumber(expectedAthletes);
+    if (!expected) {
+        out.refusal = ui::notWholeNumberMessage(QStringLiteral("预计参赛人数"));
+        return out;
+    }
+    out.expectedAthletes = *expected;
+    for (size_t i = 0; i < lodging.size(); ++i) {
+        if (emptyLodgingIsZero && lodging[i].trimmed().isEmpty())
+            continue;
+        const std::optional<int> n = ui::wholeNumber(lodging[i]);
+        if (!n) {
+            out.refusal = ui::notWholeNumberMessage(QStringLiteral("住宿人数和天数"));
+            return out;
+        }
+        out.lodging[i] = *n;
+    }
+    return out;
 }
 
 int athletePageCountFor(int athletes)

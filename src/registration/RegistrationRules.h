@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // The rules of registration that need neither a window nor the database:
@@ -29,6 +30,21 @@ QString categoryPeriodText(const QDateTime& opens, const QDateTime& closes);
 
 // "12人（共30项）"
 QString formatEntryFormTotals(int athletes, int entries);
+
+// The number boxes of a registration form read as whole numbers, as they are
+// stored.
+struct FormNumbers {
+    // The message that names the box holding no whole number; nothing when
+    // every box was read.
+    std::optional<QString> refusal;
+    int expectedAthletes = 0;      // 预计参赛人数
+    std::array<int, 8> lodging{};  // the eight lodging boxes
+};
+// Digits with blanks around them, within the columns' range. An empty (or
+// blank) lodging box counts as 0 when emptyLodgingIsZero; otherwise, as
+// every other box, it holds no whole number.
+FormNumbers readFormNumbers(const QString& expectedAthletes, const std::array<QString, 8>& lodging,
+                            bool emptyLodgingIsZero);
 
 // Pages of 20 athletes, rounded up; 0 for none.
 int athletePageCountFor(int athletes);

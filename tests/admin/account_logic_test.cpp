@@ -161,6 +161,8 @@ private slots:
         QCOMPARE(f.values, QVariantList{QStringLiteral("%50\\%\\_\\\\'%")});
     }
 
+    // A limit of the settings: a decimal part is dropped, and
+    // a text that is no number is refused (-1) rather than stored as 0.
     void wholeNumbers_data()
     {
         QTest::addColumn<QString>("typed");
@@ -168,17 +170,19 @@ private slots:
         QTest::newRow("whole") << "30" << 30;
         QTest::newRow("fraction dropped") << "12.8" << 12;
         QTest::newRow("blanks") << " 7 " << 7;
-        QTest::newRow("negative") << "-3.7" << -3;
-        QTest::newRow("no number") << "abc" << 0;
-        QTest::newRow("number then text") << "12人" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("too large") << "99999999999" << 2147483647;
+        QTest::newRow("negative") << "-3.7" << -1;
+        QTest::newRow("no number") << "abc" << -1;
+        QTest::newRow("number then text") << "12人" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("group separator") << "1,000" << -1;
+        QTest::newRow("decimal comma") << "1,5" << -1;
+        QTest::newRow("too large") << "99999999999" << -1;
     }
     void wholeNumbers()
     {
         QFETCH(QString, typed);
         QFETCH(int, stored);
-        QCOMPARE(admin::settingsrow::wholeNumberFromText(typed), stored);
+        QCOMPARE(admin::settingsrow::wholeNumberFromText(typed).value_or(-1), stored);
     }
 
     void cleanupTexts()

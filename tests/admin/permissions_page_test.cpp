@@ -370,7 +370,7 @@ private slots:
         control<QRadioButton>("单选框17")->setChecked(true);
         control<QRadioButton>("单选框15")->setChecked(true);
         control<QLineEdit>("编辑框50")->setText(QStringLiteral("12.8"));
-        control<QLineEdit>("编辑框53")->setText(QStringLiteral("abc"));
+        control<QLineEdit>("编辑框53")->setText(QStringLiteral("0.9"));
         control<QLineEdit>("编辑框48")->setText(QString());
         control("按钮24")->click();
         QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
@@ -399,6 +399,91 @@ private slots:
         QVERIFY(app::loadSystemSettings(next.get()));
         QCOMPARE(app::systemSettings().unitLoginOpen, QStringLiteral("Y"));
         QCOMPARE(app::systemSettings().selfRegistrationOpen, QStringLiteral("Y"));
+    }
+
+    // A limit is stored as the number its box shows (a decimal part dropped),
+    // or the save is refused, names the box and stores nothing. "typed" goes
+    // through the keyboard; "set" puts the text in the box as code would.
+    void settingsLimitsStoreWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");   // the box afterwards
+        QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const struct {
+            const char* name;
+            const char* box;
+            const char* column;
+            const char* refusal;
+        } boxes[] = {{"athletes", "编辑框50", "mxbmrs", "模型单个类别最大报名人数须填写整数！"},
+                     {"entries", "编辑框53", "bmrcx", "模型单个类别个人最多报名人次项须填写整数！"}};
+        const struct {
+            const char* name;
+            bool typed;
+            const char* text;
+            const char* shown;
+            const char* stored;  // empty: refused
+        } cases[] = {
+            {"plain", true, "12", "12", "12"},
+            {"group separator", true, "1,000", "1000", "1000"},
+            {"decimal comma", true, "1,5", "15", "15"},
+            {"blanks", true, " 12 ", "12", "12"},
+            {"full-width digits", true, "１２", "", ""},
+            {"letter", true, "12a", "12", "12"},
+            {"fraction", true, "12.7", "12.7", "12"},
+            {"plain", false, "12", "12", "12"},
+            {"group separator", false, "1,000", "1,000", ""},
+            {"decimal comma", false, "1,5", "1,5", ""},
+            {"blanks", false, " 12 ", " 12 ", "12"},
+            {"full-width digits", false, "１２", "１２", ""},
+            {"letter", false, "12a", "12a", ""},
+            {"fraction", false, "12.7", "12.7", "12"},
+            {"no number", false, "abc", "abc", ""},
+            {"negative", false, "-3", "-3", ""},
+            {"past the column", false, "99999999999", "99999999999", ""},
+        };
+        for (const auto& b : boxes)
+            for (const auto& c : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3")
+                                             .arg(QString::fromUtf8(b.name),
+                                                  c.typed ? QStringLiteral("typed") : QStringLiteral("set"),
+                                                  QString::fromUtf8(c.name))))
+                    << QString::fromUtf8(b.box) << QString::fromUtf8(b.column) << c.typed << QString::fromUtf8(c.text)
+                    << QString::fromUtf8(c.shown) << QString::fromUtf8(c.stored) << QString::fromUtf8(b.refusal);
+    }
+
+    void settingsLimitsStoreWhatTheyShow()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(QString, column);
+        QFETCH(bool, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        storeSeasonSettings();
+        page_->load();
+        const QString before = storedSettings();
+        auto* limit = control<QLineEdit>(boxName.toUtf8().constData());
+        limit->clear();
+        if (typed)
+            testui::typeText(limit, text);
+        else
+            limit->setText(text);
+        QCOMPARE(limit->text(), shown);
+        ui::DialogScript script;
+        control("按钮24")->click();
+        if (stored.isEmpty()) {
+            QCOMPARE(script.messages(), QStringList{refusal});
+            QCOMPARE(storedSettings(), before);
+        } else {
+            QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功")});
+            QCOMPARE(conn()->query(QStringLiteral("select %1 from zvk_qxsz").arg(column)).readText(0), stored);
+        }
+        QCOMPARE(limit->text(), shown);
     }
 
     void settingsSaveWithoutTheRowFails()

@@ -330,6 +330,150 @@ private slots:
         QCOMPARE(page_->context().entryFormUnitName, QStringLiteral("第一中学（新）"));
     }
 
+    // A number box of the form is stored as the number it shows, or the save
+    // is refused, names the box and stores nothing. "typed" goes through the
+    // keyboard; "set" puts the text in the box as code would, past the
+    // box's own check, which the save must not trust.
+    void numberBoxesStoreWhatTheyShow_data()
+    {
+        QTest::addColumn<bool>("update");    // 修改 of a stored form, else 报名
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");     // the box afterwards
+        QTest::addColumn<QString>("stored");    // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const struct {
+            const char* name;
+            const char* box;
+            const char* column;
+            const char* refusal;
+        } boxes[] = {{"expected", "预计参赛人数_编辑框", "yjcsrs", "预计参赛人数须填写整数！"},
+                     {"athletes' lodging", "编辑框68", "xsbzsrs", "住宿人数和天数须填写整数！"}};
+        const struct {
+            const char* name;
+            bool typed;
+            const char* text;
+            const char* shown;
+            const char* stored;  // empty: refused
+        } cases[] = {
+            {"plain", true, "12", "12", "12"},
+            {"group separator", true, "1,000", "1000", "1000"},
+            {"decimal comma", true, "1,5", "15", "15"},
+            {"blanks", true, " 12 ", "12", "12"},
+            {"full-width digits", true, "１２", "", ""},
+            {"letter", true, "12a", "12", "12"},
+            {"past the box", true, "1234567", "12345", "12345"},
+            {"plain", false, "12", "12", "12"},
+            {"group separator", false, "1,000", "1,000", ""},
+            {"decimal comma", false, "1,5", "1,5", ""},
+            {"blanks", false, " 12 ", " 12 ", "12"},
+            {"full-width digits", false, "１２", "１２", ""},
+            {"letter", false, "12a", "12a", ""},
+            {"past the column", false, "99999999999", "99999999999", ""},
+        };
+        for (const bool update : {false, true})
+            for (const auto& b : boxes)
+                for (const auto& c : cases) {
+                    // A box the keyboard left empty fails the form's own test.
+                    const QString incomplete = update ? QStringLiteral("修改中的信息，必须填写完整！")
+                                                      : QStringLiteral("各项目都须填写完整!!!");
+                    const QString refusal = QString::fromUtf8(c.shown).isEmpty() ? incomplete : QString::fromUtf8(b.refusal);
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3 %4")
+                                                 .arg(update ? QStringLiteral("修改") : QStringLiteral("报名"),
+                                                      QString::fromUtf8(b.name),
+                                                      c.typed ? QStringLiteral("typed") : QStringLiteral("set"),
+                                                      QString::fromUtf8(c.name))))
+                        << update << QString::fromUtf8(b.box) << QString::fromUtf8(b.column) << c.typed
+                        << QString::fromUtf8(c.text) << QString::fromUtf8(c.shown) << QString::fromUtf8(c.stored)
+                        << refusal;
+                }
+    }
+
+    void numberBoxesStoreWhatTheyShow()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, boxName);
+        QFETCH(QString, column);
+        QFETCH(bool, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        if (update)
+            addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        if (!update) {
+            fillForm();
+            radio("单选框1_1")->click();
+        }
+        const QString form = QStringLiteral("select * from zvk_bmxxb");
+        const QStringList before = rows(form);
+        QLineEdit* numberBox = box(boxName.toUtf8().constData());
+        numberBox->clear();
+        if (typed)
+            testui::typeText(numberBox, text);
+        else
+            numberBox->setText(text);
+        QCOMPARE(numberBox->text(), shown);
+        ui::DialogScript script;
+        if (update)
+            script.answerConfirm(true);
+        click("按钮8");
+        if (stored.isEmpty()) {
+            QCOMPARE(script.messages(), QStringList{refusal});
+            QCOMPARE(rows(form), before);
+            QCOMPARE(page_->context().entryFormState, update ? 2 : 1);
+        } else {
+            QCOMPARE(script.messages(),
+                     QStringList{update ? QStringLiteral("修改成功") : QStringLiteral("报名信息添加成功")});
+            QCOMPARE(scalar(QStringLiteral("select %1 from zvk_bmxxb where yhm=? and mxlb=?").arg(column), {kU1, kCat}),
+                     stored);
+        }
+        QCOMPARE(numberBox->text(), shown);
+    }
+
+    // 打印 prints the numbers the form holds in the database: not one a
+    // refused save left in its box, nor one not saved yet.
+    void printShowsTheStoredNumbers()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        openPageOn(kCat);
+        ui::PrintCapture capture;
+        auto printed = [&](int row) {
+            click("参赛学校_按钮23");
+            const ui::PrintDataSource sheet = capture.printed().last();
+            QStringList cells;
+            for (int c = 1; c <= ui::printColumnCount(sheet); ++c)
+                cells << sheet.cellText(row, c);
+            return cells.join(QLatin1Char('|'));
+        };
+        QVERIFY(printed(5).contains(QStringLiteral("|30       |实际参赛人数|")));
+        QVERIFY(printed(7).contains(QStringLiteral("|男（10）人（3）天  女（8）人（3）天")));
+
+        box("预计参赛人数_编辑框")->clear();
+        testui::typeText(box("预计参赛人数_编辑框"), QStringLiteral("40"));
+        QVERIFY(printed(5).contains(QStringLiteral("|30       |实际参赛人数|")));
+
+        ui::DialogScript script;
+        box("编辑框68")->setText(QStringLiteral("1,000"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("住宿人数和天数须填写整数！")});
+        QVERIFY(printed(5).contains(QStringLiteral("|30       |实际参赛人数|")));
+        QVERIFY(printed(7).contains(QStringLiteral("|男（10）人（3）天  女（8）人（3）天")));
+
+        box("编辑框68")->clear();
+        testui::typeText(box("编辑框68"), QStringLiteral("1,000"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(), QStringLiteral("修改成功"));
+        QCOMPARE(scalar(QStringLiteral("select concat(yjcsrs, '|', xsbzsrs) from zvk_bmxxb")), QStringLiteral("40|1000"));
+        QVERIFY(printed(5).contains(QStringLiteral("|40       |实际参赛人数|")));
+        QVERIFY(printed(7).contains(QStringLiteral("|男（1000）人（3）天  女（8）人（3）天")));
+    }
+
     void storedFormLoadsAndNeedsAnOfferedHostUnit()
     {
         addForm(kU1, kCat, 4, QStringLiteral("第一中学"), QStringLiteral("六中"));
