@@ -181,6 +181,12 @@ void AthleteEntryDialog::fillAthlete()
 
 void AthleteEntryDialog::fillItemGrid()
 {
+    // The per-row lists follow the grid's rows, also when the items are read again.
+    for (QStringList* list : {&state_.itemRemarkRequired, &state_.itemRemarkHints, &state_.itemTeammatesRequired,
+                              &state_.itemTeammatesHints, &state_.storedItemCodes, &state_.storedItemRemarks,
+                              &state_.storedItemTeammates, &state_.editedItemCodes, &state_.editedItemRemarks,
+                              &state_.editedItemTeammates})
+        list->clear();
     itemGrid_->setGridRows(1);
     itemGrid_->setGridColumns(0);
     QString sql = QStringLiteral("select m.mxxm, m.xmmc, m.xmpl, m.plqz, m.plqzts, m.tzbz, m.tzqz, m.tzqzts, m.xmdyzb");
@@ -404,6 +410,12 @@ void AthleteEntryDialog::onAthleteEntrySaveClicked()
     const AthleteSaveResult result = saveAthlete(app::loginConnection(), input);
     if (result.status == SaveStatus::Refused) {
         ui::showMessage(this, result.message);
+        return;
+    }
+    if (result.status == SaveStatus::ItemGone) {
+        // The items as they are now, to be chosen again; the boxes keep what was typed.
+        ui::showMessage(this, result.message, ui::MessageKind::Warning);
+        ui::runReads(this, app::loginConnection(), [this] { fillItemGrid(); });
         return;
     }
     if (result.status == SaveStatus::ChangedElsewhere) {

@@ -2,7 +2,10 @@
 
 #include "db/Codes.h"
 #include "db/OutcomeTransaction.h"
+#include "registration/AthleteGrid.h"
 #include "registration/RegistrationRules.h"
+
+#include <QHash>
 
 namespace registration {
 
@@ -52,6 +55,8 @@ public:
             return false;
         const bool modify = in_.mode == 2 || in_.mode == 4;
         if (modify && !stillAsRead())
+            return false;
+        if (!newItemsStillOpen())
             return false;
         // Changing an athlete adds none; only an add can pass the limit.
         if (!modify && !refuseAthleteLimit())
@@ -104,6 +109,54 @@ private:
         if (!*same) {
             r_.status = SaveStatus::ChangedElsewhere;
             return false;
+        }
+        return true;
+    }
+
+    // The items the save enters the athlete in: every ticked one when he is
+    // added, the ones ticked since the dialog opened when he is changed
+    // (an entry he has already holds its item against a delete).
+    QList<const AthleteItemRow*> newItems() const
+    {
+        QList<const AthleteItemRow*> rows;
+        const bool modify = in_.mode == 2 || in_.mode == 4;
+        for (const AthleteItemRow& row : in_.rows)
+            if (modify ? row.storedCode.isEmpty() && !row.editedCode.isEmpty() : row.ticked)
+                rows << &row;
+        return rows;
+    }
+
+    // An item deleted, or closed to the group, since the dialog read its
+    // items gets no entry. The share locks keep each item as checked until
+    // the commit: its delete, which locks the row for update before it looks
+    // for entries, waits and then finds this one.
+    bool newItemsStillOpen()
+    {
+        const QList<const AthleteItemRow*> rows = newItems();
+        if (rows.isEmpty())
+            return true;
+        QVariantList values{in_.category};
+        for (const AthleteItemRow* row : rows)
+            values << tickedCode(in_, *row);
+        db::ResultSet items = c_->query(QStringLiteral("select mxxm, xmdyzb from zvk_mxxm where lbdm=? and mxxm in (%1)"
+                                                       " order by mxxm lock in share mode")
+                                            .arg(placeholders(rows.size())),
+                                        values);
+        if (!items.isValid()) {
+            r_.error = items.error();
+            return fail();
+        }
+        QHash<QString, int> open;  // item code -> its group set
+        for (items.seekRow(0); !items.atEnd(); items.nextRow())
+            open.insert(items.readText(QStringLiteral("mxxm")),
+                        static_cast<int>(items.readInt(QStringLiteral("xmdyzb"))));
+        for (const AthleteItemRow* row : rows) {
+            const auto set = open.constFind(tickedCode(in_, *row));
+            if (set == open.constEnd() || !itemOfferedToGroup(*set, in_.group)) {
+                r_.status = SaveStatus::ItemGone;
+                r_.message = itemGoneMessage(row->code, row->name);
+                return false;
+            }
         }
         return true;
     }
@@ -343,6 +396,11 @@ QString itemLimitMessage(int maximum)
 }
 
 QString scoresExistMessage() { return QStringLiteral("该运动员已有成绩，不能修改参赛编号或取消项目！"); }
+
+QString itemGoneMessage(const QString& code, const QString& name)
+{
+    return QStringLiteral("项目“%1.%2”已被删除或不再向本组别开放，本次操作未执行！请重新选择项目。").arg(code, name);
+}
 
 bool mayWriteForUnit(const AthleteActor& actor, const QString& account, const QString& formHostUnit)
 {

@@ -72,6 +72,10 @@ enum class SaveStatus {
     // Modify modes: the athlete is no longer as the dialog read him (another
     // user changed or deleted him since); nothing written.
     ChangedElsewhere,
+    // An item the save would enter him in was deleted, or is no longer open
+    // to the form's group, since the dialog read its items: message names
+    // it; nothing written.
+    ItemGone,
 };
 
 // What a committed modify changed in one item row.
@@ -103,9 +107,14 @@ bool mayWriteForUnit(const AthleteActor& actor, const QString& account, const QS
 QString duplicateEntryNumberMessage();
 QString itemLimitMessage(int maximum);
 QString scoresExistMessage();
+// code and name as the dialog's item grid shows them.
+QString itemGoneMessage(const QString& code, const QString& name);
 
 // Runs checkAthleteInput, then in one transaction: locks the category and
-// the unit's form, checks the actor's right, (add) the form's athlete limit
+// the unit's form, checks the actor's right, (modify) that the athlete is
+// as read, that every item he is newly entered in still exists and is open
+// to the form's group (its row share-locked, so that an item delete waits
+// for the save and then finds his entry), (add) the form's athlete limit
 // counted afresh, the duplicate entry number, the item limit and (modify)
 // existing scores, writes the rows and recounts the form's totals. A recount
 // that fails rolls the rows back with it. The enrolment is the caller's,

@@ -1,16 +1,17 @@
 #include "reports/CustomOrderStore.h"
 
 #include "db/Codes.h"
+#include "db/OutcomeTransaction.h"
 #include "reports/ReportData.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
 
 namespace reports {
 
-ParsedCustomOrders parseCustomOrders(const QList<CustomOrderCell>& cells)
+ParsedCustomOrders parseCustomOrders(const QList<CustomOrderCell>& cells, bool everyCellChanged)
 {
     ParsedCustomOrders parsed;
     for (int i = 0; i < cells.size(); ++i) {
@@ -25,7 +26,8 @@ ParsedCustomOrders parseCustomOrders(const QList<CustomOrderCell>& cells)
             parsed.values.clear();
             return parsed;
         }
-        parsed.values << CustomOrderValue{cell.account, cell.entryNumber, static_cast<int>(value)};
+        if (everyCellChanged || value != cell.read)
+            parsed.values << CustomOrderValue{cell.account, cell.entryNumber, static_cast<int>(value), cell.read};
     }
     return parsed;
 }
@@ -40,6 +42,10 @@ bool maySaveCustomOrder(const QString& role, const QString& hostUnitName)
     return role == db::UserRole::Super || (role == db::UserRole::Unit && !hostUnitName.isEmpty());
 }
 
+namespace {
+enum class OrderSave { Saved, NotAtHostUnit, ChangedElsewhere, Failed };
+}  // namespace
+
 CustomOrderSave saveCustomOrders(db::Connection* connection, const QString& categoryCode, const QString& itemCode,
                                  const QString& hostUnitName, const QList<CustomOrderValue>& values)
 {
@@ -48,52 +54,61 @@ CustomOrderSave saveCustomOrders(db::Connection* connection, const QString& cate
         return std::tie(a.account, a.entryNumber) < std::tie(b.account, b.entryNumber);
     });
     const scoring::SqlCondition scope = reportScope(hostUnitName).condition();
-    CustomOrderSave outcome;
-    const db::TransactionResult result = db::runInTransaction(connection, [&]() {
-        outcome.reason.clear();
+    QString missing;  // the entry number no longer at the host unit
+    const auto run = db::runForOutcome(connection, OrderSave::Saved, OrderSave::Failed, [&](db::DbError* error) {
+        missing.clear();
         // Lock the item's entries at the host unit, in key order, before any
-        // write: a second save of the item waits here for the first.
+        // write: a second save of the item waits here for the first, and the
+        // orders compared below stay as read until the commit.
         QVariantList lockValues{categoryCode, itemCode};
         lockValues += scope.values;
         db::ResultSet held = db::runQuery(
             connection,
-            QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh from zvk_xsbm join zvk_bmxxb"
-                           " on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
+            QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, ifnull(zvk_xsbm.user4,0) as user4 from zvk_xsbm"
+                           " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
                            " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and ") +
                 scope.text +
                 QStringLiteral(" order by zvk_xsbm.yhm, zvk_xsbm.lbdm, zvk_xsbm.sfzh, zvk_xsbm.mxxm for update"),
             lockValues);
         if (!held.isValid()) {
-            outcome.error = held.error();
-            return false;
+            *error = held.error();
+            return OrderSave::Failed;
         }
-        QSet<QString> atHostUnit;
+        QHash<QString, qint64> atHostUnit;  // entry -> its order as stored
         for (held.seekRow(0); !held.atEnd(); held.nextRow())
             atHostUnit.insert(held.readText(QStringLiteral("yhm")) + QLatin1Char('\n') +
-                              held.readText(QStringLiteral("sfzh")));
+                                  held.readText(QStringLiteral("sfzh")),
+                              held.readInt(QStringLiteral("user4")));
         for (const CustomOrderValue& v : sorted) {
-            if (!atHostUnit.contains(v.account + QLatin1Char('\n') + v.entryNumber)) {
-                outcome.reason = QStringLiteral("参赛编号%1的报名已不在本定点单位的此项目中。").arg(v.entryNumber);
-                return false;
+            const auto stored = atHostUnit.constFind(v.account + QLatin1Char('\n') + v.entryNumber);
+            if (stored == atHostUnit.constEnd()) {
+                missing = v.entryNumber;
+                return OrderSave::NotAtHostUnit;
             }
+            if (*stored != v.read)
+                return OrderSave::ChangedElsewhere;
+        }
+        for (const CustomOrderValue& v : sorted) {
             const db::SqlStatus status = db::runSql(
                 connection,
                 QStringLiteral("update zvk_xsbm set user4=? where yhm=? and lbdm=? and mxxm=? and sfzh=?"),
                 {v.order, v.account, categoryCode, itemCode, v.entryNumber});
             if (!status) {
-                outcome.error = status.error;
-                return false;
+                *error = status.error;
+                return OrderSave::Failed;
             }
         }
-        return true;
+        return OrderSave::Saved;
     });
-    outcome.saved = result.committed;
-    if (!outcome.saved) {
-        if (result.error.isSet())
-            outcome.error = result.error;
-        if (outcome.reason.isEmpty())
-            outcome.reason = outcome.error.isSet() ? outcome.error.userMessage() : QStringLiteral("数据库写入失败。");
-    }
+    CustomOrderSave outcome;
+    outcome.saved = run.outcome == OrderSave::Saved;
+    outcome.changedElsewhere = run.outcome == OrderSave::ChangedElsewhere;
+    outcome.entryGone = run.outcome == OrderSave::NotAtHostUnit;
+    outcome.error = run.error;
+    if (run.outcome == OrderSave::NotAtHostUnit)
+        outcome.reason = QStringLiteral("参赛编号%1的报名已不在本定点单位的此项目中。").arg(missing);
+    else if (run.outcome == OrderSave::Failed)
+        outcome.reason = outcome.error.isSet() ? outcome.error.userMessage() : QStringLiteral("数据库写入失败。");
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "reports/SheetSelectionPanel.h"
 #include "ui/CellGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadFailure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,8 @@ RollCallSheetPage::RollCallSheetPage(QWidget* parent) : QWidget(parent)
 void RollCallSheetPage::setUpGrid()
 {
     grid_->clearGrid();
+    readOrders_.clear();
+    ordersGenerated_ = false;
     grid_->setGridColumns(ColumnCount);
     grid_->setGridRows(1);
     const QStringList titles = {"序号", "参赛编号", "姓名", "性别", "单位", "组别", "项目", "备注", "自定义序", "yh"};
@@ -110,6 +113,7 @@ void RollCallSheetPage::fillRollCallGrid()
                                             QString(),
                                             e.customOrder != 0 ? QString::number(e.customOrder) : QString(),
                                             e.account};
+        readOrders_ << e.customOrder;
         for (int c = 0; c < ColumnCount; ++c) {
             grid_->setCellText(r, c, texts[c]);
             grid_->setCellLocked(r, c, c != Remark && c != CustomOrder);
@@ -123,6 +127,7 @@ void RollCallSheetPage::onGenerateCustomOrderClicked()
         return;
     for (int r = 1; r < grid_->gridRows(); ++r)
         grid_->setCellText(r, CustomOrder, QString::number(10 * r));
+    ordersGenerated_ = true;
 }
 
 void RollCallSheetPage::onSaveCustomOrderClicked()
@@ -137,8 +142,8 @@ void RollCallSheetPage::onSaveCustomOrderClicked()
     QList<reports::CustomOrderCell> cells;
     for (int r = 1; r < grid_->gridRows(); ++r)
         cells << reports::CustomOrderCell{grid_->cellText(r, Account), grid_->cellText(r, EntryNumber),
-                                          grid_->cellText(r, CustomOrder)};
-    const reports::ParsedCustomOrders parsed = reports::parseCustomOrders(cells);
+                                          grid_->cellText(r, CustomOrder), readOrders_.value(r - 1)};
+    const reports::ParsedCustomOrders parsed = reports::parseCustomOrders(cells, ordersGenerated_);
     if (parsed.badRow > 0) {
         ui::showMessage(this, reports::notWholeNumberText(parsed.badRow), ui::MessageKind::Warning);
         return;
@@ -148,10 +153,27 @@ void RollCallSheetPage::onSaveCustomOrderClicked()
     // The rows belong to the category and item the grid was built from.
     const reports::CustomOrderSave saved = reports::saveCustomOrders(
         app::loginConnection(), build_.categoryCode, build_.itemCode, login.hostUnitName, parsed.values);
-    if (saved.saved)
+    if (saved.saved) {
+        // The grid now holds what is stored: a second save writes only what
+        // changes after this one.
+        for (int r = 1; r < grid_->gridRows(); ++r) {
+            bool whole = false;
+            const int order = grid_->cellText(r, CustomOrder).trimmed().toInt(&whole);
+            if (whole)
+                readOrders_[r - 1] = order;
+        }
+        ordersGenerated_ = false;
         ui::showMessage(this, kOrderSaved);
-    else
+    } else if (saved.changedElsewhere) {
+        // The orders as stored now, to be set again over them.
+        ui::showMessage(this, ui::kChangedByAnotherUser, ui::MessageKind::Warning);
+        ui::runReads(this, app::loginConnection(), [this] { fillRollCallGrid(); });
+    } else {
         ui::showMessage(this, kSaveFailed + QLatin1Char('\n') + saved.reason, ui::MessageKind::Error);
+        // The entries as they are at the host unit now.
+        if (saved.entryGone)
+            ui::runReads(this, app::loginConnection(), [this] { fillRollCallGrid(); });
+    }
 }
 
 void RollCallSheetPage::onPrintRollCallSheetClicked()

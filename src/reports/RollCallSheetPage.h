@@ -53,6 +53,11 @@ private:
     ui::CellGrid* grid_ = nullptr;
     QLabel* exportLabel_ = nullptr;  // 标签54
     reports::SheetBuild build_;
+    // The custom order of each data row as the grid read it, and whether the
+    // whole column was generated since: a save stores only the changed cells,
+    // each over the order read.
+    QList<int> readOrders_;
+    bool ordersGenerated_ = false;
     ui::PrintDataSource printSource_;  // 打印数据源3
 };
 

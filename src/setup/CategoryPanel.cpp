@@ -8,11 +8,11 @@
 #include "ui/ChoiceReads.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/OptionalDateEdit.h"
 #include "ui/ReadDialog.h"
 #include "ui/ReportList.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +26,13 @@ namespace {
 
 QString yesNoText(bool yes) { return yes ? db::YesNoFlag::Yes : db::YesNoFlag::No; }
 
-QDateEdit* makeDateBox(const QString& name, QWidget* parent)
+// A category stored without a date shows an empty box, and is saved without
+// one unless a date is chosen.
+ui::OptionalDateEdit* makeDateBox(const QString& name, QWidget* parent)
 {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new ui::OptionalDateEdit(parent);
     box->setObjectName(name);
-    box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    box->setCalendarPopup(true);
+    box->setDate(QDate::currentDate());
     return box;
 }
 
@@ -167,10 +168,8 @@ void CategoryPanel::showCategory(const setup::StoredCategory& category)
     const setup::CategoryRecord& c = category.record;
     nameBox_->setText(c.name);
     enabledBox_->setChecked(c.enabled);
-    if (c.opensAt.isValid())
-        opensAtBox_->setDate(c.opensAt);
-    if (c.closesAt.isValid())
-        closesAtBox_->setDate(c.closesAt);
+    opensAtBox_->setOptionalDate(c.opensAt);
+    closesAtBox_->setOptionalDate(c.closesAt);
     maxItemsBox_->setText(QString::number(c.maxCountedItems));
     membershipBox_->setChecked(c.usesMembership);
     venueList_->removeAllRows();
@@ -226,8 +225,8 @@ std::optional<setup::CategoryRecord> CategoryPanel::categoryForm()
     c.code = setup::categoryCodeFromBox(codeBox_->text());
     c.name = nameBox_->text();
     c.enabled = enabledBox_->isChecked();
-    c.opensAt = opensAtBox_->date();
-    c.closesAt = closesAtBox_->date();
+    c.opensAt = opensAtBox_->optionalDate();
+    c.closesAt = closesAtBox_->optionalDate();
     c.maxCountedItems = *maxItems;
     c.usesMembership = membershipBox_->isChecked();
     return c;

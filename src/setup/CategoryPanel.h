@@ -6,11 +6,11 @@
 #include "setup/CategoryStore.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 namespace ui {
 class ReportList;
 class GbkLineEdit;
+class OptionalDateEdit;
 }  // namespace ui
 
 namespace setup {
@@ -69,8 +69,8 @@ private:
     QCheckBox* enabledBox_ = nullptr;
     QCheckBox* membershipBox_ = nullptr;
     QLineEdit* maxItemsBox_ = nullptr;
-    QDateEdit* opensAtBox_ = nullptr;
-    QDateEdit* closesAtBox_ = nullptr;
+    ui::OptionalDateEdit* opensAtBox_ = nullptr;
+    ui::OptionalDateEdit* closesAtBox_ = nullptr;
     ui::ReportList* venueList_ = nullptr;
 };
 

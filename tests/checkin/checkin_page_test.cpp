@@ -670,6 +670,48 @@ private slots:
         QCOMPARE(grid()->gridRows(), 3);
     }
 
+    // The reviewer's dialog is open when a super user deletes an item that
+    // has no entries yet; the item ticked is refused by name, the dialog
+    // lists the items anew and the athlete is entered for what remains.
+    void anItemDeletedWhileTheDialogIsOpen()
+    {
+        addAthletes(kU1, 2);
+        open(QStringLiteral("C1"), QStringLiteral("第一小学"), kCat);
+        ui::DialogScript script;
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other);
+        QStringList codesAfter;
+        ModalWatcher<AthleteEntryDialog> add([&](AthleteEntryDialog* d) {
+            auto* itemGrid = testui::findNamed<ui::CellGrid>(d, QStringLiteral("高级表格1"));
+            const auto rowOf = [itemGrid](const QString& code) {
+                for (int r = 1; r < itemGrid->gridRows(); ++r)
+                    if (itemGrid->cellText(r, 0) == code)
+                        return r;
+                return -1;
+            };
+            testui::findNamed<QLineEdit>(d, QStringLiteral("参赛者号_编辑框1"))->setText(QStringLiteral("Z9"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("姓名_编辑框2"))->setText(QStringLiteral("代报选手"));
+            testui::findNamed<QLineEdit>(d, QStringLiteral("会员编号_编辑框1"))->setText(QStringLiteral("320102201601011234"));
+            QVERIFY(rowOf(QStringLiteral("A04")) > 0);
+            QVERIFY(other->exec(QStringLiteral("delete from zvk_mxxm where lbdm='C1' and mxxm='A04'")).ok);
+            itemGrid->item(rowOf(QStringLiteral("A04")) - 1, 4)->setCheckState(Qt::Checked);
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+            QCOMPARE(script.lastMessage(), itemGoneMessage(QStringLiteral("A04"), QStringLiteral("仿真外观")));
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where sfzh='Z9'")), qint64(0));
+            for (int r = 1; r < itemGrid->gridRows(); ++r)
+                codesAfter << itemGrid->cellText(r, 0);
+            itemGrid->item(rowOf(QStringLiteral("A01")) - 1, 4)->setCheckState(Qt::Checked);
+            testui::findNamed<QPushButton>(d, QStringLiteral("按钮1"))->click();
+        });
+        click("按钮21");
+        QVERIFY(add.opened());
+        QCOMPARE(codesAfter, (QStringList{QStringLiteral("A01"), QStringLiteral("A02"), QStringLiteral("A03")}));
+        QCOMPARE(script.lastMessage(), QStringLiteral("报名成功"));
+        QCOMPARE(rows(QStringLiteral("select yhm, mxxm from zvk_xsbm where sfzh='Z9'")),
+                 QStringList{QStringLiteral("u1|A01")});
+        QCOMPARE(box("编辑框31")->text(), QStringLiteral("3人（共3项）"));
+    }
+
     void doubleClickOpensModifyMode()
     {
         addAthletes(kU1, 2);

@@ -7,6 +7,7 @@
 #include "registration/AthleteSave.h"
 #include "members/MemberEnrolment.h"
 #include "registration/MemberPickerDialog.h"
+#include "setup/ItemStore.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
@@ -879,6 +880,165 @@ private slots:
         save(d.get());
         QCOMPARE(script.lastMessage(), QStringLiteral("报名失败！\n当前项目还未进行报名"));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
+    }
+
+    // ------------------------------------------ an item gone since the opening
+
+    // The dialog is open when another client deletes an item, or closes it
+    // to the form's group; the user ticks it and saves. Nothing is written,
+    // the message names the item, the dialog lists its items anew and saves
+    // what is still there.
+    void anItemGoneSinceTheDialogOpened_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("change");
+        const QString deleted = QStringLiteral("delete from zvk_mxxm where lbdm='C1' and mxxm='A05'");
+        const QString closed = QStringLiteral("update zvk_mxxm set xmdyzb=64 where lbdm='C1' and mxxm='A05'");
+        for (int mode : {1, 2, 3, 4}) {
+            QTest::addRow("mode %d, item deleted", mode) << mode << deleted;
+            QTest::addRow("mode %d, item closed to the group", mode) << mode << closed;
+        }
+    }
+    void anItemGoneSinceTheDialogOpened()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, change);
+        const bool modify = mode == 2 || mode == 4;
+        QString account = kU1;
+        if (mode >= 3) {
+            // u1 runs 一中, where u3's form is held.
+            account = QStringLiteral("u3");
+            addForm(account, kCat, 1, QStringLiteral("第三中学"), kHost);
+            ctx_.checkInUnitAccounts = {kU2, account};
+            ctx_.entryFormUnitName = QStringLiteral("第三中学");
+            ctx_.checkInChosenUnit = 2;
+        }
+        if (modify) {
+            addEntry(account, kCat, QStringLiteral("M1"), QStringLiteral("王五"), QStringLiteral("A01"), 0, 1, kKid);
+            recount(account, kCat);
+            const auto page = readAthletePage(conn(), account, kCat, 1);
+            QVERIFY(page);
+            fillAthleteGrid(pageGrid_.get(), ctx_, 1, *page);
+            ctx_.registrationGridRow = ctx_.checkInGridRow = 1;
+        }
+        ui::DialogScript script;
+        auto d = dialog(mode);
+        QCOMPARE(d->unitAccount(), account);
+        if (!modify)
+            fill(d.get(), QStringLiteral("F1"), QStringLiteral("孙九"), kKid2);
+        QVERIFY(itemRow(d.get(), QStringLiteral("A05")) > 0);
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other->exec(change).ok);
+        tick(d.get(), QStringLiteral("A05"));
+        const QStringList before = entryRows();
+        save(d.get());
+        QCOMPARE(script.messages(), QStringList{itemGoneMessage(QStringLiteral("A05"), QStringLiteral("遥控绕标"))});
+        QCOMPARE(script.lastShown().kind, ui::MessageKind::Warning);
+        QCOMPARE(entryRows(), before);
+        QVERIFY(!d->savedTotals());
+        // Read anew: the item is no longer offered, the athlete's own item
+        // stays ticked, and the save goes through.
+        QCOMPARE(itemRow(d.get(), QStringLiteral("A05")), -1);
+        QCOMPARE(d->state().itemRemarkRequired.size(), items(d.get())->gridRows() - 1);
+        if (modify) {
+            QVERIFY(items(d.get())->isChecked(itemRow(d.get(), QStringLiteral("A01")), 4));
+            tick(d.get(), QStringLiteral("A04"));
+        } else {
+            tick(d.get(), QStringLiteral("A01"));
+        }
+        save(d.get());
+        QCOMPARE(script.lastMessage(), modify ? QStringLiteral("修改成功") : QStringLiteral("报名成功"));
+        const QStringList entered =
+            modify ? QStringList{account + QStringLiteral("|M1|A01"), account + QStringLiteral("|M1|A04")}
+                   : QStringList{account + QStringLiteral("|F1|A01")};
+        QCOMPARE(rows(QStringLiteral("select yhm, sfzh, mxxm from zvk_xsbm order by mxxm")), entered);
+    }
+
+    // An item delete and an athlete save of that item, each by its own
+    // client, overlapping. Save first: the delete waits for it, then finds
+    // the entry and refuses. Delete first: the save waits for it, then finds
+    // the item gone and writes nothing.
+    void anItemDeleteAndASaveOfItsEntry_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::newRow("save first") << true;
+        QTest::newRow("delete first") << false;
+    }
+    void anItemDeleteAndASaveOfItsEntry()
+    {
+        QFETCH(bool, saveFirst);
+        const std::optional<setup::ModelItemRecord> item = setup::readModelItem(conn(), kCat, QStringLiteral("A05"));
+        QVERIFY(item);
+        AthleteSaveInput input = clientAdd(kU1, QStringLiteral("F1"), QStringLiteral("孙九"));
+        input.rows.first().code = QStringLiteral("A05");
+        input.rows.first().name = QStringLiteral("遥控绕标");
+
+        // The first of the two is held in its transaction by an uncommitted
+        // score record: the save where it carries the athlete's name onto
+        // his records, the delete where it looks for the item's records.
+        db::ConnectionPtr holder = app::openDatabaseConnection();
+        db::ConnectionPtr saver = app::openDatabaseConnection();
+        db::ConnectionPtr deleter = app::openDatabaseConnection();
+        QVERIFY(holder && saver && deleter);
+        QVERIFY(holder->beginTransaction());
+        QVERIFY(holder->exec(QStringLiteral("insert into zvk_cjb (yhm, sfzh, lbdm, mxxm, xsxm) "
+                                            "values (?, ?, ?, ?, '孙九')"),
+                             {saveFirst ? kU1 : kU2, saveFirst ? QStringLiteral("F1") : QStringLiteral("Z9"), kCat,
+                              saveFirst ? QStringLiteral("A01") : QStringLiteral("A05")})
+                        .ok);
+        // A client is held when the statement it runs is the one the other
+        // transaction keeps waiting.
+        db::ConnectionPtr root = testdb::rootConnection();
+        const auto runs = [&root](db::Connection* c, const QString& statement) {
+            for (int i = 0; i < 500; ++i) {
+                if (root->query(QStringLiteral("select count(*) from information_schema.processlist "
+                                               "where id=? and info like ?"),
+                                {qulonglong(c->threadId()), statement + QLatin1Char('%')})
+                        .readText(0)
+                        .toInt() > 0)
+                    return true;
+                QThread::msleep(10);
+            }
+            return false;
+        };
+        const QString saveHeldAt = QStringLiteral("update zvk_cjb set xsxm");
+        const QString deleteHeldAt = QStringLiteral("select 1 as held from zvk\\_cjb");
+        const QString categoryLock = QStringLiteral("select lbdm from zvk\\_mxlb where lbdm=? for update");
+        AthleteSaveResult saved;
+        setup::ItemResult deleted;
+        std::thread first, second;
+        const auto startSave = [&] { return std::thread([&] { saved = saveAthlete(saver.get(), input); }); };
+        const auto startDelete = [&] {
+            return std::thread([&] { deleted = setup::deleteModelItem(deleter.get(), *item); });
+        };
+        first = saveFirst ? startSave() : startDelete();
+        const bool firstHeld = saveFirst ? runs(saver.get(), saveHeldAt) : runs(deleter.get(), deleteHeldAt);
+        second = saveFirst ? startDelete() : startSave();
+        // The second waits for the first's lock on the category.
+        const bool secondWaited = runs(saveFirst ? deleter.get() : saver.get(), categoryLock);
+        holder->rollback();
+        first.join();
+        second.join();
+        QVERIFY(firstHeld);
+        QVERIFY(secondWaited);
+        if (saveFirst) {
+            QCOMPARE(saved.status, SaveStatus::Saved);
+            QCOMPARE(deleted.outcome, setup::ItemOutcome::InUse);
+            QVERIFY(deleted.holders == QList<setup::Holder>{setup::Holder::Entries});
+            QCOMPARE(rows(QStringLiteral("select mxxm from zvk_mxxm where lbdm=? and mxxm='A05'"), {kCat}),
+                     QStringList{QStringLiteral("A05")});
+            QCOMPARE(rows(QStringLiteral("select yhm, sfzh, mxxm from zvk_xsbm")),
+                     QStringList{QStringLiteral("u1|F1|A05")});
+        } else {
+            QCOMPARE(deleted.outcome, setup::ItemOutcome::Done);
+            QCOMPARE(saved.status, SaveStatus::ItemGone);
+            QCOMPARE(saved.message, itemGoneMessage(QStringLiteral("A05"), QStringLiteral("遥控绕标")));
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxxm where lbdm=? and mxxm='A05'"), {kCat}),
+                     qint64(0));
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
+            QCOMPARE(scalar(QStringLiteral("select csrs from zvk_bmxxb where yhm='u1' and mxlb=?"), {kCat}).toInt(), 0);
+        }
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_cjb")), qint64(0));
     }
 
     // ------------------------------------------------- the check-in modes

@@ -164,6 +164,17 @@ void apply(SheetSelectionPanel* panel, const QString& step)
     }
 }
 
+// The roll-call sub page shown, with item 01 of category A chosen.
+RollCallSheetPage* rollCallOfItem01(ReportsPage& reports)
+{
+    reports.load();
+    reports.subTabs()->setCurrentIndex(ReportsPage::RollCallSheet);
+    RollCallSheetPage* page = reports.rollCallSheet();
+    apply(page->selection(), QStringLiteral("category:A"));
+    apply(page->selection(), QStringLiteral("item:01"));
+    return page;
+}
+
 QString pdfOf(const ui::PrintCapture& capture) { return capture.pdfFiles().value(capture.pdfFiles().size() - 1); }
 
 QStringList storedOrders(const QStringList& numbers)
@@ -419,6 +430,120 @@ private slots:
         QCOMPARE(storedOrders({"a1", "a3", "a2", "b2", "b1"}), stored);
     }
 
+    // The grid reads a1, a3, a2, b2, b1 with 10 ... 50; another client then
+    // stores its change; this page changes what the row says and saves.
+    void savingKeepsWhatAnotherClientStored_data()
+    {
+        QTest::addColumn<QString>("otherEntry");    // the entry another client changes meanwhile
+        QTest::addColumn<QVariant>("otherOrder");
+        QTest::addColumn<bool>("generate");          // 产生自定义序列 before the save
+        QTest::addColumn<QStringList>("typed");      // rows a1, a3, a2, b2, b1; empty: as read
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");      // column 8 after the save
+        QTest::newRow("another row changed") << "a2" << QVariant(5) << false << QStringList{"15", "", "", "", ""}
+                                             << "保存成功!" << QStringList{"15", "20", "5", "40", "50"}
+                                             << QStringList{"15", "20", "30", "40", "50"};
+        QTest::newRow("the typed row changed") << "a1" << QVariant(7) << false << QStringList{"15", "", "", "", ""}
+                                               << ui::kChangedByAnotherUser << QStringList{"7", "20", "30", "40", "50"}
+                                               << QStringList{"7", "20", "30", "40", "50"};
+        QTest::newRow("the typed row cleared") << "a1" << QVariant() << false << QStringList{"15", "", "", "", ""}
+                                               << ui::kChangedByAnotherUser
+                                               << QStringList{"null", "20", "30", "40", "50"}
+                                               << QStringList{"", "20", "30", "40", "50"};
+        QTest::newRow("generated over a changed row") << "b1" << QVariant(5) << true << QStringList{"", "", "", "", ""}
+                                                      << ui::kChangedByAnotherUser
+                                                      << QStringList{"10", "20", "30", "40", "5"}
+                                                      << QStringList{"10", "20", "30", "40", "5"};
+        QTest::newRow("generated, nothing changed") << "" << QVariant() << true << QStringList{"", "", "", "", ""}
+                                                    << "保存成功!" << QStringList{"10", "20", "30", "40", "50"}
+                                                    << QStringList{"10", "20", "30", "40", "50"};
+        QTest::newRow("the same value typed again") << "a1" << QVariant(7) << false << QStringList{"10", "", "", "", ""}
+                                                    << "" << QStringList{"7", "20", "30", "40", "50"}
+                                                    << QStringList{"10", "20", "30", "40", "50"};
+    }
+    void savingKeepsWhatAnotherClientStored()
+    {
+        QFETCH(QString, otherEntry);
+        QFETCH(QVariant, otherOrder);
+        QFETCH(bool, generate);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        const QStringList rows = {"a1", "a3", "a2", "b2", "b1"};
+        for (int i = 0; i < rows.size(); ++i)
+            exec(QStringLiteral("update zvk_xsbm set user4=? where sfzh=? and mxxm='01'"), {10 * (i + 1), rows.at(i)});
+        ui::DialogScript script;
+        ReportsPage reports;
+        RollCallSheetPage* page = rollCallOfItem01(reports);
+        QCOMPARE(column(page->grid(), 1), rows);
+        QCOMPARE(column(page->grid(), 8), (QStringList{"10", "20", "30", "40", "50"}));
+
+        if (!otherEntry.isEmpty()) {
+            db::ConnectionPtr other = app::openDatabaseConnection();
+            QVERIFY(other->exec(QStringLiteral("update zvk_xsbm set user4=? where sfzh=? and mxxm='01'"),
+                                {otherOrder, otherEntry})
+                        .ok);
+        }
+        if (generate) {
+            script.answerConfirm(true);
+            page->onGenerateCustomOrderClicked();
+        }
+        for (int r = 0; r < typed.size(); ++r)
+            if (!typed.at(r).isEmpty())
+                page->grid()->setCellText(r + 1, 8, typed.at(r));
+        script.answerConfirm(true);
+        page->onSaveCustomOrderClicked();
+        QCOMPARE(script.lastMessage(), message);
+        QCOMPARE(storedOrders(rows), stored);
+        QCOMPARE(column(page->grid(), 1), rows);
+        QCOMPARE(column(page->grid(), 8), shown);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // After a save the grid counts as read anew: a second save writes only
+    // what changed after the first.
+    void aSecondSaveWritesOnlyItsOwnChange()
+    {
+        ui::DialogScript script;
+        ReportsPage reports;
+        RollCallSheetPage* page = rollCallOfItem01(reports);
+        script.answerConfirm(true);
+        page->onGenerateCustomOrderClicked();
+        script.answerConfirm(true);
+        page->onSaveCustomOrderClicked();
+        QCOMPARE(script.lastMessage(), QStringLiteral("保存成功!"));
+        const QStringList rows = {"a1", "a3", "a2", "b2", "b1"};
+        QCOMPARE(storedOrders(rows), (QStringList{"10", "20", "30", "40", "50"}));
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other->exec(QStringLiteral("update zvk_xsbm set user4=5 where sfzh='b1' and mxxm='01'")).ok);
+        page->grid()->setCellText(1, 8, QStringLiteral("25"));
+        script.answerConfirm(true);
+        page->onSaveCustomOrderClicked();
+        QCOMPARE(script.lastMessage(), QStringLiteral("保存成功!"));
+        QCOMPARE(storedOrders(rows), (QStringList{"25", "20", "30", "40", "5"}));
+    }
+
+    void savingOverAnEntryGoneMeanwhile()
+    {
+        ui::DialogScript script;
+        ReportsPage reports;
+        RollCallSheetPage* page = rollCallOfItem01(reports);
+        QCOMPARE(column(page->grid(), 1), (QStringList{"a1", "a3", "a2", "b2", "b1"}));
+        db::ConnectionPtr other = app::openDatabaseConnection();
+        QVERIFY(other->exec(QStringLiteral("delete from zvk_xsbm where sfzh='a2' and mxxm='01'")).ok);
+        page->grid()->setCellText(1, 8, QStringLiteral("15"));
+        page->grid()->setCellText(3, 8, QStringLiteral("25"));
+        script.answerConfirm(true);
+        page->onSaveCustomOrderClicked();
+        QCOMPARE(script.lastMessage(), QStringLiteral("保存失败！\n参赛编号a2的报名已不在本定点单位的此项目中。"));
+        QCOMPARE(storedOrders({"a1", "a3", "b2", "b1"}), (QStringList{"0", "0", "0", "0"}));
+        // The grid shows what is there now.
+        QCOMPARE(column(page->grid(), 1), (QStringList{"a1", "a3", "b2", "b1"}));
+        QCOMPARE(column(page->grid(), 8), (QStringList{"", "", "", ""}));
+    }
+
     void savingNeedsTheRole_data()
     {
         QTest::addColumn<QString>("role");
@@ -473,28 +598,40 @@ private slots:
         QCOMPARE(storedOrders({"d1", "e1", "a1", "c1"}), (QStringList{"1", "2", "0", "0"}));
     }
 
+    // Two saves of one item from grids that read the same orders: the first
+    // stores its orders whole, the second finds them changed and stores none.
     void twoSavesOfOneItemNeverMix()
     {
         const QList<QPair<QString, QString>> keys = {{"u1", "a1"}, {"u1", "a2"}, {"u1", "a3"}, {"u2", "b1"}, {"u2", "b2"}};
+        const QStringList numbers = {"a1", "a2", "a3", "b1", "b2"};
         for (int round = 0; round < 8; ++round) {
+            const QStringList before = storedOrders(numbers);
             QList<reports::CustomOrderValue> up, down;
             for (int i = 0; i < keys.size(); ++i) {
-                up << reports::CustomOrderValue{keys[i].first, keys[i].second, 100 * round + i + 1};
-                down << reports::CustomOrderValue{keys[keys.size() - 1 - i].first, keys[keys.size() - 1 - i].second,
-                                                  100 * round + 50 + i + 1};
+                const int j = static_cast<int>(keys.size()) - 1 - i;
+                up << reports::CustomOrderValue{keys[i].first, keys[i].second, 100 * round + i + 1, before[i].toInt()};
+                down << reports::CustomOrderValue{keys[j].first, keys[j].second, 100 * round + 50 + i + 1,
+                                                  before[j].toInt()};
             }
-            std::atomic<int> saved{0};
-            const auto save = [&saved](const QList<reports::CustomOrderValue>& values) {
+            std::atomic<int> saved{0}, changed{0};
+            const auto save = [&](const QList<reports::CustomOrderValue>& values) {
                 db::ConnectionPtr c = app::openDatabaseConnection();
-                if (c && reports::saveCustomOrders(c.get(), QStringLiteral("A"), QStringLiteral("01"), kH1, values).saved)
+                if (!c)
+                    return;
+                const reports::CustomOrderSave outcome =
+                    reports::saveCustomOrders(c.get(), QStringLiteral("A"), QStringLiteral("01"), kH1, values);
+                if (outcome.saved)
                     ++saved;
+                if (outcome.changedElsewhere)
+                    ++changed;
             };
             std::thread first(save, up);
             std::thread second(save, down);
             first.join();
             second.join();
-            QCOMPARE(saved.load(), 2);
-            const QStringList now = storedOrders({"a1", "a2", "a3", "b1", "b2"});
+            QCOMPARE(saved.load(), 1);
+            QCOMPARE(changed.load(), 1);
+            const QStringList now = storedOrders(numbers);
             QStringList upTexts, downTexts;
             for (const auto& v : up)
                 upTexts << QString::number(v.order);

@@ -8,6 +8,7 @@
 #include "support/Typing.h"
 #include "ui/Dialogs.h"
 #include "ui/GbkLineEdit.h"
+#include "ui/OptionalDateEdit.h"
 #include "ui/ReportList.h"
 #include "setup/SetupPageDriving.h"
 
@@ -219,6 +220,56 @@ private slots:
         page_->load();
         QCOMPARE(items->rowCount(), 0);
         QCOMPARE(categoryList()->rowCount(), 1);
+    }
+
+    // A category stored without a date (an older database, or rows written
+    // elsewhere), chosen after one with dates: its boxes are empty, and a
+    // change of its name alone leaves it without; a date chosen is stored.
+    void aCategoryWithoutDatesKeepsThem_data()
+    {
+        QTest::addColumn<QString>("missing");     // the columns stored as NULL
+        QTest::addColumn<QDate>("chosenStart");   // invalid: the start box left as shown
+        QTest::addColumn<QString>("stored");      // qsrq|jsrq after 修改
+        QTest::newRow("both dates missing") << "qsrq=null, jsrq=null" << QDate() << "null|null";
+        QTest::newRow("start missing") << "qsrq=null" << QDate() << "null|2026-06-30 00:00:00";
+        QTest::newRow("end missing") << "jsrq=null" << QDate() << "2026-05-01 00:00:00|null";
+        QTest::newRow("a start chosen") << "qsrq=null, jsrq=null" << QDate(2026, 5, 2) << "2026-05-02 00:00:00|null";
+    }
+    void aCategoryWithoutDatesKeepsThem()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QDate, chosenStart);
+        QFETCH(QString, stored);
+        seedCategory(QStringLiteral("AB"));
+        seedVenue(QStringLiteral("AB"), QStringLiteral("一中"), QStringLiteral("Y"));
+        seedCategory(QStringLiteral("CD"), QStringLiteral("车辆模型"));
+        seedVenue(QStringLiteral("CD"), QStringLiteral("二中"), QStringLiteral("N"));
+        QVERIFY(root_->exec(QStringLiteral("update zvk_mxlb set qsrq='2026-05-01', jsrq='2026-06-30' where lbdm='CD'")).ok);
+        QVERIFY(root_->exec(QStringLiteral("update zvk_mxlb set %1 where lbdm='CD'").arg(missing)).ok);
+        auto* opens = named<ui::OptionalDateEdit>(page(), "模型类别_起始日期框1");
+        auto* closes = named<ui::OptionalDateEdit>(page(), "模型类别_结束日期框2");
+        selectCategory(QStringLiteral("AB"));
+        QCOMPARE(opens->date(), QDate(2026, 3, 1));
+        QCOMPARE(closes->date(), QDate(2026, 4, 30));
+        selectCategory(QStringLiteral("CD"));
+        QCOMPARE(opens->isEmpty(), missing.contains(QStringLiteral("qsrq")));
+        QCOMPARE(closes->isEmpty(), missing.contains(QStringLiteral("jsrq")));
+        if (opens->isEmpty())
+            QCOMPARE(opens->text().trimmed(), QString());
+        else
+            QCOMPARE(opens->date(), QDate(2026, 5, 1));
+        if (chosenStart.isValid())
+            opens->setDate(chosenStart);
+        nameBox()->setText(QStringLiteral("车模"));
+        ui::DialogScript script;
+        click("模型类别修改_按钮11");
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(rows(root_.get(), QStringLiteral("select lbmc, ifnull(qsrq,'null'), ifnull(jsrq,'null') from zvk_mxlb "
+                                                  "where lbdm='CD'")),
+                 QStringList{QStringLiteral("车模|") + stored});
+        // The other category keeps its own.
+        QCOMPARE(rows(root_.get(), QStringLiteral("select qsrq, jsrq from zvk_mxlb where lbdm='AB'")),
+                 QStringList{QStringLiteral("2026-03-01 00:00:00|2026-04-30 00:00:00")});
     }
 
     void modifyKeepsTheUnitsOwnVenueColumns()
