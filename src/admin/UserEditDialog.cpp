@@ -316,7 +316,7 @@ void UserEditDialog::saveNewAccount()
         ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
         return;
     }
-    // A name whose old forms or members belong to another unit is taken too.
+    // A name whose old forms, members or entries belong to another unit is taken too.
     const auto held =
         accounts::nameHeldByAnotherUnit(conn, userName_->text(), detailsToStore(userName_->text()).unit, &countError);
     if (!held) {
