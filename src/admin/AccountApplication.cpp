@@ -29,8 +29,8 @@ SubmitOutcome submitApplication(db::Connection* connection, const ApplicationFor
                                        {form.userName});
     if (count.readInt(QStringLiteral("count(*)")) != 0)
         return outcome(Result::NameTaken, kNameTaken);
-    // A name whose old forms or members belong to another unit is taken too;
-    // the same unit applying again gets its data back.
+    // A name whose old forms, members or entries belong to another unit is
+    // taken too; the same unit applying again gets its data back.
     db::DbError heldError;
     const std::optional<bool> held = accounts::nameHeldByAnotherUnit(connection, form.userName, form.unit, &heldError);
     if (!held) {

@@ -79,11 +79,17 @@ db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails&
 std::optional<bool> nameHeldByAnotherUnit(db::Connection* connection, const QString& userName, const QString& unit,
                                           db::DbError* error)
 {
+    // Entries carry no unit of their own: they hold the name unless a form
+    // or member under it shows the applicant's unit. Score records, which
+    // nothing clears and no unit page lists, hold nothing.
     db::ResultSet r = db::runQuery(
         connection,
         QStringLiteral("select (exists (select 1 from zvk_bmxxb where yhm=? and coalesce(xx,'')<>'' and xx<>?) or "
-                       "exists (select 1 from zvk_hyb where user3=? and coalesce(dw,'')<>'' and dw<>?)) as held"),
-        {userName, unit, userName, unit});
+                       "exists (select 1 from zvk_hyb where user3=? and coalesce(dw,'')<>'' and dw<>?) or "
+                       "(exists (select 1 from zvk_xsbm where yhm=?) and "
+                       "not exists (select 1 from zvk_bmxxb where yhm=? and xx=?) and "
+                       "not exists (select 1 from zvk_hyb where user3=? and dw=?))) as held"),
+        {userName, unit, userName, unit, userName, userName, unit, userName, unit});
     if (!r.isValid() || r.rowCount() != 1) {
         if (error)
             *error = r.error();

@@ -49,11 +49,12 @@ db::SqlStatus updateOwnAccount(db::Connection* connection, const AccountDetails&
                                const QString& passwordHash);
 
 // True when userName still owns registration forms or members that name a
-// unit other than unit: the data of an account deleted earlier, which a new
-// account of that name would take over. Names and units are compared as the
-// server compares them (letter case and trailing blanks aside); data that
-// names no unit counts for none. None (the reason in error) when the query
-// fails.
+// unit other than unit, or athlete entries while no form or member under it
+// names unit: the data of an account deleted earlier, which a new account of
+// that name would take over. Names and units are compared as the server
+// compares them (letter case and trailing blanks aside); forms and members
+// that name no unit count for none. None (the reason in error) when the
+// query fails.
 std::optional<bool> nameHeldByAnotherUnit(db::Connection* connection, const QString& userName, const QString& unit,
                                           db::DbError* error = nullptr);
 

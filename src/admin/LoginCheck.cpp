@@ -1,5 +1,6 @@
 #include "admin/LoginCheck.h"
 
+#include "app/AccountWriteCheck.h"
 #include "db/Codes.h"
 #include "db/PasswordHash.h"
 
@@ -23,7 +24,7 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
         return refused(kFillInNameAndPassword);
 
     db::ResultSet r = db::runQuery(connection,
-                                   QStringLiteral("select yhm,mm,gzdw,sfsh from zvk_yhb where yhm=? and yhlx=?"),
+                                   QStringLiteral("select yhm,mm,gzdw,sfsh,sqrq from zvk_yhb where yhm=? and yhlx=?"),
                                    {userName, role});
     if (!r.isValid() || r.rowCount() != 1) {
         // As slow as a wrong password, so the time taken does not tell
@@ -36,6 +37,7 @@ LoginOutcome checkLogin(db::Connection* connection, const QString& role, const Q
     o.userName = r.readText(QStringLiteral("yhm"));
     o.passwordHash = r.readText(QStringLiteral("mm"));
     o.unit = r.readText(QStringLiteral("gzdw"));
+    o.identity = app::accountIdentityOfRow(r);
     const QString approved = r.readText(QStringLiteral("sfsh"));
 
     switch (db::passwords::verifyPassword(o.passwordHash, password)) {

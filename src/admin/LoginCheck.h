@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "app/Session.h"
 #include "db/Database.h"
 
 // The checks behind the login button, apart from the dialog.
@@ -18,6 +19,7 @@ struct LoginOutcome {
     QString userName;      // yhm as the database holds it
     QString passwordHash;  // mm after the login (a clear password is replaced)
     QString unit;          // gzdw
+    app::AccountIdentity identity;  // what the write check matches (work unit, sqrq)
 };
 
 // Checks a login with the role chosen in the type list (db::UserRole). The

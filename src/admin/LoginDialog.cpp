@@ -148,6 +148,7 @@ void LoginDialog::onLoginClicked()
     state.currentUserName = outcome.userName;
     state.currentUserPasswordHash = outcome.passwordHash;
     state.currentUserUnit = outcome.unit;
+    state.loggedInAccount = outcome.identity;
     login::recordLoginDate(app::loginConnection(), outcome.userName, state.serverNow);
     accept();
 }

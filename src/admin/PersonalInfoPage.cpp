@@ -7,6 +7,7 @@
 #include "admin/OwnEntrantUnitPage.h"
 #include "admin/OwnHostUnitPage.h"
 #include "app/Access.h"
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "db/DateText.h"
 #include "db/PasswordHash.h"
@@ -227,6 +228,8 @@ void PersonalInfoPage::onSavePersonalInfoClicked()
         return;
     }
     details_.readInto(*shown_);  // what the row holds now
+    // The session's own change of its work unit leaves its rights as they were.
+    app::rememberOwnWorkUnit(a.unit);
     ui::showMessage(this, QStringLiteral("修改成功!"));
 }
 

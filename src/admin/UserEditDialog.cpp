@@ -5,6 +5,7 @@
 #include "admin/CheckedWrite.h"
 #include "admin/UserEditDialogParams.h"
 #include "app/Access.h"
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "db/DateText.h"
 #include "db/PasswordHash.h"
@@ -316,7 +317,7 @@ void UserEditDialog::saveNewAccount()
         ui::showMessage(this, QStringLiteral("用户名已存在！请换名。"));
         return;
     }
-    // A name whose old forms or members belong to another unit is taken too.
+    // A name whose old forms, members or entries belong to another unit is taken too.
     const auto held =
         accounts::nameHeldByAnotherUnit(conn, userName_->text(), detailsToStore(userName_->text()).unit, &countError);
     if (!held) {
@@ -370,6 +371,10 @@ void UserEditDialog::saveChangedAccount()
             ui::runReads(this, app::loginConnection(), [this] { showStoredAccount(); });
         return;
     }
+    // A super user who changed the own account's work unit keeps the
+    // session's rights; another account whose unit changed logs in again.
+    if (read_->userName == app::loginState().currentUserName)
+        app::rememberOwnWorkUnit(account.unit);
     ui::showMessage(this, QStringLiteral("修改成功！"));
     accept();
 }

@@ -1,10 +1,19 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include "db/Database.h"
 
 namespace app {
+
+// What tells the account a session logged in with from an account made
+// later under the same name (after a delete): its work unit and the moment
+// it was made, as read at login. The write check matches both.
+struct AccountIdentity {
+    QString unit;        // gzdw ("" for none); the user's own saves of it update it
+    QVariant appliedAt;  // sqrq as the row holds it (its text; null when none)
+};
 
 // Who is logged in, for the rest of the run.
 struct LoginState {
@@ -18,6 +27,7 @@ struct LoginState {
     QString currentUserPasswordHash;
     QString currentUserUnit;         // gzdw of the account
     QString hostUnitName;            // host unit run by the account; empty when none
+    AccountIdentity loggedInAccount; // what the write check matches beside name and role
 };
 
 // The settings row, read once when the login dialog opens.

@@ -62,6 +62,16 @@ private slots:
         QTest::newRow("made a judge") << QStringLiteral("update zvk_yhb set yhlx='2' where yhm='boss'") << false;
         QTest::newRow("made a unit account") << QStringLiteral("update zvk_yhb set yhlx='1' where yhm='boss'") << false;
         QTest::newRow("approval cancelled") << QStringLiteral("update zvk_yhb set sfsh='N' where yhm='boss'") << false;
+        // Statements apart by ";".
+        const QString madeAgain = QStringLiteral("delete from zvk_yhb where yhm='boss';"
+                                                 "insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, sfsh, sqrq) values "
+                                                 "('%1', 'x', '3', '新', '协会', 'Y', now())");
+        QTest::newRow("deleted and made again") << madeAgain.arg(QStringLiteral("boss")) << false;
+        QTest::newRow("deleted and made again in other letters") << madeAgain.arg(QStringLiteral("BOSS")) << false;
+        QTest::newRow("work unit changed") << QStringLiteral("update zvk_yhb set gzdw='协会二部' where yhm='boss'") << false;
+        QTest::newRow("telephone changed") << QStringLiteral("update zvk_yhb set lxdh='13911112222' where yhm='boss'")
+                                           << true;
+        QTest::newRow("password changed") << QStringLiteral("update zvk_yhb set mm='x' where yhm='boss'") << true;
     }
     void aSuperUserWhoseRightsWereTakenWritesNothing()
     {
@@ -69,13 +79,16 @@ private slots:
         QFETCH(bool, writes);
         testdb::addAccount(conn(), QStringLiteral("boss"), QStringLiteral("bosspw"), db::UserRole::Super, true,
                            QStringLiteral("协会"));
+        // Made some time ago, as an account that has been logged in with.
+        QVERIFY(conn()->exec(QStringLiteral("update zvk_yhb set sqrq='2025-09-01 08:00:00' where yhm='boss'")).ok);
         QVERIFY(conn()->exec(QStringLiteral("insert into zvk_mxxm (lbdm, mxxm, xmmc) values ('A1', 'X1', '手掷'), "
                                             "('A1', 'X2', '弹射')"))
                     .ok);
         testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super, QStringLiteral("协会"));
         app::checkWritesOfLoggedInAccount();
-        if (!change.isEmpty())
-            QVERIFY(root()->exec(change).ok);
+        const db::ConnectionPtr other = root();
+        for (const QString& statement : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY(other->exec(statement).ok);
 
         // 清空模型项目 with the password of the login.
         admin::PermissionsPage page;
@@ -102,6 +115,37 @@ private slots:
         admintest::child<QPushButton>(&d, "增加修改按钮")->click();
         QCOMPARE(script.lastMessage(), writes ? QStringLiteral("申请成功！") : QStringLiteral("申请失败！\n") + kRevokedLine);
         QCOMPARE(countRows(root().get(), "zvk_yhb", " where yhm='newboss'"), writes ? 1 : 0);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    // A super user who gives the own account a new work unit in the account
+    // dialog goes on writing: the next save passes the account check.
+    void anOwnNewWorkUnitKeepsTheRights()
+    {
+        testdb::addAccount(conn(), QStringLiteral("boss"), QStringLiteral("bosspw"), db::UserRole::Super, true,
+                           QStringLiteral("协会"));
+        testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super, QStringLiteral("协会"));
+        app::checkWritesOfLoggedInAccount();
+        ui::DialogScript script;
+        for (const auto& [box, text] : {std::pair{"学校_编辑框5", QStringLiteral("协会秘书处")},
+                                        std::pair{"个人电话_编辑框8", QStringLiteral("13911112222")}}) {
+            admin::userEditDialogParams().userEditMode = admin::UserEditDialogParams::Modify;
+            admin::userEditDialogParams().userEditListKind = admin::UserEditDialogParams::OfficialAccounts;
+            admin::userEditDialogParams().userEditUserName = QStringLiteral("boss");
+            admin::UserEditDialog d;
+            for (const char* required : {"学校地址_编辑框6", "学校电话_编辑框7", "个人电话_编辑框8"})
+                if (admintest::child<QLineEdit>(&d, required)->text().isEmpty())
+                    admintest::child<QLineEdit>(&d, required)->setText(QStringLiteral("1"));
+            admintest::child<QLineEdit>(&d, box)->setText(text);
+            admintest::child<QPushButton>(&d, "增加修改按钮")->click();
+            QCOMPARE(script.lastMessage(), QStringLiteral("修改成功！"));
+        }
+        QCOMPARE(admintest::accountColumn(root().get(), QStringLiteral("boss"), QStringLiteral("gzdw")),
+                 QStringLiteral("协会秘书处"));
+        QCOMPARE(admintest::accountColumn(root().get(), QStringLiteral("boss"), QStringLiteral("lxdh")),
+                 QStringLiteral("13911112222"));
+        // As the login read it, for the rest of the run.
+        QCOMPARE(app::loginState().currentUserUnit, QStringLiteral("协会"));
         QVERIFY(script.unexpected().isEmpty());
     }
 

@@ -212,6 +212,67 @@ private slots:
                  memberUnit == QLatin1String("-") ? 1 : 2);
     }
 
+    // Entries carry no unit of their own: left under a name with no form
+    // or member of the applicant's unit (forms cleared, the account cleared),
+    // they are another school's athletes, and the name is taken. Entries
+    // cleared too free it; score records alone hold nothing.
+    void aNameWithEntriesLeftIsTaken_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<bool>("entry");         // an athlete entry under "xinxiao"
+        QTest::addColumn<bool>("score");         // a score record under "xinxiao"
+        QTest::addColumn<QString>("formUnit");   // xx of a form under "xinxiao"; "-": no form
+        QTest::addColumn<QString>("memberUnit"); // dw of a member owned by "xinxiao"; "-": none
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("entries and scores only") << "xinxiao" << true << true << "-" << "-" << true;
+        QTest::newRow("entries only, the name in other letters") << "XinXiao" << true << false << "-" << "-" << true;
+        QTest::newRow("entries and a form of the school") << "xinxiao" << true << true << "新区实验小学" << "-" << false;
+        QTest::newRow("entries and a form of the school as the server compares")
+            << "xinxiao" << true << false << "新区实验小学 " << "-" << false;
+        QTest::newRow("entries and a member of the school") << "xinxiao" << true << false << "-" << "新区实验小学" << false;
+        QTest::newRow("entries and a form of another school") << "xinxiao" << true << false << "第一中学" << "-" << true;
+        QTest::newRow("entries and a form that names no unit") << "xinxiao" << true << false << "" << "-" << true;
+        QTest::newRow("entries cleared, scores left") << "xinxiao" << false << true << "-" << "-" << false;
+    }
+    void aNameWithEntriesLeftIsTaken()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(bool, entry);
+        QFETCH(bool, score);
+        QFETCH(QString, formUnit);
+        QFETCH(QString, memberUnit);
+        QFETCH(bool, taken);
+        if (entry)
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, mxxm) values "
+                                               "('xinxiao', 'TK', '330100201001011234', '甲学生', 'T01')"))
+                        .ok);
+        if (score)
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_cjb (yhm, xsxm, sfzh, lbdm, mxxm, cj1) values "
+                                               "('xinxiao', '甲学生', '330100201001011234', 'TK', 'T01', 9.5)"))
+                        .ok);
+        if (formUnit != QLatin1String("-"))
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx) values ('xinxiao', 'TK', ?)"),
+                                {formUnit})
+                        .ok);
+        if (memberUnit != QLatin1String("-"))
+            QVERIFY(root_->exec(QStringLiteral("insert into zvk_hyb (hyh, sfzh, xm, dw, user3) values "
+                                               "('330100201001011234', '330100201001011234', '甲学生', ?, 'xinxiao')"),
+                                {memberUnit})
+                        .ok);
+        // Entries of another account say nothing about this name.
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, mxxm) values "
+                                           "('other', 'TK', '330100201001015678', '乙学生', 'T01')"))
+                    .ok);
+        ui::DialogScript script;
+        AccountApplicationDialog dialog;
+        fillIn(&dialog, {{"用户名_编辑框1", typedName}});
+        pressApply(&dialog);
+        QCOMPARE(script.messages(), QStringList{taken ? QStringLiteral("用户名已存在！请换名。") : QStringLiteral("申请成功！")});
+        QCOMPARE(accountCount(), taken ? 0 : 1);
+        // The entries stay as they are, either way.
+        QCOMPARE(root_->query(QStringLiteral("select count(*) from zvk_xsbm")).readInt("count(*)"), entry ? 2 : 1);
+    }
+
     void boxesCountGbkBytes()
     {
         AccountApplicationDialog dialog;

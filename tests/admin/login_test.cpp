@@ -3,6 +3,7 @@
 #include "admin/LoginCheck.h"
 #include "admin/LoginDialog.h"
 #include "admin/NoticeReaderWindow.h"
+#include "app/AccountWriteCheck.h"
 #include "window/MainWindow.h"
 #include "app/Session.h"
 #include "window/StartUp.h"
@@ -157,6 +158,44 @@ private slots:
             // The dialog keeps what was typed.
             QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("登录_编辑框1"))->text(), QStringLiteral("一中"));
         }
+    }
+
+    // The login remembers which account it was, not only its name: once
+    // that account is deleted and another made under the name (in any letter
+    // case, by the same unit too), the session's writes are refused.
+    void theLoginKnowsItsAccountFromOneMadeLaterUnderItsName_data()
+    {
+        QTest::addColumn<QVariant>("appliedAt");  // sqrq of the account that logs in
+        QTest::addColumn<QString>("nameMadeAgain");
+        QTest::newRow("made at a known moment") << QVariant(QStringLiteral("2025-09-01 08:00:00")) << "u1";
+        QTest::newRow("made at no recorded moment") << QVariant() << "U1";
+    }
+    void theLoginKnowsItsAccountFromOneMadeLaterUnderItsName()
+    {
+        QFETCH(QVariant, appliedAt);
+        QFETCH(QString, nameMadeAgain);
+        testdb::addAccount(root_.get(), QStringLiteral("u1"), QStringLiteral("pw1"), db::UserRole::Unit, true,
+                           QStringLiteral("第一中学"));
+        QVERIFY(root_->exec(QStringLiteral("update zvk_yhb set sqrq=? where yhm='u1'"), {appliedAt}).ok);
+        ui::DialogScript script;
+        LoginDialog dialog;
+        QVERIFY(dialog.onLoginDialogCreated());
+        fillIn(dialog, db::UserRole::Unit, QStringLiteral("u1"), QStringLiteral("pw1"));
+        pressLogin(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        app::checkWritesOfLoggedInAccount();
+        const QString write = QStringLiteral("update zvk_qxsz set ckbt=ckbt where ID='347188'");
+        db::SqlStatus st = app::loginConnection()->exec(write);
+        QVERIFY2(st.ok, qPrintable(st.error.message));
+
+        QVERIFY(root_->exec(QStringLiteral("delete from zvk_yhb where yhm='u1'")).ok);
+        QVERIFY(root_->exec(QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, sfsh, sqrq) "
+                                           "values (?, 'x', '1', '新', '第一中学', 'Y', now())"),
+                            {nameMadeAgain})
+                    .ok);
+        st = app::loginConnection()->exec(write);
+        QVERIFY(!st.ok);
+        QCOMPARE(st.error.kind, db::ErrorKind::AccountRevoked);
     }
 
     void emptyBoxesAndUnknownNames_data()

@@ -2,6 +2,7 @@
 #include "AdminTestSupport.h"
 #include "admin/CheckedWrite.h"
 #include "admin/PersonalInfoPage.h"
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "db/PasswordHash.h"
 #include "support/StatementBreakingProxy.h"
@@ -109,6 +110,25 @@ private slots:
         QCOMPARE(accountColumn(conn(), "unit1", "sfsh"), QStringLiteral("Y"));
         // This run keeps what it read at login.
         QCOMPARE(app::loginState().currentUserPasswordHash, loginHash);
+        QCOMPARE(app::loginState().currentUserUnit, QStringLiteral("第一中学"));
+    }
+
+    // The user's own new work unit leaves the session's rights as they were:
+    // the next save passes the account check.
+    void aNewOwnWorkUnitKeepsTheRights()
+    {
+        app::checkWritesOfLoggedInAccount();
+        ui::DialogScript script;
+        page_->load();
+        box("学校_编辑框5")->setText(QStringLiteral("第一中学新校区"));
+        typePasswords(QStringLiteral("oldpw"), QStringLiteral("oldpw"));
+        clickSave();
+        box("姓名_编辑框4")->setText(QStringLiteral("李老师"));
+        typePasswords(QStringLiteral("oldpw"), QStringLiteral("oldpw"));
+        clickSave();
+        QCOMPARE(script.messages(), (QStringList{QStringLiteral("修改成功!"), QStringLiteral("修改成功!")}));
+        QCOMPARE(accountColumn(conn(), "unit1", "gzdw"), QStringLiteral("第一中学新校区"));
+        QCOMPARE(accountColumn(conn(), "unit1", "xm"), QStringLiteral("李老师"));
         QCOMPARE(app::loginState().currentUserUnit, QStringLiteral("第一中学"));
     }
 

@@ -57,6 +57,19 @@ class UserEditDialogTest : public QObject {
 
     db::Connection* conn() { return app::loginConnection(); }
 
+    // Adds "OldName" from the list of listKind; taken: refused as a name in use.
+    void addOldName(int listKind, bool taken)
+    {
+        ui::DialogScript script;
+        openAs(1, listKind);
+        UserEditDialog d;
+        fillComplete(d, QStringLiteral("OldName"), QStringLiteral("pw1"));
+        clickSave(d);
+        QCOMPARE(script.messages(),
+                 QStringList{taken ? QStringLiteral("用户名已存在！请换名。") : QStringLiteral("申请成功！")});
+        QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='oldname'"), taken ? 0 : 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -210,15 +223,53 @@ private slots:
         QVERIFY(conn()->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx) values ('oldname', 'A1', ?)"),
                              {formUnit})
                     .ok);
-        ui::DialogScript script;
-        openAs(1, listKind);
-        UserEditDialog d;
-        fillComplete(d, QStringLiteral("OldName"), QStringLiteral("pw1"));
-        clickSave(d);
-        QCOMPARE(script.messages(),
-                 QStringList{taken ? QStringLiteral("用户名已存在！请换名。") : QStringLiteral("申请成功！")});
-        QCOMPARE(admintest::countRows(conn(), "zvk_yhb", " where yhm='oldname'"), taken ? 0 : 1);
+        addOldName(listKind, taken);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(admintest::countRows(conn(), "zvk_bmxxb", " where yhm='oldname'"), 1);
+    }
+
+    // Entries left under a deleted account's name with no form or member of
+    // the new account's unit belong to another school: the name is taken.
+    // Score records alone hold nothing.
+    void addingANameWithEntriesLeft_data()
+    {
+        QTest::addColumn<int>("listKind");
+        QTest::addColumn<bool>("entry");
+        QTest::addColumn<bool>("score");
+        QTest::addColumn<QString>("formUnit");  // "-": no form
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("unit account, entries only") << 1 << true << true << QStringLiteral("-") << true;
+        QTest::newRow("judge, entries only") << 2 << true << false << QStringLiteral("-") << true;
+        QTest::newRow("unit account, entries and its own school's form")
+            << 1 << true << true << QStringLiteral("实验小学") << false;
+        QTest::newRow("unit account, entries and another school's form")
+            << 1 << true << false << QStringLiteral("第二中学") << true;
+        QTest::newRow("unit account, scores only") << 1 << false << true << QStringLiteral("-") << false;
+    }
+    void addingANameWithEntriesLeft()
+    {
+        QFETCH(int, listKind);
+        QFETCH(bool, entry);
+        QFETCH(bool, score);
+        QFETCH(QString, formUnit);
+        QFETCH(bool, taken);
+        if (entry)
+            QVERIFY(conn()->exec(QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, mxxm) values "
+                                                "('oldname', 'TK', '330100201001011234', '甲学生', 'T01')"))
+                        .ok);
+        if (score)
+            QVERIFY(conn()->exec(QStringLiteral("insert into zvk_cjb (yhm, xsxm, sfzh, lbdm, mxxm, cj1) values "
+                                                "('oldname', '甲学生', '330100201001011234', 'TK', 'T01', 9.5)"))
+                        .ok);
+        if (formUnit != QLatin1String("-"))
+            QVERIFY(conn()->exec(QStringLiteral("insert into zvk_bmxxb (yhm, mxlb, xx) values ('oldname', 'TK', ?)"),
+                                 {formUnit})
+                        .ok);
+        addOldName(listKind, taken);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(admintest::countRows(conn(), "zvk_xsbm", " where yhm='oldname'"), entry ? 1 : 0);
     }
 
     void addingAUnitAccount()

@@ -1005,6 +1005,54 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm where yhm='u1'")), writes ? qint64(1) : qint64(2));
     }
 
+    // An account deleted while it is logged in and made again under its
+    // name (by another school or the same one, in any letter case) is another
+    // account: the old session writes nothing into its forms. A telephone or
+    // password that a super user changed leaves the account the same.
+    void anAccountMadeAgainUnderItsNameIsAnother_data()
+    {
+        QTest::addColumn<QStringList>("changes");  // run by other clients after the login
+        QTest::addColumn<bool>("writes");
+        const QString deleted = QStringLiteral("delete from zvk_yhb where yhm='u1'");
+        const auto madeAgain = [](const char* name, const char* unit) {
+            return QStringLiteral("insert into zvk_yhb (yhm, mm, yhlx, xm, gzdw, sfsh, sqrq) values "
+                                  "('%1', 'x', '1', '新', '%2', 'Y', '2026-03-09 11:00:00')")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(unit));
+        };
+        QTest::newRow("made again by another school") << QStringList{deleted, madeAgain("u1", "丙中学")} << false;
+        QTest::newRow("made again by another school in other letters")
+            << QStringList{deleted, madeAgain("U1", "丙中学")} << false;
+        QTest::newRow("made again by the same school") << QStringList{deleted, madeAgain("u1", "第一中学")} << false;
+        QTest::newRow("telephones changed")
+            << QStringList{QStringLiteral("update zvk_yhb set lxdh='13911112222', dwdh='0571-99' where yhm='u1'")}
+            << true;
+        QTest::newRow("password changed") << QStringList{QStringLiteral("update zvk_yhb set mm='new' where yhm='u1'")}
+                                          << true;
+    }
+    void anAccountMadeAgainUnderItsNameIsAnother()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, writes);
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        addAthletes(2);
+        // A unit that runs no host unit: only the account itself stands for it.
+        testdb::setLoggedIn(kU1, db::UserRole::Unit, QStringLiteral("第一中学"));
+        app::checkWritesOfLoggedInAccount();
+        openPageOn(kCat);
+        const db::ConnectionPtr other = testdb::rootConnection(config_.databaseName);
+        for (const QString& change : changes)
+            QVERIFY(other->exec(change).ok);
+        ui::DialogScript script;
+        box("编辑框16")->setText(QStringLiteral("新领队"));
+        script.answerConfirm(true);
+        click("按钮8");
+        QCOMPARE(script.lastMessage(),
+                 writes ? QStringLiteral("修改成功")
+                        : QStringLiteral("操作失败！\n当前登录的帐户已被删除、取消审核或更改了权限，本次操作未执行，请重新登录。"));
+        QCOMPARE(scalar(QStringLiteral("select ldxm from zvk_bmxxb where yhm='u1'")),
+                 writes ? QStringLiteral("新领队") : QStringLiteral("王领队"));
+    }
+
     // ------------------------------------------------------------ deleting
 
     void deleteOneAthlete()

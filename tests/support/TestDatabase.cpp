@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "app/AccountWriteCheck.h"
 #include "app/Session.h"
 #include "db/DatabaseInstaller.h"
 
@@ -141,9 +142,11 @@ void setLoggedIn(const QString& userName, const QString& role, const QString& un
     // applies (a test that wants the check installs it for this login).
     if (s.dbConnection)
         s.dbConnection->setWriteCheck({});
-    db::ResultSet r = db::runQuery(s.dbConnection.get(), QStringLiteral("select mm from zvk_yhb where yhm=?"),
+    db::ResultSet r = db::runQuery(s.dbConnection.get(), QStringLiteral("select mm, gzdw, sqrq from zvk_yhb where yhm=?"),
                                    {userName});
     s.currentUserPasswordHash = r.readText(QStringLiteral("mm"));
+    // The account as the login reads it, whatever unit the caller names.
+    s.loggedInAccount = app::accountIdentityOfRow(r);
 }
 
 }  // namespace testdb
