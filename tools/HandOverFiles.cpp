@@ -126,9 +126,14 @@ bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QStrin
 HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
 {
     Removal r;
+    // A settings file holds a password: it is put back with rights for its
+    // owner alone, whatever others had on it.
+    constexpr QFileDevice::Permissions kOwners = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                 QFileDevice::WriteUser | QFileDevice::ExeUser;
     for (const Earlier& earlier : std::as_const(replaced_)) {
         QString why;
-        if (exchange::writeWholeFile(earlier.path, earlier.bytes, earlier.permissions, &why))
+        if (exchange::writeWholeFile(earlier.path, earlier.bytes, earlier.permissions & kOwners, &why))
             r.removed << QStringLiteral("the settings file %1 put back as it was").arg(earlier.path);
         else
             r.notPutBack << earlier.path;

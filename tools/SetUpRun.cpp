@@ -1,6 +1,7 @@
 #include "SetUpRun.h"
 
 #include "RunSignals.h"
+#include "db/UnfinishedSetUp.h"
 
 #include <cstdio>
 
@@ -16,6 +17,12 @@ int fail(const QString& what)
 SetUpRun::SetUpRun(const QString& settingsPath, const QString& database, const QString& account)
     : made_{.database = database, .account = account}, files_(settingsPath)
 {
+}
+
+bool SetUpRun::markUnfinished(const QStringList& hosts, QString* error)
+{
+    marked_ = db::markSetUpUnfinished(admin_, made_, hosts, error);
+    return marked_;
 }
 
 bool SetUpRun::interruptedAfter(const char* step)
@@ -73,6 +80,10 @@ int SetUpRun::finish()
     if (!output_.finish())
         return undoAndFail(output_.error() + QStringLiteral("; what the run shows there (the password of \"admin\" "
                                                             "of a new database) would be lost"));
+    // Only now, with its password out, is the new database an installation.
+    QString error;
+    if (marked_ && !db::markSetUpFinished(admin_, made_.database, &error))
+        return undoAndFail(error + QStringLiteral("; the password of \"admin\" shown above is void"));
     return 0;
 }
 

@@ -21,6 +21,11 @@ public:
     void setAdmin(db::Connection* admin) { admin_ = admin; }
 
     db::NewInstallation& made() { return made_; }
+    // Marks the database the run lays down (made().database, which holds
+    // nothing yet) as not finished, before anything goes into it; finish()
+    // takes the mark away as the run's last step. hosts: those the run
+    // gives the application account.
+    bool markUnfinished(const QStringList& hosts, QString* error);
     HandOverFiles& files() { return files_; }
     RunOutput& output() { return output_; }
 
@@ -33,12 +38,14 @@ public:
     // tool's exit code.
     int undoAndFail(const QString& why);
 
-    // The last step: every byte of the output out. 0 when it is; otherwise
-    // the run is undone.
+    // The last steps: every byte of the output out, then the mark of an
+    // unfinished database taken away. 0 when both are done; otherwise the
+    // run is undone.
     int finish();
 
 private:
     db::Connection* admin_ = nullptr;
+    bool marked_ = false;
     db::NewInstallation made_;
     HandOverFiles files_;
     RunOutput output_;

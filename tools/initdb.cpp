@@ -7,14 +7,17 @@
 // "admin" once), gives the application account its password and writes the
 // client settings file, marked as the local server's. A run that fails takes
 // away the database and accounts it made, gives an account that was there
-// the password it had and puts back a settings file it replaced.
+// the way it logged in and the rights it had and puts back a settings file
+// it replaced. A database whose set-up a run began and never finished (a
+// run killed outright) is taken away and laid down again.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
 //                 --config FILE [--database NAME] [--ca-file FILE] [--regions FILE]
 //                 [--client-server NAME] [--socket PATH]
 // asks for the administrative account's password on the terminal, lays down
-// a new database (refusing one that holds tables), creates the application
+// a new database (refusing one that holds tables, and one a run began and
+// never finished with what it left), creates the application
 // account with row rights on that database only, and "admin", and writes the
 // settings file to hand to the schools, with the CA certificate beside it.
 // A server that is not secure is refused with how to give it a certificate.
@@ -28,9 +31,12 @@
 // was when the write fails. The output, which alone shows the password of
 // "admin", is part of the run: a run whose output cannot be written, or
 // that is interrupted (SIGINT, SIGHUP, SIGTERM), is undone as a failed one.
+// A new database is marked unfinished before anything goes into it, and
+// the mark is taken away as the run's last step, once that password is out.
 #include "app/ClientConfiguration.h"
 #include "db/DatabaseInstaller.h"
 #include "db/SetUpRights.h"
+#include "db/UnfinishedSetUp.h"
 #include "HandOverFiles.h"
 #include "RunSignals.h"
 #include "SetUpRun.h"
@@ -167,6 +173,37 @@ struct Options {
     unsigned port = 0;
 };
 
+// The hosts of the local server's application account.
+const QStringList kLocalHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+
+// Takes away what a run that never finished left in the local server's
+// database (and the accounts it made), and says so; false, having said
+// what is left and how to remove it, when that cannot be done.
+bool removeUnfinished(db::Connection* admin, const Options& o, const db::UnfinishedSetUp& left,
+                      tools::RunOutput& out)
+{
+    db::NewInstallation dead{.database = o.database,
+                             .databaseMade = left.databaseMade,
+                             .tablesLaidDown = !left.databaseMade,
+                             .account = o.appUser};
+    for (const auto& [user, host] : left.accounts)
+        if (user == o.appUser && kLocalHosts.contains(host))
+            dead.hosts << host;
+    const db::Removal removal = db::removeInstallation(admin, dead);
+    if (!removal.left.isEmpty()) {
+        fail(QStringLiteral("the database %1 holds an installation that an earlier run of this tool began and never "
+                            "finished (cut off before it was done, so nobody can count on its password of "
+                            "\"admin\"); it could not be removed, which an administrator does with:\n    %2")
+                 .arg(o.database, removal.left.join(QStringLiteral("\n    "))));
+        return false;
+    }
+    out.print(QStringLiteral("The database %1 held an installation that an earlier run of this tool began and never "
+                             "finished (cut off before it was done, so nobody can count on its password of "
+                             "\"admin\"): removed (%2); it is laid down again.\n")
+                  .arg(o.database, removal.removed.join(QStringLiteral(", "))));
+    return true;
+}
+
 int setUpLocalServer(const Options& o)
 {
     db::ConnectionParams adminParams;
@@ -192,10 +229,27 @@ int setUpLocalServer(const Options& o)
     QString adminPassword;
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
-    if (!db::databaseExists(admin.get(), o.database)) {
-        if (!db::createDatabase(admin.get(), o.database, &error))
+    // What a run of this tool began and never finished is no installation:
+    // nobody saw its password. It is taken away and laid down anew.
+    std::optional<db::UnfinishedSetUp> unfinished;
+    if (db::databaseExists(admin.get(), o.database) &&
+        !db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
+        return run.undoAndFail(error);
+    if (unfinished && !removeUnfinished(admin.get(), o, *unfinished, run.output()))
+        return 1;
+    const bool databaseThere = db::databaseExists(admin.get(), o.database);
+    // An empty database, as a run cut off right after it made it leaves,
+    // gets the tables.
+    if (!databaseThere || !db::databaseHasTables(admin.get(), o.database)) {
+        if (databaseThere) {
+            run.made().tablesLaidDown = true;
+        } else {
+            if (!db::createDatabase(admin.get(), o.database, &error))
+                return run.undoAndFail(error);
+            run.made().databaseMade = true;
+        }
+        if (!run.markUnfinished(kLocalHosts, &error))
             return run.undoAndFail(error);
-        run.made().databaseMade = true;
         if (run.interruptedAfter("database-made"))
             return run.undoAndFail({});
         const std::optional<QString> password = layDownDatabase(onDb, o.regionsPath, &error);
@@ -219,8 +273,8 @@ int setUpLocalServer(const Options& o)
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
-    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error,
-                                     {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &run.made()))
+    if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, kLocalHosts,
+                                     &run.made()))
         return run.undoAndFail(error);
     if (run.interruptedAfter("account-granted"))
         return run.undoAndFail({});
@@ -400,6 +454,17 @@ int setUpSharedServer(const Options& o)
 
     if (!checkRights(admin.get(), o, &error))
         return fail(error);
+    std::optional<db::UnfinishedSetUp> unfinished;
+    if (!db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
+        return fail(error + QStringLiteral("; nothing was changed"));
+    if (unfinished)
+        return fail(QStringLiteral("the database %1 holds an installation that a run of this tool began and never "
+                                   "finished (cut off before it was done, so nobody can count on its password of "
+                                   "\"admin\"); nothing was changed. What that run left is removed by an "
+                                   "administrator with the DROP right with:\n    %2\nand then the same command sets "
+                                   "the server up")
+                        .arg(o.database, db::unfinishedSetUpRemoval(o.database, *unfinished)
+                                             .join(QStringLiteral("\n    "))));
     if (db::databaseHasTables(admin.get(), o.database))
         return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
     const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
@@ -415,9 +480,11 @@ int setUpSharedServer(const Options& o)
         if (!db::createDatabase(admin.get(), o.database, &error))
             return run.undoAndFail(error);
         run.made().databaseMade = true;
-        if (run.interruptedAfter("database-made"))
-            return run.undoAndFail({});
     }
+    if (!run.markUnfinished({o.appHost}, &error))
+        return run.undoAndFail(error);
+    if (run.interruptedAfter("database-made"))
+        return run.undoAndFail({});
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
     const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sodium.h>
 
 namespace db {
@@ -135,9 +136,15 @@ QString grantPatternFor(const QString& name)
     return pattern;
 }
 
-namespace {
-
 QString accountName(const QString& user, const QString& host) { return QStringLiteral("'%1'@'%2'").arg(user, host); }
+
+QString dropTableStatement(const QString& database, const QString& table)
+{
+    return QStringLiteral("DROP TABLE IF EXISTS `%1`.`%2`")
+        .arg(database, QString(table).replace(QLatin1Char('`'), QStringLiteral("``")));
+}
+
+namespace {
 
 // A statement that sets an account's password failed: the server's reason,
 // never the statement, which holds the password (nor the password itself,
@@ -174,24 +181,35 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
             return false;
         }
         const bool existed = there.readInt(QStringLiteral("n")) > 0;
-        // How the account authenticates now, so that a run that fails can
-        // give it back: the statement that made it, as one that changes it.
-        QString restore;
+        // How the account logs in now and which of the rights it holds
+        // there, so that a run that fails can give back exactly that.
         if (existed && made) {
-            restore = runQuery(admin, QStringLiteral("SHOW CREATE USER %1").arg(account)).readText(0);
-            static const QRegularExpression create(QStringLiteral(R"(\ACREATE\s+USER\b)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            if (!create.match(restore).hasMatch()) {
+            const auto unreadable = [&](const QString& why) {
                 if (error)
                     *error = QStringLiteral("cannot read how the account %1 logs in now (to keep it should the run "
                                             "fail): %2")
-                                 .arg(account, admin->lastError().message);
+                                 .arg(account, why);
                 return false;
-            }
-            restore.replace(create, QStringLiteral("ALTER USER"));
+            };
+            QString why;
+            const std::optional<QList<LoginWay>> before = readLoginWays(admin, user, host, &why);
+            if (!before)
+                return unreadable(why);
+            const QString restore = loginWaysStatement(admin, account, *before, &why);
+            if (restore.isEmpty())
+                return unreadable(why);
+            const std::optional<QStringList> held = rowRightsHeld(admin, user, host, grantPatternFor(database));
+            if (!held)
+                return unreadable(admin->lastError().message);
             // Noted before the change: a change whose answer is lost may
             // well have been made.
-            made->passwordsChanged.push_back({account, restore});
+            made->passwordsChanged.push_back({account, user, host, *before, restore});
+            QStringList added;
+            for (const QString& right : rowRights())
+                if (!held->contains(right))
+                    added << right;
+            if (!added.isEmpty())
+                made->rightsAdded.push_back({account, user, host, grantPatternFor(database), added});
         }
         const QString verb = existed ? QStringLiteral("ALTER USER") : QStringLiteral("CREATE USER");
         SqlStatus st = admin->exec(QStringLiteral("%1 %2 IDENTIFIED BY '%3'").arg(verb, account, password));
@@ -244,11 +262,28 @@ bool removeOnce(Connection* admin, const QString& statement)
 Removal removeInstallation(Connection* admin, const NewInstallation& made)
 {
     Removal r;
+    // Each is read again after: a statement the server takes may still
+    // change nothing.
     for (const NewInstallation::ChangedAccount& changed : made.passwordsChanged) {
-        if (removeOnce(admin, changed.restore))
+        removeOnce(admin, changed.restore);
+        if (readLoginWays(admin, changed.user, changed.host, nullptr) == changed.before)
             r.removed << QStringLiteral("the earlier password of the account %1 given back").arg(changed.account);
         else
             r.notRestored << changed.account;
+    }
+    for (const NewInstallation::AddedRights& added : made.rightsAdded) {
+        const QString revoke = QStringLiteral("REVOKE %1 ON `%2`.* FROM %3")
+                                   .arg(added.rights.join(QStringLiteral(", ")), added.pattern, added.account);
+        // Refused also when they are gone already, which is what it is for.
+        removeOnce(admin, revoke);
+        const std::optional<QStringList> held = rowRightsHeld(admin, added.user, added.host, added.pattern);
+        const bool taken = held && std::none_of(added.rights.begin(), added.rights.end(),
+                                                [&](const QString& right) { return held->contains(right); });
+        if (taken)
+            r.removed << QStringLiteral("the rights %1 on %2 granted to the account %3 taken back")
+                             .arg(added.rights.join(QStringLiteral(", ")), made.database, added.account);
+        else
+            r.left << revoke + QLatin1Char(';');
     }
     for (const QString& host : made.hosts) {
         const QString account = accountName(made.account, host);
@@ -275,9 +310,7 @@ Removal removeInstallation(Connection* admin, const NewInstallation& made)
     }
     int dropped = 0;
     for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
-        const QString drop =
-            QStringLiteral("DROP TABLE IF EXISTS `%1`.`%2`")
-                .arg(made.database, tables.readText(0).replace(QLatin1Char('`'), QStringLiteral("``")));
+        const QString drop = dropTableStatement(made.database, tables.readText(0));
         if (removeOnce(admin, drop))
             ++dropped;
         else

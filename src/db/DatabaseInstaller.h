@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "db/AccountRights.h"
 #include "db/Database.h"
 
 // Lays down a new database: the tables, the rows every installation starts
@@ -38,8 +39,9 @@ struct NewInstallation;
 // UPDATE and DELETE on the database of that name and no other, for each of
 // hosts (host names or patterns such as 10.0.%). With made, notes there the
 // hosts for which the account was made here, and for those where it was
-// there already how it logged in before (read before it is changed; when
-// that cannot be read, nothing is changed). No error names the password.
+// there already how it logged in before and which of those rights it held
+// on the database (read before it is changed; when that cannot be read,
+// nothing is changed). No error names the password.
 bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user,
                              const QString& password, QString* error,
                              const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")},
@@ -61,24 +63,40 @@ struct NewInstallation {
     bool tablesLaidDown = false;
     QString account;
     QStringList hosts;  // the account was made for each of these hosts
-    // Accounts that were there and that the run gave a new password: the
-    // statement that gives each the way it logged in before.
+    // Accounts that were there and that the run gave a new password: how
+    // each logged in before, and the statement that gives that back.
     struct ChangedAccount {
         QString account;  // 'user'@'host'
-        QString restore;  // holds the stored password hash: never shown
+        QString user, host;
+        QList<LoginWay> before;  // holds the stored password hash: never shown
+        QString restore;         // holds it too: never shown
     };
     std::vector<ChangedAccount> passwordsChanged;
+    // Accounts that were there and to which the run granted rights on the
+    // database that they did not hold.
+    struct AddedRights {
+        QString account;  // 'user'@'host'
+        QString user, host;
+        QString pattern;  // as granted on
+        QStringList rights;
+    };
+    std::vector<AddedRights> rightsAdded;
 };
 struct Removal {
     QStringList removed;      // what was taken away or given back, in words
     QStringList left;         // what could not be, as the statements that remove it
     QStringList notRestored;  // accounts that keep the password the run gave them
 };
-// Takes it away again after a run that failed part-way, and gives the
-// accounts it changed their earlier passwords.
+// Takes it away again after a run that failed part-way, gives the accounts
+// it changed exactly the ways they logged in before and takes back the
+// rights it granted them; each is read again to see that it is so.
 Removal removeInstallation(Connection* admin, const NewInstallation& made);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
+// 'user'@'host', of plain names.
+QString accountName(const QString& user, const QString& host);
+// The statement that drops the table of that name from database.
+QString dropTableStatement(const QString& database, const QString& table);
 // A random password of letters and digits.
 QString randomPassword(int length = 16);
 

@@ -1,8 +1,12 @@
 #include "exchange/WholeFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,22 +50,52 @@ bool commitWholeFile(QSaveFile& file, QString* reason)
     return true;
 }
 
+namespace {
+
+// A name beside path that nothing holds yet.
+QString freeNameBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    for (;;) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.%2.new")
+                                                     .arg(info.fileName())
+                                                     .arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                          QLatin1Char('0')));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+}  // namespace
+
 bool writeWholeFile(const QString& path, const QByteArray& bytes,
                     std::optional<QFileDevice::Permissions> permissions, QString* error)
 {
-    QSaveFile file(path);
     QString why;
     const auto failed = [&] {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(path, why);
         return false;
     };
+    // With permissions, the new file is made under a name of its own and
+    // renamed over the path only when complete: QSaveFile gives its new
+    // file the permissions of the file at its path the moment it makes it,
+    // before any can be set, and where the new file is a named one, a
+    // file that holds a secret would be open to others for that while.
+    // (The file a symbolic link points to is replaced, as QSaveFile does.)
+    const QFileInfo at(path);
+    const QString target = at.isSymLink() ? at.symLinkTarget() : path;
+    if (permissions && QFileInfo::exists(target) && !QFileInfo(target).isWritable()) {
+        why = QStringLiteral("Existing file %1 is not writable").arg(target);
+        return failed();
+    }
+    const QString written = permissions ? freeNameBeside(target) : path;
+    QSaveFile file(written);
     if (!openNewFile(file, permissions.has_value())) {
         why = file.errorString();
         return failed();
     }
-    // Before the first byte: the new file would take the old one's
-    // permissions, or the umask's.
+    // Before the first byte: the new file would have the umask's.
     if (permissions && !file.setPermissions(*permissions)) {
         why = file.errorString();
         file.cancelWriting();
@@ -72,7 +106,14 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes,
         file.cancelWriting();
         return failed();
     }
-    return commitWholeFile(file, &why) || failed();
+    if (!commitWholeFile(file, &why))
+        return failed();
+    if (permissions && ::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = qt_error_string(errno);
+        QFile::remove(written);
+        return failed();
+    }
+    return true;
 }
 
 }  // namespace exchange

@@ -25,7 +25,8 @@ bool commitWholeFile(QSaveFile& file, QString* reason);
 
 // Writes bytes to path through a new file in the same folder, renamed over
 // path only once every byte is written and on disk; with permissions, the
-// new file has them from the start (it may hold a password). On failure (a
+// new file has them from the start (it may hold a password), and no others
+// at any moment, whatever the rights of the file it replaces. On failure (a
 // full disk, a size limit, no right to write) path is as it was, the new
 // file is gone and error says why, naming the path.
 bool writeWholeFile(const QString& path, const QByteArray& bytes,

@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace exchange;
 using testdb::FileSizeLimit;
@@ -27,13 +28,42 @@ using testdb::fileBytes;
 // A file system without unnamed temporary files, for this process: while
 // watched is set, opening an unnamed file fails as such a file system
 // refuses it, and the rights of every file made under the folder are noted
-// the moment it exists. The library opens files through open64, which this
-// definition stands in for.
+// the moment it exists, and again each time they are changed. The library
+// opens files through open64 and changes rights through fchmod and chmod,
+// which these definitions stand in for.
 namespace without_unnamed {
 QByteArray watched;
 int unnamedRefused = 0;
-QList<std::pair<QByteArray, mode_t>> made;  // path, rights as made
+QList<std::pair<QByteArray, mode_t>> made;     // path, rights as made
+QList<std::pair<QByteArray, mode_t>> changed;  // path, rights given later
+
+bool inWatched(const QByteArray& path)
+{
+    return !watched.isEmpty() && (path == watched || path.startsWith(watched + '/'));
+}
 }  // namespace without_unnamed
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    using Change = int (*)(int, mode_t);
+    static const Change next = reinterpret_cast<Change>(dlsym(RTLD_NEXT, "fchmod"));
+    char path[4096] = {};
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), path,
+                                      sizeof path - 1);
+    const QByteArray file(path, length > 0 ? length : 0);
+    if (without_unnamed::inWatched(file))
+        without_unnamed::changed.append({file, mode & 07777});
+    return next(fd, mode);
+}
+
+extern "C" int chmod(const char* path, mode_t mode)
+{
+    using Change = int (*)(const char*, mode_t);
+    static const Change next = reinterpret_cast<Change>(dlsym(RTLD_NEXT, "chmod"));
+    if (without_unnamed::inWatched(QByteArray(path)))
+        without_unnamed::changed.append({QByteArray(path), mode & 07777});
+    return next(path, mode);
+}
 
 extern "C" int open64(const char* path, int flags, ...)
 {
@@ -48,8 +78,7 @@ extern "C" int open64(const char* path, int flags, ...)
     }
     using namespace without_unnamed;
     // The folder itself (where an unnamed file is opened) or a file in it.
-    const QByteArray opened(path);
-    const bool inWatched = !watched.isEmpty() && (opened == watched || opened.startsWith(watched + '/'));
+    const bool inWatched = without_unnamed::inWatched(QByteArray(path));
     if (inWatched && (flags & O_TMPFILE) == O_TMPFILE) {
         ++unnamedRefused;
         errno = EOPNOTSUPP;
@@ -159,26 +188,29 @@ private slots:
     // A file that holds a secret (the settings with the database password,
     // which the program and the set-up tool write) is never readable by
     // others, also where the new file must be a named one: from the moment
-    // it exists it has rights for its owner alone, whatever the umask.
+    // it exists it has rights for its owner alone, whatever the umask, and
+    // it is never given more, whatever the rights of the file it replaces.
     void privateFileHasNoRightsForOthersFromItsStart_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("earlierFile");
-        QTest::newRow("settings file, new") << QStringLiteral("settings") << false;
-        QTest::newRow("settings file over an earlier one") << QStringLiteral("settings") << true;
-        QTest::newRow("file for its owner only, new") << QStringLiteral("owner only") << false;
+        QTest::addColumn<int>("earlierFile");  // its rights; -1: none there
+        QTest::newRow("settings file, new") << QStringLiteral("settings") << -1;
+        QTest::newRow("settings file over an earlier one") << QStringLiteral("settings") << 0600;
+        QTest::newRow("settings file over an earlier one readable by others") << QStringLiteral("settings") << 0644;
+        QTest::newRow("file for its owner only, new") << QStringLiteral("owner only") << -1;
+        QTest::newRow("file for its owner only over one readable by others") << QStringLiteral("owner only") << 0666;
     }
     void privateFileHasNoRightsForOthersFromItsStart()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, earlierFile);
+        QFETCH(int, earlierFile);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("tarvix.ini"));
-        if (earlierFile) {
+        if (earlierFile >= 0) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[database]\n") > 0);
-            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(earlierFile)) == 0);
         }
         app::ClientConfiguration config;
         config.databaseServer = QStringLiteral("127.0.0.1");
@@ -190,6 +222,7 @@ private slots:
         without_unnamed::watched = QFile::encodeName(dir.path());
         without_unnamed::unnamedRefused = 0;
         without_unnamed::made.clear();
+        without_unnamed::changed.clear();
         QString error;
         const bool written =
             kind == QLatin1String("settings")
@@ -206,6 +239,9 @@ private slots:
         for (const auto& [made, rights] : std::as_const(without_unnamed::made))
             QVERIFY2((rights & (S_IRWXG | S_IRWXO)) == 0,
                      qPrintable(QStringLiteral("%1 made with rights %2").arg(QFile::decodeName(made)).arg(rights, 0, 8)));
+        for (const auto& [file, rights] : std::as_const(without_unnamed::changed))
+            QVERIFY2((rights & (S_IRWXG | S_IRWXO)) == 0,
+                     qPrintable(QStringLiteral("%1 given rights %2").arg(QFile::decodeName(file)).arg(rights, 0, 8)));
         QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(fileBytes(path).contains(kind == QLatin1String("settings") ? "Secret0123456789Secret01" : "secret"));

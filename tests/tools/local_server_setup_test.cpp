@@ -5,9 +5,13 @@
 // refused account statement names no password and leaves no database whose
 // "admin" password nobody saw; a run that ends early (an interrupt at any
 // step, output that cannot be written, no room for the settings) takes back
-// what it made and gives an account that was there its earlier password.
-// After each, the same command (the cause mended) succeeds.
+// what it made, gives an account that was there exactly the way it logged
+// in before and takes back the rights it granted it; a run killed outright
+// leaves its database marked unfinished, and the next run lays it down
+// again. After each, the same command (the cause mended) succeeds.
+#include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
+#include "db/Codes.h"
 #include "db/DatabaseInstaller.h"
 #include "support/FileBytes.h"
 #include "support/PrivateServer.h"
@@ -30,6 +34,8 @@ namespace {
 const QString kDatabase = QStringLiteral("t_sock_x1");
 // Differs from kDatabase at its "_" only.
 const QString kLookalike = QStringLiteral("t_sockZx1");
+// Another database, for a run of an account that is there already.
+const QString kOther = QStringLiteral("t_sock_x2");
 const QString kAppUser = QStringLiteral("t_sock_app");
 
 // What is there before a run that ends early.
@@ -40,6 +46,9 @@ enum Before {
     SettingsWithForeignPassword,
     // The database, the account and its settings; --config names another path.
     SettingsElsewhere,
+    // The database, and the account, which logs in with an empty password,
+    // as its settings do.
+    AccountWithoutPassword,
 };
 
 }  // namespace
@@ -70,7 +79,7 @@ class LocalServerSetupTest : public QObject {
 
     static void dropEverything(db::Connection* owner)
     {
-        for (const QString& database : {kDatabase, kLookalike, QStringLiteral("%")})
+        for (const QString& database : {kDatabase, kLookalike, kOther, QStringLiteral("%")})
             owner->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
         // Every account of the names tried, whatever its host (also one a
         // line break made, should a run have made it).
@@ -94,6 +103,54 @@ class LocalServerSetupTest : public QObject {
     static int accountsNamed(db::Connection* owner, const QString& user)
     {
         return owner->query(QStringLiteral("select count(*) as n from mysql.user where User=?"), {user}).readInt("n");
+    }
+
+    // How the account logs in, as the server keeps it (but when that was
+    // last changed).
+    static QString loginRecord(db::Connection* owner, const QString& host)
+    {
+        return owner
+            ->query(QStringLiteral("select JSON_REMOVE(Priv, '$.password_last_changed') as p from mysql.global_priv "
+                                   "where User=? and Host=?"),
+                    {kAppUser, host})
+            .readText("p");
+    }
+
+    // The rights the account's row on a database holds, as "SIUD" letters
+    // (empty when there is no row), for each of the local hosts.
+    static QStringList rowRightsOn(db::Connection* owner, const QString& database)
+    {
+        QStringList rights;
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            db::ResultSet row = owner->query(
+                QStringLiteral("select concat(if(Select_priv='Y','S',''), if(Insert_priv='Y','I',''), "
+                               "if(Update_priv='Y','U',''), if(Delete_priv='Y','D','')) as r from mysql.db "
+                               "where User=? and Host=? and Db=?"),
+                {kAppUser, QLatin1String(host), db::grantPatternFor(database)});
+            rights << (row.rowCount() == 0 ? QString() : row.readText("r"));
+        }
+        return rights;
+    }
+
+    // The password of "admin" a run printed logs in as super user.
+    static bool adminLogsIn(const QString& out, const QString& configPath)
+    {
+        const QRegularExpressionMatch printed =
+            QRegularExpression(QStringLiteral("user name: admin\\s+password:\\s+(\\S+)")).match(out);
+        db::ConnectionPtr app = db::connectDatabase(app::loadClientConfiguration(configPath).connectionParams());
+        return printed.hasMatch() && app &&
+               admin::login::checkLogin(app.get(), db::UserRole::Super, QStringLiteral("admin"), printed.captured(1),
+                                        {})
+                   .ok;
+    }
+
+    static bool markedUnfinished(db::Connection* owner)
+    {
+        return owner
+                   ->query(QStringLiteral("select count(*) as n from information_schema.TABLES where TABLE_SCHEMA=? "
+                                          "and TABLE_NAME='tarvix_setup_unfinished'"),
+                           {kDatabase})
+                   .readInt("n") > 0;
     }
 
 private slots:
@@ -334,6 +391,10 @@ private slots:
         interrupt(SettingsWithForeignPassword, "foreign password: SIGHUP after the settings were written",
                   "settings-written", SIGHUP, QStringLiteral(" put back as it was"));
 
+        lost(AccountWithoutPassword, "no password: no room for the settings", Output::Captured, 0, givenBack);
+        interrupt(AccountWithoutPassword, "no password: SIGTERM after the account got one", "account-granted", SIGTERM,
+                  givenBack);
+
         lost(SettingsElsewhere, "settings elsewhere: no room for them", Output::Captured, 0, givenBack);
         lost(SettingsElsewhere, "settings elsewhere: output into a pipe nobody reads", Output::ClosedPipe, -1,
              givenBack + QStringLiteral(", the file "));
@@ -368,6 +429,15 @@ private slots:
                             .ok);
             app::ClientConfiguration config = app::loadClientConfiguration(clients);
             config.databasePassword = QStringLiteral("Foreign12");
+            QVERIFY(app::saveClientConfiguration(config, clients));
+        }
+        if (before == AccountWithoutPassword) {
+            for (const char* host : {"localhost", "127.0.0.1"})
+                QVERIFY(owner_->exec(QStringLiteral("ALTER USER '%1'@'%2' IDENTIFIED BY ''")
+                                         .arg(kAppUser, QLatin1String(host)))
+                            .ok);
+            app::ClientConfiguration config = app::loadClientConfiguration(clients);
+            config.databasePassword.clear();
             QVERIFY(app::saveClientConfiguration(config, clients));
         }
         if (before == SettingsElsewhere)
@@ -412,6 +482,194 @@ private slots:
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(again.out.contains(QStringLiteral("user name: admin")), before == NothingYet);
         QVERIFY(testdb::settingsReachDatabase(configPath));
+    }
+
+    // An account that was there gets back exactly the way it logged in,
+    // whichever plugin and string that was (an empty password too), and
+    // the report says so only once the server holds it again.
+    void earlierLoginIsGivenBackExactly_data()
+    {
+        QTest::addColumn<QString>("identified");
+        QTest::newRow("empty password") << QString();
+        QTest::newRow("empty password, said so") << QStringLiteral("IDENTIFIED BY ''");
+        QTest::newRow("password") << QStringLiteral("IDENTIFIED BY 'Earlier12'");
+        QTest::newRow("socket of the same user") << QStringLiteral("IDENTIFIED VIA unix_socket");
+        QTest::newRow("socket or an empty password")
+            << QStringLiteral("IDENTIFIED VIA unix_socket OR mysql_native_password USING ''");
+        QTest::newRow("password or socket")
+            << QStringLiteral("IDENTIFIED VIA mysql_native_password USING PASSWORD('Earlier12') OR unix_socket");
+    }
+    void earlierLoginIsGivenBackExactly()
+    {
+        QFETCH(QString, identified);
+        const QString account = QStringLiteral("'%1'@'localhost'").arg(kAppUser);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 %2").arg(account, identified)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        const QString before = loginRecord(owner_.get(), QStringLiteral("localhost"));
+        QVERIFY(!before.isEmpty());
+
+        db::NewInstallation made{.database = kDatabase, .account = kAppUser};
+        QString error;
+        QVERIFY2(db::grantApplicationAccount(owner_.get(), kDatabase, kAppUser, QStringLiteral("NewPassword12345"),
+                                             &error, {QStringLiteral("localhost")}, &made),
+                 qPrintable(error));
+        QVERIFY(loginRecord(owner_.get(), QStringLiteral("localhost")) != before);
+
+        const db::Removal removal = db::removeInstallation(owner_.get(), made);
+        QCOMPARE(loginRecord(owner_.get(), QStringLiteral("localhost")), before);
+        QCOMPARE(removal.notRestored, QStringList());
+        const QString givenBack = QStringLiteral("the earlier password of the account %1 given back").arg(account);
+        QVERIFY2(removal.removed.contains(givenBack), qPrintable(removal.removed.join(QLatin1Char('\n'))));
+    }
+
+    // A run for a new database with an account that was there, which fails:
+    // the rights it granted the account on that database are taken back, and
+    // only those; a later database of that name is not open to it.
+    void failedRunTakesBackTheRightsItGranted_data()
+    {
+        QTest::addColumn<QString>("heldBefore");  // on the new database
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none held before")
+            << QString()
+            << QStringLiteral("the rights SELECT, INSERT, UPDATE, DELETE on t_sock_x2 granted to the account "
+                              "'t_sock_app'@'localhost' taken back");
+        QTest::newRow("SELECT held before")
+            << QStringLiteral("SELECT")
+            << QStringLiteral("the rights INSERT, UPDATE, DELETE on t_sock_x2 granted to the account "
+                              "'t_sock_app'@'127.0.0.1' taken back");
+    }
+    void failedRunTakesBackTheRightsItGranted()
+    {
+        QFETCH(QString, heldBefore);
+        QFETCH(QString, said);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString clients = folder.filePath(QStringLiteral("clients/tarvix.ini"));
+        const testdb::SetUpToolRun first = runOnTestServer(clients);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        if (!heldBefore.isEmpty())
+            for (const char* host : {"localhost", "127.0.0.1"})
+                QVERIFY(owner_->exec(QStringLiteral("GRANT %1 ON `%2`.* TO '%3'@'%4'")
+                                         .arg(heldBefore, db::grantPatternFor(kOther), kAppUser, QLatin1String(host)))
+                            .ok);
+        const QStringList rightsBefore = rowRightsOn(owner_.get(), kOther);
+        QCOMPARE(rightsBefore, QStringList(2, heldBefore.left(1)));
+        const QByteArray clientsBefore = fileBytes(clients);
+
+        // No room for the settings, which would name the new database.
+        const testdb::SetUpToolRun failed = runOnTestServer(clients, kOther, kAppUser, 0);
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(said), qPrintable(failed.err));
+        QVERIFY2(failed.err.contains(QStringLiteral("everything this run made is removed again")),
+                 qPrintable(failed.err));
+        QVERIFY(!db::databaseExists(owner_.get(), kOther));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), rightsBefore);
+        QCOMPARE(fileBytes(clients), clientsBefore);
+        QVERIFY(testdb::settingsReachDatabase(clients));
+
+        const testdb::SetUpToolRun again = runOnTestServer(clients, kOther);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(testdb::settingsReachDatabase(clients));
+    }
+
+    // A run killed outright (kill -9, a power loss) after it began to lay
+    // down a new database: nobody saw the password of "admin". The next run
+    // takes away what it left, says so and lays the database down again,
+    // showing a password that logs in; the run after that finds a finished
+    // installation and keeps it. So does an empty database, as a run killed
+    // right after it made it leaves.
+    void unfinishedSetUpIsLaidDownAgain_data()
+    {
+        QTest::addColumn<QString>("killedAfter");  // empty: an empty database made by hand
+        QTest::addColumn<QString>("removed");
+        const QString accounts = QStringLiteral("removed (the account 't_sock_app'@'localhost', the account "
+                                                "'t_sock_app'@'127.0.0.1', the database t_sock_x1)");
+        QTest::newRow("killed after the database was made")
+            << QStringLiteral("database-made") << QStringLiteral("removed (the database t_sock_x1)");
+        QTest::newRow("killed after the tables were laid down")
+            << QStringLiteral("tables-laid-down") << QStringLiteral("removed (the database t_sock_x1)");
+        QTest::newRow("killed after the account was made")
+            << QStringLiteral("account-granted") << accounts;
+        QTest::newRow("killed after the settings were written")
+            << QStringLiteral("settings-written") << accounts;
+        QTest::newRow("an empty database") << QString() << QString();
+    }
+    void unfinishedSetUpIsLaidDownAgain()
+    {
+        QFETCH(QString, killedAfter);
+        QFETCH(QString, removed);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("killed/tarvix.ini"));
+        if (killedAfter.isEmpty()) {
+            QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        } else {
+            testdb::SetUpToolEnd end;
+            end.stopAfter = killedAfter;
+            end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+            const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+            QVERIFY(killed.stopped);
+            QCOMPARE(killed.exitCode, -1);
+            QVERIFY(!killed.out.contains(QStringLiteral("password:")));
+            QVERIFY(markedUnfinished(owner_.get()));
+        }
+
+        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(again.out.contains(QStringLiteral("The database t_sock_x1 held an installation that an earlier run "
+                                                   "of this tool began and never finished")),
+                 !killedAfter.isEmpty());
+        QVERIFY2(again.out.contains(removed), qPrintable(again.out));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+        QVERIFY(!markedUnfinished(owner_.get()));
+
+        const QString hash = adminHash(owner_.get());
+        const testdb::SetUpToolRun finished = runOnTestServer(configPath);
+        QVERIFY2(finished.exitCode == 0, qPrintable(finished.err));
+        QVERIFY(!finished.out.contains(QStringLiteral("never finished")));
+        QVERIFY(!finished.out.contains(QStringLiteral("user name: admin")));
+        QCOMPARE(adminHash(owner_.get()), hash);
+    }
+
+    // A settings file that others could read, replaced by a run that is
+    // then interrupted: put back as it was, but for its owner alone, as the
+    // run's own file was while it stood there.
+    void settingsPutBackHoldNoRightsForOthers()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("open/tarvix.ini"));
+        const testdb::SetUpToolRun first = runOnTestServer(configPath);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        // An earlier port, so that the run writes the file anew.
+        app::ClientConfiguration config = app::loadClientConfiguration(configPath);
+        config.databasePort = 1;
+        QVERIFY(app::saveClientConfiguration(config, configPath));
+        const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(configPath, open));
+        const QByteArray before = fileBytes(configPath);
+        const QFileDevice::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+            QFile::ExeOther;
+
+        testdb::SetUpToolEnd end;
+        end.stopAfter = QStringLiteral("settings-written");
+        QFileDevice::Permissions whileWritten;
+        end.whileStopped = [&](qint64 pid) {
+            whileWritten = QFile::permissions(configPath);
+            ::kill(static_cast<pid_t>(pid), SIGINT);
+        };
+        const testdb::SetUpToolRun failed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        QVERIFY(failed.stopped);
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(QStringLiteral("put back as it was")), qPrintable(failed.err));
+        QCOMPARE(whileWritten & others, QFileDevice::Permissions());
+        QCOMPARE(fileBytes(configPath), before);
+        QCOMPARE(QFile::permissions(configPath) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(configPath).testFlags(QFile::ReadOwner | QFile::WriteOwner));
     }
 
     // Ctrl-C while the server is slow to answer, after the tables were laid

@@ -5,8 +5,9 @@
 // server that is not secure gets the certificate instructions; the settings
 // and the CA certificate handed to the schools work from any folder; a run
 // that fails leaves nothing behind, so the same command succeeds once the
-// cause is mended; run on the server itself, it reaches a server that
-// requires TLS.
+// cause is mended; one killed outright is refused by the next with what it
+// left and the statements that remove it; run on the server itself, it
+// reaches a server that requires TLS.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
@@ -568,6 +569,84 @@ private slots:
         QVERIFY(!appAccountThere());
         QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
 
+        const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+    }
+
+    // A run killed outright (kill -9, a power loss) after it began to lay
+    // down the database: the next run refuses it, changing nothing, and
+    // names what that run left and the statements that remove it; once
+    // they have run, the same command sets the server up.
+    void unfinishedSetUpIsNamedWithWhatRemovesIt_data()
+    {
+        QTest::addColumn<QString>("killedAfter");
+        QTest::addColumn<bool>("emptyDatabaseThere");
+        QTest::addColumn<QStringList>("statements");  // all of them; with an empty database there, some
+        const QString dropDatabase = QStringLiteral("DROP DATABASE `t_shared_setup`;");
+        const QString dropAccount = QStringLiteral("DROP USER 't_shared_app'@'127.0.0.1';");
+        QTest::newRow("killed after the database was made")
+            << QStringLiteral("database-made") << false << QStringList{dropDatabase};
+        QTest::newRow("killed after the tables were laid down")
+            << QStringLiteral("tables-laid-down") << false << QStringList{dropDatabase};
+        QTest::newRow("killed after the account was made")
+            << QStringLiteral("account-granted") << false << QStringList{dropDatabase, dropAccount};
+        QTest::newRow("killed after the settings were written")
+            << QStringLiteral("settings-written") << false << QStringList{dropDatabase, dropAccount};
+        QTest::newRow("killed after the account was made, in an empty database that was there")
+            << QStringLiteral("account-granted") << true
+            << QStringList{QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`tarvix_setup_unfinished`;"),
+                           QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`zvk_yhb`;"), dropAccount};
+    }
+    void unfinishedSetUpIsNamedWithWhatRemovesIt()
+    {
+        QFETCH(QString, killedAfter);
+        QFETCH(bool, emptyDatabaseThere);
+        QFETCH(QStringList, statements);
+        if (emptyDatabaseThere)
+            QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()};
+        testdb::SetUpToolEnd end;
+        end.stopAfter = killedAfter;
+        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        const ToolRun killed = runTool(QStringLiteral("127.0.0.2"), command, {}, 0, std::nullopt, end);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        const bool accountLeft = appAccountThere();
+
+        const ToolRun refused = runTool(QStringLiteral("127.0.0.2"), command);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("the database t_shared_setup holds an installation that a run of "
+                                                     "this tool began and never finished")),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QStringLiteral("nothing was changed")), qPrintable(refused.err));
+        QVERIFY(!refused.out.contains(QStringLiteral("password:")));
+        QVERIFY(db::databaseHasTables(owner_.get(), kDatabase));
+        QCOMPARE(appAccountThere(), accountLeft);
+        // The statements, one a line.
+        QStringList named;
+        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
+                                                      QRegularExpression::MultilineOption);
+        QRegularExpressionMatchIterator lines = statementLine.globalMatch(refused.err);
+        while (lines.hasNext())
+            named << lines.next().captured(1);
+        if (emptyDatabaseThere) {
+            for (const QString& statement : statements)
+                QVERIFY2(named.contains(statement), qPrintable(named.join(QLatin1Char('\n'))));
+            QVERIFY(!refused.err.contains(QStringLiteral("DROP DATABASE")));
+        } else {
+            QCOMPARE(named, statements);
+        }
+
+        for (const QString& statement : std::as_const(named))
+            QVERIFY2(owner_->exec(statement).ok, qPrintable(statement));
+        QCOMPARE(db::databaseExists(owner_.get(), kDatabase), emptyDatabaseThere);
+        QVERIFY(!db::databaseHasTables(owner_.get(), kDatabase));
+        QVERIFY(!appAccountThere());
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));

@@ -1,0 +1,122 @@
+#include "db/UnfinishedSetUp.h"
+
+#include "db/AccountRights.h"
+#include "db/DatabaseInstaller.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+const QString kMarkTable = QStringLiteral("tarvix_setup_unfinished");
+const QString kDatabaseMade = QStringLiteral("database made");
+const QString kTablesLaidDown = QStringLiteral("tables laid down");
+
+// Whether the account 'user'@'host' is there; nothing (with error) when the
+// server does not tell.
+std::optional<bool> accountThere(Connection* admin, const QString& user, const QString& host, QString* error)
+{
+    ResultSet there =
+        runQuery(admin, QStringLiteral("select count(*) as n from mysql.user where User=? and Host=?"), {user, host});
+    if (!there.isValid()) {
+        *error = QStringLiteral("cannot read the server's accounts: ") + there.error().message;
+        return std::nullopt;
+    }
+    return there.readInt(QStringLiteral("n")) > 0;
+}
+
+}  // namespace
+
+bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, const QStringList& hosts, QString* error)
+{
+    QStringList toMake;
+    for (const QString& host : hosts) {
+        const std::optional<bool> there = accountThere(admin, made.account, host, error);
+        if (!there)
+            return false;
+        if (!*there)
+            toMake << made.account + QLatin1Char('@') + host;
+    }
+    QString comment = QStringLiteral("Tarvix set-up not finished: ") +
+                      (made.databaseMade ? kDatabaseMade : kTablesLaidDown);
+    if (!toMake.isEmpty())
+        comment += QStringLiteral("; accounts to make: ") + toMake.join(QLatin1Char(' '));
+    const std::optional<QString> quoted = quotedByServer(admin, comment);
+    if (!quoted) {
+        *error = admin ? admin->lastError().message : QStringLiteral("not connected");
+        return false;
+    }
+    const SqlStatus st = runSql(admin, QStringLiteral("CREATE TABLE `%1`.`%2` (unfinished INT) COMMENT=%3")
+                                           .arg(made.database, kMarkTable, *quoted));
+    if (!st.ok)
+        *error = QStringLiteral("cannot mark the database %1 as being set up: %2").arg(made.database, st.error.message);
+    return st.ok;
+}
+
+bool markSetUpFinished(Connection* admin, const QString& database, QString* error)
+{
+    const SqlStatus st = runSql(admin, QStringLiteral("DROP TABLE `%1`.`%2`").arg(database, kMarkTable));
+    if (!st.ok)
+        *error = QStringLiteral("cannot mark the database %1 as set up: %2").arg(database, st.error.message);
+    return st.ok;
+}
+
+bool readUnfinishedSetUp(Connection* admin, const QString& database, std::optional<UnfinishedSetUp>* found,
+                         QString* error)
+{
+    found->reset();
+    ResultSet tables = runQuery(
+        admin, QStringLiteral("select TABLE_NAME, TABLE_COMMENT from information_schema.TABLES where TABLE_SCHEMA=?"),
+        {database});
+    if (!tables.isValid()) {
+        *error = QStringLiteral("cannot read the tables of the database %1: %2").arg(database, tables.error().message);
+        return false;
+    }
+    UnfinishedSetUp left;
+    QString comment;
+    bool marked = false;
+    for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
+        left.tables << tables.readText(QStringLiteral("TABLE_NAME"));
+        if (left.tables.last() == kMarkTable) {
+            marked = true;
+            comment = tables.readText(QStringLiteral("TABLE_COMMENT"));
+        }
+    }
+    if (!marked)
+        return true;
+    // Read strictly: an account is named only as the run wrote it.
+    static const QRegularExpression what(QRegularExpression::anchoredPattern(
+        QStringLiteral("Tarvix set-up not finished: (database made|tables laid down)(?:; accounts to make: (.*))?")));
+    const QRegularExpressionMatch m = what.match(comment);
+    left.databaseMade = m.hasMatch() && m.captured(1) == kDatabaseMade;
+    for (const QString& account : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype at = account.indexOf(QLatin1Char('@'));
+        const QString user = account.left(at), host = account.mid(at + 1);
+        if (at < 0 || !isPlainName(user) || !isPlainHost(host))
+            continue;
+        const std::optional<bool> there = accountThere(admin, user, host, error);
+        if (!there)
+            return false;
+        if (*there)
+            left.accounts.append({user, host});
+    }
+    *found = left;
+    return true;
+}
+
+QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetUp& left)
+{
+    QStringList statements;
+    if (left.databaseMade) {
+        statements << QStringLiteral("DROP DATABASE `%1`;").arg(database);
+    } else {
+        for (const QString& table : left.tables)
+            statements << dropTableStatement(database, table) + QLatin1Char(';');
+    }
+    for (const auto& [user, host] : left.accounts)
+        statements << QStringLiteral("DROP USER %1;").arg(accountName(user, host));
+    return statements;
+}
+
+}  // namespace db
