@@ -82,15 +82,13 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
             *error = why;
             return OwnHostSave::Failed;
         };
-        // Both rows are locked and compared before anything is written.
-        db::ResultSet unit = connection->query(
-            QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=? for update"), {hostUnit});
-        if (!unit.isValid())
-            return failed(unit.error());
-        if (unit.rowCount() == 0 || !sameContacts(unit, read))
-            return OwnHostSave::Changed;
-        // The venue row is locked before the forms are counted, so the count
-        // and the withdrawal see the same registrations.
+        // Both rows are locked and compared before anything is written, the
+        // venue first: every transaction that locks a venue row and its host
+        // unit's row takes them in that order (a unit's form save does, and
+        // the write check of a host unit's account locks the host unit at the
+        // first write), so two saves of them wait instead of deadlocking. The
+        // venue is locked before the forms are counted, so the count and the
+        // withdrawal see the same registrations.
         db::ResultSet row;
         if (venue) {
             row = connection->query(QStringLiteral("select jsgg, jsrq, jsbmjz, sfcy, qzcs from zvk_mxjsdw "
@@ -101,6 +99,12 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
             if (row.rowCount() == 0 || venueOfRow(row) != venue->read)
                 return OwnHostSave::Changed;
         }
+        db::ResultSet unit = connection->query(
+            QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=? for update"), {hostUnit});
+        if (!unit.isValid())
+            return failed(unit.error());
+        if (unit.rowCount() == 0 || !sameContacts(unit, read))
+            return OwnHostSave::Changed;
         db::SqlStatus st = connection->exec(
             QStringLiteral("update zvk_dddw set dwdz=?, xxfz=?, xxdh=?, jsfz=?, jsdh=?, xxjj=? where dwmc=?"),
             {u.address, u.unitHead, u.unitPhone, u.competitionHead, u.competitionPhone, u.profile, hostUnit});

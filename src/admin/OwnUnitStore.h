@@ -63,8 +63,9 @@ struct OwnHostSaveResult {
 };
 // Stores the host unit's contacts and, when given, its venue of the category,
 // in one transaction: both or nothing. Each is written only over what the
-// page read (read, venue->read), both rows locked first; withdrawing ("N")
-// is refused while a form of the category names the host unit.
+// page read (read, venue->read), both rows locked first (the venue, then the
+// host unit); withdrawing ("N") is refused while a form of the category names
+// the host unit.
 OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hostUnit, const HostUnitContacts& read,
                                   const HostUnitContacts& contacts, const std::optional<VenueChange>& venue);
 

@@ -5,6 +5,8 @@
 #include "members/MemberStore.h"
 #include "ui/Dialogs.h"
 
+#include <algorithm>
+
 namespace members {
 
 QStringList memberSheetTitles() { return exchange::templateTitles(exchange::TemplateId::MemberExport); }
@@ -21,7 +23,101 @@ void exportInHandler(QWidget* parent, const QString& path, exchange::TemplateId 
     exchange::exportRows(path, templ, titles, rows, feedback);
 }
 
-MemberImportOutcome importMembers(db::Connection* connection, const QString& path)
+namespace {
+
+// A record of the sheet as read: usable, or faulty before any statement.
+struct SheetMember {
+    int row = 0;  // its sheet row
+    bool usable = false;
+    MemberRecord member;
+};
+
+SheetMember readSheetMember(const exchange::ExternalRecords* records, const QString& numberTitle)
+{
+    auto text = [&](const QString& title) { return exchange::readExternalField(records, title); };
+    SheetMember s;
+    s.row = records->sheetRow();
+    const exchange::CellValue number = exchange::readExternalValue(records, numberTitle);
+    MemberRecord& m = s.member;
+    m.number = number.text;
+    m.name = text(QStringLiteral("姓名"));
+    m.sex = text(QStringLiteral("性别"));
+    if (number.kind != exchange::CellValue::Kind::Text || !isValidMemberNumber(m.number) || m.name.isEmpty() ||
+        m.sex.isEmpty())
+        return s;
+    s.usable = true;
+    m.nativePlace = text(QStringLiteral("籍贯"));
+    m.unit = text(QStringLiteral("单位"));
+    m.telephone = text(QStringLiteral("联系电话"));
+    m.email = text(QStringLiteral("电子邮件"));
+    m.qq = text(QStringLiteral("QQ"));
+    m.alipay = text(QStringLiteral("支付宝"));
+    return s;
+}
+
+// What the records of one transaction came to, in the sheet's order.
+struct BatchTally {
+    int done = 0;  // records taken, from the first: the rest were not reached
+    int imported = 0, present = 0, failed = 0, firstFailedRow = 0;
+    QList<int> insertedRows;  // sheet rows of its inserts, which only its commit keeps
+    db::DbError stoppedBy;    // why it ended before its last record
+};
+
+// Adds the batch's records in one transaction. A record the server refuses
+// (a key taken meanwhile, a text too long) undoes only its own statement.
+// False at a failure that ends the import (the server not reached, the
+// account that may no longer write, a deadlock the transaction is run again
+// for): nothing of the transaction stays.
+bool importBatch(db::Connection* connection, const std::vector<SheetMember>& batch, BatchTally* tally)
+{
+    auto fail = [tally](int row) {
+        if (++tally->failed == 1)
+            tally->firstFailedRow = row;
+    };
+    for (const SheetMember& s : batch) {
+        if (!s.usable) {
+            fail(s.row);
+            ++tally->done;
+            continue;
+        }
+        db::DbError countError;
+        const std::optional<qint64> existing = countMembers(connection, s.member.number, &countError);
+        if (!existing && db::isConnectionLost(countError)) {
+            tally->stoppedBy = countError;
+            return false;
+        }
+        if (existing && *existing > 0) {
+            ++tally->present;
+            ++tally->done;
+            continue;
+        }
+        const db::SqlStatus st = insertMember(connection, s.member);
+        if (st.ok) {
+            ++tally->imported;
+            tally->insertedRows << s.row;
+        } else if (db::endsEveryWrite(st.error) || db::isRetryableTransactionError(st.error)) {
+            tally->stoppedBy = st.error;
+            return false;
+        } else if (isDuplicateKey(st.error)) {
+            ++tally->present;
+        } else {
+            fail(s.row);
+        }
+        ++tally->done;
+    }
+    return true;
+}
+
+void addFailed(MemberImportOutcome* out, int count, int firstRow)
+{
+    if (count > 0 && out->failed == 0)
+        out->firstFailedRow = firstRow;
+    out->failed += count;
+}
+
+}  // namespace
+
+MemberImportOutcome importMembers(db::Connection* connection, const QString& path, int recordsPerTransaction)
 {
     MemberImportOutcome out;
     exchange::ExchangeError error = exchange::ExchangeError::None;
@@ -43,60 +139,50 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
                              : file->lastErrorText();
         return out;
     }
-    auto fail = [&out](int row) {
-        if (++out.failed == 1)
-            out.firstFailedRow = row;
-    };
-    // Without the server every record left would wait through the reconnect
-    // timeouts and fail, and an account that may no longer write has every
-    // record refused: the import ends at the first such failure.
-    int reached = 0;
-    auto stop = [&](const db::DbError& error, bool recordMayBeStored) {
-        out.error = error;
-        out.stoppedAtRow = records->sheetRow();
-        out.notTaken = records->recordCount() - reached + (recordMayBeStored ? 0 : 1);
-    };
-    for (exchange::firstRecord(records.get()); !exchange::isEndOfRecords(records.get());
-         exchange::nextRecord(records.get())) {
-        ++reached;
-        auto text = [&](const QString& title) { return exchange::readExternalField(records.get(), title); };
-        const exchange::CellValue number = exchange::readExternalValue(records.get(), numberTitle);
-        MemberRecord m;
-        m.number = number.text;
-        m.name = text(QStringLiteral("姓名"));
-        m.sex = text(QStringLiteral("性别"));
-        if (number.kind != exchange::CellValue::Kind::Text || !isValidMemberNumber(m.number) || m.name.isEmpty() ||
-            m.sex.isEmpty()) {
-            fail(records->sheetRow());
+    // The records go in transactions of many, each with one account check
+    // and one commit, instead of one of each per record.
+    const size_t perTransaction = static_cast<size_t>(std::max(1, recordsPerTransaction));
+    int read = 0;
+    exchange::firstRecord(records.get());
+    while (!exchange::isEndOfRecords(records.get())) {
+        std::vector<SheetMember> batch;
+        for (; batch.size() < perTransaction && !exchange::isEndOfRecords(records.get());
+             exchange::nextRecord(records.get()))
+            batch.push_back(readSheetMember(records.get(), numberTitle));
+        read += static_cast<int>(batch.size());
+        BatchTally tally;
+        const db::TransactionResult tx = db::runInTransaction(connection, [&] {
+            tally = BatchTally();
+            return importBatch(connection, batch, &tally);
+        });
+        out.present += tally.present;
+        addFailed(&out, tally.failed, tally.firstFailedRow);
+        if (tx.committed) {
+            out.imported += tally.imported;
             continue;
         }
-        m.nativePlace = text(QStringLiteral("籍贯"));
-        m.unit = text(QStringLiteral("单位"));
-        m.telephone = text(QStringLiteral("联系电话"));
-        m.email = text(QStringLiteral("电子邮件"));
-        m.qq = text(QStringLiteral("QQ"));
-        m.alipay = text(QStringLiteral("支付宝"));
-        db::DbError countError;
-        const std::optional<qint64> existing = countMembers(connection, m.number, &countError);
-        if (!existing && db::isConnectionLost(countError)) {
-            stop(countError, false);
-            break;
-        }
-        if (existing && *existing > 0) {
-            ++out.present;
-            continue;
-        }
-        const db::SqlStatus st = insertMember(connection, m);
-        if (st.ok) {
-            ++out.imported;
-        } else if (db::endsEveryWrite(st.error)) {
-            stop(st.error, st.error.kind == db::ErrorKind::OutcomeUnknown);
-            break;
-        } else if (isDuplicateKey(st.error)) {
-            ++out.present;
-        } else {
-            fail(records->sheetRow());
-        }
+        // Without the server every record left would wait through the
+        // reconnect timeouts and fail, and an account that may no longer
+        // write has every record refused: the import ends at the first such
+        // failure. Its transaction stored nothing, unless the reply to its
+        // commit was lost: then its inserts may have been stored, and are
+        // counted nowhere. Every record not reached, and every insert undone,
+        // is not taken.
+        out.error = tally.stoppedBy.isSet() ? tally.stoppedBy : tx.error;
+        const int notReached = static_cast<int>(batch.size()) - tally.done + (records->recordCount() - read);
+        const bool inDoubt = out.error.kind == db::ErrorKind::OutcomeUnknown && !tally.insertedRows.isEmpty();
+        if (out.error.kind == db::ErrorKind::OutcomeUnknown && !inDoubt)
+            out.error.kind = db::ErrorKind::ConnectionLost;  // a commit of reads alone stores nothing
+        out.notTaken = notReached + (inDoubt ? 0 : static_cast<int>(tally.insertedRows.size()));
+        if (!tally.insertedRows.isEmpty())
+            out.stoppedAtRow = tally.insertedRows.front();
+        else if (tally.done < static_cast<int>(batch.size()))
+            out.stoppedAtRow = batch[static_cast<size_t>(tally.done)].row;
+        else if (!exchange::isEndOfRecords(records.get()))
+            out.stoppedAtRow = records->sheetRow();
+        else
+            out.error = db::DbError();  // every record was taken: nothing is lost
+        break;
     }
     return out;
 }

@@ -30,20 +30,27 @@ struct MemberImportOutcome {
     int failed = 0;        // k: every other record not imported: no number, name or sex, a number
                            // not in a text cell, a bad number, a refused insert
     int firstFailedRow = 0;  // sheet row of the first of them
-    // The connection lost: the import ends at the record it was lost on
-    // (stoppedAtRow, its sheet row), and the records from there on are
-    // counted in notTaken, none of them as faulty. A record whose insert
-    // lost its reply once the server had it is counted nowhere: it may have
-    // been stored. error tells why.
+    // The connection lost (or the account refused): the import ends there.
+    // The records of the transaction it ended in that were inserted are
+    // undone with it; they and the records not reached are counted in
+    // notTaken, none of them as faulty, and stoppedAtRow is the sheet row of
+    // the first of them. When the reply to a commit was lost once the server
+    // had it, that transaction's inserts are counted nowhere: they may have
+    // been stored (stoppedAtRow is then the first of them). error tells why.
     int stoppedAtRow = 0;
     int notTaken = 0;
     db::DbError error;
 };
 
-// Reads Sheet1 of the file and adds its members (no owner, no recording date).
-// Records without a number, a name or a sex are not imported and counted
-// with the other faulty ones. The first lost connection ends the import.
-MemberImportOutcome importMembers(db::Connection* connection, const QString& path);
+// How many records one transaction of an import adds at most.
+constexpr int kMembersPerTransaction = 200;
+
+// Reads Sheet1 of the file and adds its members (no owner, no recording date),
+// in transactions of recordsPerTransaction records. Records without a number,
+// a name or a sex are not imported and counted with the other faulty ones.
+// The first lost connection ends the import.
+MemberImportOutcome importMembers(db::Connection* connection, const QString& path,
+                                  int recordsPerTransaction = kMembersPerTransaction);
 // The closing message of an import that read its sheet.
 QString importMessage(const MemberImportOutcome& outcome);
 

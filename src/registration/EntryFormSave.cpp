@@ -6,8 +6,9 @@ namespace registration {
 
 namespace {
 
-// Locks the venue row of the category at hostUnit, and the host unit's row,
-// against a change until the save ends; whether the host unit offers the
+// Locks the venue row of the category at hostUnit, then the host unit's row
+// (the order of every transaction that locks both), against a change until
+// the save ends; whether the host unit offers the
 // category by the rule of the host-unit list (linked to an account, the
 // venue forced or opted in). Nothing when the read fails.
 std::optional<bool> lockOfferingVenue(db::Connection* c, const QString& category, const QString& hostUnit,

@@ -2,7 +2,11 @@
 // and per category whether it holds the competition, its announcement and
 // dates, the forms registered there) and where the account itself competes.
 #include "admin/CheckedWrite.h"
+#include "admin/OwnUnitStore.h"
 #include "admin/PersonalInfoPage.h"
+#include "app/AccountWriteCheck.h"
+#include "registration/EntryFormSave.h"
+#include "setup/HostUnitRecords.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
@@ -19,6 +23,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 using namespace regtest;
 using admin::PersonalInfoPage;
@@ -82,6 +90,52 @@ class OwnUnitPagesTest : public QObject {
     QString contacts()
     {
         return rows(QStringLiteral("select dwdz, xxfz, xxdh, jsfz, jsdh, xxjj from zvk_dddw where dwmc=?"), {kHost}).value(0);
+    }
+
+    // A connection of another client logged in as account, which checks the
+    // account before it writes as a logged-in session does.
+    db::ConnectionPtr clientOf(const QString& account, const QString& hostUnit)
+    {
+        db::ConnectionPtr c = db::connectDatabase(config_.connectionParams());
+        app::LoginState state;
+        state.currentUserName = account;
+        state.currentUserRole = db::UserRole::Unit;
+        state.hostUnitName = hostUnit;
+        if (c)
+            c->setWriteCheck(app::accountWriteCheck(state));
+        return c;
+    }
+    // Transactions the session has started (each attempt of a save is one).
+    static qint64 transactionsBegun(db::Connection* c)
+    {
+        return c->query(QStringLiteral("show session status like 'Com_begin'")).readInt(QStringLiteral("Value"));
+    }
+    // The host unit's own page saves a competition telephone and C1's
+    // announcement over the host unit and venue as it reads them now.
+    static admin::ownunit::OwnHostSave saveHostPage(db::Connection* c, const QString& phone)
+    {
+        using namespace admin::ownunit;
+        const std::optional<setup::hostunits::HostUnitRecord> u = setup::hostunits::readHostUnit(c, kHost);
+        const VenueRead v = readVenue(c, QStringLiteral("C1"), kHost);
+        if (!u || !v.ok || !v.exists)
+            return OwnHostSave::Failed;
+        const HostUnitContacts read{u->address, u->unitHead, u->unitPhone, u->competitionHead, u->competitionPhone,
+                                    u->profile};
+        HostUnitContacts changed = read;
+        changed.competitionPhone = phone;
+        const VenueChange venue{QStringLiteral("C1"), v.venue, QStringLiteral("公告") + phone, QStringLiteral("Y"),
+                                v.venue.competitionAt, v.venue.deadlineAt};
+        return saveOwnHostUnit(c, kHost, read, changed, venue).outcome;
+    }
+    // A unit saves its C1 form, held at the host unit, with a new telephone.
+    static registration::FormSave saveUnitForm(db::Connection* c, const QString& account, const QString& phone)
+    {
+        const registration::FormRead shown = registration::readEntryForm(c, account, QStringLiteral("C1"));
+        if (!shown.ok || !shown.exists)
+            return registration::FormSave::Failed;
+        registration::EntryFormRecord changed = shown.form;
+        changed.phone = phone;
+        return registration::updateOwnEntryForm(c, account, QStringLiteral("C1"), shown.form, changed).outcome;
     }
 
 private slots:
@@ -411,6 +465,82 @@ private slots:
         QCOMPARE(child<QPlainTextEdit>("竞赛公告_编辑框1")->toPlainText(), QString());
         QCOMPARE(child<QDateEdit>("竞赛时间_日期框2")->date(), QDate(1900, 12, 31));
         QCOMPARE(gridRows(grid), QStringList{QStringLiteral("合计||||||||0|0")});
+    }
+
+    // A unit saves its form at the venue while the host unit's own page saves
+    // the host unit and that venue, in the interleaving that deadlocked: the
+    // page's save waits for the host unit's row (another client holds it),
+    // the form save starts meanwhile and waits too, then the row is let go.
+    // Both go through, each at its first attempt.
+    void formAndHostSavesOfOneVenueWaitForEachOther()
+    {
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        db::ConnectionPtr holder = db::connectDatabase(config_.connectionParams());
+        db::ConnectionPtr school = clientOf(QStringLiteral("u1"), QString());
+        db::ConnectionPtr host = clientOf(QStringLiteral("h1"), kHost);
+        QVERIFY(root && holder && school && host);
+        const unsigned long schoolSession = school->threadId();
+        const unsigned long hostSession = host->threadId();
+        const qint64 schoolBegun = transactionsBegun(school.get());
+        const qint64 hostBegun = transactionsBegun(host.get());
+        QVERIFY(holder->beginTransaction());
+        QVERIFY(holder->query(QStringLiteral("select dwmc from zvk_dddw where dwmc=? for update"), {kHost}).isValid());
+        auto hostSaved = admin::ownunit::OwnHostSave::Failed;
+        auto formSaved = registration::FormSave::Failed;
+        std::thread hostPage([&] { hostSaved = saveHostPage(host.get(), QStringLiteral("131")); });
+        const bool hostWaited = testdb::waitsForRowLock(root.get(), hostSession);
+        std::thread unitPage([&] { formSaved = saveUnitForm(school.get(), QStringLiteral("u1"), QStringLiteral("132")); });
+        const bool formWaited = testdb::waitsForRowLock(root.get(), schoolSession);
+        holder->rollback();
+        hostPage.join();
+        unitPage.join();
+        QVERIFY(hostWaited);
+        QVERIFY(formWaited);
+        QCOMPARE(int(hostSaved), int(admin::ownunit::OwnHostSave::Saved));
+        QCOMPARE(int(formSaved), int(registration::FormSave::Saved));
+        QCOMPARE(transactionsBegun(host.get()) - hostBegun, qint64(1));
+        QCOMPARE(transactionsBegun(school.get()) - schoolBegun, qint64(1));
+        QVERIFY(contacts().contains(QStringLiteral("|131|")));
+        QCOMPARE(venueOf(QStringLiteral("C1")).section(QLatin1Char('|'), 0, 0), QStringLiteral("公告131"));
+        QCOMPARE(scalar(QStringLiteral("select lxdh from zvk_bmxxb where yhm='u1' and mxlb='C1'")), QStringLiteral("132"));
+    }
+
+    // Two units save their forms at the venue while the host unit's page
+    // saves its contacts and the venue, over and over at once: no save fails,
+    // and none had to run again as a deadlock victim.
+    void formAndHostSavesAtOnce()
+    {
+        constexpr int kRounds = 25;
+        db::ConnectionPtr first = clientOf(QStringLiteral("u1"), QString());
+        db::ConnectionPtr second = clientOf(QStringLiteral("u2"), QString());
+        db::ConnectionPtr host = clientOf(QStringLiteral("h1"), kHost);
+        QVERIFY(first && second && host);
+        const qint64 begun[] = {transactionsBegun(first.get()), transactionsBegun(second.get()),
+                                transactionsBegun(host.get())};
+        std::atomic<int> failed{0};
+        std::latch start(3);
+        auto schoolSaves = [&](db::Connection* c, const QString& account) {
+            start.arrive_and_wait();
+            for (int i = 0; i < kRounds; ++i)
+                if (saveUnitForm(c, account, QString::number(1000 + i)) != registration::FormSave::Saved)
+                    ++failed;
+        };
+        std::thread a([&] { schoolSaves(first.get(), QStringLiteral("u1")); });
+        std::thread b([&] { schoolSaves(second.get(), QStringLiteral("u2")); });
+        std::thread h([&] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kRounds; ++i)
+                if (saveHostPage(host.get(), QString::number(2000 + i)) != admin::ownunit::OwnHostSave::Saved)
+                    ++failed;
+        });
+        a.join();
+        b.join();
+        h.join();
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(transactionsBegun(first.get()) - begun[0], qint64(kRounds));
+        QCOMPARE(transactionsBegun(second.get()) - begun[1], qint64(kRounds));
+        QCOMPARE(transactionsBegun(host.get()) - begun[2], qint64(kRounds));
+        QVERIFY(contacts().contains(QStringLiteral("|%1|").arg(2000 + kRounds - 1)));
     }
 };
 

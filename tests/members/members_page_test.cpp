@@ -590,14 +590,14 @@ private slots:
     }
 
     // A member's insert loses its reply once the server had it: the import
-    // ends there, the record is not counted as faulty, and the message says
-    // it may have been stored and that the records after it were not taken.
+    // ends there, and its transaction went with the connection: nothing of
+    // it was stored, no record is counted as faulty, and the message says
+    // where it stopped and that the records from there on were not taken.
     void importWhoseInsertReplyIsLost()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("in.xls"));
-        writeSheet(path, {"姓名", "会员号", "性别", "籍贯", "单位", "联系电话", "电子邮件", "QQ", "支付宝"},
-                   {{"新一", memberBorn(2011, 70), "男"}, {"新二", memberBorn(2011, 71), "女"}});
+        writeSheet(path, kMemberTitles, {{"新一", memberBorn(2011, 70), "男"}, {"新二", memberBorn(2011, 71), "女"}});
         testdb::LoginThroughProxy login(config_);
         MembersPage page;
         page.load();
@@ -607,13 +607,69 @@ private slots:
                               testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
         child<QPushButton>(&page, "导入会员_按钮")->click();
         QVERIFY2(login.proxy().hasCut(), qPrintable(script.messages().join('|')));
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入失败\n导入在第2行中止，其余1条记录未导入。\n"
-                                                               "与数据库服务器的连接在服务器保存数据时断开，"
-                                                               "数据可能已经保存，请在服务器恢复应答后重新查看。")});
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("导入失败\n导入在第2行中止，其余2条记录未导入。\n"
+                                                               "与数据库服务器的连接已断开，请稍后再试。")});
         QCOMPARE(rows(QStringLiteral("select xm from zvk_hyb where hyh in (?, ?)"),
                       {memberBorn(2011, 70), memberBorn(2011, 71)}),
-                 QStringList{QStringLiteral("新一")});
+                 QStringList{});
         QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyb")), 1);
+    }
+
+    // The commit of a transaction of members loses its reply once the server
+    // had it: the import ends there, its members are counted nowhere (they
+    // may have been stored; here the server did store them), the members
+    // after it were not taken, and the message says so.
+    void importWhoseCommitReplyIsLost()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        writeSheet(path, kMemberTitles,
+                   {{"新一", memberBorn(2011, 70), "男"}, {"新二", memberBorn(2011, 71), "女"},
+                    {"新三", memberBorn(2011, 72), "女"}});
+        testdb::LoginThroughProxy login(config_);
+        login.proxy().cutNext(QStringLiteral("commit"), testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered);
+        const MemberImportOutcome o = importMembers(conn(), path, 2);
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(int(o.error.kind), int(db::ErrorKind::OutcomeUnknown));
+        QCOMPARE(importMessage(o), QStringLiteral("导入失败\n导入在第2行中止，其余1条记录未导入。"));
+        QCOMPARE(o.error.userMessage(), QStringLiteral("与数据库服务器的连接在服务器保存数据时断开，数据可能已经保存，"
+                                                       "请在服务器恢复应答后重新查看。"));
+        QCOMPARE(rows(QStringLiteral("select xm from zvk_hyb where hyh in (?, ?, ?) order by hyh"),
+                      {memberBorn(2011, 70), memberBorn(2011, 71), memberBorn(2011, 72)}),
+                 (QStringList{QStringLiteral("新一"), QStringLiteral("新二")}));
+        QCOMPARE(login.proxy().timesRun(QStringLiteral("insert into zvk_hyb")), 2);
+    }
+
+    // The connection is lost in the middle of a transaction of members: the
+    // transactions committed before it stay, every member of it is undone
+    // with it, and the import says exactly that: what it imported is what is
+    // stored, and it stopped at the first member undone.
+    void importLosingItsConnectionInTheMiddleOfATransaction()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        // The import's connection is killed as its insert of the fourth
+        // member waits, its second transaction holding the third member.
+        db::ConnectionPtr other = sixMembersTheFourthBeingAdded(path);
+        QVERIFY(other);
+        const unsigned long session = conn()->threadId();
+        MemberImportOutcome o;
+        std::thread import([&] { o = importMembers(conn(), path, 2); });
+        db::ConnectionPtr root = testdb::rootConnection();
+        const bool waited = testdb::waitsForRowLock(root.get(), session);
+        root->exec(QStringLiteral("kill %1").arg(session));
+        import.join();
+        other->rollback();
+        QVERIFY(waited);
+        QCOMPARE(o.imported, 2);
+        QCOMPARE(o.present + o.failed, 0);
+        QCOMPARE(o.stoppedAtRow, 4);
+        QCOMPARE(o.notTaken, 4);
+        QVERIFY(db::isConnectionLost(o.error));
+        QCOMPARE(importMessage(o), QStringLiteral("导入成功2条\n导入在第4行中止，其余4条记录未导入。"));
+        testdb::openLoginConnection(config_);
+        QCOMPARE(rows(QStringLiteral("select xm from zvk_hyb where hyh like '32010220110%' order by hyh")),
+                 (QStringList{QStringLiteral("新0"), QStringLiteral("新1")}));
     }
 
     // The server stops answering in the middle of an import: the import ends
@@ -687,6 +743,80 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb")), 3);
     }
 
+    // An account removed while its user imports, between two transactions
+    // of members: the transactions before stay, the next write ends the
+    // import, and the message blames no record.
+    void importByAnAccountRemovedBetweenTransactions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        testdb::addAccount(conn(), QStringLiteral("boss"), QStringLiteral("bosspw"), db::UserRole::Super, true,
+                           QStringLiteral("协会"));
+        testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super, QStringLiteral("协会"));
+        app::checkWritesOfLoggedInAccount();
+        // The import's second transaction waits for the fourth member;
+        // meanwhile the account's delete waits for that transaction, which
+        // holds the account as checked.
+        db::ConnectionPtr other = sixMembersTheFourthBeingAdded(path);
+        db::ConnectionPtr remover = db::connectDatabase(config_.connectionParams());
+        db::ConnectionPtr root = testdb::rootConnection();
+        QVERIFY(other && remover);
+        const unsigned long session = conn()->threadId();
+        MemberImportOutcome o;
+        std::thread import([&] { o = importMembers(conn(), path, 2); });
+        const bool importWaited = testdb::waitsForRowLock(root.get(), session);
+        const unsigned long removerSession = remover->threadId();
+        bool removed = false;
+        std::thread remove(
+            [&] { removed = remover->exec(QStringLiteral("delete from zvk_yhb where yhm='boss'")).rows == 1; });
+        const bool removeWaited = testdb::waitsForRowLock(root.get(), removerSession);
+        other->rollback();
+        import.join();
+        remove.join();
+        QVERIFY(importWaited);
+        QVERIFY(removeWaited);
+        QVERIFY(removed);
+        QCOMPARE(int(o.error.kind), int(db::ErrorKind::AccountRevoked));
+        QCOMPARE(importMessage(o), QStringLiteral("导入成功4条\n导入在第6行中止，其余2条记录未导入。"));
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_hyb where hyh like '32010220110%'")), 4);
+    }
+
+    // An import adds its members in transactions of many, each with one
+    // account check and one commit; a member the server refuses in the
+    // middle of one (a name too long for its column) undoes only its own
+    // insert and is counted as faulty, as are a number that is not text and
+    // a character GBK cannot hold.
+    void importAddsItsMembersInTransactionsOfMany()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.xls"));
+        writeSheet(path, kMemberTitles,
+                   {{"新一", memberBorn(2011, 80), "男"},
+                    {"新二", memberBorn(2011, 81), "女"},
+                    {QString(60, QLatin1Char('n')), memberBorn(2011, 82), "女"},  // row 4: refused by the table
+                    {"新四", memberBorn(2011, 83), "男"},
+                    {QStringLiteral("新\U0001F600"), memberBorn(2011, 84), "男"},  // row 6: not GBK
+                    {"新一", memberBorn(2011, 80), "男"},                          // twice in the sheet
+                    {"张三丰", kM1, "男"},                                         // already stored
+                    {"新五", memberBorn(2011, 85), "女"}});
+        testdb::addAccount(conn(), QStringLiteral("boss"), QStringLiteral("bosspw"), db::UserRole::Super, true,
+                           QStringLiteral("协会"));
+        testdb::setLoggedIn(QStringLiteral("boss"), db::UserRole::Super, QStringLiteral("协会"));
+        app::checkWritesOfLoggedInAccount();
+        const qint64 commitsBefore = sessionCount("Com_commit");
+        MembersPage page;
+        page.load();
+        ui::DialogScript script;
+        script.answerOpenFile(path);
+        child<QPushButton>(&page, "导入会员_按钮")->click();
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("导入成功4条，已在会员表中2条！\n另有2条记录有误未导入，第一条在第4行。")});
+        QCOMPARE(sessionCount("Com_commit") - commitsBefore, qint64(1));
+        QCOMPARE(rows(QStringLiteral("select xm from zvk_hyb where hyh like '32010220110%' order by hyh")),
+                 (QStringList{QStringLiteral("新一"), QStringLiteral("新二"), QStringLiteral("新四"),
+                              QStringLiteral("新五")}));
+    }
+
     void importRefusals_data()
     {
         QTest::addColumn<QString>("kind");
@@ -718,6 +848,33 @@ private slots:
     }
 
 private:
+    inline static const QStringList kMemberTitles = {"姓名", "会员号", "性别", "籍贯", "单位",
+                                                     "联系电话", "电子邮件", "QQ", "支付宝"};
+
+    // A sheet of six new members, of which another client is adding the
+    // fourth (its transaction stays open: the import's insert of that member
+    // waits for it); the other client's connection, none when that failed.
+    db::ConnectionPtr sixMembersTheFourthBeingAdded(const QString& path)
+    {
+        QList<QVariantList> records;
+        for (int i = 0; i < 6; ++i)
+            records.append(QVariantList{QStringLiteral("新%1").arg(i), memberBorn(2011, 60 + i), "男"});
+        writeSheet(path, kMemberTitles, records);
+        db::ConnectionPtr other = db::connectDatabase(config_.connectionParams());
+        if (!other || !other->beginTransaction() ||
+            !other->exec(QStringLiteral("insert into zvk_hyb (hyh, xm) values (?, '别人')"), {memberBorn(2011, 63)}).ok)
+            return nullptr;
+        return other;
+    }
+
+    // A counter of the login connection's session.
+    static qint64 sessionCount(const char* name)
+    {
+        return conn()
+            ->query(QStringLiteral("show session status like '%1'").arg(QLatin1String(name)))
+            .readInt(QStringLiteral("Value"));
+    }
+
     // A Sheet1 with a title row and rows of texts and numbers.
     static void writeSheet(const QString& path, const QStringList& titles, const QList<QVariantList>& records)
     {

@@ -131,6 +131,21 @@ void addAccount(db::Connection* connection, const QString& userName, const QStri
     QVERIFY2(st.ok, qPrintable(st.error.message));
 }
 
+bool waitsForRowLock(db::Connection* root, unsigned long session)
+{
+    // The server refreshes its list of transactions only when it has not
+    // been read for a tenth of a second.
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(150);
+        if (root->query(QStringLiteral("select count(*) from information_schema.innodb_trx "
+                                       "where trx_mysql_thread_id=? and trx_state='LOCK WAIT'"),
+                        {qulonglong(session)})
+                .readText(0) == QLatin1String("1"))
+            return true;
+    }
+    return false;
+}
+
 void setLoggedIn(const QString& userName, const QString& role, const QString& unit, const QString& hostUnit)
 {
     app::LoginState& s = app::loginState();

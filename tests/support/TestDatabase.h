@@ -25,6 +25,10 @@ void openLoginConnection(const app::ClientConfiguration& config);
 // the login connection checks nothing before its writes afterwards.
 void resetTables(const app::ClientConfiguration& config);
 
+// Waits until the server's session waits for a row lock, asking through a
+// root connection; false after six seconds.
+bool waitsForRowLock(db::Connection* root, unsigned long session);
+
 }  // namespace testdb
 
 namespace testdb {

@@ -1,6 +1,7 @@
 // The main window after login: the role's pages, captions, the host unit,
 // the web statistics refresh for "admin" and the page dispatcher.
 #include "admin/NoticeLayout.h"
+#include "app/AccountWriteCheck.h"
 #include "app/AppSetup.h"
 #include "window/MainWindow.h"
 #include "app/PageAccess.h"
@@ -310,8 +311,33 @@ private slots:
         QVERIFY(script.messages().isEmpty());
     }
 
+    // The refresh writes every category in one transaction: one account
+    // check and one commit, not one of each per category.
+    void webStatisticsAreWrittenInOneTransaction()
+    {
+        testdb::addAccount(root_.get(), QStringLiteral("admin"), QStringLiteral("pw"), db::UserRole::Super, true);
+        addWebCategory(QStringLiteral("A"), QStringLiteral("Y"), 9, 9, 9);
+        addWebCategory(QStringLiteral("B"), QStringLiteral("Y"), 9, 9, 9);
+        addWebCategory(QStringLiteral("C"), QStringLiteral("Y"), 9, 9, 9);
+        addForm(QStringLiteral("u1"), QStringLiteral("A"), 3, 5);
+        testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
+        app::checkWritesOfLoggedInAccount();
+        auto commits = [] {
+            return app::loginConnection()
+                ->query(QStringLiteral("show session status like 'Com_commit'"))
+                .readInt(QStringLiteral("Value"));
+        };
+        const qint64 before = commits();
+        app::refreshWebCategoryStats(app::loginConnection());
+        QCOMPARE(commits() - before, qint64(1));
+        QCOMPARE(webTotals(QStringLiteral("A")), (QList<qint64>{1, 3, 5}));
+        QCOMPARE(webTotals(QStringLiteral("B")), (QList<qint64>{0, 0, 0}));
+        QCOMPARE(webTotals(QStringLiteral("C")), (QList<qint64>{0, 0, 0}));
+    }
+
     // A connection lost in the middle of the refresh ends it: with the server
     // gone, every category left would wait through the reconnect timeouts.
+    // The refresh's transaction goes with the connection: no category changes.
     void webStatisticsStopAtALostConnection()
     {
         addWebCategory(QStringLiteral("A"), QStringLiteral("Y"), 9, 9, 9);
@@ -326,7 +352,7 @@ private slots:
         const int updated = int(webTotals(QStringLiteral("A")) == QList<qint64>{0, 0, 0}) +
                             int(webTotals(QStringLiteral("B")) == QList<qint64>{0, 0, 0}) +
                             int(webTotals(QStringLiteral("C")) == QList<qint64>{0, 0, 0});
-        QCOMPARE(updated, 1);
+        QCOMPARE(updated, 0);
     }
 
     void otherSuperUsersLeaveTheStatisticsAlone_data()
