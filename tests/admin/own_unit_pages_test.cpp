@@ -101,8 +101,12 @@ class OwnUnitPagesTest : public QObject {
         state.currentUserName = account;
         state.currentUserRole = db::UserRole::Unit;
         state.hostUnitName = hostUnit;
-        if (c)
+        if (c) {
+            // The account as a login reads it: its work unit and when it was made.
+            state.loggedInAccount = app::accountIdentityOfRow(
+                c->query(QStringLiteral("select gzdw, sqrq from zvk_yhb where yhm=?"), {account}));
             c->setWriteCheck(app::accountWriteCheck(state));
+        }
         return c;
     }
     // Transactions the session has started (each attempt of a save is one).
