@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "db/PasswordHash.h"
 #include "setup/JudgeAssignmentDialog.h"
+#include "support/NumberBoxCases.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
@@ -420,31 +421,12 @@ private slots:
             const char* refusal;
         } boxes[] = {{"athletes", "编辑框50", "mxbmrs", "模型单个类别最大报名人数须填写整数！"},
                      {"entries", "编辑框53", "bmrcx", "模型单个类别个人最多报名人次项须填写整数！"}};
-        const struct {
-            const char* name;
-            bool typed;
-            const char* text;
-            const char* shown;
-            const char* stored;  // empty: refused
-        } cases[] = {
-            {"plain", true, "12", "12", "12"},
-            {"group separator", true, "1,000", "1000", "1000"},
-            {"decimal comma", true, "1,5", "15", "15"},
-            {"blanks", true, " 12 ", "12", "12"},
-            {"full-width digits", true, "１２", "", ""},
-            {"letter", true, "12a", "12", "12"},
-            {"fraction", true, "12.7", "12.7", "12"},
-            {"plain", false, "12", "12", "12"},
-            {"group separator", false, "1,000", "1,000", ""},
-            {"decimal comma", false, "1,5", "1,5", ""},
-            {"blanks", false, " 12 ", " 12 ", "12"},
-            {"full-width digits", false, "１２", "１２", ""},
-            {"letter", false, "12a", "12a", ""},
-            {"fraction", false, "12.7", "12.7", "12"},
-            {"no number", false, "abc", "abc", ""},
-            {"negative", false, "-3", "-3", ""},
-            {"past the column", false, "99999999999", "99999999999", ""},
-        };
+        std::vector<testui::NumberBoxCase> cases = testui::wholeNumberBoxCases();
+        // The limits also take a decimal part, which is dropped.
+        cases.insert(cases.end(), {{"fraction", true, "12.7", "12.7", "12"},
+                                   {"fraction", false, "12.7", "12.7", "12"},
+                                   {"no number", false, "abc", "abc", ""},
+                                   {"negative", false, "-3", "-3", ""}});
         for (const auto& b : boxes)
             for (const auto& c : cases)
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3")

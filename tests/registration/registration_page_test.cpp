@@ -20,6 +20,7 @@
 #include "app/AccountWriteCheck.h"
 #include "app/AppSetup.h"
 #include "app/WorkerJob.h"
+#include "support/NumberBoxCases.h"
 #include "support/PdfText.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
@@ -351,28 +352,8 @@ private slots:
             const char* refusal;
         } boxes[] = {{"expected", "预计参赛人数_编辑框", "yjcsrs", "预计参赛人数须填写整数！"},
                      {"athletes' lodging", "编辑框68", "xsbzsrs", "住宿人数和天数须填写整数！"}};
-        const struct {
-            const char* name;
-            bool typed;
-            const char* text;
-            const char* shown;
-            const char* stored;  // empty: refused
-        } cases[] = {
-            {"plain", true, "12", "12", "12"},
-            {"group separator", true, "1,000", "1000", "1000"},
-            {"decimal comma", true, "1,5", "15", "15"},
-            {"blanks", true, " 12 ", "12", "12"},
-            {"full-width digits", true, "１２", "", ""},
-            {"letter", true, "12a", "12", "12"},
-            {"past the box", true, "1234567", "12345", "12345"},
-            {"plain", false, "12", "12", "12"},
-            {"group separator", false, "1,000", "1,000", ""},
-            {"decimal comma", false, "1,5", "1,5", ""},
-            {"blanks", false, " 12 ", " 12 ", "12"},
-            {"full-width digits", false, "１２", "１２", ""},
-            {"letter", false, "12a", "12a", ""},
-            {"past the column", false, "99999999999", "99999999999", ""},
-        };
+        std::vector<testui::NumberBoxCase> cases = testui::wholeNumberBoxCases();
+        cases.push_back({"past the box", true, "1234567", "12345", "12345"});
         for (const bool update : {false, true})
             for (const auto& b : boxes)
                 for (const auto& c : cases) {
