@@ -176,6 +176,14 @@ struct Options {
 // The hosts of the local server's application account.
 const QStringList kLocalHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
 
+// What a database holds whose set-up a run (who) began and never finished.
+QString unfinishedInstallation(const QString& who)
+{
+    return QStringLiteral("an installation that %1 of this tool began and never finished (cut off before it was "
+                          "done, so nobody can count on its password of \"admin\")")
+        .arg(who);
+}
+
 // Takes away what a run that never finished left in the local server's
 // database (and the accounts it made), and says so; false, having said
 // what is left and how to remove it, when that cannot be done.
@@ -191,16 +199,15 @@ bool removeUnfinished(db::Connection* admin, const Options& o, const db::Unfinis
             dead.hosts << host;
     const db::Removal removal = db::removeInstallation(admin, dead);
     if (!removal.left.isEmpty()) {
-        fail(QStringLiteral("the database %1 holds an installation that an earlier run of this tool began and never "
-                            "finished (cut off before it was done, so nobody can count on its password of "
-                            "\"admin\"); it could not be removed, which an administrator does with:\n    %2")
-                 .arg(o.database, removal.left.join(QStringLiteral("\n    "))));
+        fail(QStringLiteral("the database %1 holds %2; it could not be removed, which an administrator does "
+                            "with:\n    %3")
+                 .arg(o.database, unfinishedInstallation(QStringLiteral("an earlier run")),
+                      removal.left.join(QStringLiteral("\n    "))));
         return false;
     }
-    out.print(QStringLiteral("The database %1 held an installation that an earlier run of this tool began and never "
-                             "finished (cut off before it was done, so nobody can count on its password of "
-                             "\"admin\"): removed (%2); it is laid down again.\n")
-                  .arg(o.database, removal.removed.join(QStringLiteral(", "))));
+    out.print(QStringLiteral("The database %1 held %2: removed (%3); it is laid down again.\n")
+                  .arg(o.database, unfinishedInstallation(QStringLiteral("an earlier run")),
+                       removal.removed.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -458,13 +465,11 @@ int setUpSharedServer(const Options& o)
     if (!db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
         return fail(error + QStringLiteral("; nothing was changed"));
     if (unfinished)
-        return fail(QStringLiteral("the database %1 holds an installation that a run of this tool began and never "
-                                   "finished (cut off before it was done, so nobody can count on its password of "
-                                   "\"admin\"); nothing was changed. What that run left is removed by an "
-                                   "administrator with the DROP right with:\n    %2\nand then the same command sets "
-                                   "the server up")
-                        .arg(o.database, db::unfinishedSetUpRemoval(o.database, *unfinished)
-                                             .join(QStringLiteral("\n    "))));
+        return fail(QStringLiteral("the database %1 holds %2; nothing was changed. What that run left is removed "
+                                   "by an administrator with the DROP right with:\n    %3\nand then the same "
+                                   "command sets the server up")
+                        .arg(o.database, unfinishedInstallation(QStringLiteral("a run")),
+                             db::unfinishedSetUpRemoval(o.database, *unfinished).join(QStringLiteral("\n    "))));
     if (db::databaseHasTables(admin.get(), o.database))
         return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
     const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
