@@ -263,7 +263,10 @@ Outcome exportToLocalDatabase(db::Connection* connection, const QString& path, c
 
     SourceRows rows;
     QString reason;
-    switch (readSourceRows(connection, feedback, &rows, &reason)) {
+    const ReadEnd read = readSourceRows(connection, feedback, &rows, &reason);
+    // A cancel breaks off the read it falls in: that read fails for it.
+    const bool cancelled = feedback.cancelled && feedback.cancelled();
+    switch (cancelled ? ReadEnd::Cancelled : read) {
     case ReadEnd::Failed:
         return failed(reason);
     case ReadEnd::Cancelled:

@@ -39,17 +39,28 @@ void unregister(WorkerJob* job)
 
 db::Connection* WorkerContext::database()
 {
-    if (!connection_ && !connectionTried_) {
+    // A cancelled job opens nothing more.
+    if (!connection_ && !connectionTried_ && !isCancelled()) {
         connectionTried_ = true;
         connection_ = openWorkerConnection();
-        if (connection_)
+        if (connection_) {
             connection_->setWriteCheck(job_->writeCheck_);
+            const std::lock_guard lock(job_->connectionLock_);
+            job_->connection_ = connection_.get();
+            // A cancel while it was being opened found nothing to interrupt.
+            if (isCancelled() && job_->breaksOff_.load())
+                connection_->interrupt();
+        }
     }
     return connection_.get();
 }
 
 void WorkerContext::releaseDatabase()
 {
+    {
+        const std::lock_guard lock(job_->connectionLock_);
+        job_->connection_ = nullptr;
+    }
     connection_.reset();
     connectionTried_ = false;
 }
@@ -131,7 +142,20 @@ void WorkerJob::onThreadFinished()
     deleteLater();
 }
 
-void WorkerJob::cancel() { cancelled_.store(true); }
+void WorkerJob::cancel()
+{
+    cancelled_.store(true);
+    if (breaksOff_.load())
+        breakOff();
+}
+
+void WorkerJob::breakOff()
+{
+    breaksOff_.store(true);
+    const std::lock_guard lock(connectionLock_);
+    if (connection_)
+        connection_->interrupt();
+}
 
 bool WorkerJob::isFinished() const { return !thread_ || thread_->isFinished(); }
 
@@ -163,6 +187,21 @@ bool waitForAllWorkerJobs(int msecs)
         all = job->wait(static_cast<int>(left)) && all;
     }
     return all;
+}
+
+bool stopAllWorkerJobs(int msecs)
+{
+    // What an interrupted job still does (its rollback, closing its file) takes moments.
+    constexpr int kAfterBreakingOffMs = 1000;
+    cancelAllWorkerJobs();
+    if (waitForAllWorkerJobs(msecs))
+        return true;
+    {
+        QMutexLocker lock(&registryMutex());
+        for (WorkerJob* job : registry())
+            job->breakOff();
+    }
+    return waitForAllWorkerJobs(kAfterBreakingOffMs);
 }
 
 int runningWorkerJobCount()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "db/Database.h"
 #include "ui/Dialogs.h"
@@ -31,8 +32,11 @@ public:
     void progress(const QString& text);
     // A text for a message box with the icon of kind.
     void message(const QString& text, ui::MessageKind kind = ui::MessageKind::Information);
-    // True once the job was cancelled (at shutdown); a long job stops at the
-    // next row.
+    // True once the job was cancelled (取消, or the window closing); a long
+    // job stops at the next row. A statement of the job's connection that is
+    // waiting for the server then fails at once, whatever the network does,
+    // and the connection is not opened again: a job that finds a failure
+    // once cancelled ends as cancelled, not as failed.
     bool isCancelled() const;
 
 private:
@@ -66,6 +70,14 @@ public:
 
     void cancel();
     bool isCancelled() const { return cancelled_.load(); }
+    // For a job that writes (an upload): once started it ends with its
+    // commit or rollback, so a cancel does not break off its statements.
+    // Closing the window waits for it as long as kShutdownWaitMs, and only
+    // then breaks it off (the server rolls back what it had not committed).
+    // Called on the starting thread right after start().
+    void finishWritesWhenCancelled() { breaksOff_.store(false); }
+    // Breaks off the job's statements whatever it asked for (see above).
+    void breakOff();
     bool isFinished() const;
     // Waits for the job's thread to end; false when msecs ran out first.
     bool wait(int msecs = -1);
@@ -89,6 +101,11 @@ private:
     db::WriteCheck writeCheck_;
     QThread* thread_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> breaksOff_{true};  // a cancel breaks off its statements
+    // The job's open connection, which cancel() interrupts from the
+    // starting thread; set and cleared by the job's thread under the lock.
+    std::mutex connectionLock_;
+    db::Connection* connection_ = nullptr;
 };
 
 // Shutdown of the main window: asks every running job to stop, and waits for
@@ -97,5 +114,13 @@ private:
 void cancelAllWorkerJobs();
 bool waitForAllWorkerJobs(int msecs = -1);
 int runningWorkerJobCount();
+// How long closing the window waits for the jobs it cancelled: a cancelled
+// job's statement is broken off at once, so this is only reached by an
+// upload finishing its commit or a job stuck outside the database.
+constexpr int kShutdownWaitMs = 5000;
+// As the window does when it closes: cancels every job, waits for them as
+// long as msecs, then breaks off the statements of the jobs left (uploads
+// too) and gives them a moment more. False when a job still runs.
+bool stopAllWorkerJobs(int msecs = kShutdownWaitMs);
 
 }  // namespace app

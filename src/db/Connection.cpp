@@ -3,11 +3,13 @@
 #include <mysql.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -23,6 +25,17 @@ namespace {
 
 constexpr const char* kSessionSqlMode =
     "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+// A server without a limit on idle transactions ends a session that waits
+// this long for anything: above the keep-alive's two minutes, so that a
+// session in use is never touched.
+constexpr int kIdleSessionSeconds = 180;
+// The server's own default: for connections that wait long for their rows.
+constexpr int kLongestLockWaitSeconds = 50;
+constexpr unsigned kUnknownSystemVariable = 1193;  // ER_UNKNOWN_SYSTEM_VARIABLE
+// The server's host name and port, and when it started.
+constexpr const char* kIdentityQuery =
+    "SELECT @@hostname, @@port, UNIX_TIMESTAMP() - VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+    "WHERE VARIABLE_NAME='UPTIME'";
 
 void initLibraryOnce()
 {
@@ -104,6 +117,14 @@ bool Connection::connectNow(DbError* error)
     const QByteArray password = params_.password.toUtf8();
     const QByteArray database = params_.database.toUtf8();
     const QByteArray socket = params_.socket.toUtf8();
+    if (interrupted_.load()) {
+        mysql_close(m);
+        const DbError e = makeError(ErrorKind::NotConnected, 0, QStringLiteral("interrupted"), {});
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
     if (!mysql_real_connect(m, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             password.constData(), database.isEmpty() ? nullptr : database.constData(),
                             params_.port, socket.isEmpty() ? nullptr : socket.constData(),
@@ -119,31 +140,118 @@ bool Connection::connectNow(DbError* error)
         lastError_ = e;
         return false;
     }
-    // Composite scores rely on this mode (under some servers' default one
-    // zero divisor fails the whole computation): a session without it is no
-    // session to work on.
-    if (mysql_real_query(m, kSessionSqlMode, std::strlen(kSessionSqlMode)) != 0) {
-        DbError e = makeError(ErrorKind::NotConnected, mysql_errno(m),
-                              QStringLiteral("the session's sql_mode could not be set: ") +
-                                  QString::fromUtf8(mysql_error(m)),
-                              QString::fromLatin1(kSessionSqlMode));
+    {
+        // From here on interrupt() reaches the session's socket.
+        const std::lock_guard lock(socketLock_);
+        mysql_ = m;
+    }
+    DbError e;
+    if (interrupted_.load())
+        e = makeError(ErrorKind::NotConnected, 0, QStringLiteral("interrupted"), {});
+    else
+        setUpSession(m, &e);
+    if (e.isSet()) {
         qCDebug(lcDb) << "connect failed:" << e.code << e.message;
-        mysql_close(m);
+        disconnect();
         if (error)
             *error = e;
         lastError_ = e;
         return false;
     }
-    mysql_ = m;
+    identity_ = readIdentity(m);
     return true;
+}
+
+// The session's mode and limits. Composite scores rely on the mode (under
+// some servers' default one zero divisor fails the whole computation), and
+// the limits keep a session its client gave up on from holding its locks:
+// a session without them is no session to work on.
+bool Connection::setUpSession(st_mysql* m, DbError* error)
+{
+    const int lockWait = params_.readTimeoutSeconds > 0
+                             ? std::clamp(params_.readTimeoutSeconds / 2, 1, kLongestLockWaitSeconds)
+                             : kLongestLockWaitSeconds;
+    const int idle = std::max(1, params_.idleTransactionSeconds);
+    const QByteArray modeAndLockWait =
+        QByteArray(kSessionSqlMode) + ", innodb_lock_wait_timeout=" + QByteArray::number(lockWait);
+    QByteArray sql = modeAndLockWait + ", idle_transaction_timeout=" + QByteArray::number(idle);
+    bool ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
+    if (!ok && mysql_errno(m) == kUnknownSystemVariable) {
+        sql = modeAndLockWait + ", wait_timeout=" + QByteArray::number(std::max(idle, kIdleSessionSeconds));
+        ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
+    }
+    if (!ok)
+        *error = makeError(ErrorKind::NotConnected, mysql_errno(m),
+                           QStringLiteral("the session's sql_mode and limits could not be set: ") +
+                               QString::fromUtf8(mysql_error(m)),
+                           QString::fromLatin1(sql));
+    return ok;
+}
+
+// Unknown (nothing is ever ended for it) when the server does not say.
+Connection::SessionIdentity Connection::readIdentity(st_mysql* m) const
+{
+    SessionIdentity id;
+    if (mysql_real_query(m, kIdentityQuery, std::strlen(kIdentityQuery)) != 0)
+        return id;
+    MYSQL_RES* res = mysql_store_result(m);
+    if (!res)
+        return id;
+    if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1] && row[2]) {
+        bool started = false;
+        id.startedAt = QByteArray(row[2]).toLongLong(&started);
+        if (started) {
+            id.server = QString::fromUtf8(row[0]) + QLatin1Char(':') + QString::fromLatin1(row[1]);
+            id.threadId = mysql_thread_id(m);
+        }
+    }
+    mysql_free_result(res);
+    return id;
+}
+
+bool Connection::SessionIdentity::sameServerAs(const SessionIdentity& other) const
+{
+    // The start is reckoned from the clock and the uptime, both in whole
+    // seconds, read at two moments.
+    return isKnown() && other.isKnown() && server == other.server && std::abs(startedAt - other.startedAt) <= 2;
+}
+
+// The session this connection had before a loss may still be there on the
+// server, waiting for a client that will never speak again, with its
+// transaction's locks: the same account may end it, and does so at once.
+// A session that had ended already is not found, which is as good.
+void Connection::endEarlierSession(const SessionIdentity& earlier)
+{
+    if (!mysql_ || !identity_.sameServerAs(earlier) || earlier.threadId == identity_.threadId)
+        return;
+    const SqlStatus killed =
+        execOnce(QStringLiteral("KILL CONNECTION ?"), {QVariant::fromValue<qulonglong>(earlier.threadId)}, nullptr);
+    if (!killed.ok)
+        qCDebug(lcDb) << "earlier session" << earlier.threadId << "not ended:" << killed.error.code;
 }
 
 void Connection::disconnect()
 {
-    if (mysql_) {
-        mysql_close(mysql_);
-        mysql_ = nullptr;
+    st_mysql* m = nullptr;
+    {
+        const std::lock_guard lock(socketLock_);
+        std::swap(m, mysql_);
     }
+    if (m)
+        mysql_close(m);
+}
+
+void Connection::interrupt()
+{
+    interrupted_.store(true);
+    const std::lock_guard lock(socketLock_);
+    if (!mysql_)
+        return;
+    // A read or write blocked on the socket returns at once; the session
+    // then fails as lost, and nothing opens it again.
+    const my_socket fd = mysql_get_socket(mysql_);
+    if (fd != MARIADB_INVALID_SOCKET)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 // Opens the connection again after a loss. The open transaction went with
@@ -153,7 +261,10 @@ bool Connection::reopenAfterLoss(DbError* why)
 {
     disconnect();
     DbError reason;
+    const SessionIdentity earlier = identity_;
     const bool reopened = connectNow(&reason);
+    if (reopened)
+        endEarlierSession(earlier);
     if (inTransaction_)
         markTransactionLost(reopened ? DbError() : reason);
     if (why)
@@ -180,7 +291,9 @@ bool Connection::restartTransaction(DbError* why)
 {
     disconnect();
     DbError reason;
+    const SessionIdentity earlier = identity_;
     if (connectNow(&reason)) {
+        endEarlierSession(earlier);
         const SqlStatus started = startTransactionOnce(transactionKind_);
         if (started.ok)
             return true;

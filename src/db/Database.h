@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,6 +29,17 @@ struct ConnectionParams {
     // connection, so a server that stops answering cannot hang the caller.
     int readTimeoutSeconds = 20;
     int writeTimeoutSeconds = 20;
+    // The server ends a session whose open transaction has waited this long
+    // for the client's next statement, and with it the locks it holds: a
+    // client whose network went silent mid-save must not block every other
+    // school until the server's own idle limit of hours. The program never
+    // waits on a person inside a transaction, and its jobs pause between two
+    // statements of one for moments, not half a minute. (A server without
+    // this limit gets the session's idle limit instead, kept above the
+    // two-minute keep-alive.) A row lock is waited for half the read
+    // timeout, so that a wait ends as the server's "lock wait timeout", told
+    // as such, before the client gives the statement up as a lost connection.
+    int idleTransactionSeconds = 30;
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
     QString tlsCaFile;
@@ -70,6 +83,10 @@ struct DbError {
     bool isSet() const { return kind != ErrorKind::None; }
     // The server refused a text longer than its column (ER_DATA_TOO_LONG).
     bool isTextTooLong() const { return kind == ErrorKind::Statement && code == 1406; }
+    // Another session held the rows the statement had to lock: its lock wait
+    // timed out (ER_LOCK_WAIT_TIMEOUT), or it stayed a deadlock victim
+    // (ER_LOCK_DEADLOCK) through the retries. Nothing of it was stored.
+    bool isRowBusy() const { return kind == ErrorKind::Statement && (code == 1205 || code == 1213); }
     // A message for the user where no fixed text of the page fits better.
     QString userMessage() const;
 };
@@ -209,6 +226,13 @@ public:
     // The server's id of this session, for tests that kill it.
     unsigned long threadId() const;
 
+    // From another thread (a job cancelled, the window closing): breaks off
+    // what the connection is doing. A statement waiting for the server fails
+    // at once as a lost connection, whatever the network does, and the
+    // connection is never opened again; every later statement fails too.
+    void interrupt();
+    bool isInterrupted() const { return interrupted_.load(); }
+
     bool beginTransaction(TransactionKind kind = TransactionKind::ReadWrite);
     // False when the transaction did not commit; lastError() then tells why.
     // A COMMIT whose reply is lost once it was sent fails as OutcomeUnknown
@@ -219,8 +243,23 @@ public:
     bool inTransaction() const { return inTransaction_; }
 
 private:
+    // Which session of which running server this is, so that a connection
+    // opened again after a loss can end its own earlier session, and only
+    // that one: a restarted server, or another node behind the same name,
+    // gives the same ids to other clients' sessions.
+    struct SessionIdentity {
+        unsigned long threadId = 0;
+        QString server;          // the server's host name and port
+        qint64 startedAt = 0;    // when the server started, in seconds since 1970
+        bool isKnown() const { return threadId != 0 && !server.isEmpty(); }
+        bool sameServerAs(const SessionIdentity& other) const;
+    };
+
     explicit Connection(const ConnectionParams& params);
     bool connectNow(DbError* error);
+    bool setUpSession(st_mysql* m, DbError* error);
+    SessionIdentity readIdentity(st_mysql* m) const;
+    void endEarlierSession(const SessionIdentity& earlier);
     void disconnect();
     bool reopenAfterLoss(DbError* why);
     void markTransactionLost(const DbError& why = {});
@@ -251,6 +290,11 @@ private:
     bool writeCheckPassed_ = false;  // the check passed in the open transaction
     quint64 unreachableCount_ = 0;
     DbError lastUnreachable_;
+    SessionIdentity identity_;
+    // interrupt() reaches the socket from another thread: mysql_ is set and
+    // cleared under this lock (its own thread reads it without).
+    std::mutex socketLock_;
+    std::atomic<bool> interrupted_{false};
 };
 
 using ConnectionPtr = std::unique_ptr<Connection>;

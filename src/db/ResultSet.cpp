@@ -31,6 +31,8 @@ QString DbError::userMessage() const
     case ErrorKind::Statement:
         if (isTextTooLong())
             return QStringLiteral("输入的内容过长，超出了可保存的长度，请缩短后再试。");
+        if (isRowBusy())
+            return QStringLiteral("该记录正在被其他用户修改，本次操作未执行，请稍后再试。");
         break;
     }
     return QStringLiteral("操作失败！");

@@ -238,6 +238,8 @@ void ShopPage::onAddProductClicked()
         }
         }
     });
+    // The product and its picture are stored together or not at all.
+    addJob_->finishWritesWhenCancelled();
     QPointer<QPushButton> button(addButton_);
     connect(addJob_, &app::WorkerJob::finished, this, [this, button, outcomeUnknown] {
         if (button)

@@ -477,6 +477,7 @@ void ScoreEntryPage::onUploadScoresClicked()
     // Shutdown waits for the job: once started, the upload ends with its commit or rollback.
     app::WorkerJob* worker = app::WorkerJob::start(
         [job, outcome](app::WorkerContext& ctx) { *outcome = scoring::uploadScores(ctx.database(), job); });
+    worker->finishWritesWhenCancelled();
     connect(worker, &app::WorkerJob::finished, this, [this, outcome] { onUploadDone(*outcome); });
 }
 

@@ -190,8 +190,9 @@ QString failureReason(const db::DbError& error)
     case db::ErrorKind::AccountRevoked:
         return error.userMessage();
     case db::ErrorKind::Statement:
-        // Of the server's refusals only a too-long text is the user's to mend.
-        return error.isTextTooLong() ? error.userMessage() : QString();
+        // Of the server's refusals only a too-long text is the user's to
+        // mend, and rows another user holds the user's to try again.
+        return error.isTextTooLong() || error.isRowBusy() ? error.userMessage() : QString();
     default:
         return {};
     }

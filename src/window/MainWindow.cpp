@@ -121,9 +121,10 @@ MainWindow::~MainWindow()
 {
     keepAlive_->stop();
     // Exports still running hold their own connections and write into pages
-    // of this window: stop them before anything goes away.
-    app::cancelAllWorkerJobs();
-    app::waitForAllWorkerJobs();
+    // of this window: stop them before anything goes away. A job's waiting
+    // statement is broken off, so the window does not wait out a silent
+    // network; one stuck elsewhere is left behind after a few seconds.
+    app::stopAllWorkerJobs();
     db::closeDatabase(app::loginState().dbConnection);
 }
 

@@ -5,8 +5,10 @@
 #include "app/ClientConfiguration.h"
 #include "window/MainWindow.h"
 #include "app/Session.h"
+#include "app/WorkerJob.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 namespace window {
 
@@ -22,11 +24,20 @@ int runProgram(QApplication& application)
 {
     app::setUpApplication(application);
     app::clientConfiguration() = app::loadClientConfiguration(app::clientConfigurationPath());
-    MainWindow window;
-    if (!window.onMainWindowCreated())
-        return 0;
-    window.show();
-    return application.exec();
+    int code = 0;
+    {
+        MainWindow window;
+        if (!window.onMainWindowCreated())
+            return 0;
+        window.show();
+        code = application.exec();
+    }
+    // A job that did not stop as the window closed (stuck outside the
+    // database) neither holds the program open nor runs on while the
+    // program's records are taken down under it.
+    if (app::runningWorkerJobCount() > 0)
+        std::_Exit(code);
+    return code;
 }
 
 }  // namespace window

@@ -10,10 +10,12 @@
 #include "exchange/LocalExportTables.h"
 #include "support/FileBytes.h"
 #include "support/MdbTools.h"
+#include "support/StatementBreakingProxy.h"
 #include "ui/Dialogs.h"
 #include "AdminTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -555,6 +557,59 @@ private slots:
             cancel->click();
         exec(locker.get(), QStringLiteral("unlock tables"));
         QVERIFY(finished.wait(60000));
+
+        QCOMPARE(script.messages(), QStringList());
+        QCOMPARE(fileBytes(file), first);
+        QCOMPARE(otherFiles(dir_->path(), {"first.mdb"}), QStringList());
+        QVERIFY(button->isEnabled());
+        QVERIFY(cancel->isHidden());
+    }
+
+    // The link goes silent as the second table is read (no close reaches
+    // either side): 取消, or the window closing, ends the job within a few
+    // seconds, as cancelled, with the earlier file left as it was. The
+    // job's read would otherwise wait out its ten-minute timeout.
+    void cancelBreaksOffAReadOnASilentLink_data()
+    {
+        QTest::addColumn<bool>("atShutdown");
+        QTest::newRow("取消") << false;
+        QTest::newRow("window closing") << true;
+    }
+
+    void cancelBreaksOffAReadOnASilentLink()
+    {
+        QFETCH(bool, atShutdown);
+        fillRegion(conn());
+        const QString file = path(QStringLiteral("first.mdb"));
+        QCOMPARE(runExport(file).end, Outcome::End::Written);
+        const QByteArray first = fileBytes(file);
+
+        testdb::LoginThroughProxy login(config_);
+        const QString secondTable =
+            QStringLiteral("select ") + exchange::localExportTables()[1].columns.front().name + QLatin1Char(',');
+        login.proxy().cutNext(secondTable, testdb::StatementBreakingProxy::Cut::SilentBeforeTheAnswer);
+        PermissionsPage page;
+        auto* button = admintest::child<QPushButton>(&page, "超级按钮15");
+        auto* cancel = admintest::child<QPushButton>(&page, "取消导出按钮");
+        ui::DialogScript script;
+        script.answerSaveFile(file);
+        button->click();
+        app::WorkerJob* job = page.dataCleanup()->exportJob();
+        QVERIFY(job);
+        QSignalSpy finished(job, &app::WorkerJob::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(login.proxy().hasCut(), 20000);
+
+        QElapsedTimer clock;
+        clock.start();
+        if (atShutdown) {
+            QVERIFY(app::stopAllWorkerJobs());
+        } else {
+            cancel->click();
+            QVERIFY(finished.wait(app::kShutdownWaitMs));
+        }
+        QVERIFY2(clock.elapsed() < app::kShutdownWaitMs, qPrintable(QString::number(clock.elapsed())));
+        if (atShutdown)
+            QVERIFY(finished.wait(5000));
 
         QCOMPARE(script.messages(), QStringList());
         QCOMPARE(fileBytes(file), first);

@@ -8,6 +8,7 @@
 #include "exchange/ExternalDb.h"
 #include "ui/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSemaphore>
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using app::ClientConfiguration;
 using app::SheetExportJob;
@@ -227,6 +230,66 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(rx.finished, 30000);
         QCOMPARE(rx.texts, QStringList{QStringLiteral("message:cancelled")});
+    }
+
+    // A job that writes ends with its commit or rollback: the window's
+    // closing waits for it a while, and then breaks off its statement, so
+    // that a lock it waits for (or a network gone silent) does not hold the
+    // program open. A job that only reads is broken off at once.
+    void shutdownWaitsForAWriteAWhileOnly_data()
+    {
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<bool>("lockLetGo");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a write, its lock let go in time") << true << true << "written";
+        QTest::newRow("a write, its lock held on") << true << false << "";
+        QTest::newRow("a read, its lock held on") << false << false << "";
+    }
+    void shutdownWaitsForAWriteAWhileOnly()
+    {
+        QFETCH(bool, writes);
+        QFETCH(bool, lockLetGo);
+        QFETCH(QString, stored);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("update zvk_qxsz set ckbt=''")).ok);
+        QVERIFY(root->beginTransaction());
+        QVERIFY(root->query(QStringLiteral("select ckbt from zvk_qxsz for update")).isValid());
+        QSemaphore started;
+        std::atomic<bool> failed{false};
+        std::atomic<unsigned long> session{0};
+        WorkerJob* job = WorkerJob::start([&](WorkerContext& ctx) {
+            db::Connection* c = ctx.database();
+            session = c ? c->threadId() : 0;
+            started.release();
+            const QString sql = writes ? QStringLiteral("update zvk_qxsz set ckbt='written'")
+                                       : QStringLiteral("select ckbt from zvk_qxsz lock in share mode");
+            failed = !db::runInTransaction(c, [&] { return c->exec(sql).ok; }).committed;
+        });
+        if (writes)
+            job->finishWritesWhenCancelled();
+        QVERIFY(started.tryAcquire(1, 30000));
+        QVERIFY(testdb::waitsForRowLock(root.get(), session));
+        std::thread release;
+        if (lockLetGo)
+            release = std::thread([&] {
+                QThread::msleep(300);
+                root->rollback();
+            });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(app::stopAllWorkerJobs(2000));
+        const qint64 took = clock.elapsed();
+        if (release.joinable())
+            release.join();
+        else
+            root->rollback();
+
+        QCOMPARE(bool(failed), !lockLetGo);
+        // The write was waited for; the read, and a write whose lock stayed
+        // held, were broken off (after the wait, for the write).
+        QVERIFY2(writes ? took >= (lockLetGo ? 300 : 2000) : took < 1500, qPrintable(QString::number(took)));
+        QVERIFY2(took < 3000 + 1000, qPrintable(QString::number(took)));
+        QCOMPARE(root->query(QStringLiteral("select ckbt from zvk_qxsz")).readText(0), stored);
     }
 
     void jobWithoutADatabase()

@@ -710,7 +710,10 @@ private slots:
         for (const FeeEntrant& e : d->entrants())
             request.rows.push_back({e.memberNumber, e.feeYear, e.items, e.figures.toPay()});
 
-        db::ConnectionPtr holder = db::Connection::open(config_.connectionParams());
+        // A client that holds the row for as long as the test takes.
+        db::ConnectionParams alive = config_.connectionParams();
+        alive.idleTransactionSeconds = 3600;
+        db::ConnectionPtr holder = db::Connection::open(alive);
         QVERIFY(holder->beginTransaction());
         QVERIFY(holder->query(QStringLiteral("select * from zvk_hyjf where hyh=? for update"), {memberBorn(2016, 21)})
                     .isValid());

@@ -58,6 +58,8 @@ struct StatementBreakingProxy::Pair {
     QByteArray preparing;                       // text of the prepare awaiting its id
     bool awaitingPrepareAnswer = false;
     bool holding = false;  // the next answer of the server is withheld, the client dropped
+    bool silentAtNextCommand = false;
+    bool silent = false;  // nothing passes any more; both sides stay open
 
     void close()
     {
@@ -147,6 +149,16 @@ int StatementBreakingProxy::connectionCount() const
     return static_cast<int>(pairs_.size());
 }
 
+void StatementBreakingProxy::closeSilentLinks()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        closeSilent_ = true;
+    }
+    const char wake = 'w';
+    (void)!::write(wakeFds_[1], &wake, 1);
+}
+
 bool StatementBreakingProxy::matches(const QByteArray& text, const QByteArray& start) const
 {
     return !start.isEmpty() && text.trimmed().toLower().startsWith(start);
@@ -158,16 +170,40 @@ void StatementBreakingProxy::serve()
         const size_t polled = pairs_.size();
         std::vector<pollfd> fds{{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (Pair* p : pairs_) {
-            fds.push_back({p->client, POLLIN, 0});
-            fds.push_back({p->server, POLLIN, 0});
+            // A silent link is not read at all: what either side sends
+            // stays unheard (poll passes over a negative descriptor).
+            fds.push_back({p->silent ? -1 : p->client, POLLIN, 0});
+            fds.push_back({p->silent ? -1 : p->server, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (fds[0].revents)
-            return;
+        if (fds[0].revents) {
+            char wake = 0;
+            if (::read(wakeFds_[0], &wake, 1) != 1 || wake != 'w')
+                return;
+            bool closeSilent = false;
+            {
+                const std::lock_guard lock(mutex_);
+                std::swap(closeSilent, closeSilent_);
+            }
+            if (closeSilent) {
+                std::vector<Pair*> open;
+                for (Pair* p : pairs_) {
+                    if (p->silent) {
+                        p->close();
+                        delete p;
+                    } else {
+                        open.push_back(p);
+                    }
+                }
+                const std::lock_guard lock(mutex_);
+                pairs_ = open;
+            }
+            continue;
+        }
         if (fds[1].revents & POLLIN)
             accept();
         std::vector<Pair*> open;
@@ -228,6 +264,10 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
         const QByteArray packet = pair.fromClient.left(length);
         pair.fromClient.remove(0, length);
         // A command starts a new exchange: sequence number 0.
+        if (packet.size() > 4 && packet.at(3) == 0 && pair.silentAtNextCommand) {
+            pair.silent = true;
+            return true;
+        }
         if (packet.size() > 4 && packet.at(3) == 0) {
             const char command = packet.at(4);
             const QByteArray text = packet.mid(5);
@@ -252,13 +292,23 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
             } else if (command == kClose && packet.size() >= 9) {
                 pair.statements.erase(littleEndian32(packet.constData() + 5));
             }
+            bool silentNow = false;
             if (cutNow) {
                 if (how == Cut::BeforeTheServerHasIt)
                     return false;
-                pair.holding = true;
+                if (how == Cut::SilentAfterTheAnswer)
+                    pair.silentAtNextCommand = true;
+                else if (how == Cut::SilentBeforeTheAnswer)
+                    silentNow = true;
+                else
+                    pair.holding = true;
             }
             if (!run.isEmpty())
                 run_.push_back(run);
+            if (silentNow) {
+                pair.silent = sendAll(pair.server, packet.constData(), packet.size());
+                return pair.silent;
+            }
         }
         if (!sendAll(pair.server, packet.constData(), packet.size()))
             return false;

@@ -27,6 +27,15 @@ public:
         // The server runs the statement and answers; the proxy waits for
         // that answer, so the server is done, and drops the client without it.
         AfterTheServerAnswered,
+        // The link goes silent as a network does that loses its route (Wi-Fi
+        // gone, a NAT or VPN that dropped the flow, a cable pulled): nothing
+        // more passes either way, and neither side hears of a close. Here
+        // the client hears the statement's answer, and the silence begins
+        // with its next command.
+        SilentAfterTheAnswer,
+        // The same, beginning right after the statement has reached the
+        // server: its answer never reaches the client.
+        SilentBeforeTheAnswer,
     };
 
     explicit StatementBreakingProxy(unsigned serverPort);
@@ -46,8 +55,11 @@ public:
     // How many statements whose text starts with start were run, that is
     // executed (prepared ones) or sent as text, since the proxy started.
     int timesRun(const QString& start) const;
-    // How many client connections it passes on now.
+    // How many client connections it passes on now (silent ones included).
     int connectionCount() const;
+    // The silent links come to an end: both sides are closed, as when the
+    // network finally reports the route lost.
+    void closeSilentLinks();
 
 private:
     struct Pair;
@@ -75,6 +87,7 @@ private:
     bool cutAsked_ = false;
     std::vector<QByteArray> run_;  // the text of every statement run
     std::vector<Pair*> pairs_;
+    bool closeSilent_ = false;  // asked for, done by the serving thread
 };
 
 // The login connection, and the connections jobs open, go through a proxy

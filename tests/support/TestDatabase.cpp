@@ -37,6 +37,9 @@ db::ConnectionPtr rootConnection(const QString& database)
     // The server's owner, authenticated by the socket itself (no password).
     p.user = env("TARVIX_TEST_ADMIN_USER");
     p.database = database;
+    // It stands for a client that is alive however long a test keeps its
+    // transaction open: the server does not end it for waiting.
+    p.idleTransactionSeconds = 3600;
     db::DbError err;
     db::ConnectionPtr c = db::connectDatabase(p, &err);
     if (!c)
