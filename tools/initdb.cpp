@@ -9,7 +9,8 @@
 // away the database and accounts it made, gives an account that was there
 // the way it logged in and the rights it had and puts back a settings file
 // it replaced. A database whose set-up a run began and never finished (a
-// run killed outright) is taken away and laid down again.
+// run killed outright) is taken away, with the rights that run granted an
+// account that was there, and laid down again.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -197,6 +198,9 @@ bool removeUnfinished(db::Connection* admin, const Options& o, const db::Unfinis
     for (const auto& [user, host] : left.accounts)
         if (user == o.appUser && kLocalHosts.contains(host))
             dead.hosts << host;
+    for (const db::NewInstallation::AddedRights& added : left.rightsAdded)
+        if (added.user == o.appUser && kLocalHosts.contains(added.host))
+            dead.rightsAdded.push_back(added);
     const db::Removal removal = db::removeInstallation(admin, dead);
     if (!removal.left.isEmpty()) {
         fail(QStringLiteral("the database %1 holds %2; it could not be removed, which an administrator does "

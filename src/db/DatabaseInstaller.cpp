@@ -259,6 +259,12 @@ bool removeOnce(Connection* admin, const QString& statement)
 }
 }  // namespace
 
+QString revokeStatement(const NewInstallation::AddedRights& added)
+{
+    return QStringLiteral("REVOKE %1 ON `%2`.* FROM %3")
+        .arg(added.rights.join(QStringLiteral(", ")), added.pattern, added.account);
+}
+
 Removal removeInstallation(Connection* admin, const NewInstallation& made)
 {
     Removal r;
@@ -272,8 +278,7 @@ Removal removeInstallation(Connection* admin, const NewInstallation& made)
             r.notRestored << changed.account;
     }
     for (const NewInstallation::AddedRights& added : made.rightsAdded) {
-        const QString revoke = QStringLiteral("REVOKE %1 ON `%2`.* FROM %3")
-                                   .arg(added.rights.join(QStringLiteral(", ")), added.pattern, added.account);
+        const QString revoke = revokeStatement(added);
         // Refused also when they are gone already, which is what it is for.
         removeOnce(admin, revoke);
         const std::optional<QStringList> held = rowRightsHeld(admin, added.user, added.host, added.pattern);

@@ -82,6 +82,8 @@ struct NewInstallation {
     };
     std::vector<AddedRights> rightsAdded;
 };
+// The statement that takes back those rights again (no ";").
+QString revokeStatement(const NewInstallation::AddedRights& added);
 struct Removal {
     QStringList removed;      // what was taken away or given back, in words
     QStringList left;         // what could not be, as the statements that remove it

@@ -26,29 +26,59 @@ std::optional<bool> accountThere(Connection* admin, const QString& user, const Q
     return there.readInt(QStringLiteral("n")) > 0;
 }
 
+// user@host as the mark writes it, split; nothing unless both are plain.
+std::optional<std::pair<QString, QString>> accountIn(const QString& written)
+{
+    const qsizetype at = written.indexOf(QLatin1Char('@'));
+    const QString user = written.left(at), host = written.mid(at + 1);
+    if (at < 0 || !isPlainName(user) || !isPlainHost(host))
+        return std::nullopt;
+    return std::pair{user, host};
+}
+
 }  // namespace
 
 bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, const QStringList& hosts, QString* error)
 {
-    QStringList toMake;
+    QStringList toMake, toGrant;
     for (const QString& host : hosts) {
         const std::optional<bool> there = accountThere(admin, made.account, host, error);
         if (!there)
             return false;
-        if (!*there)
+        if (!*there) {
             toMake << made.account + QLatin1Char('@') + host;
+            continue;
+        }
+        // Those the account lacks now are the ones the run grants it, and
+        // takes back again should it be cut off.
+        const std::optional<QStringList> held =
+            rowRightsHeld(admin, made.account, host, grantPatternFor(made.database));
+        if (!held) {
+            *error = QStringLiteral("cannot read the rights of the account %1: %2")
+                         .arg(accountName(made.account, host), admin->lastError().message);
+            return false;
+        }
+        QStringList lacking;
+        for (const QString& right : rowRights())
+            if (!held->contains(right))
+                lacking << right;
+        if (!lacking.isEmpty())
+            toGrant << QStringLiteral("%1 to %2@%3").arg(lacking.join(QLatin1Char(',')), made.account, host);
     }
     QString comment = QStringLiteral("Tarvix set-up not finished: ") +
                       (made.databaseMade ? kDatabaseMade : kTablesLaidDown);
     if (!toMake.isEmpty())
         comment += QStringLiteral("; accounts to make: ") + toMake.join(QLatin1Char(' '));
+    if (!toGrant.isEmpty())
+        comment += QStringLiteral("; rights to add: ") + toGrant.join(QStringLiteral(", "));
     const std::optional<QString> quoted = quotedByServer(admin, comment);
     if (!quoted) {
         *error = admin ? admin->lastError().message : QStringLiteral("not connected");
         return false;
     }
-    const SqlStatus st = runSql(admin, QStringLiteral("CREATE TABLE `%1`.`%2` (unfinished INT) COMMENT=%3")
-                                           .arg(made.database, kMarkTable, *quoted));
+    const SqlStatus st =
+        runSql(admin, QStringLiteral("CREATE TABLE `%1`.`%2` (unfinished INT NOT NULL PRIMARY KEY) COMMENT=%3")
+                          .arg(made.database, kMarkTable, *quoted));
     if (!st.ok)
         *error = QStringLiteral("cannot mark the database %1 as being set up: %2").arg(made.database, st.error.message);
     return st.ok;
@@ -85,21 +115,47 @@ bool readUnfinishedSetUp(Connection* admin, const QString& database, std::option
     }
     if (!marked)
         return true;
-    // Read strictly: an account is named only as the run wrote it.
+    // Read strictly: an account is named only as the run wrote it. A mark
+    // of an earlier version names no rights.
     static const QRegularExpression what(QRegularExpression::anchoredPattern(
-        QStringLiteral("Tarvix set-up not finished: (database made|tables laid down)(?:; accounts to make: (.*))?")));
+        QStringLiteral("Tarvix set-up not finished: (database made|tables laid down)"
+                       "(?:; accounts to make: ([^;]*))?(?:; rights to add: (.*))?")));
+    static const QRegularExpression granted(
+        QRegularExpression::anchoredPattern(QStringLiteral("([A-Z]+(?:,[A-Z]+)*) to (\\S+)")));
     const QRegularExpressionMatch m = what.match(comment);
     left.databaseMade = m.hasMatch() && m.captured(1) == kDatabaseMade;
-    for (const QString& account : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const qsizetype at = account.indexOf(QLatin1Char('@'));
-        const QString user = account.left(at), host = account.mid(at + 1);
-        if (at < 0 || !isPlainName(user) || !isPlainHost(host))
+    for (const QString& written : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const std::optional<std::pair<QString, QString>> account = accountIn(written);
+        if (!account)
             continue;
-        const std::optional<bool> there = accountThere(admin, user, host, error);
+        const std::optional<bool> there = accountThere(admin, account->first, account->second, error);
         if (!there)
             return false;
         if (*there)
-            left.accounts.append({user, host});
+            left.accounts.append(*account);
+    }
+    for (const QString& entry : m.captured(3).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch g = granted.match(entry);
+        const std::optional<std::pair<QString, QString>> account =
+            g.hasMatch() ? accountIn(g.captured(2)) : std::nullopt;
+        if (!account)
+            continue;
+        const auto& [user, host] = *account;
+        const QString pattern = grantPatternFor(database);
+        const std::optional<QStringList> held = rowRightsHeld(admin, user, host, pattern);
+        if (!held) {
+            *error = QStringLiteral("cannot read the rights of the account %1: %2")
+                         .arg(accountName(user, host), admin->lastError().message);
+            return false;
+        }
+        // Only those the server still holds, in the order they are granted in.
+        const QStringList named = g.captured(1).split(QLatin1Char(','));
+        QStringList rights;
+        for (const QString& right : rowRights())
+            if (named.contains(right) && held->contains(right))
+                rights << right;
+        if (!rights.isEmpty())
+            left.rightsAdded.push_back({accountName(user, host), user, host, pattern, rights});
     }
     *found = left;
     return true;
@@ -116,6 +172,8 @@ QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetU
     }
     for (const auto& [user, host] : left.accounts)
         statements << QStringLiteral("DROP USER %1;").arg(accountName(user, host));
+    for (const NewInstallation::AddedRights& added : left.rightsAdded)
+        statements << revokeStatement(added) + QLatin1Char(';');
     return statements;
 }
 

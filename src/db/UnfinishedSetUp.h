@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "db/Database.h"
+#include "db/DatabaseInstaller.h"
 
 // A set-up run that lays down a new installation marks its database before
 // anything goes into it, and takes the mark away as its very last step,
@@ -14,12 +16,11 @@
 // power, the server lost): nobody saw its password, and its rows may stop
 // half-way. The mark is a table of its own, which the program never reads;
 // its comment says what the run makes, and only an account that may alter
-// tables can change it (the application account cannot). A database
-// without the mark, such as one laid down by an earlier version of the
-// tool, counts as finished.
+// tables can change it (the application account cannot). Like every table,
+// it has a primary key: servers set to refuse tables without one (as
+// clusters often are) take it too. A database without the mark, such as
+// one laid down by an earlier version of the tool, counts as finished.
 namespace db {
-
-struct NewInstallation;
 
 struct UnfinishedSetUp {
     // The run made the database; otherwise its tables went into an empty
@@ -28,11 +29,15 @@ struct UnfinishedSetUp {
     QStringList tables;  // the tables in the database now, the mark's among them
     // The accounts (user, host) the run was to make that are there now.
     QList<std::pair<QString, QString>> accounts;
+    // The row rights on the database the run was to grant to accounts that
+    // were there before it, as far as they hold them now.
+    std::vector<NewInstallation::AddedRights> rightsAdded;
 };
 
 // Marks made.database, which holds nothing yet: notes whether the run made
-// it and which of the accounts made.account@hosts are not there yet (those
-// the run makes).
+// it, which of the accounts made.account@hosts are not there yet (those
+// the run makes) and which of the row rights on it those that are there
+// lack (those the run grants them).
 bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, const QStringList& hosts, QString* error);
 
 // Takes the mark away: the run is done.
@@ -43,7 +48,8 @@ bool markSetUpFinished(Connection* admin, const QString& database, QString* erro
 bool readUnfinishedSetUp(Connection* admin, const QString& database, std::optional<UnfinishedSetUp>* found,
                          QString* error);
 
-// The statements that remove what such a run left in database.
+// The statements that remove what such a run left in database and take
+// back the rights it granted.
 QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetUp& left);
 
 }  // namespace db

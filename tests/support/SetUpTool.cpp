@@ -119,4 +119,19 @@ bool settingsReachDatabase(const QString& configPath)
     return app && app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0;
 }
 
+QStringList tablesUnfitForACluster(db::Connection* owner, const QString& database)
+{
+    db::ResultSet tables = owner->query(
+        QStringLiteral("select TABLE_NAME as t from information_schema.TABLES where TABLE_SCHEMA=? and "
+                       "(ENGINE<>'InnoDB' or TABLE_NAME not in (select TABLE_NAME from "
+                       "information_schema.TABLE_CONSTRAINTS where TABLE_SCHEMA=? and CONSTRAINT_TYPE='PRIMARY KEY'))"),
+        {database, database});
+    if (!tables.isValid())
+        return {QStringLiteral("<unread: %1>").arg(tables.error().message)};
+    QStringList unfit;
+    for (tables.seekRow(0); !tables.atEnd(); tables.nextRow())
+        unfit << tables.readText(QStringLiteral("t"));
+    return unfit;
+}
+
 }  // namespace testdb

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "db/Database.h"
+
 // Runs the database set-up tool (tools/initdb) of the build under test.
 namespace testdb {
 
@@ -41,5 +43,9 @@ SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input 
 // The settings file a run wrote reaches the database it laid down with the
 // application account (a warning says why not).
 bool settingsReachDatabase(const QString& configPath);
+
+// The tables of database that a cluster would not take: those that are not
+// InnoDB or have no primary key.
+QStringList tablesUnfitForACluster(db::Connection* owner, const QString& database);
 
 }  // namespace testdb

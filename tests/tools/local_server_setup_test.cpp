@@ -7,11 +7,14 @@
 // step, output that cannot be written, no room for the settings) takes back
 // what it made, gives an account that was there exactly the way it logged
 // in before and takes back the rights it granted it; a run killed outright
-// leaves its database marked unfinished, and the next run lays it down
-// again. After each, the same command (the cause mended) succeeds.
+// leaves its database marked unfinished, and the next run takes back what
+// it made and the rights it granted and lays it down again; a server that
+// refuses tables without a primary key takes every table the run makes.
+// After each, the same command (the cause mended) succeeds.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
+#include "db/AccountRights.h"
 #include "db/DatabaseInstaller.h"
 #include "support/FileBytes.h"
 #include "support/PrivateServer.h"
@@ -578,27 +581,32 @@ private slots:
     // takes away what it left, says so and lays the database down again,
     // showing a password that logs in; the run after that finds a finished
     // installation and keeps it. So does an empty database, as a run killed
-    // right after it made it leaves.
+    // right after it made it leaves, and one marked by the previous version
+    // of the tool, whose mark is a table without a primary key.
     void unfinishedSetUpIsLaidDownAgain_data()
     {
         QTest::addColumn<QString>("killedAfter");  // empty: an empty database made by hand
         QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("earlierMark");  // the mark made again as the previous version made it
         const QString accounts = QStringLiteral("removed (the account 't_sock_app'@'localhost', the account "
                                                 "'t_sock_app'@'127.0.0.1', the database t_sock_x1)");
         QTest::newRow("killed after the database was made")
-            << QStringLiteral("database-made") << QStringLiteral("removed (the database t_sock_x1)");
+            << QStringLiteral("database-made") << QStringLiteral("removed (the database t_sock_x1)") << false;
         QTest::newRow("killed after the tables were laid down")
-            << QStringLiteral("tables-laid-down") << QStringLiteral("removed (the database t_sock_x1)");
+            << QStringLiteral("tables-laid-down") << QStringLiteral("removed (the database t_sock_x1)") << false;
         QTest::newRow("killed after the account was made")
-            << QStringLiteral("account-granted") << accounts;
+            << QStringLiteral("account-granted") << accounts << false;
         QTest::newRow("killed after the settings were written")
-            << QStringLiteral("settings-written") << accounts;
-        QTest::newRow("an empty database") << QString() << QString();
+            << QStringLiteral("settings-written") << accounts << false;
+        QTest::newRow("an empty database") << QString() << QString() << false;
+        QTest::newRow("killed after the account was made, marked by the previous version")
+            << QStringLiteral("account-granted") << accounts << true;
     }
     void unfinishedSetUpIsLaidDownAgain()
     {
         QFETCH(QString, killedAfter);
         QFETCH(QString, removed);
+        QFETCH(bool, earlierMark);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("killed/tarvix.ini"));
@@ -613,6 +621,25 @@ private slots:
             QCOMPARE(killed.exitCode, -1);
             QVERIFY(!killed.out.contains(QStringLiteral("password:")));
             QVERIFY(markedUnfinished(owner_.get()));
+        }
+        if (earlierMark) {
+            // Its words were those of this one's when no rights are named.
+            const QString comment =
+                owner_
+                    ->query(QStringLiteral("select TABLE_COMMENT as c from information_schema.TABLES where "
+                                           "TABLE_SCHEMA=? and TABLE_NAME='tarvix_setup_unfinished'"),
+                            {kDatabase})
+                    .readText("c");
+            QVERIFY2(!comment.contains(QStringLiteral("rights")), qPrintable(comment));
+            const std::optional<QString> quoted = db::quotedByServer(owner_.get(), comment);
+            QVERIFY(quoted);
+            QVERIFY(owner_->exec(QStringLiteral("DROP TABLE `%1`.tarvix_setup_unfinished").arg(kDatabase)).ok);
+            QVERIFY(owner_
+                        ->exec(QStringLiteral("CREATE TABLE `%1`.tarvix_setup_unfinished (unfinished INT) COMMENT=%2")
+                                   .arg(kDatabase, *quoted))
+                        .ok);
+            QCOMPARE(testdb::tablesUnfitForACluster(owner_.get(), kDatabase),
+                     QStringList{QStringLiteral("tarvix_setup_unfinished")});
         }
 
         const testdb::SetUpToolRun again = runOnTestServer(configPath);
@@ -631,6 +658,125 @@ private slots:
         QVERIFY(!finished.out.contains(QStringLiteral("never finished")));
         QVERIFY(!finished.out.contains(QStringLiteral("user name: admin")));
         QCOMPARE(adminHash(owner_.get()), hash);
+    }
+
+    // A run killed outright after it granted its row rights on a new
+    // database to an account that was there: the next run takes back, with
+    // what that run left, the rights it added, and only those. When the
+    // next run fails too (its output to a full disk), the account holds on
+    // the database what it held before either run; when it lays the
+    // database down again, it says what it took back.
+    void killedRunsGrantsToAnAccountThatWasThereAreTakenBack_data()
+    {
+        QTest::addColumn<QStringList>("hostsThere");  // of the account, before the runs
+        QTest::addColumn<QString>("heldBefore");      // on the database, for each of them
+        QTest::addColumn<bool>("nextFails");
+        QTest::addColumn<QString>("removed");  // what the next run says it removed, when it does not fail
+        const QStringList both{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        const QStringList localhostOnly{QStringLiteral("localhost")};
+        const QString taken =
+            QStringLiteral("the rights %1 on t_sock_x1 granted to the account 't_sock_app'@'%2' taken back");
+        const QString all = QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+        const QString allButSelect = QStringLiteral("INSERT, UPDATE, DELETE");
+        QTest::newRow("next run fails") << both << QString() << true << QString();
+        QTest::newRow("next run fails, SELECT held before") << both << QStringLiteral("SELECT") << true << QString();
+        QTest::newRow("next run fails, the account there for localhost only")
+            << localhostOnly << QString() << true << QString();
+        QTest::newRow("next run lays it down again")
+            << both << QString() << false
+            << QStringLiteral("removed (%1, %2, the database t_sock_x1)")
+                   .arg(taken.arg(all, QStringLiteral("localhost")), taken.arg(all, QStringLiteral("127.0.0.1")));
+        QTest::newRow("next run lays it down again, SELECT held before")
+            << both << QStringLiteral("SELECT") << false
+            << QStringLiteral("removed (%1, %2, the database t_sock_x1)")
+                   .arg(taken.arg(allButSelect, QStringLiteral("localhost")),
+                        taken.arg(allButSelect, QStringLiteral("127.0.0.1")));
+        QTest::newRow("next run lays it down again, the account there for localhost only")
+            << localhostOnly << QString() << false
+            << QStringLiteral("removed (%1, the account 't_sock_app'@'127.0.0.1', the database t_sock_x1)")
+                   .arg(taken.arg(all, QStringLiteral("localhost")));
+    }
+    void killedRunsGrantsToAnAccountThatWasThereAreTakenBack()
+    {
+        QFETCH(QStringList, hostsThere);
+        QFETCH(QString, heldBefore);
+        QFETCH(bool, nextFails);
+        QFETCH(QString, removed);
+        for (const QString& host : hostsThere) {
+            QVERIFY(owner_->exec(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'Earlier12'").arg(kAppUser, host))
+                        .ok);
+            if (!heldBefore.isEmpty())
+                QVERIFY(owner_->exec(QStringLiteral("GRANT %1 ON `%2`.* TO '%3'@'%4'")
+                                         .arg(heldBefore, db::grantPatternFor(kDatabase), kAppUser, host))
+                            .ok);
+        }
+        const QStringList rightsBefore = rowRightsOn(owner_.get(), kDatabase);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("granted/tarvix.ini"));
+
+        testdb::SetUpToolEnd killedEnd;
+        killedEnd.stopAfter = QStringLiteral("account-granted");
+        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        const testdb::SetUpToolRun killed =
+            runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
+
+        testdb::SetUpToolEnd nextEnd;
+        if (nextFails)
+            nextEnd.output = Output::FullDisk;
+        const testdb::SetUpToolRun next = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, nextEnd);
+        if (nextFails) {
+            QCOMPARE(next.exitCode, 1);
+            QVERIFY2(next.err.contains(QStringLiteral("everything this run made is removed again")),
+                     qPrintable(next.err));
+            QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+            QCOMPARE(rowRightsOn(owner_.get(), kDatabase), rightsBefore);
+            QCOMPARE(accountsNamed(owner_.get(), kAppUser), hostsThere.size());
+            return;
+        }
+        QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+        QVERIFY2(next.out.contains(removed), qPrintable(next.out));
+        QVERIFY2(adminLogsIn(next.out, configPath), qPrintable(next.out));
+        QVERIFY(!markedUnfinished(owner_.get()));
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
+    }
+
+    // A server set to refuse tables without a primary key, as clusters
+    // often are: the set-up lays the database down there, with its mark of
+    // a set-up not yet finished, and every table it makes is InnoDB with a
+    // primary key.
+    void serverThatRequiresPrimaryKeysTakesEveryTable()
+    {
+        testdb::PrivateServer server({QStringLiteral("--innodb-force-primary-key=1")});
+        QVERIFY(server.isRunning());
+        db::ConnectionPtr owner = server.rootConnection();
+        QVERIFY(owner);
+        QVERIFY(owner->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kOther)).ok);
+        QVERIFY(!owner->exec(QStringLiteral("CREATE TABLE `%1`.t (a INT)").arg(kOther)).ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("keys/tarvix.ini"));
+
+        testdb::SetUpToolEnd end;
+        end.stopAfter = QStringLiteral("database-made");
+        bool marked = false;
+        QStringList unfitWhileMarked;
+        end.whileStopped = [&](qint64) {
+            marked = markedUnfinished(owner.get());
+            unfitWhileMarked = testdb::tablesUnfitForACluster(owner.get(), kDatabase);
+        };
+        const testdb::SetUpToolRun run =
+            runLocal(server.socket(), server.port(), configPath, kDatabase, kAppUser, std::nullopt, end);
+        QVERIFY2(run.stopped, qPrintable(run.err));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(marked);
+        QCOMPARE(unfitWhileMarked, QStringList());
+        QVERIFY(db::databaseHasTables(owner.get(), kDatabase));
+        QCOMPARE(testdb::tablesUnfitForACluster(owner.get(), kDatabase), QStringList());
+        QVERIFY2(adminLogsIn(run.out, configPath), qPrintable(run.out));
     }
 
     // A settings file that others could read, replaced by a run that is

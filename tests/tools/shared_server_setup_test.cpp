@@ -6,8 +6,10 @@
 // and the CA certificate handed to the schools work from any folder; a run
 // that fails leaves nothing behind, so the same command succeeds once the
 // cause is mended; one killed outright is refused by the next with what it
-// left and the statements that remove it; run on the server itself, it
-// reaches a server that requires TLS.
+// left and the statements that remove it, the REVOKE of rights it granted
+// an account that was there among them; run on the server itself, it
+// reaches a server that requires TLS; a server that refuses tables without
+// a primary key takes every table it makes.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
@@ -98,6 +100,7 @@ class SharedServerSetupTest : public QObject {
         owner_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kDatabase));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kAppUser));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1\n'").arg(kAppUser));
+        owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(kAppUser));
     }
 
     // The administrator's accounts (TCP and socket) on the server of owner,
@@ -116,6 +119,18 @@ class SharedServerSetupTest : public QObject {
     bool grantUsualAdministrator(db::Connection* owner)
     {
         return grantAdministrator(owner, QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION"));
+    }
+
+    // The row rights of the application account at 127.0.0.1 on the
+    // database, as "SIUD" letters.
+    QString rowRights()
+    {
+        return owner_
+            ->query(QStringLiteral("select concat(if(Select_priv='Y','S',''), if(Insert_priv='Y','I',''), "
+                                   "if(Update_priv='Y','U',''), if(Delete_priv='Y','D','')) as r from mysql.db "
+                                   "where User=? and Host='127.0.0.1' and Db=?"),
+                    {kAppUser, db::grantPatternFor(kDatabase)})
+            .readText("r");
     }
 
     bool appAccountThere()
@@ -650,6 +665,82 @@ private slots:
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+    }
+
+    // A run of the local form killed outright after it granted its row
+    // rights on the new database to an account that was there: the shared
+    // form names, besides what removes the rest, the REVOKE that takes back
+    // just those, and they leave the account as it was.
+    void unfinishedSetUpNamesTheRevokeOfTheRightsItGranted()
+    {
+        const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(kAppUser);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'Earlier12'").arg(account)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("GRANT SELECT ON `%1`.* TO %2")
+                                 .arg(db::grantPatternFor(kDatabase), account))
+                    .ok);
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        testdb::SetUpToolEnd end;
+        end.stopAfter = QStringLiteral("account-granted");
+        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        const ToolRun killed = testdb::runSetUpTool(
+            {QStringLiteral("--socket"), qEnvironmentVariable("TARVIX_TEST_SOCKET"), QStringLiteral("--port"),
+             qEnvironmentVariable("TARVIX_TEST_PORT"), QStringLiteral("--database"), kDatabase,
+             QStringLiteral("--app-user"), kAppUser, QStringLiteral("--config"),
+             admin.filePath(QStringLiteral("local/tarvix.ini"))},
+            {}, {}, std::nullopt, end);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        QCOMPARE(rowRights(), QStringLiteral("SIUD"));
+
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const ToolRun refused = runTool(QStringLiteral("127.0.0.2"), {QStringLiteral("--config"), configPath,
+                                                                      QStringLiteral("--ca-file"), testCa()});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("never finished")), qPrintable(refused.err));
+        QStringList named;
+        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
+                                                      QRegularExpression::MultilineOption);
+        QRegularExpressionMatchIterator lines = statementLine.globalMatch(refused.err);
+        while (lines.hasNext())
+            named << lines.next().captured(1);
+        QCOMPARE(named,
+                 QStringList({QStringLiteral("DROP DATABASE `t_shared_setup`;"),
+                              QStringLiteral("DROP USER 't_shared_app'@'localhost';"),
+                              QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON `t\\_shared\\_setup`.* FROM "
+                                             "'t_shared_app'@'127.0.0.1';")}));
+        QCOMPARE(rowRights(), QStringLiteral("SIUD"));
+
+        for (const QString& statement : std::as_const(named))
+            QVERIFY2(owner_->exec(statement).ok, qPrintable(statement));
+        QCOMPARE(rowRights(), QStringLiteral("S"));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QCOMPARE(owner_->query(QStringLiteral("select group_concat(Host) as h from mysql.user where User=?"),
+                               {kAppUser})
+                     .readText("h"),
+                 QStringLiteral("127.0.0.1"));
+    }
+
+    // A server set to refuse tables without a primary key, as clusters
+    // often are: the shared form lays the database down there, and every
+    // table it makes is InnoDB with a primary key.
+    void serverThatRequiresPrimaryKeysTakesEveryTable()
+    {
+        testdb::PrivateServer server({QStringLiteral("--innodb-force-primary-key=1")});
+        QVERIFY(server.isRunning());
+        db::ConnectionPtr owner = server.rootConnection();
+        QVERIFY(owner);
+        QVERIFY(grantUsualAdministrator(owner.get()));
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
+        const ToolRun run = runTool(QStringLiteral("127.0.0.2"),
+                                    {QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()},
+                                    {}, server.port());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(db::databaseHasTables(owner.get(), kDatabase));
+        QCOMPARE(testdb::tablesUnfitForACluster(owner.get(), kDatabase), QStringList());
         QVERIFY(testdb::settingsReachDatabase(configPath));
     }
 
