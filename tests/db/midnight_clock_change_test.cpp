@@ -10,6 +10,8 @@
 #include "admin/SettingsRow.h"
 #include "app/AppSetup.h"
 #include "app/Session.h"
+#include "exchange/AccessDatabase.h"
+#include "exchange/LocalExportTables.h"
 #include "registration/RegistrationPage.h"
 #include "setup/ItemManagementPage.h"
 #include "support/MdbTools.h"
@@ -401,6 +403,20 @@ private slots:
         const testmdb::Table users = testmdb::exportTable(file, QStringLiteral("bd_yhb"));
         QCOMPARE(users.field(0, "sqrq"), QStringLiteral("2027-03-14 00:30:00"));
         QCOMPARE(users.field(0, "dlrq"), QStringLiteral("2027-03-14 00:00:00"));
+
+        // A day handed to the file as a date is its midnight, not the zone's first hour of it.
+        const QString direct = dir.filePath(QStringLiteral("日期.mdb"));
+        exchange::AccessDatabasePtr access = exchange::openAccessDatabase(direct, QString());
+        QVERIFY(access);
+        QVariantList row;
+        for (const auto& table : exchange::localExportTables())
+            if (table.name == QLatin1String("bd_mxlb"))
+                for (const auto& column : table.columns)
+                    row << (column.name == QLatin1String("jsrq") ? QVariant(kDay) : QVariant());
+        QVERIFY(exchange::executeAccessStatement(access.get(), QStringLiteral("bd_mxlb"), row));
+        QVERIFY(exchange::closeAccessDatabase(access.get()));
+        QCOMPARE(testmdb::exportTable(direct, QStringLiteral("bd_mxlb")).field(0, "jsrq"),
+                 QStringLiteral("2027-03-14 00:00:00"));
     }
 };
 
