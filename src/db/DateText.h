@@ -17,9 +17,9 @@ QString formatSqlDateTime(const QDateTime& value, SqlDateTimeForm form);
 QDateTime parseSqlDateTime(const QString& text);
 
 // A date-time as the server keeps it: a date and a time of day, no moment
-// of a time zone. The UTC spec only carries the fields, so that no clock
-// change of the client's zone moves or drops one (a day whose midnight
-// the zone skips is still that day at 00:00). Invalid without a date.
+// of a time zone. Qt::UTC only carries the fields, so that no clock change
+// of the client's zone moves or drops one (a day whose midnight the zone
+// skips is still that day at 00:00). Invalid without a date.
 QDateTime wallClock(const QDate& date, const QTime& time = QTime(0, 0));
 
 // The value a statement takes for a date box that may hold none: NULL for
