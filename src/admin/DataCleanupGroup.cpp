@@ -149,7 +149,7 @@ void DataCleanupGroup::finishExport(const localexport::Outcome& outcome)
     if (text.isEmpty())
         return;
     const bool fine = outcome.end == localexport::Outcome::End::Written && outcome.everyTableFilled() &&
-                      outcome.adjusted == 0;
+                      outcome.adjusted == 0 && outcome.unreadableDates == 0;
     ui::showMessage(this, text, fine ? ui::MessageKind::Information : ui::MessageKind::Warning);
 }
 

@@ -69,8 +69,9 @@ QString readFailure(const db::DbError& error)
 // The source field as its target column takes it. Texts longer than the
 // column are cut and numbers outside its range left empty; both count in
 // adjusted. An empty date (NULL, zero, or the year 100 that stands for
-// none) is NULL.
-QVariant targetValue(const db::ResultSet& rows, const ColumnDef& column, int* adjusted)
+// none) is NULL; a date that cannot be read is NULL too, and counts in
+// unreadableDates.
+QVariant targetValue(const db::ResultSet& rows, const ColumnDef& column, int* adjusted, int* unreadableDates)
 {
     if (rows.isNull(column.name))
         return {};
@@ -108,10 +109,17 @@ QVariant targetValue(const db::ResultSet& rows, const ColumnDef& column, int* ad
         return d;
     }
     case ColumnType::DateTime: {
+        // As the server wrote it: the time zone of this machine plays no part.
         const QDateTime dt = db::parseSqlDateTime(text);
-        if (!dt.isValid() || dt.date().year() <= 100)
-            return {};
-        return dt;
+        if (dt.isValid() && dt.date().year() > 100)
+            return dt;
+        // The zero date and the years up to 100 stand for none; a date no
+        // calendar has (a server may hold one) is said, not dropped unseen.
+        bool isYear = false;
+        const int year = text.left(4).toInt(&isYear);
+        if (!isYear || year > 100)
+            ++*unreadableDates;
+        return {};
     }
     default:
         return {};
@@ -126,6 +134,8 @@ QString adjustedText(int values)
 {
     return QStringLiteral("有%1个值超出本地数据库字段的长度或范围，文字已截断，数字已留空。").arg(values);
 }
+
+QString unreadableDatesText(int dates) { return QStringLiteral("有%1个日期无法读取，已留空。").arg(dates); }
 
 QString withMdbSuffix(const QString& path)
 {
@@ -165,8 +175,12 @@ QString Outcome::message() const
     case End::Written:
         break;
     }
-    const QString first = everyTableFilled() ? doneText(total()) : kFailedText;
-    return adjusted > 0 ? first + QLatin1Char('\n') + adjustedText(adjusted) : first;
+    QString text = everyTableFilled() ? doneText(total()) : kFailedText;
+    if (adjusted > 0)
+        text += QLatin1Char('\n') + adjustedText(adjusted);
+    if (unreadableDates > 0)
+        text += QLatin1Char('\n') + unreadableDatesText(unreadableDates);
+    return text;
 }
 
 ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, SourceRows* rows, QString* reason)
@@ -205,7 +219,8 @@ ReadEnd readSourceRows(db::Connection* connection, const Feedback& feedback, Sou
             QVariantList values(static_cast<qsizetype>(target.columns.size()));
             for (size_t c = 0; c < target.columns.size(); ++c)
                 if (!step.notCopied.contains(target.columns[c].name))
-                    values[static_cast<qsizetype>(c)] = targetValue(source, target.columns[c], &rows->adjusted);
+                    values[static_cast<qsizetype>(c)] =
+                        targetValue(source, target.columns[c], &rows->adjusted, &rows->unreadableDates);
             out.push_back(std::move(values));
             if (++taken % kProgressEvery == 0 && feedback.progress)
                 feedback.progress(taken);
@@ -223,6 +238,7 @@ Outcome writeSourceRows(exchange::AccessDatabase* file, const SourceRows& rows, 
 {
     Outcome out;
     out.adjusted = rows.adjusted;
+    out.unreadableDates = rows.unreadableDates;
     for (size_t s = 0; s < rows.tables.size(); ++s) {
         const QString& table = exchange::localExportTables()[static_cast<size_t>(steps()[s].table)].name;
         for (const QVariantList& values : rows.tables[s]) {

@@ -21,6 +21,7 @@ namespace admin::localexport {
 QString doneText(int rows);                // "导出57记录成功！"
 inline const QString kFailedText = QStringLiteral("导出记录失败！");
 QString adjustedText(int values);          // the line about cut texts and emptied numbers
+QString unreadableDatesText(int dates);    // the line about dates left empty
 inline const QString kPasswordTooLongText = QStringLiteral("本地数据库密码不能超过20个字符！");
 inline const QString kDialogCaption = QStringLiteral("导出到本地数据库");
 inline const QString kDialogFilter = QStringLiteral("Access 2000-2003 数据库 (*.mdb)");
@@ -46,13 +47,15 @@ struct Outcome {
     std::array<int, 5> copied{};
     // Texts cut to their column and numbers left empty because out of range.
     int adjusted = 0;
+    // Dates left empty because they hold no date a calendar has.
+    int unreadableDates = 0;
     QString reason;  // why it failed
 
     int total() const;
     bool everyTableFilled() const;
     // The closing message: "导出N记录成功！", or "导出记录失败！" when a table got
-    // no row or with the reason below it when nothing was written; empty
-    // after a cancel.
+    // no row or with the reason below it when nothing was written, with a
+    // line for values adjusted and for dates left empty; empty after a cancel.
     QString message() const;
 };
 
@@ -61,6 +64,7 @@ struct Outcome {
 struct SourceRows {
     std::array<std::vector<QVariantList>, 5> tables;
     int adjusted = 0;    // texts cut, numbers left empty
+    int unreadableDates = 0;  // dates left empty that held no readable date
     QDateTime readAt;    // the server's clock at the reading
 };
 

@@ -7,6 +7,7 @@
 #include "app/Access.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "db/DateText.h"
 #include "registration/EntryFormStore.h"
 #include "setup/HostUnitRecords.h"
 #include "ui/CellGrid.h"
@@ -249,8 +250,8 @@ void OwnHostUnitPage::onSaveOwnHostUnitClicked()
         v.participation = takePartRadio_->isChecked()  ? db::YesNoFlag::Yes
                           : declineRadio_->isChecked() ? db::YesNoFlag::No
                                                        : QString();
-        v.competitionAt = QDateTime(competitionDate_->date(), QTime(0, 0));
-        v.deadlineAt = QDateTime(deadlineDate_->date(), QTime(0, 0));
+        v.competitionAt = db::wallClock(competitionDate_->date());
+        v.deadlineAt = db::wallClock(deadlineDate_->date());
         venue = v;
     }
     const ownunit::OwnHostSaveResult saved =

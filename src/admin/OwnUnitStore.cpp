@@ -35,11 +35,6 @@ std::optional<std::vector<SummaryRow>> readSummary(db::Connection* connection, c
     return out;
 }
 
-QVariant dateTimeValue(const QDateTime& t)
-{
-    return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
-}
-
 VenueRecord venueOfRow(const db::ResultSet& r)
 {
     VenueRecord v;
@@ -125,8 +120,8 @@ OwnHostSaveResult saveOwnHostUnit(db::Connection* connection, const QString& hos
         }
         st = connection->exec(QStringLiteral("update zvk_mxjsdw set jsgg=?, sfcy=?, jsrq=?, jsbmjz=?, xxcjlr='' "
                                              "where mxlb=? and dddw=?"),
-                              {venue->announcement, participation, dateTimeValue(venue->competitionAt),
-                               dateTimeValue(venue->deadlineAt), venue->category, hostUnit});
+                              {venue->announcement, participation, venue->competitionAt, venue->deadlineAt,
+                               venue->category, hostUnit});
         if (!st.ok || st.rows == 0)
             return failed(st.error);
         return OwnHostSave::Saved;

@@ -1,5 +1,6 @@
 #include "admin/SettingsRow.h"
 
+#include "db/DateText.h"
 #include "ui/NumberBox.h"
 
 namespace admin::settingsrow {
@@ -33,7 +34,8 @@ db::SqlStatus writeSettingsRow(db::Connection* connection, const app::SystemSett
     return db::runSql(connection,
                       QStringLiteral("update zvk_qxsz set ckbt=?, bmkqsj=?, bmgbsj=?, yhsq=?, yhdl=?, mxbmrs=?, "
                                      "bmrcx=?, bz=? where ID='347188'"),
-                      {s.titlePrefix, s.registrationOpensAt, s.registrationClosesAt, s.selfRegistrationOpen,
+                      {s.titlePrefix, db::dateTimeOrNull(s.registrationOpensAt),
+                       db::dateTimeOrNull(s.registrationClosesAt), s.selfRegistrationOpen,
                        s.unitLoginOpen, s.maxEntrantsPerCategory, s.maxEntriesPerPerson, s.publicationAddress});
 }
 

@@ -154,8 +154,8 @@ void SystemSettingsGroup::onSaveSettingsClicked()
     // Both bounds at midnight: the period check compares today's midnight
     // with them, so the first and the last day both count. An empty box
     // stores no date.
-    s.registrationOpensAt = QDateTime(opensAt_->optionalDate(), QTime(0, 0));
-    s.registrationClosesAt = QDateTime(closesAt_->optionalDate(), QTime(0, 0));
+    s.registrationOpensAt = db::wallClock(opensAt_->optionalDate());
+    s.registrationClosesAt = db::wallClock(closesAt_->optionalDate());
     s.selfRegistrationOpen = selfRegistrationOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
     s.unitLoginOpen = unitLoginOff_->isChecked() ? QStringLiteral("N") : QStringLiteral("Y");
     s.maxEntrantsPerCategory = *maxEntrants;

@@ -30,7 +30,19 @@ QDateTime parseSqlDateTime(const QString& text)
     QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return wallClock(date, time);
+}
+
+QDateTime wallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+QVariant dateOrNull(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
+
+QVariant dateTimeOrNull(const QDateTime& value)
+{
+    return value.date().isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());
 }
 
 QDate emptyDate() { return QDate(100, 1, 1); }

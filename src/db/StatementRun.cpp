@@ -40,13 +40,36 @@ struct BoundParams {
     }
 };
 
-// Fills one bind; false when a text cannot be held by GBK.
-bool bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText)
+enum class Bind { Done, NotGbk, NoDate };
+
+// A date or date-time by the fields it holds (year, month, day and, for a
+// date-time, its time of day): no time zone takes part, so a day whose local
+// midnight does not exist is still bound as that day.
+void bindTime(BoundParams& p, size_t i, const QDate& date, const QTime* time)
+{
+    MYSQL_TIME& t = p.times[i];
+    t.year = static_cast<unsigned>(date.year());
+    t.month = static_cast<unsigned>(date.month());
+    t.day = static_cast<unsigned>(date.day());
+    if (time) {
+        t.hour = static_cast<unsigned>(time->hour());
+        t.minute = static_cast<unsigned>(time->minute());
+        t.second = static_cast<unsigned>(time->second());
+    }
+    t.time_type = time ? MYSQL_TIMESTAMP_DATETIME : MYSQL_TIMESTAMP_DATE;
+    MYSQL_BIND& b = p.binds[i];
+    b.buffer_type = time ? MYSQL_TYPE_DATETIME : MYSQL_TYPE_DATE;
+    b.buffer = &t;
+}
+
+// Fills one bind: NotGbk when a text cannot be held by GBK, NoDate for a
+// date or date-time that holds none. Only a null value binds NULL.
+Bind bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText)
 {
     MYSQL_BIND& b = p.binds[i];
     if (value.isNull() || !value.isValid()) {
         b.buffer_type = MYSQL_TYPE_NULL;
-        return true;
+        return Bind::Done;
     }
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -59,46 +82,40 @@ bool bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText
         p.ints[i] = value.toLongLong();
         b.buffer_type = MYSQL_TYPE_LONGLONG;
         b.buffer = &p.ints[i];
-        return true;
+        return Bind::Done;
     case QMetaType::ULongLong:
         p.ints[i] = static_cast<long long>(value.toULongLong());
         b.buffer_type = MYSQL_TYPE_LONGLONG;
         b.is_unsigned = 1;
         b.buffer = &p.ints[i];
-        return true;
+        return Bind::Done;
     case QMetaType::Double:
     case QMetaType::Float:
         p.reals[i] = value.toDouble();
         b.buffer_type = MYSQL_TYPE_DOUBLE;
         b.buffer = &p.reals[i];
-        return true;
-    case QMetaType::QDateTime:
+        return Bind::Done;
     case QMetaType::QDate: {
-        const QDateTime dt = value.typeId() == QMetaType::QDate
-                                 ? QDateTime(value.toDate(), QTime(0, 0))
-                                 : value.toDateTime();
-        if (!dt.isValid()) {
-            b.buffer_type = MYSQL_TYPE_NULL;
-            return true;
-        }
-        MYSQL_TIME& t = p.times[i];
-        t.year = dt.date().year();
-        t.month = dt.date().month();
-        t.day = dt.date().day();
-        t.hour = dt.time().hour();
-        t.minute = dt.time().minute();
-        t.second = dt.time().second();
-        t.time_type = value.typeId() == QMetaType::QDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
-        b.buffer_type = value.typeId() == QMetaType::QDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
-        b.buffer = &t;
-        return true;
+        const QDate date = value.toDate();
+        if (!date.isValid())
+            return Bind::NoDate;
+        bindTime(p, i, date, nullptr);
+        return Bind::Done;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return Bind::NoDate;
+        const QTime time = dt.time();
+        bindTime(p, i, dt.date(), &time);
+        return Bind::Done;
     }
     default: {
         const QString text = value.toString();
         auto bytes = toGbk(text);
         if (!bytes) {
             *badText = text;
-            return false;
+            return Bind::NotGbk;
         }
         p.texts[i] = *bytes;
         p.lengths[i] = static_cast<unsigned long>(p.texts[i].size());
@@ -106,9 +123,18 @@ bool bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText
         b.buffer = p.texts[i].data();
         b.buffer_length = p.lengths[i];
         b.length = &p.lengths[i];
-        return true;
+        return Bind::Done;
     }
     }
+}
+
+// A date the caller could not give fails the statement before it is sent,
+// as the server refuses one it cannot read; NULL is asked for with a null
+// value, never by an invalid date.
+DbError noDateError(qsizetype index, const QString& sql)
+{
+    return makeError(ErrorKind::Statement, ER_TRUNCATED_WRONG_VALUE,
+                     QStringLiteral("value %1 holds no valid date or date-time").arg(index + 1), sql);
 }
 
 struct StmtCloser {
@@ -131,8 +157,14 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     BoundParams bound(static_cast<size_t>(params.size()));
     for (qsizetype i = 0; i < params.size(); ++i) {
         QString bad;
-        if (!bindValue(bound, static_cast<size_t>(i), params.at(i), &bad)) {
+        switch (bindValue(bound, static_cast<size_t>(i), params.at(i), &bad)) {
+        case Bind::Done:
+            break;
+        case Bind::NotGbk:
             status.error = notGbkError(bad, sql);
+            return status;
+        case Bind::NoDate:
+            status.error = noDateError(i, sql);
             return status;
         }
     }

@@ -90,7 +90,10 @@ bool toCell(const jet::ColumnDef& column, const QVariant& v, jet::Cell* out)
         return true;
     }
     case jet::ColumnType::DateTime: {
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        // A day is its date at 00:00, by its fields: a local midnight that
+        // the time zone skips would move it to another hour.
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC) : v.toDateTime();
         if (!jet::isStorableDateTime(dt))
             return false;
         *out = jet::dateTimeValue(dt);

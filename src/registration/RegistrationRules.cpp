@@ -6,36 +6,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace registration {
 
 namespace {
-// NULL bounds read as invalid date-times; they stand for the earliest moment.
-bool before(const QDateTime& a, const QDateTime& b)
+// A bound or a clock as the server wrote it, its date before its time of
+// day: compared so, no time zone moves one (nor drops a day whose local
+// midnight does not exist). Nothing for a NULL bound.
+using Written = std::pair<QDate, QTime>;
+std::optional<Written> written(const QDateTime& value)
 {
-    if (!b.isValid())
-        return false;
-    if (!a.isValid())
-        return true;
-    return a < b;
+    if (!value.date().isValid())
+        return std::nullopt;
+    return Written{value.date(), value.time()};
 }
 }  // namespace
 
 bool periodAdmits(const QDateTime& now, const QDateTime& opens, const QDateTime& closes)
 {
-    const QDateTime today(now.date(), QTime(0, 0));
-    if (!now.isValid())
+    if (!now.date().isValid())
         return false;
-    if (before(today, opens))
+    const Written today{now.date(), QTime(0, 0)};
+    // A missing opening bound is the earliest moment; a missing closing
+    // bound refuses every day.
+    const std::optional<Written> from = written(opens);
+    if (from && today < *from)
         return false;
-    if (!closes.isValid() || before(closes, today))
-        return false;
-    return true;
+    const std::optional<Written> to = written(closes);
+    return to && !(*to < today);
 }
 
 QString periodBoundText(const QDateTime& bound)
 {
-    if (!bound.isValid())
+    if (!bound.date().isValid())
         return {};
     QString text = db::dateText(bound.date());
     if (bound.time() != QTime(0, 0))

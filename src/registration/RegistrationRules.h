@@ -13,7 +13,8 @@ namespace registration {
 inline constexpr int kAthletesPerPage = 20;
 
 // True when the day of now (its date at 00:00) lies in the period: not
-// before opens and not after closes, both compared with their time of day.
+// before opens and not after closes, both compared with their time of day,
+// by the date and time each holds (no time zone takes part).
 // A missing bound (NULL in the database) counts as the earliest moment, so a
 // missing closing bound refuses every day.
 bool periodAdmits(const QDateTime& now, const QDateTime& opens, const QDateTime& closes);

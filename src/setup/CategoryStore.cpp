@@ -2,6 +2,7 @@
 
 #include "db/Codes.h"
 #include "db/CollationKey.h"
+#include "db/DateText.h"
 #include "db/OutcomeTransaction.h"
 
 #include <functional>
@@ -184,8 +185,8 @@ CategoryResult addCategory(db::Connection* connection, const CategoryRecord& c, 
             connection,
             QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
-             createdOn});
+            {c.code, c.name, flag(c.enabled), db::dateOrNull(c.opensAt), db::dateOrNull(c.closesAt), c.maxCountedItems,
+             flag(c.usesMembership), createdOn});
         // A code another client took since the check fails the write like
         // any refused statement.
         if (!st.ok)
@@ -241,8 +242,8 @@ CategoryResult modifyCategory(db::Connection* connection, const StoredCategory& 
         db::SqlStatus st = db::runSql(
             connection,
             QStringLiteral("update zvk_mxlb set lbdm=?, lbmc=?, sfqy=?, qsrq=?, jsrq=?, zdxzxm=?, hyz=? where lbdm=?"),
-            {c.code, c.name, flag(c.enabled), c.opensAt, c.closesAt, c.maxCountedItems, flag(c.usesMembership),
-             oldCode});
+            {c.code, c.name, flag(c.enabled), db::dateOrNull(c.opensAt), db::dateOrNull(c.closesAt), c.maxCountedItems,
+             flag(c.usesMembership), oldCode});
         // A code another client took since the check fails the write like
         // any refused statement.
         if (!st.ok)

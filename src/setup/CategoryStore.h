@@ -16,8 +16,8 @@ struct CategoryRecord {
     QString code;  // lbdm, already upper-cased
     QString name;  // lbmc
     bool enabled = false;          // sfqy
-    QDate opensAt;                 // qsrq
-    QDate closesAt;                // jsrq
+    QDate opensAt;                 // qsrq; invalid: none (NULL)
+    QDate closesAt;                // jsrq; invalid: none (NULL)
     int maxCountedItems = 0;       // zdxzxm
     bool usesMembership = false;   // hyz
 

@@ -334,6 +334,33 @@ private slots:
         QCOMPARE(entry.field(0, "user3"), QStringLiteral("2147483647"));
     }
 
+    // A date the server holds but no calendar has (a server that allows
+    // invalid dates stored it) is left empty in the file, and the message
+    // says so; the zero date and NULL stand for none and are not counted.
+    void unreadableDatesAreCounted()
+    {
+        db::ConnectionPtr lax = testdb::rootConnection(config_.databaseName);
+        exec(lax.get(), QStringLiteral("set session sql_mode='ALLOW_INVALID_DATES'"));
+        exec(lax.get(), QStringLiteral("insert into zvk_yhb (yhm, yhlx, xm, sqrq, dlrq) values ('u1', '1', '王', "
+                                       "'2026-02-30 08:00:00', '0000-00-00 00:00:00')"));
+        exec(lax.get(), QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm) values "
+                                       "('A1', '航模', 'Y', '2026-03-01 00:00:00', '2026-04-31 00:00:00', 3)"));
+        exec(conn(), QStringLiteral("insert into zvk_mxxm (lbdm, mxxm) values ('A1', 'X1')"));
+        exec(conn(), QStringLiteral("insert into zvk_bmxxb (yhm, mxlb) values ('u1', 'A1')"));
+        exec(conn(), QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, mxxm, zb) values ('u1', 'A1', '1', 'X1', 1)"));
+        const QString file = path(QStringLiteral("dates.mdb"));
+        const Outcome out = runExport(file);
+        QCOMPARE(out.end, Outcome::End::Written);
+        QCOMPARE(out.adjusted, 0);
+        QCOMPARE(out.message(), QStringLiteral("导出5记录成功！\n有2个日期无法读取，已留空。"));
+        const testmdb::Table user = testmdb::exportTable(file, QStringLiteral("bd_yhb"));
+        QCOMPARE(user.field(0, "sqrq"), QStringLiteral("<NULL>"));
+        QCOMPARE(user.field(0, "dlrq"), QStringLiteral("<NULL>"));
+        const testmdb::Table category = testmdb::exportTable(file, QStringLiteral("bd_mxlb"));
+        QCOMPARE(category.field(0, "qsrq"), QStringLiteral("2026-03-01 00:00:00"));
+        QCOMPARE(category.field(0, "jsrq"), QStringLiteral("<NULL>"));
+    }
+
     void emptyTableStillWritesTheFile()
     {
         fillRegion(conn());

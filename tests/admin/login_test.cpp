@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "window/StartUp.h"
 #include "db/Codes.h"
+#include "db/DateText.h"
 #include "db/PasswordHash.h"
 #include "support/TestDatabase.h"
 #include "support/Typing.h"
@@ -132,7 +133,7 @@ private slots:
         ui::DialogScript script;
         LoginDialog dialog;
         QVERIFY(dialog.onLoginDialogCreated());
-        const QDateTime openedAt(QDate(2026, 3, 4), QTime(5, 6, 7));
+        const QDateTime openedAt = db::wallClock(QDate(2026, 3, 4), QTime(5, 6, 7));
         app::loginState().serverNow = openedAt;  // the time read when the dialog opened
         fillIn(dialog, chosenRole, QStringLiteral("一中"), rightPassword ? QStringLiteral("密码pw1") : QStringLiteral("密码pw2"));
         pressLogin(dialog);

@@ -6,6 +6,7 @@
 #include "admin/PermissionsPage.h"
 #include "admin/UserEditDialog.h"
 #include "app/Session.h"
+#include "db/DateText.h"
 #include "db/PasswordHash.h"
 #include "setup/JudgeAssignmentDialog.h"
 #include "support/NumberBoxCases.h"
@@ -385,8 +386,8 @@ private slots:
         QVERIFY(app::loadSystemSettings(next.get()));
         const app::SystemSettings& s = app::systemSettings();
         QCOMPARE(s.titlePrefix, QStringLiteral("新标题"));
-        QCOMPARE(s.registrationOpensAt, QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
-        QCOMPARE(s.registrationClosesAt, QDateTime(QDate(2026, 5, 31), QTime(0, 0)));
+        QCOMPARE(s.registrationOpensAt, db::wallClock(QDate(2026, 5, 1)));
+        QCOMPARE(s.registrationClosesAt, db::wallClock(QDate(2026, 5, 31)));
         QCOMPARE(s.selfRegistrationOpen, QStringLiteral("N"));
         QCOMPARE(s.unitLoginOpen, QStringLiteral("N"));
         QCOMPARE(s.maxEntrantsPerCategory, 12);

@@ -57,7 +57,7 @@ private slots:
         const QDateTime t(QDate(2026, 2, 3), QTime(4, 5, 6));
         QCOMPARE(db::formatSqlDateTime(t, db::SqlDateTimeForm::DateAndTime), QStringLiteral("2026-02-03 04:05:06"));
         QCOMPARE(db::formatSqlDateTime(t, db::SqlDateTimeForm::DateOnly), QStringLiteral("2026-02-03"));
-        QCOMPARE(db::parseSqlDateTime(QStringLiteral("2026-02-03 04:05:06")), t);
+        QCOMPARE(db::parseSqlDateTime(QStringLiteral("2026-02-03 04:05:06")), db::wallClock(t.date(), t.time()));
         QCOMPARE(db::parseSqlDateTime(QStringLiteral("0100-01-01 00:00:00")).date(), db::emptyDate());
         QVERIFY(!db::parseSqlDateTime(QString()).isValid());
     }

@@ -187,7 +187,8 @@ private slots:
         r = conn_->query(QStringLiteral("select sqrq, dlrq from zvk_yhb where yhm='d'"));
         QCOMPARE(r.readText("sqrq"), QStringLiteral("2026-03-07 08:05:09"));
         QCOMPARE(r.readText("dlrq"), QStringLiteral("2026-03-07 08:05:09"));
-        QCOMPARE(r.readDateTime("dlrq"), moment);
+        // Read back as the date and time written, whatever this machine's zone.
+        QCOMPARE(r.readDateTime("dlrq"), db::wallClock(moment.date(), moment.time()));
 
         QVERIFY(conn_->exec(QStringLiteral("insert into zvk_cjb (yhm, sfzh, lbdm, mxxm, cj1, cj2) values "
                                            "('u', '1', 'A', '01', ?, ?)"),
