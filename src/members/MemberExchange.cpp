@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 
 #include <algorithm>
+#include <span>
 
 namespace members {
 
@@ -65,10 +66,10 @@ struct BatchTally {
 
 // Adds the batch's records in one transaction. A record the server refuses
 // (a key taken meanwhile, a text too long) undoes only its own statement.
-// False at a failure that ends the import (the server not reached, the
-// account that may no longer write, a deadlock the transaction is run again
-// for): nothing of the transaction stays.
-bool importBatch(db::Connection* connection, const std::vector<SheetMember>& batch, BatchTally* tally)
+// False at a failure that ends the transaction (the server not reached, the
+// account that may no longer write, a deadlock, a lock wait that timed out):
+// nothing of it stays.
+bool importBatch(db::Connection* connection, std::span<const SheetMember> batch, BatchTally* tally)
 {
     auto fail = [tally](int row) {
         if (++tally->failed == 1)
@@ -115,6 +116,51 @@ void addFailed(MemberImportOutcome* out, int count, int firstRow)
     out->failed += count;
 }
 
+bool isDeadlock(const db::DbError& error)
+{
+    constexpr unsigned kDeadlock = 1213;  // also how a cluster reports a conflicting commit
+    return error.kind == db::ErrorKind::Statement && error.code == kDeadlock;
+}
+
+// The transaction an import ended in, and where in its batch it began.
+struct BatchEnd {
+    size_t first = 0;
+    BatchTally tally;
+    db::TransactionResult tx;
+    // Why it ended: the statement that stopped its records, else the commit.
+    db::DbError error() const { return tally.stoppedBy.isSet() ? tally.stoppedBy : tx.error; }
+};
+
+// Adds batch[first, last) in one transaction, run again as a deadlock victim
+// by runInTransaction. Another import of the same members in another order
+// can deadlock it on every attempt: then its halves go in transactions of
+// their own, each the same way, down to one record a transaction, which
+// waits, if at all, holding no member another transaction could wait for.
+// False when the import ends there; end then tells in which transaction.
+bool addMembers(db::Connection* connection, std::span<const SheetMember> batch, size_t first, size_t last,
+                MemberImportOutcome* out, BatchEnd* end)
+{
+    BatchEnd run;
+    run.first = first;
+    run.tx = db::runInTransaction(connection, [&] {
+        run.tally = BatchTally();
+        return importBatch(connection, batch.subspan(first, last - first), &run.tally);
+    });
+    if (run.tx.committed) {
+        out->imported += run.tally.imported;
+        out->present += run.tally.present;
+        addFailed(out, run.tally.failed, run.tally.firstFailedRow);
+        return true;
+    }
+    if (last - first > 1 && isDeadlock(run.error())) {
+        const size_t middle = first + (last - first) / 2;
+        return addMembers(connection, batch, first, middle, out, end) &&
+               addMembers(connection, batch, middle, last, out, end);
+    }
+    *end = run;
+    return false;
+}
+
 }  // namespace
 
 MemberImportOutcome importMembers(db::Connection* connection, const QString& path, int recordsPerTransaction)
@@ -150,17 +196,9 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
              exchange::nextRecord(records.get()))
             batch.push_back(readSheetMember(records.get(), numberTitle));
         read += static_cast<int>(batch.size());
-        BatchTally tally;
-        const db::TransactionResult tx = db::runInTransaction(connection, [&] {
-            tally = BatchTally();
-            return importBatch(connection, batch, &tally);
-        });
-        out.present += tally.present;
-        addFailed(&out, tally.failed, tally.firstFailedRow);
-        if (tx.committed) {
-            out.imported += tally.imported;
+        BatchEnd end;
+        if (addMembers(connection, batch, 0, batch.size(), &out, &end))
             continue;
-        }
         // Without the server every record left would wait through the
         // reconnect timeouts and fail, and an account that may no longer
         // write has every record refused: the import ends at the first such
@@ -168,16 +206,20 @@ MemberImportOutcome importMembers(db::Connection* connection, const QString& pat
         // commit was lost: then its inserts may have been stored, and are
         // counted nowhere. Every record not reached, and every insert undone,
         // is not taken.
-        out.error = tally.stoppedBy.isSet() ? tally.stoppedBy : tx.error;
-        const int notReached = static_cast<int>(batch.size()) - tally.done + (records->recordCount() - read);
+        const BatchTally& tally = end.tally;
+        out.present += tally.present;
+        addFailed(&out, tally.failed, tally.firstFailedRow);
+        out.error = end.error();
+        const size_t notReachedFrom = end.first + static_cast<size_t>(tally.done);
+        const int notReached = static_cast<int>(batch.size() - notReachedFrom) + (records->recordCount() - read);
         const bool inDoubt = out.error.kind == db::ErrorKind::OutcomeUnknown && !tally.insertedRows.isEmpty();
         if (out.error.kind == db::ErrorKind::OutcomeUnknown && !inDoubt)
             out.error.kind = db::ErrorKind::ConnectionLost;  // a commit of reads alone stores nothing
         out.notTaken = notReached + (inDoubt ? 0 : static_cast<int>(tally.insertedRows.size()));
         if (!tally.insertedRows.isEmpty())
             out.stoppedAtRow = tally.insertedRows.front();
-        else if (tally.done < static_cast<int>(batch.size()))
-            out.stoppedAtRow = batch[static_cast<size_t>(tally.done)].row;
+        else if (notReachedFrom < batch.size())
+            out.stoppedAtRow = batch[notReachedFrom].row;
         else if (!exchange::isEndOfRecords(records.get()))
             out.stoppedAtRow = records->sheetRow();
         else

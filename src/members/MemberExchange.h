@@ -30,7 +30,8 @@ struct MemberImportOutcome {
     int failed = 0;        // k: every other record not imported: no number, name or sex, a number
                            // not in a text cell, a bad number, a refused insert
     int firstFailedRow = 0;  // sheet row of the first of them
-    // The connection lost (or the account refused): the import ends there.
+    // The connection lost (or the account refused, or a record deadlocked
+    // on every attempt): the import ends there.
     // The records of the transaction it ended in that were inserted are
     // undone with it; they and the records not reached are counted in
     // notTaken, none of them as faulty, and stoppedAtRow is the sheet row of
@@ -48,7 +49,9 @@ constexpr int kMembersPerTransaction = 200;
 // Reads Sheet1 of the file and adds its members (no owner, no recording date),
 // in transactions of recordsPerTransaction records. Records without a number,
 // a name or a sex are not imported and counted with the other faulty ones.
-// The first lost connection ends the import.
+// The first lost connection ends the import. A transaction that another
+// client deadlocks on every attempt goes again in smaller ones, down to one
+// record each; a record that still cannot get through ends the import too.
 MemberImportOutcome importMembers(db::Connection* connection, const QString& path,
                                   int recordsPerTransaction = kMembersPerTransaction);
 // The closing message of an import that read its sheet.

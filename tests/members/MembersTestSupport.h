@@ -1,6 +1,8 @@
 #pragma once
 // Members, fee standards, competition fees, fee accounts and payments for the
 // member and fee tests, on top of the registration fixture's helpers.
+#include "exchange/BiffWriter.h"
+#include "exchange/Workbook.h"
 #include "registration/RegistrationTestSupport.h"
 
 namespace memtest {
@@ -63,6 +65,31 @@ inline QString accountMismatches()
 inline QString memberBorn(int year, int serial)
 {
     return QStringLiteral("320102%1%2").arg(year).arg(serial, 8, 10, QLatin1Char('0'));
+}
+
+// The titles of a member sheet as a hand-made one may order them.
+inline const QStringList kMemberTitles = {"姓名", "会员号", "性别", "籍贯", "单位", "联系电话", "电子邮件", "QQ", "支付宝"};
+
+// A Sheet1 with a title row and rows of texts and numbers.
+inline void writeSheet(const QString& path, const QStringList& titles, const QList<QVariantList>& records)
+{
+    exchange::Workbook book;
+    exchange::Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.setText(0, c, titles.at(c));
+    for (int r = 0; r < records.size(); ++r)
+        for (int c = 0; c < records.at(r).size(); ++c) {
+            const QVariant& v = records.at(r).at(c);
+            if (v.typeId() == QMetaType::Double)
+                sheet.setNumber(r + 1, c, v.toDouble());
+            else if (!v.toString().isEmpty())
+                sheet.setText(r + 1, c, v.toString());
+        }
+    book.sheets.push_back(sheet);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(exchange::buildXlsFile(book));
 }
 
 }  // namespace memtest

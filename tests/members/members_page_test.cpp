@@ -3,8 +3,6 @@
 // payment is booked), the add-member dialog, and member export and import.
 #include "app/AccountWriteCheck.h"
 #include "exchange/ExternalDb.h"
-#include "exchange/BiffWriter.h"
-#include "exchange/Workbook.h"
 #include "members/AddMemberDialog.h"
 #include "members/MemberExchange.h"
 #include "members/MemberStore.h"
@@ -848,9 +846,6 @@ private slots:
     }
 
 private:
-    inline static const QStringList kMemberTitles = {"姓名", "会员号", "性别", "籍贯", "单位",
-                                                     "联系电话", "电子邮件", "QQ", "支付宝"};
-
     // A sheet of six new members, of which another client is adding the
     // fourth (its transaction stays open: the import's insert of that member
     // waits for it); the other client's connection, none when that failed.
@@ -873,28 +868,6 @@ private:
         return conn()
             ->query(QStringLiteral("show session status like '%1'").arg(QLatin1String(name)))
             .readInt(QStringLiteral("Value"));
-    }
-
-    // A Sheet1 with a title row and rows of texts and numbers.
-    static void writeSheet(const QString& path, const QStringList& titles, const QList<QVariantList>& records)
-    {
-        exchange::Workbook book;
-        exchange::Sheet sheet;
-        sheet.name = QStringLiteral("Sheet1");
-        for (int c = 0; c < titles.size(); ++c)
-            sheet.setText(0, c, titles.at(c));
-        for (int r = 0; r < records.size(); ++r)
-            for (int c = 0; c < records.at(r).size(); ++c) {
-                const QVariant& v = records.at(r).at(c);
-                if (v.typeId() == QMetaType::Double)
-                    sheet.setNumber(r + 1, c, v.toDouble());
-                else if (!v.toString().isEmpty())
-                    sheet.setText(r + 1, c, v.toString());
-            }
-        book.sheets.push_back(sheet);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(exchange::buildXlsFile(book));
     }
 
     static QString rows_(const QString& number)
