@@ -169,7 +169,7 @@ bool Connection::connectNow(DbError* error)
 bool Connection::setUpSession(st_mysql* m, DbError* error)
 {
     const int lockWait = params_.readTimeoutSeconds > 0
-                             ? std::clamp(params_.readTimeoutSeconds / 2, 1, kLongestLockWaitSeconds)
+                             ? std::clamp(params_.readTimeoutSeconds * 3 / 4, 1, kLongestLockWaitSeconds)
                              : kLongestLockWaitSeconds;
     const int idle = std::max(1, params_.idleTransactionSeconds);
     const QByteArray modeAndLockWait =

@@ -99,6 +99,7 @@ TransactionResult runInTransaction(Connection* connection, const std::function<b
                                  QStringLiteral("START TRANSACTION"));
         return result;
     }
+    int lockWaitsTimedOut = 0;
     for (int attempt = 1; attempt <= std::max(1, maxAttempts); ++attempt) {
         result.attempts = attempt;
         result.error = DbError();
@@ -119,6 +120,8 @@ TransactionResult runInTransaction(Connection* connection, const std::function<b
         // The work's own refusal leaves no error behind its last statement.
         result.error = connection->lastError();
         if (!isRetryableTransactionError(result.error))
+            return result;
+        if (result.error.code == ER_LOCK_WAIT_TIMEOUT && ++lockWaitsTimedOut > 1)
             return result;
         qCDebug(lcDb) << "transaction retried after" << result.error.code;
     }

@@ -36,9 +36,10 @@ struct ConnectionParams {
     // waits on a person inside a transaction, and its jobs pause between two
     // statements of one for moments, not half a minute. (A server without
     // this limit gets the session's idle limit instead, kept above the
-    // two-minute keep-alive.) A row lock is waited for half the read
-    // timeout, so that a wait ends as the server's "lock wait timeout", told
-    // as such, before the client gives the statement up as a lost connection.
+    // two-minute keep-alive.) A row lock is waited for three quarters of the
+    // read timeout, so that a wait ends as the server's "lock wait timeout",
+    // told as such, before the client gives the statement up as a lost
+    // connection.
     int idleTransactionSeconds = 30;
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
@@ -332,10 +333,10 @@ struct TransactionResult {
 
 // Runs work inside one transaction and commits when it returns true; when it
 // returns false everything is rolled back. A transaction the server chose as
-// a deadlock victim (1213) or whose lock wait timed out (1205), in a
-// statement or in the commit, is rolled back and the work runs again from
-// the start, up to maxAttempts times in all, so work must read what it
-// needs inside the transaction. A commit whose outcome is unknown
+// a deadlock victim (1213), in a statement or in the commit, is rolled back
+// and the work runs again from the start, up to maxAttempts times in all, so
+// work must read what it needs inside the transaction. One whose lock wait
+// timed out (1205) has waited long already: it runs once more only. A commit whose outcome is unknown
 // (OutcomeUnknown) is never run again. Every operation of several writes
 // goes through here.
 TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,

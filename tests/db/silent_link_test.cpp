@@ -28,10 +28,10 @@ const QString kSchool1 = QStringLiteral("school1");
 const QString kSchool2 = QStringLiteral("school2");
 const QString kCategoryLock = QStringLiteral("select lbdm from zvk_mxlb where lbdm=? for update");
 
-// Well inside the ten seconds a row lock is waited for on the pages'
+// Well inside the fifteen seconds a row lock is waited for on the pages'
 // connections: a save that got through by then did not wait out a lock
 // wait, let alone a read timeout.
-constexpr qint64 kWithinTheBoundMs = 9000;
+constexpr qint64 kWithinTheBoundMs = 12000;
 
 // An add of one athlete with item TK01, as a school's dialog hands it over.
 AthleteSaveInput addOf(const QString& account, const QString& number, const QString& name)
@@ -191,9 +191,10 @@ private slots:
     }
 
     // Another user holds the category in a transaction that is alive: the
-    // save waits for it as long as it may, then says that the record is
-    // being changed by another user. It keeps its connection: the wait is
-    // not taken for a lost one and not sent again over a new connection.
+    // save waits for it as long as it may, and once more, then says that
+    // the record is being changed by another user. It keeps its connection:
+    // the wait is not taken for a lost one and not sent again over a new
+    // connection.
     void aRowHeldByAnotherUserIsToldAsSuch()
     {
         db::ConnectionPtr holder = testdb::rootConnection(config_.databaseName);
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(holder->query(kCategoryLock, {kCat}).rowCount(), 1);
 
         testdb::StatementBreakingProxy proxy(config_.databasePort);
-        // A read timeout of 4 s: the row lock is waited for 2 s a time.
+        // A read timeout of 4 s: the row lock is waited for 3 s, twice.
         db::ConnectionPtr school2 = through(proxy, 4, 30);
         QVERIFY(school2);
         const unsigned long session = school2->threadId();
@@ -214,6 +215,8 @@ private slots:
         QCOMPARE(saved.error.code, 1205u);
         QCOMPARE(school2->threadId(), session);
         QCOMPARE(proxy.connectionCount(), 1);
+        // Waited for once more after the first wait, and no further.
+        QCOMPARE(proxy.timesRun(kCategoryLock), 2);
         QCOMPARE(ui::writeFailureText(saved.error, QStringLiteral("报名失败！")),
                  QStringLiteral("报名失败！\n该记录正在被其他用户修改，本次操作未执行，请稍后再试。"));
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_xsbm")), qint64(0));
