@@ -56,9 +56,10 @@ tarvix_build_dir() {
 # options for the programs started from here on: every report ends the
 # program with its stack; reports from libraries alone are suppressed, each
 # for the reason its file under scripts/sanitizers/ gives. When
-# TARVIX_SANITIZER_REPORTS names a folder, reports go to files there
-# (tarvix_sanitizer_reports) rather than to the programs' error output,
-# which a test may swallow.
+# TARVIX_SANITIZER_REPORTS names a folder, memory errors and leaks are
+# reported in files there (tarvix_sanitizer_reports) rather than on the
+# programs' error output, which a test may swallow; undefined behaviour is
+# reported on the error output whatever its runtime is told.
 tarvix_sanitizer_options() {
   [ "${TARVIX_SANITIZE:-0}" = 1 ] || return 0
   local s="$1/scripts/sanitizers" log=""
@@ -68,7 +69,7 @@ tarvix_sanitizer_options() {
   fi
   export ASAN_OPTIONS="detect_leaks=1:suppressions=$s/asan.supp$log"
   export LSAN_OPTIONS="suppressions=$s/lsan.supp:print_suppressions=0$log"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$s/ubsan.supp$log"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$s/ubsan.supp"
 }
 
 # tarvix_sanitizer_reports: prints the reports written to
