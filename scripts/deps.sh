@@ -43,14 +43,58 @@ tarvix_apt() {
   done
 }
 
-# tarvix_build TOP [TARGET...]: configures TOP/build and builds the targets
-# named, or every target (the tests included) when none is named.
+# With TARVIX_SANITIZE=1, ./run and ./test build everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer into a folder of their own,
+# and the programs they start stop at the first report.
+
+# tarvix_build_dir TOP: the build folder, TOP/build or TOP/build-sanitize.
+tarvix_build_dir() {
+  if [ "${TARVIX_SANITIZE:-0}" = 1 ]; then echo "$1/build-sanitize"; else echo "$1/build"; fi
+}
+
+# tarvix_sanitizer_options TOP: with TARVIX_SANITIZE=1, the sanitizers'
+# options for the programs started from here on: every report ends the
+# program with its stack; reports from libraries alone are suppressed, each
+# for the reason its file under scripts/sanitizers/ gives. When
+# TARVIX_SANITIZER_REPORTS names a folder, memory errors and leaks are
+# reported in files there (tarvix_sanitizer_reports) rather than on the
+# programs' error output, which a test may swallow; undefined behaviour is
+# reported on the error output whatever its runtime is told.
+tarvix_sanitizer_options() {
+  [ "${TARVIX_SANITIZE:-0}" = 1 ] || return 0
+  local s="$1/scripts/sanitizers" log=""
+  if [ -n "${TARVIX_SANITIZER_REPORTS:-}" ]; then
+    mkdir -p "$TARVIX_SANITIZER_REPORTS"
+    log=":log_path=$TARVIX_SANITIZER_REPORTS/report:log_exe_name=1"
+  fi
+  export ASAN_OPTIONS="detect_leaks=1:suppressions=$s/asan.supp$log"
+  export LSAN_OPTIONS="suppressions=$s/lsan.supp:print_suppressions=0$log"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$s/ubsan.supp"
+}
+
+# tarvix_sanitizer_reports: prints the reports written to
+# TARVIX_SANITIZER_REPORTS; false when there are any.
+tarvix_sanitizer_reports() {
+  local f any=0
+  for f in "${TARVIX_SANITIZER_REPORTS:-/nonexistent}"/report.*; do
+    [ -e "$f" ] || continue
+    any=1
+    echo "== sanitizer report ${f##*/}" >&2
+    cat "$f" >&2
+  done
+  [ "$any" = 0 ]
+}
+
+# tarvix_build TOP [TARGET...]: configures the build folder and builds the
+# targets named, or every target (the tests included) when none is named.
 tarvix_build() {
   local top="$1"
   shift
-  local jobs targets=()
+  local jobs targets=() build sanitize=OFF
   jobs=$(nproc 2>/dev/null || echo 2)
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$top/build" -j "$jobs" "${targets[@]}"
+  [ "${TARVIX_SANITIZE:-0}" = 1 ] && sanitize=ON
+  build=$(tarvix_build_dir "$top")
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$build" -j "$jobs" "${targets[@]}"
 }

@@ -51,7 +51,7 @@ bool WebSitePage::ensureView()
     QWidget* w = view_->widget();
     w->setObjectName(QStringLiteral("超文本浏览框1"));
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->removeItem(layout->itemAt(layout->count() - 1));  // the stretch the view replaces
+    delete layout->takeAt(layout->count() - 1);  // the stretch the view replaces
     layout->addWidget(w, 1);
     view_->setLoadFinishedHandler([this](bool ok) { emit webPageLoaded(ok); });
     return true;

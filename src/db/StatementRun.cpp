@@ -26,6 +26,7 @@ struct BoundParams {
     std::vector<unsigned long> lengths;
     std::vector<char> nulls;
 
+    // resize() value-initialises: every bind and time starts zeroed.
     explicit BoundParams(size_t n)
     {
         binds.resize(n);
@@ -35,8 +36,6 @@ struct BoundParams {
         times.resize(n);
         lengths.resize(n);
         nulls.resize(n);
-        std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * n);
-        std::memset(times.data(), 0, sizeof(MYSQL_TIME) * n);
     }
 };
 

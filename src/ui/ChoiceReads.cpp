@@ -17,21 +17,25 @@ namespace ui {
 
 namespace {
 
-int chosenViewRow(const QAbstractItemView* view)
+int chosenRow(const QItemSelectionModel* selection)
 {
-    const QModelIndexList chosen = view->selectionModel()->selectedIndexes();
+    const QModelIndexList chosen = selection->selectedIndexes();
     return chosen.isEmpty() ? -1 : chosen.first().row();
 }
 
+int chosenViewRow(const QAbstractItemView* view) { return chosenRow(view->selectionModel()); }
+
 // Follows the row chosen in a list, refills included, so that a choice the
-// page could not show can be undone.
+// page could not show can be undone. It reads the list's selection model, not
+// the list: a list resets its model while it is being destroyed, when it is a
+// list no more.
 class RowMemory : public QObject {
 public:
-    explicit RowMemory(QAbstractItemView* view) : QObject(view), view_(view)
+    explicit RowMemory(QAbstractItemView* view) : QObject(view), view_(view), selection_(view->selectionModel())
     {
         forget();
-        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            const int row = chosenViewRow(view_);
+        listening_ << connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] {
+            const int row = chosenRow(selection_);
             if (row != current_) {
                 previous_ = current_;
                 current_ = row;
@@ -39,10 +43,16 @@ public:
         });
         // Rows coming or going move the chosen row without a selection change.
         QAbstractItemModel* model = view->model();
-        connect(model, &QAbstractItemModel::modelReset, this, &RowMemory::forget);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &RowMemory::forget);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &RowMemory::forget);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &RowMemory::forget);
+        listening_ << connect(model, &QAbstractItemModel::modelReset, this, &RowMemory::forget);
+        listening_ << connect(model, &QAbstractItemModel::rowsInserted, this, &RowMemory::forget);
+        listening_ << connect(model, &QAbstractItemModel::rowsRemoved, this, &RowMemory::forget);
+        listening_ << connect(model, &QAbstractItemModel::layoutChanged, this, &RowMemory::forget);
+        // A list says it is destroyed before its children (its model, which
+        // then resets, and this memory) go: from then on nothing here runs.
+        connect(view, &QObject::destroyed, this, [this] {
+            for (const QMetaObject::Connection& c : std::as_const(listening_))
+                disconnect(c);
+        });
     }
 
     // The row chosen before the change to chosen: the list's signal may reach
@@ -65,9 +75,11 @@ public:
     }
 
 private:
-    void forget() { current_ = previous_ = chosenViewRow(view_); }
+    void forget() { current_ = previous_ = selection_ ? chosenRow(selection_) : -1; }
 
     QAbstractItemView* view_;
+    QPointer<QItemSelectionModel> selection_;
+    QList<QMetaObject::Connection> listening_;
     int current_ = -1;
     int previous_ = -1;
 };

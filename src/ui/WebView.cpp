@@ -22,6 +22,8 @@ using Factory = WebView* (*)(QWidget*);
 
 struct EngineModule {
     bool tried = false;
+    // Kept loaded for the rest of the run.
+    QLibrary* library = nullptr;
     Factory create = nullptr;
     QString error;
 };
@@ -79,11 +81,10 @@ void loadModule()
     m.tried = true;
     allowTheEngineToStartAsRoot();
     shareGlContextWithTheEngine();
-    // Kept loaded for the rest of the run.
-    auto* library = new QLibrary(moduleDirectory() + QStringLiteral("/tarvix_webengine"));
-    m.create = reinterpret_cast<Factory>(library->resolve("tarvixCreateWebView"));
+    m.library = new QLibrary(moduleDirectory() + QStringLiteral("/tarvix_webengine"));
+    m.create = reinterpret_cast<Factory>(m.library->resolve("tarvixCreateWebView"));
     if (!m.create)
-        m.error = library->errorString();
+        m.error = m.library->errorString();
 }
 
 }  // namespace

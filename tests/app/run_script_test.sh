@@ -19,7 +19,7 @@ export HOME="$scratch/home"
 mkdir -p "$HOME"
 data="$HOME/.local/share/tarvix"
 config="$HOME/.config/tarvix/tarvix.ini"
-program="$(readlink -f "$top/build/src/tarvix")"
+program="$(readlink -f "$TARVIX_BINARY_DIR/src/tarvix")"
 started=()
 
 cleanup() {
