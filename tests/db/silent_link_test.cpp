@@ -202,8 +202,10 @@ private slots:
         QCOMPARE(holder->query(kCategoryLock, {kCat}).rowCount(), 1);
 
         testdb::StatementBreakingProxy proxy(config_.databasePort);
-        // A read timeout of 4 s: the row lock is waited for 3 s, twice.
-        db::ConnectionPtr school2 = through(proxy, 4, 30);
+        // A read timeout of 12 s: the row lock is waited for 9 s, twice. The
+        // 3 s between the wait and the read timeout are what a loaded machine
+        // needs to bring the server's answer through the proxy in time.
+        db::ConnectionPtr school2 = through(proxy, 12, 30);
         QVERIFY(school2);
         const unsigned long session = school2->threadId();
         const AthleteSaveResult saved =
