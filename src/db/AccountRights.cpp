@@ -106,6 +106,24 @@ QStringList rowRights()
     return {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
 }
 
+QStringList rowRightsAmong(const QStringList& rights)
+{
+    QStringList among;
+    for (const QString& right : rowRights())
+        if (rights.contains(right))
+            among << right;
+    return among;
+}
+
+QStringList rowRightsLacking(const QStringList& held)
+{
+    QStringList lacking;
+    for (const QString& right : rowRights())
+        if (!held.contains(right))
+            lacking << right;
+    return lacking;
+}
+
 std::optional<QStringList> rowRightsHeld(Connection* admin, const QString& user, const QString& host,
                                          const QString& pattern)
 {

@@ -33,6 +33,10 @@ QString loginWaysStatement(Connection* admin, const QString& account, const QLis
 
 // The row rights the set-up gives its application account on a database.
 QStringList rowRights();
+// Those of rights that are row rights, in the order of rowRights().
+QStringList rowRightsAmong(const QStringList& rights);
+// The row rights that are not in held, in the same order.
+QStringList rowRightsLacking(const QStringList& held);
 
 // Which of the row rights 'user'@'host' holds on the database pattern (as
 // granted on exactly that pattern); nothing when the server does not tell.

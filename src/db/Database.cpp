@@ -66,11 +66,7 @@ bool Transaction::commit()
     return connection_->commit();
 }
 
-bool isRetryableTransactionError(const DbError& error)
-{
-    return error.kind == ErrorKind::Statement &&
-           (error.code == ER_LOCK_DEADLOCK || error.code == ER_LOCK_WAIT_TIMEOUT);
-}
+bool isRetryableTransactionError(const DbError& error) { return error.isRowBusy(); }
 
 bool isConnectionLost(const DbError& error)
 {

@@ -84,10 +84,13 @@ struct DbError {
     bool isSet() const { return kind != ErrorKind::None; }
     // The server refused a text longer than its column (ER_DATA_TOO_LONG).
     bool isTextTooLong() const { return kind == ErrorKind::Statement && code == 1406; }
-    // Another session held the rows the statement had to lock: its lock wait
-    // timed out (ER_LOCK_WAIT_TIMEOUT), or it stayed a deadlock victim
-    // (ER_LOCK_DEADLOCK) through the retries. Nothing of it was stored.
-    bool isRowBusy() const { return kind == ErrorKind::Statement && (code == 1205 || code == 1213); }
+    // The server chose the transaction as a deadlock victim
+    // (ER_LOCK_DEADLOCK); a cluster reports a conflicting commit so too.
+    bool isDeadlock() const { return kind == ErrorKind::Statement && code == 1213; }
+    // Another session held the rows the statement had to lock: a deadlock,
+    // or its lock wait timed out (ER_LOCK_WAIT_TIMEOUT). Nothing of it was
+    // stored.
+    bool isRowBusy() const { return isDeadlock() || (kind == ErrorKind::Statement && code == 1205); }
     // A message for the user where no fixed text of the page fits better.
     QString userMessage() const;
 };
@@ -336,12 +339,12 @@ struct TransactionResult {
 // a deadlock victim (1213), in a statement or in the commit, is rolled back
 // and the work runs again from the start, up to maxAttempts times in all, so
 // work must read what it needs inside the transaction. One whose lock wait
-// timed out (1205) has waited long already: it runs once more only. A commit whose outcome is unknown
-// (OutcomeUnknown) is never run again. Every operation of several writes
-// goes through here.
+// timed out (1205) has waited long already: it runs once more only. A
+// commit whose outcome is unknown (OutcomeUnknown) is never run again.
+// Every operation of several writes goes through here.
 TransactionResult runInTransaction(Connection* connection, const std::function<bool()>& work,
                                    int maxAttempts = 4);
-// True for the errors runInTransaction retries.
+// True for the errors runInTransaction retries: DbError::isRowBusy().
 bool isRetryableTransactionError(const DbError& error);
 // True when the statement failed because the connection is gone or the
 // server could not be reached (its outcome unknown included): a loop of

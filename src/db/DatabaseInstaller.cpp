@@ -204,10 +204,7 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
             // Noted before the change: a change whose answer is lost may
             // well have been made.
             made->passwordsChanged.push_back({account, user, host, *before, restore});
-            QStringList added;
-            for (const QString& right : rowRights())
-                if (!held->contains(right))
-                    added << right;
+            const QStringList added = rowRightsLacking(*held);
             if (!added.isEmpty())
                 made->rightsAdded.push_back({account, user, host, grantPatternFor(database), added});
         }

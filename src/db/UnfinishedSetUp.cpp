@@ -26,6 +26,17 @@ std::optional<bool> accountThere(Connection* admin, const QString& user, const Q
     return there.readInt(QStringLiteral("n")) > 0;
 }
 
+// The row rights user@host holds on database now.
+std::optional<QStringList> rightsOn(Connection* admin, const QString& user, const QString& host,
+                                    const QString& database, QString* error)
+{
+    std::optional<QStringList> held = rowRightsHeld(admin, user, host, grantPatternFor(database));
+    if (!held)
+        *error = QStringLiteral("cannot read the rights of the account %1: %2")
+                     .arg(accountName(user, host), admin->lastError().message);
+    return held;
+}
+
 // user@host as the mark writes it, split; nothing unless both are plain.
 std::optional<std::pair<QString, QString>> accountIn(const QString& written)
 {
@@ -51,17 +62,10 @@ bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, const Q
         }
         // Those the account lacks now are the ones the run grants it, and
         // takes back again should it be cut off.
-        const std::optional<QStringList> held =
-            rowRightsHeld(admin, made.account, host, grantPatternFor(made.database));
-        if (!held) {
-            *error = QStringLiteral("cannot read the rights of the account %1: %2")
-                         .arg(accountName(made.account, host), admin->lastError().message);
+        const std::optional<QStringList> held = rightsOn(admin, made.account, host, made.database, error);
+        if (!held)
             return false;
-        }
-        QStringList lacking;
-        for (const QString& right : rowRights())
-            if (!held->contains(right))
-                lacking << right;
+        const QStringList lacking = rowRightsLacking(*held);
         if (!lacking.isEmpty())
             toGrant << QStringLiteral("%1 to %2@%3").arg(lacking.join(QLatin1Char(',')), made.account, host);
     }
@@ -141,21 +145,14 @@ bool readUnfinishedSetUp(Connection* admin, const QString& database, std::option
         if (!account)
             continue;
         const auto& [user, host] = *account;
-        const QString pattern = grantPatternFor(database);
-        const std::optional<QStringList> held = rowRightsHeld(admin, user, host, pattern);
-        if (!held) {
-            *error = QStringLiteral("cannot read the rights of the account %1: %2")
-                         .arg(accountName(user, host), admin->lastError().message);
+        const std::optional<QStringList> held = rightsOn(admin, user, host, database, error);
+        if (!held)
             return false;
-        }
         // Only those the server still holds, in the order they are granted in.
-        const QStringList named = g.captured(1).split(QLatin1Char(','));
-        QStringList rights;
-        for (const QString& right : rowRights())
-            if (named.contains(right) && held->contains(right))
-                rights << right;
+        QStringList rights = rowRightsAmong(g.captured(1).split(QLatin1Char(',')));
+        rights.removeIf([&held](const QString& right) { return !held->contains(right); });
         if (!rights.isEmpty())
-            left.rightsAdded.push_back({accountName(user, host), user, host, pattern, rights});
+            left.rightsAdded.push_back({accountName(user, host), user, host, grantPatternFor(database), rights});
     }
     *found = left;
     return true;

@@ -116,12 +116,6 @@ void addFailed(MemberImportOutcome* out, int count, int firstRow)
     out->failed += count;
 }
 
-bool isDeadlock(const db::DbError& error)
-{
-    constexpr unsigned kDeadlock = 1213;  // also how a cluster reports a conflicting commit
-    return error.kind == db::ErrorKind::Statement && error.code == kDeadlock;
-}
-
 // The transaction an import ended in, and where in its batch it began.
 struct BatchEnd {
     size_t first = 0;
@@ -152,7 +146,7 @@ bool addMembers(db::Connection* connection, std::span<const SheetMember> batch, 
         addFailed(out, run.tally.failed, run.tally.firstFailedRow);
         return true;
     }
-    if (last - first > 1 && isDeadlock(run.error())) {
+    if (last - first > 1 && run.error().isDeadlock()) {
         const size_t middle = first + (last - first) / 2;
         return addMembers(connection, batch, first, middle, out, end) &&
                addMembers(connection, batch, middle, last, out, end);
