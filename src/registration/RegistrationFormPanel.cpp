@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "registration/EntryFormPrint.h"
 #include "registration/EntryFormSave.h"
 #include "registration/HostUnitAnnouncementWindow.h"
 #include "registration/RegistrationChecks.h"
