@@ -32,11 +32,6 @@ constexpr int kIdleSessionSeconds = 180;
 // The server's own default: for connections that wait long for their rows.
 constexpr int kLongestLockWaitSeconds = 50;
 constexpr unsigned kUnknownSystemVariable = 1193;  // ER_UNKNOWN_SYSTEM_VARIABLE
-// The server's host name and port, and when it started.
-constexpr const char* kIdentityQuery =
-    "SELECT @@hostname, @@port, UNIX_TIMESTAMP() - VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-    "WHERE VARIABLE_NAME='UPTIME'";
-
 void initLibraryOnce()
 {
     static std::once_flag once;
@@ -176,9 +171,13 @@ bool Connection::setUpSession(st_mysql* m, DbError* error)
         QByteArray(kSessionSqlMode) + ", innodb_lock_wait_timeout=" + QByteArray::number(lockWait);
     QByteArray sql = modeAndLockWait + ", idle_transaction_timeout=" + QByteArray::number(idle);
     bool ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
-    if (!ok && mysql_errno(m) == kUnknownSystemVariable) {
+    idleBoundIsSessionWide_ = !ok && mysql_errno(m) == kUnknownSystemVariable;
+    if (idleBoundIsSessionWide_) {
         sql = modeAndLockWait + ", wait_timeout=" + QByteArray::number(std::max(idle, kIdleSessionSeconds));
         ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
+    }
+    if (ok) {
+        idleBound_ = idleBoundIsSessionWide_ ? std::max(idle, kIdleSessionSeconds) : idle;
     }
     if (!ok)
         *error = makeError(ErrorKind::NotConnected, mysql_errno(m),
@@ -186,48 +185,6 @@ bool Connection::setUpSession(st_mysql* m, DbError* error)
                                QString::fromUtf8(mysql_error(m)),
                            QString::fromLatin1(sql));
     return ok;
-}
-
-// Unknown (nothing is ever ended for it) when the server does not say.
-Connection::SessionIdentity Connection::readIdentity(st_mysql* m) const
-{
-    SessionIdentity id;
-    if (mysql_real_query(m, kIdentityQuery, std::strlen(kIdentityQuery)) != 0)
-        return id;
-    MYSQL_RES* res = mysql_store_result(m);
-    if (!res)
-        return id;
-    if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1] && row[2]) {
-        bool started = false;
-        id.startedAt = QByteArray(row[2]).toLongLong(&started);
-        if (started) {
-            id.server = QString::fromUtf8(row[0]) + QLatin1Char(':') + QString::fromLatin1(row[1]);
-            id.threadId = mysql_thread_id(m);
-        }
-    }
-    mysql_free_result(res);
-    return id;
-}
-
-bool Connection::SessionIdentity::sameServerAs(const SessionIdentity& other) const
-{
-    // The start is reckoned from the clock and the uptime, both in whole
-    // seconds, read at two moments.
-    return isKnown() && other.isKnown() && server == other.server && std::abs(startedAt - other.startedAt) <= 2;
-}
-
-// The session this connection had before a loss may still be there on the
-// server, waiting for a client that will never speak again, with its
-// transaction's locks: the same account may end it, and does so at once.
-// A session that had ended already is not found, which is as good.
-void Connection::endEarlierSession(const SessionIdentity& earlier)
-{
-    if (!mysql_ || !identity_.sameServerAs(earlier) || earlier.threadId == identity_.threadId)
-        return;
-    const SqlStatus killed =
-        execOnce(QStringLiteral("KILL CONNECTION ?"), {QVariant::fromValue<qulonglong>(earlier.threadId)}, nullptr);
-    if (!killed.ok)
-        qCDebug(lcDb) << "earlier session" << earlier.threadId << "not ended:" << killed.error.code;
 }
 
 void Connection::disconnect()
@@ -333,6 +290,25 @@ bool Connection::sessionEnded() const
         ready = ::poll(&p, 1, 0);
     while (ready < 0 && errno == EINTR);
     return ready > 0;
+}
+
+unsigned Connection::serverStatus() const
+{
+    unsigned status = 0;
+    if (mysql_)
+        mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return status;
+}
+
+// The account's check reads one row: it needs no cursor.
+bool Connection::readsInPieces(const QString& sql) const
+{
+    return inTransaction_ && transactionKind_ == TransactionKind::ReadWrite && sql != writeCheck_.sql;
+}
+
+bool Connection::transactionEndedOnServer() const
+{
+    return inTransaction_ && !committing_ && mysql_ && !(serverStatus() & SERVER_STATUS_IN_TRANS);
 }
 
 unsigned long Connection::threadId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
@@ -488,6 +464,20 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
         status.error = reopenError;
         status.error.statement = sql;
     }
+    // The reply to a statement of the open transaction says that no
+    // transaction is open any more: the server has ended it without a word
+    // (a cluster that aborts a transaction in a conflict may end the
+    // statement that ran meanwhile with no error). Its COMMIT would report
+    // success for nothing, and what follows would run outside it: it fails
+    // as a deadlock victim does, and runs again.
+    if (status.ok && transactionEndedOnServer()) {
+        status.ok = false;
+        status.error = makeError(ErrorKind::Statement, ER_LOCK_DEADLOCK,
+                                 QStringLiteral("the server had ended the transaction"), sql);
+        // A cluster node tells the conflict with the next command: this
+        // ROLLBACK takes it, so that the transaction can start again.
+        mysql_real_query(mysql_, "ROLLBACK", 8);
+    }
     if (status.ok && inTransaction_)
         ++transactionStatementsRun_;
     // The server has rolled a deadlock victim back: what follows must not
@@ -507,8 +497,35 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
     return status;
 }
 
+// A write transaction is bounded; a read-only snapshot, which locks no row,
+// is not: a large export over a slow link keeps it open while its rows are
+// on their way, long after the server handed them to the network.
+SqlStatus Connection::boundIdleTransactionsFor(TransactionKind kind)
+{
+    const int wanted = kind == TransactionKind::ReadOnlySnapshot
+                           ? 0
+                           : (idleBoundIsSessionWide_ ? std::max(params_.idleTransactionSeconds, kIdleSessionSeconds)
+                                                      : std::max(1, params_.idleTransactionSeconds));
+    if (wanted == idleBound_) {
+        SqlStatus done;
+        done.ok = true;
+        return done;
+    }
+    // Without the bound on transactions, the session's own limit stands in
+    // for it: back to the server's default for a snapshot.
+    const QString sql = idleBoundIsSessionWide_
+                            ? (wanted == 0 ? QStringLiteral("SET SESSION wait_timeout=DEFAULT")
+                                           : QStringLiteral("SET SESSION wait_timeout=%1").arg(wanted))
+                            : QStringLiteral("SET SESSION idle_transaction_timeout=%1").arg(wanted);
+    const SqlStatus set = execOnce(sql, {}, nullptr);
+    idleBound_ = set.ok ? wanted : -1;
+    return set;
+}
+
 SqlStatus Connection::startTransactionOnce(TransactionKind kind)
 {
+    if (const SqlStatus bounded = boundIdleTransactionsFor(kind); !bounded.ok)
+        return bounded;
     if (kind == TransactionKind::ReadOnlySnapshot) {
         const SqlStatus isolation =
             execOnce(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {}, nullptr);
@@ -540,8 +557,11 @@ bool Connection::commit()
     if (!inTransaction_)
         return false;
     bool ok = false;
-    if (!transactionBroken_)
+    if (!transactionBroken_) {
+        committing_ = true;
         ok = run(QStringLiteral("COMMIT"), {}, nullptr, false).ok;
+        committing_ = false;
+    }
     if (!ok && mysql_)
         mysql_real_query(mysql_, "ROLLBACK", 8);
     inTransaction_ = false;

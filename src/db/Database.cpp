@@ -106,6 +106,10 @@ TransactionResult runInTransaction(Connection* connection, const std::function<b
                 result.error = makeError(ErrorKind::Statement, 0,
                                          QStringLiteral("a transaction is already open"),
                                          QStringLiteral("START TRANSACTION"));
+            // A cluster node may refuse the start with a conflict it could
+            // not tell before: nothing has run yet.
+            if (result.error.isDeadlock())
+                continue;
             return result;
         }
         const bool done = work();

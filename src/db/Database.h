@@ -29,17 +29,19 @@ struct ConnectionParams {
     // connection, so a server that stops answering cannot hang the caller.
     int readTimeoutSeconds = 20;
     int writeTimeoutSeconds = 20;
-    // The server ends a session whose open transaction has waited this long
-    // for the client's next statement, and with it the locks it holds: a
-    // client whose network went silent mid-save must not block every other
-    // school until the server's own idle limit of hours. The program never
-    // waits on a person inside a transaction, and its jobs pause between two
-    // statements of one for moments, not half a minute. (A server without
-    // this limit gets the session's idle limit instead, kept above the
-    // two-minute keep-alive.) A row lock is waited for three quarters of the
-    // read timeout, so that a wait ends as the server's "lock wait timeout",
-    // told as such, before the client gives the statement up as a lost
-    // connection.
+    // The server ends a session whose open write transaction has waited
+    // this long for the client's next statement, and with it the locks it
+    // holds: a client whose network went silent mid-save must not block
+    // every other school until the server's own idle limit of hours. The
+    // program never waits on a person or a file transfer inside a
+    // transaction, and reads the results of a write transaction a small
+    // piece at a time, so a live client is never that long silent however
+    // slow its link. A read-only snapshot holds no row locks and has no
+    // such bound. (A server without this bound gets the session's idle
+    // limit instead, kept above the two-minute keep-alive.) A row lock is
+    // waited for three quarters of the read timeout, so that a wait ends as
+    // the server's "lock wait timeout", told as such, before the client
+    // gives the statement up as a lost connection.
     int idleTransactionSeconds = 30;
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
@@ -249,13 +251,19 @@ public:
 private:
     // Which session of which running server this is, so that a connection
     // opened again after a loss can end its own earlier session, and only
-    // that one: a restarted server, or another node behind the same name,
-    // gives the same ids to other clients' sessions.
+    // that one: session ids start again from the bottom on a restarted
+    // server and overlap between the nodes of a cluster, and every school
+    // logs in with the same account. What no other client's session can
+    // share is the client's own address and port as the server saw them.
     struct SessionIdentity {
         unsigned long threadId = 0;
         QString server;          // the server's host name and port
         qint64 startedAt = 0;    // when the server started, in seconds since 1970
-        bool isKnown() const { return threadId != 0 && !server.isEmpty(); }
+        QString account;         // the account as the server's process list shows it
+        QString clientAddress;   // the client's address and port, as the process list shows them
+        // Known only over TCP: over a socket every session shows the same
+        // host, and there a link cannot go silent anyway.
+        bool isKnown() const;
         bool sameServerAs(const SessionIdentity& other) const;
     };
 
@@ -271,6 +279,13 @@ private:
     bool replyStoresChange(const QString& sql) const;
     bool sessionEnded() const;
     SqlStatus startTransactionOnce(TransactionKind kind);
+    // Sets the session's bound on an idle open transaction for the kind of
+    // transaction that starts next, where it is not set so already.
+    SqlStatus boundIdleTransactionsFor(TransactionKind kind);
+    // The status flags of the server's last reply.
+    unsigned serverStatus() const;
+    bool readsInPieces(const QString& sql) const;
+    bool transactionEndedOnServer() const;
     // sent: set once the statement itself has gone to the server (after its
     // prepare), so that a loss from then on may have left it done.
     SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr);
@@ -287,6 +302,7 @@ private:
     DbError lastError_;
     bool inTransaction_ = false;
     bool transactionBroken_ = false;
+    bool committing_ = false;  // the open transaction's own COMMIT is running
     DbError brokenBy_;  // why the open transaction can no longer commit
     TransactionKind transactionKind_ = TransactionKind::ReadWrite;
     int transactionStatementsRun_ = 0;  // statements of the open transaction that succeeded
@@ -295,6 +311,11 @@ private:
     quint64 unreachableCount_ = 0;
     DbError lastUnreachable_;
     SessionIdentity identity_;
+    // The session's bound on an idle open transaction as set now: -1 when
+    // unknown, 0 for none. On a server without that bound it is the
+    // session's idle limit (idleBoundIsSessionWide_).
+    int idleBound_ = -1;
+    bool idleBoundIsSessionWide_ = false;
     // interrupt() reaches the socket from another thread: mysql_ is set and
     // cleared under this lock (its own thread reads it without).
     std::mutex socketLock_;

@@ -136,6 +136,19 @@ DbError noDateError(qsizetype index, const QString& sql)
                      QStringLiteral("value %1 holds no valid date or date-time").arg(index + 1), sql);
 }
 
+// Inside a write transaction the server ends a session that waits longer
+// than its idle bound for the next statement, and it counts that wait from
+// the moment it has handed the whole result to the network: a large result
+// still on its way to a slow client would count as that client's silence.
+// There a result is read through a cursor, a piece at a time, each piece
+// small enough to arrive well within the bound over a slow link.
+constexpr unsigned long kPieceBytes = 64 * 1024;
+constexpr unsigned long kFirstPieceRows = 128;
+constexpr unsigned long kMostPieceRows = 8192;
+// Without the whole result at hand the widest value of a column is not
+// known: a cell wider than this is read on its own.
+constexpr unsigned long kCellBuffer = 8192;
+
 struct StmtCloser {
     void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
 };
@@ -200,6 +213,13 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     my_bool updateMax = 1;
     mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    const bool inPieces = readsInPieces(sql) && mysql_stmt_field_count(stmt.get()) > 0;
+    if (inPieces) {
+        unsigned long cursor = CURSOR_TYPE_READ_ONLY;
+        unsigned long rows = kFirstPieceRows;
+        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_CURSOR_TYPE, &cursor);
+        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &rows);
+    }
     // The prepare was answered, so the connection stood until now: from here
     // on the server may get the statement and run it, whatever reaches us.
     if (sent)
@@ -223,7 +243,9 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
 
-    if (mysql_stmt_store_result(stmt.get()) != 0) {
+    // The server opens no cursor for some statements: their rows come at once.
+    const bool cursorOpen = inPieces && (serverStatus() & SERVER_STATUS_CURSOR_EXISTS);
+    if (!cursorOpen && mysql_stmt_store_result(stmt.get()) != 0) {
         status.error = stmtError(stmt.get());
         return status;
     }
@@ -238,7 +260,9 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * columns);
     for (unsigned c = 0; c < columns; ++c) {
         data->names << fromGbk(QByteArray(fields[c].name, static_cast<int>(fields[c].name_length)));
-        const unsigned long size = std::max<unsigned long>(fields[c].max_length, 64) + 1;
+        const unsigned long widest =
+            cursorOpen ? std::min<unsigned long>(fields[c].length, kCellBuffer) : fields[c].max_length;
+        const unsigned long size = std::max<unsigned long>(widest, 64) + 1;
         buffers[c].resize(static_cast<qsizetype>(size));
         binds[c].buffer_type = MYSQL_TYPE_STRING;
         binds[c].buffer = buffers[c].data();
@@ -251,7 +275,8 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
         status.error = stmtError(stmt.get());
         return status;
     }
-    data->ends.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())) * columns);
+    if (!cursorOpen)
+        data->ends.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())) * columns);
     for (;;) {
         int rc = mysql_stmt_fetch(stmt.get());
         if (rc == MYSQL_NO_DATA)
@@ -279,6 +304,16 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
             } else {
                 data->appendCell(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
             }
+        }
+        if (cursorOpen) {
+            // The next piece holds as many rows as fit its size at the
+            // width of the rows read so far (a row also costs its packet's
+            // header and a length byte a cell).
+            const qsizetype rowsRead = data->rowCount();
+            const qsizetype bytesRead = data->bytes.size() + rowsRead * (4 + qsizetype(columns));
+            unsigned long rows = static_cast<unsigned long>(std::clamp<qsizetype>(
+                qsizetype(kPieceBytes) * rowsRead / std::max<qsizetype>(bytesRead, 1), 1, kMostPieceRows));
+            mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &rows);
         }
     }
     status.ok = true;

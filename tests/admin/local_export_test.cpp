@@ -457,6 +457,37 @@ private slots:
             QCOMPARE(otherFiles(folder, {"previous.mdb"}), QStringList());
     }
 
+    // Sixteen thousand entries (about a megabyte) over a slow link: the
+    // server has handed the whole table to the network long before the
+    // client has it, yet the export's snapshot is not ended for it.
+    void largeTableOverASlowLink()
+    {
+        fillRegion(conn());
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        exec(root.get(),
+             QStringLiteral("insert into zvk_xsbm (yhm, lbdm, sfzh, xsxm, xb, hyh, zb, mxxm, xmpl, tzbz, fdy, user1, "
+                            "user2, user3, user4) select 'user1', 'A1', concat('B', seq), concat('选手', seq), '男', "
+                            "'330100200001011234', 1, 'X01', 'Y', 'N', '辅导员', NULL, NULL, seq, 0 "
+                            "from seq_1_to_16000"));
+        testdb::StatementBreakingProxy proxy(config_.databasePort);
+        db::ConnectionParams params = config_.workerConnectionParams();
+        params.host = QStringLiteral("127.0.0.1");
+        params.port = proxy.port();
+        params.idleTransactionSeconds = 2;
+        db::ConnectionPtr worker = db::connectDatabase(params);
+        QVERIFY(worker);
+        proxy.throttleToClients(200 * 1024);
+
+        QElapsedTimer clock;
+        clock.start();
+        admin::localexport::SourceRows rows;
+        QString reason;
+        const admin::localexport::ReadEnd end = admin::localexport::readSourceRows(worker.get(), {}, &rows, &reason);
+        QCOMPARE(int(end), int(admin::localexport::ReadEnd::Done));
+        QVERIFY2(clock.elapsed() > 2 * 2000, "the link was not slow enough to show anything");
+        QCOMPARE(int(rows.tables[4].size()), 16000 + 25);
+    }
+
     void formCommittedDuringTheExport()
     {
         // Another client commits a form with its entries after the forms were

@@ -36,18 +36,29 @@ PrivateServer::PrivateServer(const QStringList& serverOptions)
 {
     if (!dir_.isValid())
         return;
-    // A port free on both addresses, below the range the system hands out
-    // to outgoing connections: a restart on the same port then cannot meet
-    // a connection of another program that took the number meanwhile.
-    for (int attempt = 0; attempt < 100 && port_ == 0; ++attempt) {
+    port_ = freePort();
+    if (port_ != 0)
+        start();
+}
+
+unsigned PrivateServer::freePort()
+{
+    // Free on both addresses, below the range the system hands out to
+    // outgoing connections: a restart on the same port then cannot meet a
+    // connection of another program that took the number meanwhile.
+    for (int attempt = 0; attempt < 100; ++attempt) {
         const quint16 candidate = static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
         QTcpServer first, second;
         if (first.listen(QHostAddress(QStringLiteral("127.0.0.1")), candidate) &&
             second.listen(QHostAddress(QStringLiteral("127.0.0.2")), candidate))
-            port_ = candidate;
+            return candidate;
     }
-    if (port_ != 0)
-        start();
+    return 0;
+}
+
+PrivateServer::PrivateServer(const QString& address, unsigned port)
+    : dir_(QDir::tempPath() + QStringLiteral("/tarvix-private-XXXXXX")), addresses_(address), port_(port)
+{
 }
 
 PrivateServer::~PrivateServer() { stop(); }
@@ -57,17 +68,17 @@ bool PrivateServer::start()
     // The certificate the shared test server presents on 127.0.0.2.
     const QString tls = QFileInfo(qEnvironmentVariable("TARVIX_TEST_TLS_CA")).absolutePath();
     return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(--ssl-ca=\"$3/ca.pem\" --ssl-cert=\"$3/server-cert.pem\" "
-                                          "--ssl-key=\"$3/server-key.pem\" \"${@:4}\") && "
-                                          "TARVIX_DB_BIND=127.0.0.1,127.0.0.2 tarvix_db_start \"$1\" \"$2\" >&2"),
-                           QStringList{dataDir(), QString::number(port_), tls} + serverOptions_)
+                                          "--ssl-key=\"$3/server-key.pem\" \"${@:5}\") && "
+                                          "TARVIX_DB_BIND=\"$4\" tarvix_db_start \"$1\" \"$2\" >&2"),
+                           QStringList{dataDir(), QString::number(port_), tls, addresses_} + serverOptions_)
         .has_value();
 }
 
 bool PrivateServer::startWithoutTls()
 {
-    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=() && TARVIX_DB_BIND=127.0.0.1,127.0.0.2 "
+    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=() && TARVIX_DB_BIND=\"$3\" "
                                           "tarvix_db_start \"$1\" \"$2\" >&2"),
-                           {dataDir(), QString::number(port_)})
+                           {dataDir(), QString::number(port_), addresses_})
         .has_value();
 }
 
@@ -106,14 +117,20 @@ db::ConnectionPtr PrivateServer::rootConnection(const QString& database) const
 
 app::ClientConfiguration PrivateServer::freshDatabase(const QString& name)
 {
+    if (appPassword_.isEmpty())
+        appPassword_ = db::randomPassword(20);
+    return freshDatabase(name, appPassword_);
+}
+
+app::ClientConfiguration PrivateServer::freshDatabase(const QString& name, const QString& appPassword)
+{
+    appPassword_ = appPassword;
     app::ClientConfiguration c;
     db::ConnectionPtr root = rootConnection();
     if (!root)
         return c;
     QString error;
     root->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-    if (appPassword_.isEmpty())
-        appPassword_ = db::randomPassword(20);
     db::ConnectionPtr onDb;
     if (!db::createDatabase(root.get(), name, &error) || !(onDb = rootConnection(name)) ||
         !db::installSchema(onDb.get(), &error) ||

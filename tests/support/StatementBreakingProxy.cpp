@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace testdb {
@@ -17,6 +20,7 @@ constexpr char kQuery = 0x03;
 constexpr char kPrepare = 0x16;
 constexpr char kExecute = 0x17;
 constexpr char kClose = 0x19;
+constexpr char kFetch = 0x1c;
 
 bool sendAll(int fd, const char* data, qsizetype size)
 {
@@ -60,6 +64,9 @@ struct StatementBreakingProxy::Pair {
     bool holding = false;  // the next answer of the server is withheld, the client dropped
     bool silentAtNextCommand = false;
     bool silent = false;  // nothing passes any more; both sides stay open
+    QByteArray toClient;  // throttled: what the server sent, not yet passed on
+    qint64 sentToClient = 0;
+    QElapsedTimer throttledSince;
 
     void close()
     {
@@ -159,6 +166,54 @@ void StatementBreakingProxy::closeSilentLinks()
     (void)!::write(wakeFds_[1], &wake, 1);
 }
 
+void StatementBreakingProxy::throttleToClients(qint64 bytesPerSecond)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        bytesPerSecond_ = bytesPerSecond;
+    }
+    const char wake = 'w';
+    (void)!::write(wakeFds_[1], &wake, 1);
+}
+
+void StatementBreakingProxy::forwardTo(const QString& address, unsigned port)
+{
+    const std::lock_guard lock(mutex_);
+    serverAddress_ = address.toLatin1();
+    serverPort_ = port;
+}
+
+int StatementBreakingProxy::sendThrottled()
+{
+    qint64 rate = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        rate = bytesPerSecond_;
+    }
+    int nextMs = -1;
+    for (Pair* p : pairs_) {
+        if (p->toClient.isEmpty() || p->client < 0)
+            continue;
+        qint64 due = p->toClient.size();
+        if (rate > 0) {
+            // Counted from when this answer began to wait: a link that was
+            // idle has no credit saved up.
+            due = std::min(due, p->throttledSince.elapsed() * rate / 1000 - p->sentToClient);
+        }
+        if (due > 0) {
+            if (!sendAll(p->client, p->toClient.constData(), due)) {
+                p->toClient.clear();
+                continue;
+            }
+            p->toClient.remove(0, due);
+            p->sentToClient += due;
+        }
+        if (!p->toClient.isEmpty())
+            nextMs = 5;
+    }
+    return nextMs;
+}
+
 bool StatementBreakingProxy::matches(const QByteArray& text, const QByteArray& start) const
 {
     return !start.isEmpty() && text.trimmed().toLower().startsWith(start);
@@ -175,7 +230,8 @@ void StatementBreakingProxy::serve()
             fds.push_back({p->silent ? -1 : p->client, POLLIN, 0});
             fds.push_back({p->silent ? -1 : p->server, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        const int waitMs = sendThrottled();
+        if (poll(fds.data(), fds.size(), waitMs) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -238,8 +294,11 @@ void StatementBreakingProxy::accept()
     const int server = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
-    a.sin_port = htons(static_cast<quint16>(serverPort_));
+    {
+        const std::lock_guard lock(mutex_);
+        a.sin_addr.s_addr = inet_addr(serverAddress_.constData());
+        a.sin_port = htons(static_cast<quint16>(serverPort_));
+    }
     if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(client);
         if (server >= 0)
@@ -263,8 +322,10 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
     while (const qsizetype length = completePacket(pair.fromClient)) {
         const QByteArray packet = pair.fromClient.left(length);
         pair.fromClient.remove(0, length);
-        // A command starts a new exchange: sequence number 0.
-        if (packet.size() > 4 && packet.at(3) == 0 && pair.silentAtNextCommand) {
+        // A command starts a new exchange: sequence number 0. The rows of
+        // a cursor, and its close, still belong to the statement before.
+        if (packet.size() > 4 && packet.at(3) == 0 && pair.silentAtNextCommand && packet.at(4) != kFetch &&
+            packet.at(4) != kClose) {
             pair.silent = true;
             return true;
         }
@@ -293,6 +354,16 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
                 pair.statements.erase(littleEndian32(packet.constData() + 5));
             }
             bool silentNow = false;
+            if (cutNow && how == Cut::RefusedAsDeadlock) {
+                static const QByteArray refusal = QByteArray("\xff\xbd\x04#40001", 9) +
+                                                  QByteArray("Deadlock found when trying to get lock");
+                QByteArray answer(4, '\0');
+                answer[0] = char(refusal.size());
+                answer[3] = 1;
+                if (!sendAll(pair.client, answer.constData(), 4) || !sendAll(pair.client, refusal.constData(), refusal.size()))
+                    return false;
+                continue;
+            }
             if (cutNow) {
                 if (how == Cut::BeforeTheServerHasIt)
                     return false;
@@ -333,6 +404,19 @@ bool StatementBreakingProxy::fromServer(Pair& pair)
             pair.awaitingPrepareAnswer = false;
             if (packet.size() >= 9 && packet.at(4) == 0)
                 pair.statements[littleEndian32(packet.constData() + 5)] = pair.preparing;
+        }
+        bool throttled = !pair.toClient.isEmpty();
+        if (!throttled) {
+            const std::lock_guard lock(mutex_);
+            throttled = bytesPerSecond_ > 0;
+        }
+        if (throttled) {
+            if (pair.toClient.isEmpty()) {
+                pair.throttledSince.start();
+                pair.sentToClient = 0;
+            }
+            pair.toClient.append(packet);
+            continue;
         }
         if (!sendAll(pair.client, packet.constData(), packet.size()))
             return false;

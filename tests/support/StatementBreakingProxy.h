@@ -30,12 +30,16 @@ public:
         // The link goes silent as a network does that loses its route (Wi-Fi
         // gone, a NAT or VPN that dropped the flow, a cable pulled): nothing
         // more passes either way, and neither side hears of a close. Here
-        // the client hears the statement's answer, and the silence begins
-        // with its next command.
+        // the client hears the statement's answer (all its rows), and the
+        // silence begins with its next statement.
         SilentAfterTheAnswer,
         // The same, beginning right after the statement has reached the
         // server: its answer never reaches the client.
         SilentBeforeTheAnswer,
+        // The statement never reaches the server; the client is answered
+        // that its transaction was chosen as a deadlock victim (1213), as a
+        // cluster node answers the command after a conflict it had not told.
+        RefusedAsDeadlock,
     };
 
     explicit StatementBreakingProxy(unsigned serverPort);
@@ -60,6 +64,15 @@ public:
     // The silent links come to an end: both sides are closed, as when the
     // network finally reports the route lost.
     void closeSilentLinks();
+    // From now on what the server sends reaches each client at this many
+    // bytes a second, as over a slow link; 0: at once. The server's side
+    // takes it all at once, as the buffers along a real link do, so the
+    // server is done with a result long before the client has it.
+    void throttleToClients(qint64 bytesPerSecond);
+    // Connections from now on go to the server at address and port, as a
+    // balancer sends its clients to another node; those open stay where
+    // they are.
+    void forwardTo(const QString& address, unsigned port);
 
 private:
     struct Pair;
@@ -76,6 +89,7 @@ private:
     int wakeFds_[2] = {-1, -1};
     unsigned port_ = 0;
     unsigned serverPort_ = 0;
+    QByteArray serverAddress_ = "127.0.0.1";  // both under mutex_
     std::thread thread_;
 
     mutable std::mutex mutex_;
@@ -88,6 +102,10 @@ private:
     std::vector<QByteArray> run_;  // the text of every statement run
     std::vector<Pair*> pairs_;
     bool closeSilent_ = false;  // asked for, done by the serving thread
+    qint64 bytesPerSecond_ = 0;  // toward the clients; 0: not throttled
+    // Hands each client what is due of its throttled answers; the
+    // milliseconds until more is due, or -1 when nothing waits.
+    int sendThrottled();
 };
 
 // The login connection, and the connections jobs open, go through a proxy
