@@ -1,6 +1,7 @@
 #include "db/DatabaseInstaller.h"
 
 #include "db/PasswordHash.h"
+#include "db/UnfinishedSetUp.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -311,9 +312,26 @@ Removal removeInstallation(Connection* admin, const NewInstallation& made)
         return r;
     }
     int dropped = 0;
+    bool othersLeft = false;
+    std::optional<QString> mark;
     for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
-        const QString drop = dropTableStatement(made.database, tables.readText(0));
-        if (removeOnce(admin, drop))
+        const QString table = tables.readText(0);
+        if (isSetUpMark(table)) {
+            mark = table;
+            continue;
+        }
+        const QString drop = dropTableStatement(made.database, table);
+        if (removeOnce(admin, drop)) {
+            ++dropped;
+        } else {
+            othersLeft = true;
+            r.left << drop + QLatin1Char(';');
+        }
+    }
+    // The mark only once every other table is gone (see isSetUpMark).
+    if (mark) {
+        const QString drop = dropTableStatement(made.database, *mark);
+        if (!othersLeft && removeOnce(admin, drop))
             ++dropped;
         else
             r.left << drop + QLatin1Char(';');

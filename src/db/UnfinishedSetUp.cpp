@@ -160,18 +160,24 @@ bool readUnfinishedSetUp(Connection* admin, const QString& database, std::option
 
 QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetUp& left)
 {
+    // The mark goes last: until then it names what is left, should the
+    // administrator be cut off part-way.
     QStringList statements;
-    if (left.databaseMade) {
-        statements << QStringLiteral("DROP DATABASE `%1`;").arg(database);
-    } else {
-        for (const QString& table : left.tables)
-            statements << dropTableStatement(database, table) + QLatin1Char(';');
-    }
     for (const auto& [user, host] : left.accounts)
         statements << QStringLiteral("DROP USER %1;").arg(accountName(user, host));
     for (const NewInstallation::AddedRights& added : left.rightsAdded)
         statements << revokeStatement(added) + QLatin1Char(';');
+    if (left.databaseMade) {
+        statements << QStringLiteral("DROP DATABASE `%1`;").arg(database);
+    } else {
+        for (const QString& table : left.tables)
+            if (!isSetUpMark(table))
+                statements << dropTableStatement(database, table) + QLatin1Char(';');
+        statements << dropTableStatement(database, kMarkTable) + QLatin1Char(';');
+    }
     return statements;
 }
+
+bool isSetUpMark(const QString& table) { return table == kMarkTable; }
 
 }  // namespace db

@@ -49,7 +49,13 @@ bool readUnfinishedSetUp(Connection* admin, const QString& database, std::option
                          QString* error);
 
 // The statements that remove what such a run left in database and take
-// back the rights it granted.
+// back the rights it granted; the mark goes with the last of them.
 QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetUp& left);
+
+// Whether table is the mark. A removal of such a run's tables drops the
+// mark last, once every other table is gone: one cut off before then
+// leaves the database still marked, not a half database without the mark,
+// which would count as finished.
+bool isSetUpMark(const QString& table);
 
 }  // namespace db

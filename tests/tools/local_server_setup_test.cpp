@@ -8,8 +8,10 @@
 // what it made, gives an account that was there exactly the way it logged
 // in before and takes back the rights it granted it; a run killed outright
 // leaves its database marked unfinished, and the next run takes back what
-// it made and the rights it granted and lays it down again; a server that
-// refuses tables without a primary key takes every table the run makes.
+// it made and the rights it granted and lays it down again, the mark last,
+// so that its removal killed part-way leaves the database still marked; a
+// server that refuses tables without a primary key takes every table the
+// run makes.
 // After each, the same command (the cause mended) succeeds.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
@@ -82,7 +84,8 @@ class LocalServerSetupTest : public QObject {
 
     static void dropEverything(db::Connection* owner)
     {
-        for (const QString& database : {kDatabase, kLookalike, kOther, QStringLiteral("%")})
+        // kOther first: a table there may refer to one in kDatabase.
+        for (const QString& database : {kOther, kDatabase, kLookalike, QStringLiteral("%")})
             owner->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
         // Every account of the names tried, whatever its host (also one a
         // line break made, should a run have made it).
@@ -658,6 +661,137 @@ private slots:
         QVERIFY(!finished.out.contains(QStringLiteral("never finished")));
         QVERIFY(!finished.out.contains(QStringLiteral("user name: admin")));
         QCOMPARE(adminHash(owner_.get()), hash);
+    }
+
+    // A database that was there, empty, and a run killed outright after it
+    // laid its tables down there; the next run, which removes them, killed
+    // outright too part-way, while its drop of a table waits for another
+    // session that holds it. The mark of the unfinished set-up goes last,
+    // so the run after that still finds the database unfinished: it takes
+    // away what is left and lays the database down again, with a password
+    // that logs in, never taking a half database for a finished one.
+    void removalKilledPartWayLeavesTheDatabaseMarked()
+    {
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("removal/tarvix.ini"));
+        testdb::SetUpToolEnd killedEnd;
+        killedEnd.stopAfter = QStringLiteral("tables-laid-down");
+        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        QVERIFY(markedUnfinished(owner_.get()));
+
+        // The table the server lists after the mark (the first when the mark
+        // is the last), held by a transaction that has read it.
+        QStringList listed;
+        db::ResultSet tables = owner_->query(
+            QStringLiteral("select TABLE_NAME as t from information_schema.TABLES where TABLE_SCHEMA=?"), {kDatabase});
+        for (tables.seekRow(0); !tables.atEnd(); tables.nextRow())
+            listed << tables.readText(QStringLiteral("t"));
+        const qsizetype markAt = listed.indexOf(QStringLiteral("tarvix_setup_unfinished"));
+        QVERIFY(markAt >= 0 && listed.size() > 2);
+        const QString held = listed.at((markAt + 1) % listed.size());
+        db::ConnectionPtr holder = testdb::rootConnection();
+        QVERIFY(holder && holder->beginTransaction());
+        QVERIFY(holder->query(QStringLiteral("select count(*) as n from `%1`.`%2`").arg(kDatabase, held)).isValid());
+
+        testdb::SetUpToolEnd removalEnd;
+        removalEnd.stopAfter = QStringLiteral("connected");
+        qulonglong waitingSession = 0;
+        removalEnd.whileStopped = [&](qint64 pid) {
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+            for (int i = 0; i < 1000 && waitingSession == 0; ++i) {
+                db::ResultSet waiting = owner_->query(
+                    QStringLiteral("select ID as id from information_schema.PROCESSLIST where INFO like ? and "
+                                   "STATE like '%metadata lock%'"),
+                    {QStringLiteral("DROP TABLE IF EXISTS `%1`.`%2`%").arg(kDatabase, held)});
+                if (waiting.rowCount() > 0)
+                    waitingSession = waiting.readText(QStringLiteral("id")).toULongLong();
+                else
+                    QThread::msleep(10);
+            }
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        };
+        const testdb::SetUpToolRun removing =
+            runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, removalEnd);
+        QVERIFY(removing.stopped);
+        QCOMPARE(removing.exitCode, -1);
+        QVERIFY2(waitingSession != 0, qPrintable(removing.err));
+        // Its session ends with it, before the table is let go.
+        QVERIFY(owner_->exec(QStringLiteral("KILL CONNECTION ?"), {waitingSession}).ok);
+        QTRY_COMPARE(owner_
+                         ->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where ID=?"),
+                                 {waitingSession})
+                         .readInt("n"),
+                     0);
+        holder->rollback();
+        QVERIFY(db::databaseHasTables(owner_.get(), kDatabase));
+
+        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("The database t_sock_x1 held an installation that an earlier run "
+                                                   "of this tool began and never finished")),
+                 qPrintable(again.out));
+        QVERIFY2(again.out.contains(QStringLiteral("removed (the tables laid down in the database t_sock_x1); it is "
+                                                   "laid down again")),
+                 qPrintable(again.out));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+        QVERIFY(!markedUnfinished(owner_.get()));
+        QCOMPARE(owner_->query(QStringLiteral("select count(*) as n from information_schema.TABLES where "
+                                              "TABLE_SCHEMA=?"),
+                               {kDatabase})
+                     .readInt("n"),
+                 listed.size() - 1);
+    }
+
+    // A killed run's table that the next run cannot drop (a table of
+    // another database refers to it): the mark stays with it, its drop
+    // named last, so that no later run takes what is left for a finished
+    // database; once the other table is gone, the next run takes the rest
+    // away and lays the database down again.
+    void tableThatCannotBeDroppedKeepsTheMark()
+    {
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("referred/tarvix.ini"));
+        testdb::SetUpToolEnd killedEnd;
+        killedEnd.stopAfter = QStringLiteral("tables-laid-down");
+        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kOther)).ok);
+        QVERIFY(owner_
+                    ->exec(QStringLiteral("CREATE TABLE `%1`.child (id INT NOT NULL PRIMARY KEY, FOREIGN KEY (id) "
+                                          "REFERENCES `%2`.zvk_bbb (id)) ENGINE=InnoDB")
+                               .arg(kOther, kDatabase))
+                    .ok);
+
+        const testdb::SetUpToolRun refused = runOnTestServer(configPath);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY(!refused.out.contains(QStringLiteral("password:")));
+        QStringList named;
+        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
+                                                      QRegularExpression::MultilineOption);
+        for (QRegularExpressionMatchIterator lines = statementLine.globalMatch(refused.err); lines.hasNext();)
+            named << lines.next().captured(1);
+        QCOMPARE(named, QStringList({QStringLiteral("DROP TABLE IF EXISTS `t_sock_x1`.`zvk_bbb`;"),
+                                     QStringLiteral("DROP TABLE IF EXISTS `t_sock_x1`.`tarvix_setup_unfinished`;")}));
+        QVERIFY(markedUnfinished(owner_.get()));
+
+        QVERIFY(owner_->exec(QStringLiteral("DROP TABLE `%1`.child").arg(kOther)).ok);
+        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("removed (the tables laid down in the database t_sock_x1); it is "
+                                                   "laid down again")),
+                 qPrintable(again.out));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QVERIFY(!markedUnfinished(owner_.get()));
     }
 
     // A run killed outright after it granted its row rights on a new

@@ -7,7 +7,7 @@
 // that fails leaves nothing behind, so the same command succeeds once the
 // cause is mended; one killed outright is refused by the next with what it
 // left and the statements that remove it, the REVOKE of rights it granted
-// an account that was there among them; run on the server itself, it
+// an account that was there among them and the drop of its mark last; run on the server itself, it
 // reaches a server that requires TLS; a server that refuses tables without
 // a primary key takes every table it makes.
 #include "admin/LoginCheck.h"
@@ -139,6 +139,18 @@ class SharedServerSetupTest : public QObject {
                    .readInt("n") > 0;
     }
 
+
+    // The statements a refusal names, one a line.
+    static QStringList namedStatements(const QString& err)
+    {
+        QStringList named;
+        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
+                                                      QRegularExpression::MultilineOption);
+        QRegularExpressionMatchIterator lines = statementLine.globalMatch(err);
+        while (lines.hasNext())
+            named << lines.next().captured(1);
+        return named;
+    }
 
     static QString testCa() { return QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA")); }
     static QString regionsFile()
@@ -592,13 +604,17 @@ private slots:
 
     // A run killed outright (kill -9, a power loss) after it began to lay
     // down the database: the next run refuses it, changing nothing, and
-    // names what that run left and the statements that remove it; once
-    // they have run, the same command sets the server up.
+    // names what that run left and the statements that remove it, the one
+    // that drops the mark last; once they have run, the same command sets
+    // the server up. An administrator cut off before the last of them
+    // leaves the database still marked: the next run refuses it again,
+    // naming that statement alone.
     void unfinishedSetUpIsNamedWithWhatRemovesIt_data()
     {
         QTest::addColumn<QString>("killedAfter");
         QTest::addColumn<bool>("emptyDatabaseThere");
-        QTest::addColumn<QStringList>("statements");  // all of them; with an empty database there, some
+        // All of them; with an empty database there, some, and the last.
+        QTest::addColumn<QStringList>("statements");
         const QString dropDatabase = QStringLiteral("DROP DATABASE `t_shared_setup`;");
         const QString dropAccount = QStringLiteral("DROP USER 't_shared_app'@'127.0.0.1';");
         QTest::newRow("killed after the database was made")
@@ -606,13 +622,17 @@ private slots:
         QTest::newRow("killed after the tables were laid down")
             << QStringLiteral("tables-laid-down") << false << QStringList{dropDatabase};
         QTest::newRow("killed after the account was made")
-            << QStringLiteral("account-granted") << false << QStringList{dropDatabase, dropAccount};
+            << QStringLiteral("account-granted") << false << QStringList{dropAccount, dropDatabase};
         QTest::newRow("killed after the settings were written")
-            << QStringLiteral("settings-written") << false << QStringList{dropDatabase, dropAccount};
+            << QStringLiteral("settings-written") << false << QStringList{dropAccount, dropDatabase};
+        QTest::newRow("killed after the tables were laid down, in an empty database that was there")
+            << QStringLiteral("tables-laid-down") << true
+            << QStringList{QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`zvk_yhb`;"),
+                           QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`tarvix_setup_unfinished`;")};
         QTest::newRow("killed after the account was made, in an empty database that was there")
             << QStringLiteral("account-granted") << true
-            << QStringList{QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`tarvix_setup_unfinished`;"),
-                           QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`zvk_yhb`;"), dropAccount};
+            << QStringList{dropAccount, QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`zvk_yhb`;"),
+                           QStringLiteral("DROP TABLE IF EXISTS `t_shared_setup`.`tarvix_setup_unfinished`;")};
     }
     void unfinishedSetUpIsNamedWithWhatRemovesIt()
     {
@@ -642,23 +662,35 @@ private slots:
         QVERIFY(!refused.out.contains(QStringLiteral("password:")));
         QVERIFY(db::databaseHasTables(owner_.get(), kDatabase));
         QCOMPARE(appAccountThere(), accountLeft);
-        // The statements, one a line.
-        QStringList named;
-        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
-                                                      QRegularExpression::MultilineOption);
-        QRegularExpressionMatchIterator lines = statementLine.globalMatch(refused.err);
-        while (lines.hasNext())
-            named << lines.next().captured(1);
+        const QStringList named = namedStatements(refused.err);
         if (emptyDatabaseThere) {
             for (const QString& statement : statements)
                 QVERIFY2(named.contains(statement), qPrintable(named.join(QLatin1Char('\n'))));
             QVERIFY(!refused.err.contains(QStringLiteral("DROP DATABASE")));
+            // Each table in the database and the account, the mark last.
+            const int tablesThere =
+                owner_
+                    ->query(QStringLiteral("select count(*) as n from information_schema.TABLES where TABLE_SCHEMA=?"),
+                            {kDatabase})
+                    .readInt("n");
+            const bool withAccount = statements.first().startsWith(QLatin1String("DROP USER"));
+            QCOMPARE(named.size(), tablesThere + (withAccount ? 1 : 0));
+            QCOMPARE(named.last(), statements.last());
+            if (withAccount)
+                QCOMPARE(named.first(), statements.first());
         } else {
             QCOMPARE(named, statements);
         }
 
-        for (const QString& statement : std::as_const(named))
+        // All but the last: the database is still marked.
+        for (const QString& statement : named.first(named.size() - 1))
             QVERIFY2(owner_->exec(statement).ok, qPrintable(statement));
+        const ToolRun stillRefused = runTool(QStringLiteral("127.0.0.2"), command);
+        QCOMPARE(stillRefused.exitCode, 1);
+        QVERIFY2(stillRefused.err.contains(QStringLiteral("began and never finished")), qPrintable(stillRefused.err));
+        QCOMPARE(namedStatements(stillRefused.err), QStringList{named.last()});
+        QVERIFY(!stillRefused.out.contains(QStringLiteral("password:")));
+        QVERIFY2(owner_->exec(named.last()).ok, qPrintable(named.last()));
         QCOMPARE(db::databaseExists(owner_.get(), kDatabase), emptyDatabaseThere);
         QVERIFY(!db::databaseHasTables(owner_.get(), kDatabase));
         QVERIFY(!appAccountThere());
@@ -699,17 +731,12 @@ private slots:
                                                                       QStringLiteral("--ca-file"), testCa()});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("never finished")), qPrintable(refused.err));
-        QStringList named;
-        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
-                                                      QRegularExpression::MultilineOption);
-        QRegularExpressionMatchIterator lines = statementLine.globalMatch(refused.err);
-        while (lines.hasNext())
-            named << lines.next().captured(1);
+        const QStringList named = namedStatements(refused.err);
         QCOMPARE(named,
-                 QStringList({QStringLiteral("DROP DATABASE `t_shared_setup`;"),
-                              QStringLiteral("DROP USER 't_shared_app'@'localhost';"),
+                 QStringList({QStringLiteral("DROP USER 't_shared_app'@'localhost';"),
                               QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON `t\\_shared\\_setup`.* FROM "
-                                             "'t_shared_app'@'127.0.0.1';")}));
+                                             "'t_shared_app'@'127.0.0.1';"),
+                              QStringLiteral("DROP DATABASE `t_shared_setup`;")}));
         QCOMPARE(rowRights(), QStringLiteral("SIUD"));
 
         for (const QString& statement : std::as_const(named))
