@@ -1,5 +1,6 @@
 #include "members/PictureTransfer.h"
 
+#include <QList>
 #include <QUrl>
 #include <curl/curl.h>
 #include <algorithm>
@@ -130,24 +131,39 @@ TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, c
     return {true, {}};
 }
 
-TransferResult deletePicture(const FtpTarget& target, const QString& fileName)
+namespace {
+// Sends FTP commands in the picture folder, one after the other; the first
+// that the server refuses ends them.
+TransferResult runCommands(const FtpTarget& target, const QList<QByteArray>& commands)
 {
     Easy e;
     if (!e.handle)
         return {false, QStringLiteral("FTP")};
     const QByteArray user = target.account.toUtf8(), password = target.password.toUtf8();
     const QByteArray folder = folderUrl(target);
-    const QByteArray command = "DELE " + fileName.toUtf8();
-    curl_slist* commands = curl_slist_append(nullptr, command.constData());
+    curl_slist* list = nullptr;
+    for (const QByteArray& command : commands)
+        list = curl_slist_append(list, command.constData());
     curl_easy_setopt(e.handle, CURLOPT_URL, folder.constData());
     login(e, user, password);
     curl_easy_setopt(e.handle, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(e.handle, CURLOPT_POSTQUOTE, commands);
+    curl_easy_setopt(e.handle, CURLOPT_POSTQUOTE, list);
     const CURLcode code = curl_easy_perform(e.handle);
-    curl_slist_free_all(commands);
+    curl_slist_free_all(list);
     if (code != CURLE_OK)
         return {false, e.reason(code)};
     return {true, {}};
+}
+}  // namespace
+
+TransferResult deletePicture(const FtpTarget& target, const QString& fileName)
+{
+    return runCommands(target, {"DELE " + fileName.toUtf8()});
+}
+
+TransferResult renamePicture(const FtpTarget& target, const QString& fromName, const QString& toName)
+{
+    return runCommands(target, {"RNFR " + fromName.toUtf8(), "RNTO " + toName.toUtf8()});
 }
 
 std::optional<QByteArray> fetchPicture(const QString& address, qint64 maxBytes)

@@ -30,13 +30,16 @@ inline constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
 bool looksLikeJpeg(const QByteArray& bytes);
 
 // Uploads bytes as wwwroot/image/<fileName>, replacing a file of that name:
-// the caller has made sure that no stored product shows it. keepGoing, when
+// the caller uploads under a name that no other add uses. keepGoing, when
 // given, is asked with the bytes handed over so far before each further
 // part; false breaks the upload off (what was sent may stay on the server).
 TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes,
                              const std::function<bool(qint64 sent)>& keepGoing = {});
 // Removes wwwroot/image/<fileName> (after an upload whose product could not be stored).
 TransferResult deletePicture(const FtpTarget& target, const QString& fileName);
+// Renames wwwroot/image/<fromName> to <toName>, replacing a file of that
+// name: the caller has made sure that no stored product shows it.
+TransferResult renamePicture(const FtpTarget& target, const QString& fromName, const QString& toName);
 
 // Reads an http or https address; nothing when the address is not one, the
 // read fails or the answer passes maxBytes.

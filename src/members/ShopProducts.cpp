@@ -3,6 +3,7 @@
 #include "db/GbkText.h"
 
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -70,60 +71,114 @@ std::optional<bool> pictureShownByAnother(db::Connection* connection, const QStr
         return std::nullopt;
     return r.readInt(QStringLiteral("n")) > 0;
 }
-}  // namespace
 
-AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, const QString& webHost,
-                             const FtpTarget& ftp, const QByteArray& picture,
-                             const std::function<void(db::Connection*)>& beforeCommit,
-                             const std::function<bool(qint64 sent)>& keepUploading)
+// The name a picture travels under until its product is stored: the final
+// name and a suffix that no other add draws, so that an upload never touches
+// a picture that a product shows or another add is sending.
+QString passingName(const QString& fileName)
 {
-    AddProductOutcome out;
-    if (!connection)
-        return out;
-    const QString fileName = pictureFileName(p.code);
+    return fileName + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+}
+
+// Inserts a product's row (its values in the insert's order) and commits
+// it, unless its code is taken or another stored product shows a picture of
+// its name; out then says why. The transaction has ended when it returns.
+bool storeRow(db::Connection* connection, const QVariantList& row, const QString& fileName,
+              const std::function<void(db::Connection*)>& beforeCommit, AddProductOutcome& out)
+{
     db::Transaction transaction(connection);
     if (!transaction.isActive())
-        return out;
+        return false;
     const db::SqlStatus inserted = connection->exec(
         QStringLiteral("insert into zvk_mxcglb (nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf, sxrq) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {p.code, pictureAddress(webHost, fileName), p.pictureLink, p.name, p.maker, p.description, p.sizeSpecs,
-         amountText(p.price), p.online, p.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        row);
     if (!inserted.ok) {
         out.stage = inserted.error.code == 1062 ? AddProductOutcome::Stage::Duplicate : AddProductOutcome::Stage::Failed;
         out.reason = inserted.error.userMessage();
-        return out;
+        return false;
     }
-    const std::optional<bool> shown = pictureShownByAnother(connection, p.code, fileName);
+    const std::optional<bool> shown = pictureShownByAnother(connection, row.at(0).toString(), fileName);
     if (!shown) {
         out.error = connection->lastError();
-        return out;
+        return false;
     }
     if (*shown) {
         out.stage = AddProductOutcome::Stage::UploadFailed;
         out.reason = QStringLiteral("服务器上已有同名图片：") + fileName;
-        return out;
-    }
-    const TransferResult uploaded = uploadPicture(ftp, fileName, picture, keepUploading);
-    if (!uploaded.ok) {
-        // What reached the server of a broken-off upload goes; when the
-        // server cannot be reached now, the next add of the code replaces it.
-        if (uploaded.began)
-            deletePicture(ftp, fileName);
-        out.stage = AddProductOutcome::Stage::UploadFailed;
-        out.reason = uploaded.reason;
-        return out;  // the transaction rolls back
+        return false;
     }
     if (beforeCommit)
         beforeCommit(connection);
     if (!transaction.commit()) {
         out.error = connection->lastError();
-        if (out.error.kind != db::ErrorKind::OutcomeUnknown)
-            deletePicture(ftp, fileName);
-        out.stage = AddProductOutcome::Stage::Failed;
+        return false;
+    }
+    return true;
+}
+
+// Deletes the row that an add stored (row: its values, in the insert's
+// order) while it is still as that add wrote it: a row that somebody has
+// changed since is theirs now, and stays.
+db::TransactionResult takeBack(db::Connection* connection, const QVariantList& row)
+{
+    return db::runInTransaction(connection, [&] {
+        const db::SqlStatus deleted = connection->exec(
+            QStringLiteral("delete from zvk_mxcglb where nocp=? and cptp<=>? and cplj<=>? and cpmc<=>? and "
+                           "cpcs<=>? and cpgg<=>? and cpsm<=>? and cpdj<=>cast(? as decimal(10,2)) and sxf<=>? "
+                           "and sxrq<=>cast(? as datetime)"),
+            row);
+        return deleted.ok && deleted.rows == 1;
+    });
+}
+}  // namespace
+
+AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, const QString& webHost,
+                             const FtpTarget& ftp, const QByteArray& picture,
+                             const std::function<void(db::Connection*)>& beforeCommit,
+                             const std::function<bool(qint64 sent)>& keepUploading,
+                             const std::function<void(db::Connection*)>& afterCommit)
+{
+    AddProductOutcome out;
+    if (!connection)
+        return out;
+    const QString fileName = pictureFileName(p.code);
+    const QString passing = passingName(fileName);
+    const TransferResult uploaded = uploadPicture(ftp, passing, picture, keepUploading);
+    if (!uploaded.ok) {
+        // What reached the server of a broken-off upload goes.
+        if (uploaded.began)
+            deletePicture(ftp, passing);
+        out.stage = AddProductOutcome::Stage::UploadFailed;
+        out.reason = uploaded.reason;
         return out;
     }
-    out.stage = AddProductOutcome::Stage::Added;
+    const QVariantList row{p.code, pictureAddress(webHost, fileName), p.pictureLink, p.name, p.maker,
+                           p.description, p.sizeSpecs, amountText(p.price), p.online,
+                           p.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+    if (!storeRow(connection, row, fileName, beforeCommit, out)) {
+        // A product whose commit lost its reply may have been stored, and
+        // then shows the picture under its final name.
+        if (out.error.kind != db::ErrorKind::OutcomeUnknown || !renamePicture(ftp, passing, fileName).ok)
+            deletePicture(ftp, passing);
+        return out;
+    }
+    if (afterCommit)
+        afterCommit(connection);
+    const TransferResult renamed = renamePicture(ftp, passing, fileName);
+    if (renamed.ok) {
+        out.stage = AddProductOutcome::Stage::Added;
+        return out;
+    }
+    // A product is not left stored without its picture.
+    const db::TransactionResult takenBack = takeBack(connection, row);
+    deletePicture(ftp, passing);
+    if (!takenBack.committed) {
+        out.error = takenBack.error;
+        return out;
+    }
+    out.stage = AddProductOutcome::Stage::UploadFailed;
+    out.reason = renamed.reason;
     return out;
 }
 

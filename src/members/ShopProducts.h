@@ -43,21 +43,30 @@ struct AddProductOutcome {
     db::DbError error;  // Failed: why the commit failed, when it did
 };
 
-// Stores the product and its picture together: the row is inserted in a
-// transaction first (the key refuses a code another client holds), the
-// picture uploaded, and the row committed only when the upload succeeded.
-// While the row holds the code, a picture on the server under the code's
-// name belongs to no stored product (one left by an add that failed): it is
-// replaced. Only a picture that another stored product names in its address
-// (stored by an older client, which named pictures after their files) is
-// kept, and the add refused. An upload that fails or breaks off, and a
-// failed commit, remove the picture again, unless the commit's reply was
-// lost (the row may have been stored and then shows that picture).
-// beforeCommit and keepUploading (see uploadPicture) let a test break the
-// connection or the upload at those points.
+// Stores the product and its picture together, and keeps no transaction
+// open while the picture travels: the picture goes up first, under a name of
+// its own in the picture folder that no other add uses; then a short
+// transaction inserts the row (the key refuses a code another client holds)
+// and commits; only then does the picture take its final name, the code's.
+// While the row holds the code, a picture on the server under that name
+// belongs to no stored product (one left by an add that failed): the rename
+// replaces it. Only a picture that another stored product names in its
+// address (stored by an older client, which named pictures after their
+// files) is kept, and the add refused. A duplicate code, such a picture, an
+// upload that fails or breaks off, and a failed commit remove this add's
+// upload again; a commit whose reply was lost keeps it under its final name
+// (the row may have been stored and then shows that picture). When the
+// rename fails after the commit, the row is taken back, as long as nobody
+// has changed it since, and the add fails as an upload that failed (Failed
+// when the row could not be taken back). What the picture server could not
+// be asked to remove stays under its passing name.
+// beforeCommit, keepUploading (see uploadPicture) and afterCommit (between
+// the commit and the rename) let a test break the connection or the upload,
+// or change the row, at those points.
 AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& product, const QString& webHost,
                              const FtpTarget& ftp, const QByteArray& picture,
                              const std::function<void(db::Connection*)>& beforeCommit = {},
-                             const std::function<bool(qint64 sent)>& keepUploading = {});
+                             const std::function<bool(qint64 sent)>& keepUploading = {},
+                             const std::function<void(db::Connection*)>& afterCommit = {});
 
 }  // namespace members

@@ -15,10 +15,12 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <chrono>
 #include <thread>
 
 using namespace members;
@@ -73,6 +75,18 @@ class ShopTest : public QObject {
         return testui::findNamed<T>(root, QString::fromUtf8(name));
     }
     QString remote(const QString& name) const { return ftpRoot_ + QStringLiteral("/wwwroot/image/") + name; }
+    QStringList imageFiles() const { return QDir(ftpRoot_ + QStringLiteral("/wwwroot/image")).entryList(QDir::Files); }
+    QByteArray remoteBytes(const QString& name) const
+    {
+        QFile f(remote(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    void putRemote(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(remote(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = files_.filePath(name);
@@ -135,6 +149,8 @@ private slots:
         QDir images(ftpRoot_ + QStringLiteral("/wwwroot/image"));
         for (const QString& f : images.entryList(QDir::Files))
             images.remove(f);
+        for (const QString& d : images.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(images.filePath(d)).removeRecursively();
         testdb::setLoggedIn(QStringLiteral("admin"), db::UserRole::Super);
         exec(QStringLiteral("set timestamp = default"));
     }
@@ -267,8 +283,9 @@ private slots:
             QCOMPARE(messages.first(), QStringLiteral("图片无法上传，添加失败！\n服务器上已有同名图片：P2.jpg"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("old picture"));
+            QCOMPARE(imageFiles(), QStringList{QStringLiteral("P2.jpg")});
         } else {
-            QVERIFY(!f.exists());
+            QCOMPARE(imageFiles(), QStringList());
         }
     }
 
@@ -342,7 +359,7 @@ private slots:
         fill(&page, QStringLiteral("P3"));
         QCOMPARE(add(&page), QStringList{QStringLiteral("操作失败！")});
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
-        QVERIFY(!QFile::exists(remote(QStringLiteral("P3.jpg"))));
+        QCOMPARE(imageFiles(), QStringList());
     }
 
     // The commit's reply is lost once the server had it: the product may
@@ -359,7 +376,7 @@ private slots:
                                                         "数据可能已经保存，请在服务器恢复应答后重新查看。")});
         QVERIFY(login.proxy().hasCut());
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb where nocp='P4'")), qint64(1));
-        QVERIFY(QFile::exists(remote(QStringLiteral("P4.jpg"))));
+        QCOMPARE(imageFiles(), QStringList{QStringLiteral("P4.jpg")});
     }
 
     void twoClientsAddOneCode()
@@ -388,6 +405,135 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const int winner = outcomes[0].stage == AddProductOutcome::Stage::Added ? 0 : 1;
         QCOMPARE(f.readAll(), pictures[winner]);
+        QCOMPARE(imageFiles(), QStringList{QStringLiteral("TWIN.jpg")});
+    }
+
+    // No transaction is open while the picture goes up: an upload held
+    // longer than the session's bound on an idle transaction still adds the
+    // product with its picture.
+    void uploadOutlastsTheIdleBound()
+    {
+        db::ConnectionParams params = config_.connectionParams();
+        params.idleTransactionSeconds = 2;
+        db::ConnectionPtr c = db::Connection::open(params);
+        QVERIFY(c);
+        QByteArray picture = jpeg();
+        picture.append(QByteArray(256 * 1024, 'x'));
+        ShopProduct p;
+        p.code = QStringLiteral("SLOW");
+        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        bool held = false;
+        const AddProductOutcome outcome =
+            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&held](qint64 sent) {
+                if (sent > 0 && !held) {
+                    held = true;
+                    std::this_thread::sleep_for(std::chrono::seconds(4));
+                }
+                return true;
+            });
+        QVERIFY(held);
+        QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::Added));
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
+                 QStringList{QStringLiteral("SLOW|http://pic/image/SLOW.jpg")});
+        QCOMPARE(imageFiles(), QStringList{QStringLiteral("SLOW.jpg")});
+        QCOMPARE(remoteBytes(QStringLiteral("SLOW.jpg")), picture);
+    }
+
+    // Another client stores the code, or a product showing a picture of the
+    // code's name, while this add's picture goes up: the add is refused and
+    // the picture on the server stays the other product's.
+    void storedWhileUploading_data()
+    {
+        QTest::addColumn<QString>("otherCode");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the code") << "CAR-7" << int(AddProductOutcome::Stage::Duplicate) << QString();
+        QTest::newRow("a product showing the picture")
+            << "OLD" << int(AddProductOutcome::Stage::UploadFailed) << QStringLiteral("服务器上已有同名图片：CAR-7.jpg");
+    }
+    void storedWhileUploading()
+    {
+        QFETCH(QString, otherCode);
+        QFETCH(int, stage);
+        QFETCH(QString, reason);
+        db::ConnectionPtr c = db::Connection::open(config_.connectionParams());
+        QVERIFY(c);
+        QByteArray picture = jpeg();
+        picture.append(QByteArray(256 * 1024, 'x'));
+        ShopProduct p;
+        p.code = QStringLiteral("CAR-7");
+        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        bool stored = false;
+        const AddProductOutcome outcome =
+            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&](qint64 sent) {
+                if (sent > 0 && !stored) {
+                    stored = true;
+                    exec(QStringLiteral("insert into zvk_mxcglb (nocp, cptp) values (?, 'http://old/image/CAR-7.jpg')"),
+                         {otherCode});
+                    putRemote(QStringLiteral("CAR-7.jpg"), "the other's picture");
+                }
+                return true;
+            });
+        QVERIFY(stored);
+        QCOMPARE(int(outcome.stage), stage);
+        if (!reason.isEmpty())
+            QCOMPARE(outcome.reason, reason);
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
+                 QStringList{otherCode + QStringLiteral("|http://old/image/CAR-7.jpg")});
+        QCOMPARE(imageFiles(), QStringList{QStringLiteral("CAR-7.jpg")});
+        QCOMPARE(remoteBytes(QStringLiteral("CAR-7.jpg")), QByteArray("the other's picture"));
+    }
+
+    // The picture cannot take its final name once the product is stored (a
+    // folder holds that name): the product is taken back, no picture of the
+    // add stays, and the user is told that the picture could not go up.
+    void refusedRenameTakesTheProductBack_data()
+    {
+        QTest::addColumn<bool>("beforeTheAdd");
+        QTest::newRow("folder made before the add") << true;
+        QTest::newRow("folder made while the add runs") << false;
+    }
+    void refusedRenameTakesTheProductBack()
+    {
+        QFETCH(bool, beforeTheAdd);
+        const QString folder = remote(QStringLiteral("P5.jpg"));
+        if (beforeTheAdd)
+            QVERIFY(QDir().mkdir(folder));
+        ShopPage page;
+        page.load();
+        bool made = beforeTheAdd;
+        if (!beforeTheAdd)
+            page.setBeforeCommitHook([&made, folder](db::Connection*) { made = QDir().mkdir(folder); });
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("P5"));
+        const QStringList messages = add(&page);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("图片无法上传，添加失败！\n")), qPrintable(messages.first()));
+        QVERIFY(messages.first().size() > QStringLiteral("图片无法上传，添加失败！\n").size());
+        QVERIFY(made);
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        QCOMPARE(imageFiles(), QStringList());
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // A product that somebody changed between its commit and the refused
+    // rename is theirs: it stays, and the add fails without a word of success.
+    void changedProductIsNotTakenBack()
+    {
+        const QString folder = remote(QStringLiteral("P6.jpg"));
+        ShopProduct p;
+        p.code = QStringLiteral("P6");
+        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        db::ConnectionPtr c = db::Connection::open(config_.connectionParams());
+        QVERIFY(c);
+        const AddProductOutcome outcome = addProduct(
+            c.get(), p, QStringLiteral("pic"), ftp(), jpeg(), [folder](db::Connection*) { QDir().mkdir(folder); }, {},
+            [](db::Connection*) { exec(QStringLiteral("update zvk_mxcglb set sxf='Y' where nocp='P6'")); });
+        QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::Failed));
+        QVERIFY(!outcome.error.isSet());  // told as a plain failure: "操作失败！"
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp, sxf from zvk_mxcglb")),
+                 QStringList{QStringLiteral("P6|http://pic/image/P6.jpg|Y")});
+        QCOMPARE(imageFiles(), QStringList());
     }
 
     void onlineFlagAndRowColour()
