@@ -57,7 +57,7 @@ bool PrivateServer::start()
     // The certificate the shared test server presents on 127.0.0.2.
     const QString tls = QFileInfo(qEnvironmentVariable("TARVIX_TEST_TLS_CA")).absolutePath();
     return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(--ssl-ca=\"$3/ca.pem\" --ssl-cert=\"$3/server-cert.pem\" "
-                                          "--ssl-key=\"$3/server-key.pem\" \"${@:4}\") && "
+                                          "--ssl-key=\"$3/server-key.pem\" \"${TARVIX_TEST_DB_OPTIONS[@]}\" \"${@:4}\") && "
                                           "TARVIX_DB_BIND=127.0.0.1,127.0.0.2 tarvix_db_start \"$1\" \"$2\" >&2"),
                            QStringList{dataDir(), QString::number(port_), tls} + serverOptions_)
         .has_value();
@@ -65,7 +65,7 @@ bool PrivateServer::start()
 
 bool PrivateServer::startWithoutTls()
 {
-    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=() && TARVIX_DB_BIND=127.0.0.1,127.0.0.2 "
+    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(\"${TARVIX_TEST_DB_OPTIONS[@]}\") && TARVIX_DB_BIND=127.0.0.1,127.0.0.2 "
                                           "tarvix_db_start \"$1\" \"$2\" >&2"),
                            {dataDir(), QString::number(port_)})
         .has_value();
