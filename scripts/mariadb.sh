@@ -16,6 +16,10 @@ tarvix_db_admin() {
 # Further server options (an array) for the next tarvix_db_start.
 TARVIX_DB_OPTIONS=()
 
+# Options of every server the tests start: a table without a primary key is
+# refused, as a cluster refuses it, so no test's own table can lack one.
+TARVIX_TEST_DB_OPTIONS=(--innodb-force-primary-key=1)
+
 # tarvix_db_start DIR PORT: initialises DIR on first use, starts the server
 # when it is not running and makes sure its accounts are hardened. Sets
 # TARVIX_DB_SOCKET and TARVIX_DB_ADMIN. Fails at once, with the end of the
@@ -164,7 +168,7 @@ tarvix_scratch_server() {
   port=$(tarvix_free_port)
   tarvix_test_certificates "$scratch/tls"
   TARVIX_DB_OPTIONS=(--ssl-ca="$scratch/tls/ca.pem" --ssl-cert="$scratch/tls/server-cert.pem"
-                     --ssl-key="$scratch/tls/server-key.pem")
+                     --ssl-key="$scratch/tls/server-key.pem" "${TARVIX_TEST_DB_OPTIONS[@]}")
   TARVIX_DB_BIND=127.0.0.1,127.0.0.2 tarvix_db_start "$scratch/db" "$port"
   TARVIX_DB_OPTIONS=()
   # Every program makes its own database named t_<name>; the application

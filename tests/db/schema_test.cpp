@@ -72,6 +72,19 @@ private slots:
         QCOMPARE(r.readText("ENGINE"), QStringLiteral("InnoDB"));
     }
 
+    // The test server refuses a table without a primary key, as a cluster
+    // does: neither the schema nor a test's own table can lack one unseen.
+    void testServerRefusesTablesWithoutAPrimaryKey()
+    {
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root);
+        const db::SqlStatus made = root->exec(QStringLiteral("CREATE TABLE keyless (a INT)"));
+        if (made.ok)
+            root->exec(QStringLiteral("DROP TABLE keyless"));
+        QVERIFY2(!made.ok, "the test server took a table without a primary key");
+        QCOMPARE(made.error.code, 1173u);  // ER_REQUIRES_PRIMARY_KEY
+    }
+
     void entriesHaveTheSecondIndex()
     {
         db::ResultSet r = app_->query(

@@ -1,8 +1,10 @@
 // Lists of categories, items, regions, units and groups keep one order by
 // their codes (or names), whatever order the server hands the rows out in.
-// The tables here have no primary key, as an older association database may
-// have: the server then returns rows in the order they were written, and the
-// fixture writes them scrambled.
+// The tables here are keyed by the order their rows were written, not by
+// their codes, as in an older association database whose tables had no
+// primary key: the server then returns rows in the order they were written,
+// and the fixture writes them scrambled. (The key is an invisible column, so
+// that the tables keep one while no statement of the program sees it.)
 #include "app/Session.h"
 #include "db/Codes.h"
 #include "members/CompetitionFeeDialog.h"
@@ -81,7 +83,9 @@ private slots:
         testdb::openLoginConnection(config_);
         root_ = testdb::rootConnection(config_.databaseName);
         for (const char* table : {"zvk_mxlb", "zvk_mxxm", "zvk_qyb", "zvk_yhb", "zvk_bmxxb", "zvk_xsbm"})
-            exec(QStringLiteral("alter table %1 drop primary key").arg(QString::fromLatin1(table)));
+            exec(QStringLiteral("alter table %1 drop primary key, add column written_order int not null "
+                                "auto_increment primary key invisible")
+                     .arg(QString::fromLatin1(table)));
         exec(QStringLiteral("insert into zvk_mxlb (lbdm, lbmc, sfqy, qsrq, jsrq, zdxzxm, hyz, scrq) values "
                             "('HK', '航海模型', 'Y', '2000-01-01', '2099-12-31', 3, 'Y', '2026-01-01'), "
                             "('CL', '车辆模型', 'Y', '2000-01-01', '2099-12-31', 3, 'Y', '2026-01-01'), "

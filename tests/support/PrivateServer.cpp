@@ -68,7 +68,7 @@ bool PrivateServer::start()
     // The certificate the shared test server presents on 127.0.0.2.
     const QString tls = QFileInfo(qEnvironmentVariable("TARVIX_TEST_TLS_CA")).absolutePath();
     return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(--ssl-ca=\"$3/ca.pem\" --ssl-cert=\"$3/server-cert.pem\" "
-                                          "--ssl-key=\"$3/server-key.pem\" \"${@:5}\") && "
+                                          "--ssl-key=\"$3/server-key.pem\" \"${TARVIX_TEST_DB_OPTIONS[@]}\" \"${@:5}\") && "
                                           "TARVIX_DB_BIND=\"$4\" tarvix_db_start \"$1\" \"$2\" >&2"),
                            QStringList{dataDir(), QString::number(port_), tls, addresses_} + serverOptions_)
         .has_value();
@@ -76,7 +76,7 @@ bool PrivateServer::start()
 
 bool PrivateServer::startWithoutTls()
 {
-    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=() && TARVIX_DB_BIND=\"$3\" "
+    return runServerScript(QStringLiteral("TARVIX_DB_OPTIONS=(\"${TARVIX_TEST_DB_OPTIONS[@]}\") && TARVIX_DB_BIND=\"$3\" "
                                           "tarvix_db_start \"$1\" \"$2\" >&2"),
                            {dataDir(), QString::number(port_), addresses_})
         .has_value();

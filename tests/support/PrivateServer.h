@@ -10,7 +10,8 @@ namespace testdb {
 
 // A MariaDB server of one test program's own, in a temporary folder on a
 // free port, set up as the shared test server is (GBK; TLS on 127.0.0.2
-// with the shared server's certificate): for tests that stop or restart a
+// with the shared server's certificate; a table without a primary key
+// refused, unless serverOptions say otherwise): for tests that stop or restart a
 // server, which the programs running beside them on the shared server must
 // not notice.
 class PrivateServer {

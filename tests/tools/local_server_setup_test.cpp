@@ -172,7 +172,7 @@ private slots:
     void accountReachesItsDatabaseAndNoLookalike()
     {
         QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kLookalike)).ok);
-        QVERIFY(owner_->exec(QStringLiteral("CREATE TABLE `%1`.t (a int)").arg(kLookalike)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE TABLE `%1`.t (a int primary key)").arg(kLookalike)).ok);
         QVERIFY(owner_->exec(QStringLiteral("INSERT INTO `%1`.t VALUES (1)").arg(kLookalike)).ok);
         const QString configPath = dir_.filePath(QStringLiteral("lookalike/tarvix.ini"));
 
@@ -610,42 +610,59 @@ private slots:
         QFETCH(QString, killedAfter);
         QFETCH(QString, removed);
         QFETCH(bool, earlierMark);
+        // The previous version made its mark without a primary key, which
+        // only a server that takes such tables can hold: one started as
+        // ./run starts the local server, not the test server.
+        std::optional<testdb::PrivateServer> local;
+        db::ConnectionPtr localOwner;
+        if (earlierMark) {
+            local.emplace(QStringList{QStringLiteral("--innodb-force-primary-key=0")});
+            QVERIFY(local->isRunning());
+            localOwner = local->rootConnection();
+            QVERIFY(localOwner);
+        }
+        db::Connection* owner = earlierMark ? localOwner.get() : owner_.get();
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("killed/tarvix.ini"));
+        const auto runHere = [&](const testdb::SetUpToolEnd& end) {
+            return earlierMark ? runLocal(local->socket(), local->port(), configPath, kDatabase, kAppUser,
+                                          std::nullopt, end)
+                               : runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        };
         if (killedAfter.isEmpty()) {
-            QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
+            QVERIFY(owner->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
         } else {
             testdb::SetUpToolEnd end;
             end.stopAfter = killedAfter;
             end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-            const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+            const testdb::SetUpToolRun killed = runHere(end);
             QVERIFY(killed.stopped);
             QCOMPARE(killed.exitCode, -1);
             QVERIFY(!killed.out.contains(QStringLiteral("password:")));
-            QVERIFY(markedUnfinished(owner_.get()));
+            QVERIFY(markedUnfinished(owner));
         }
         if (earlierMark) {
             // Its words were those of this one's when no rights are named.
             const QString comment =
-                owner_
+                owner
                     ->query(QStringLiteral("select TABLE_COMMENT as c from information_schema.TABLES where "
                                            "TABLE_SCHEMA=? and TABLE_NAME='tarvix_setup_unfinished'"),
                             {kDatabase})
                     .readText("c");
             QVERIFY2(!comment.contains(QStringLiteral("rights")), qPrintable(comment));
-            const std::optional<QString> quoted = db::quotedByServer(owner_.get(), comment);
+            const std::optional<QString> quoted = db::quotedByServer(owner, comment);
             QVERIFY(quoted);
-            QVERIFY(owner_->exec(QStringLiteral("DROP TABLE `%1`.tarvix_setup_unfinished").arg(kDatabase)).ok);
-            QVERIFY(owner_
+            QVERIFY(owner->exec(QStringLiteral("DROP TABLE `%1`.tarvix_setup_unfinished").arg(kDatabase)).ok);
+            QVERIFY(owner
                         ->exec(QStringLiteral("CREATE TABLE `%1`.tarvix_setup_unfinished (unfinished INT) COMMENT=%2")
                                    .arg(kDatabase, *quoted))
                         .ok);
-            QCOMPARE(testdb::tablesUnfitForACluster(owner_.get(), kDatabase),
+            QCOMPARE(testdb::tablesUnfitForACluster(owner, kDatabase),
                      QStringList{QStringLiteral("tarvix_setup_unfinished")});
         }
 
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runHere({});
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(again.out.contains(QStringLiteral("The database t_sock_x1 held an installation that an earlier run "
                                                    "of this tool began and never finished")),
@@ -653,14 +670,14 @@ private slots:
         QVERIFY2(again.out.contains(removed), qPrintable(again.out));
         QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
         QVERIFY(testdb::settingsReachDatabase(configPath));
-        QVERIFY(!markedUnfinished(owner_.get()));
+        QVERIFY(!markedUnfinished(owner));
 
-        const QString hash = adminHash(owner_.get());
-        const testdb::SetUpToolRun finished = runOnTestServer(configPath);
+        const QString hash = adminHash(owner);
+        const testdb::SetUpToolRun finished = runHere({});
         QVERIFY2(finished.exitCode == 0, qPrintable(finished.err));
         QVERIFY(!finished.out.contains(QStringLiteral("never finished")));
         QVERIFY(!finished.out.contains(QStringLiteral("user name: admin")));
-        QCOMPARE(adminHash(owner_.get()), hash);
+        QCOMPARE(adminHash(owner), hash);
     }
 
     // A database that was there, empty, and a run killed outright after it

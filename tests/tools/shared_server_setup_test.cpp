@@ -809,7 +809,7 @@ private slots:
     void whatCannotBeRemovedIsNamed()
     {
         QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
-        QVERIFY(owner_->exec(QStringLiteral("CREATE TABLE `%1`.t (a int)").arg(kDatabase)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE TABLE `%1`.t (a int primary key)").arg(kDatabase)).ok);
         QVERIFY(owner_->exec(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'x1y2z3w4'").arg(kAppUser)).ok);
         QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
                                                                 "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
