@@ -6,6 +6,11 @@
 #include <QOpenGLContext>
 #include <dlfcn.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <link.h>
+#include <set>
+#include <string>
+#endif
 
 // Exported by Qt GUI; the application object calls it itself when
 // Qt::AA_ShareOpenGLContexts is set before it is created, which is too
@@ -43,6 +48,39 @@ QString moduleDirectory()
     return QCoreApplication::applicationDirPath();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+std::set<std::string> loadedLibraries()
+{
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+#endif
+
+// Under the leak checker only: the libraries that making the context loaded
+// (the GL driver) stay loaded to the end of the run. The GL library unloads
+// its driver as the program closes its display, before the leak check, and
+// blocks that only the driver's own data pointed to would then be reported
+// with frames in a library no longer there, which nothing can name.
+void keepGlDriverLoaded(const std::function<void()>& makeContext)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::set<std::string> before = loadedLibraries();
+    makeContext();
+    for (const std::string& name : loadedLibraries())
+        if (!before.count(name))
+            dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#else
+    makeContext();
+#endif
+}
+
 // The engine draws through a GL context that it shares with the program's
 // windows. The application object makes one at start-up when asked to, but
 // asking would cost every run a GL context (tens of megabytes, and a second
@@ -54,7 +92,7 @@ void shareGlContextWithTheEngine()
     if (QOpenGLContext::globalShareContext())
         return;
     auto* context = new QOpenGLContext;
-    context->create();
+    keepGlDriverLoaded([context] { context->create(); });
     qt_gl_set_global_share_context(context);
     qAddPostRoutine([] {
         QOpenGLContext* shared = QOpenGLContext::globalShareContext();

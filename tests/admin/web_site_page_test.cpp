@@ -6,6 +6,7 @@
 #include "app/PageAccess.h"
 #include "app/Session.h"
 #include "db/Codes.h"
+#include "support/LocalWebSite.h"
 #include "support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/PageTabWidget.h"
@@ -15,53 +16,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 
 using admin::WebSitePage;
+using testweb::LocalWebSite;
 
 namespace {
-
-const QString kMarker = QStringLiteral("协会测试网站首页");
-
-// A web server of one page on the loopback interface.
-class LocalSite : public QObject {
-public:
-    LocalSite()
-    {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
-    int pageRequests() const { return pageRequests_; }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        const QByteArray request = socket->readAll();
-        const bool page = request.startsWith("GET / ");
-        if (page)
-            ++pageRequests_;
-        const QByteArray body = page ? (QStringLiteral("<html><head><meta charset=\"utf-8\"><title>协会</title></head>"
-                                                       "<body><h1>%1</h1></body></html>")
-                                            .arg(kMarker)
-                                            .toUtf8())
-                                     : QByteArray("not here");
-        socket->write(QByteArray(page ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") +
-                      "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    int pageRequests_ = 0;
-};
 
 // A port on which nothing listens.
 quint16 closedPort()
@@ -171,7 +134,7 @@ private slots:
     void siteShownInsideTheWindow()
     {
         ui::DialogScript script;
-        LocalSite site;
+        LocalWebSite site;
         useAddress(site.address());
         QVERIFY(showAndWait(true));
         QWidget* view = viewWidget();
@@ -180,7 +143,7 @@ private slots:
         QVERIFY(view->isVisible());
         QVERIFY(page()->isAncestorOf(view));
         QVERIFY(ui::webEngineLoaded());
-        QVERIFY(viewHtml(page()->webView()).value_or(QString()).contains(kMarker));
+        QVERIFY(viewHtml(page()->webView()).value_or(QString()).contains(LocalWebSite::marker()));
         QCOMPARE(site.pageRequests(), 1);
         QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("网站地址_标签"))->text(), site.address());
         // Shown inside the window, not handed to the browser.
@@ -207,15 +170,15 @@ private slots:
         QVERIFY(viewWidget()->isVisible());
         QVERIFY(viewHtml(page()->webView()));  // still answers
 
-        LocalSite site;
+        LocalWebSite site;
         useAddress(site.address());
         QVERIFY(showAndWait(true));
-        QVERIFY(viewHtml(page()->webView()).value_or(QString()).contains(kMarker));
+        QVERIFY(viewHtml(page()->webView()).value_or(QString()).contains(LocalWebSite::marker()));
     }
 
     void laterNonWebAddressLoadsNothing()
     {
-        LocalSite site;
+        LocalWebSite site;
         useAddress(site.address());
         QVERIFY(showAndWait(true));
         const QUrl shown = page()->webView()->address();
