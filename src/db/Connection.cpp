@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 // The connection itself: connecting (over TLS to any server not on this
@@ -176,9 +174,8 @@ bool Connection::setUpSession(st_mysql* m, DbError* error)
         sql = modeAndLockWait + ", wait_timeout=" + QByteArray::number(std::max(idle, kIdleSessionSeconds));
         ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
     }
-    if (ok) {
+    if (ok)
         idleBound_ = idleBoundIsSessionWide_ ? std::max(idle, kIdleSessionSeconds) : idle;
-    }
     if (!ok)
         *error = makeError(ErrorKind::NotConnected, mysql_errno(m),
                            QStringLiteral("the session's sql_mode and limits could not be set: ") +
