@@ -6,6 +6,7 @@
 // one item) both ways, and a thousand one-row reads, the
 // case that pays the cursor's extra round trip, both ways. Prints medians
 // and the ratios.
+#include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/ResultsFixture.h"
 #include "support/TestDatabase.h"
@@ -17,17 +18,11 @@
 
 namespace {
 
-void fail(const QString& what)
-{
-    std::fprintf(stderr, "transaction reads bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
 int readAll(db::Connection* c, const QString& sql, const QVariantList& values)
 {
     const db::ResultSet r = c->query(sql, values);
     if (!r.isValid())
-        fail(r.error().message + QStringLiteral(" in ") + sql);
+        bench::fail(r.error().message + QStringLiteral(" in ") + sql);
     return r.rowCount();
 }
 
@@ -38,10 +33,10 @@ int inTransaction(db::Connection* c, std::optional<db::TransactionKind> kind, co
         return read();
     db::Transaction t(c, *kind);
     if (!t.isActive())
-        fail(QStringLiteral("no transaction: ") + c->lastError().message);
+        bench::fail(QStringLiteral("no transaction: ") + c->lastError().message);
     const int rows = read();
     if (!t.commit())
-        fail(QStringLiteral("commit: ") + c->lastError().message);
+        bench::fail(QStringLiteral("commit: ") + c->lastError().message);
     return rows;
 }
 
@@ -60,7 +55,7 @@ void measure(db::Connection* c, const QString& what, int expectedRows, const std
         const double ms = bench::report(what + QStringLiteral(", ") + way, bench::timeRuns(7, [&] {
                                             const int rows = inTransaction(c, kind, read);
                                             if (rows != expectedRows)
-                                                fail(QStringLiteral("%1: %2 rows, not %3").arg(what).arg(rows).arg(expectedRows));
+                                                bench::fail(QStringLiteral("%1: %2 rows, not %3").arg(what).arg(rows).arg(expectedRows));
                                         }));
         if (kind == db::TransactionKind::ReadOnlySnapshot)
             whole = ms;
@@ -84,7 +79,7 @@ int main(int argc, char** argv)
     }
     db::ConnectionPtr c = db::connectDatabase(config.connectionParams());
     if (!c)
-        fail(QStringLiteral("cannot connect"));
+        bench::fail(QStringLiteral("cannot connect"));
     const int categoryRecords =
         c->query(QStringLiteral("SELECT count(*) AS n FROM zvk_cjb WHERE lbdm=?"), {work.largeCategory}).readInt("n");
     const int itemRecords = c->query(QStringLiteral("SELECT count(*) AS n FROM zvk_cjb WHERE lbdm=? AND mxxm=?"),

@@ -164,18 +164,18 @@ bool Connection::setUpSession(st_mysql* m, DbError* error)
     const int lockWait = params_.readTimeoutSeconds > 0
                              ? std::clamp(params_.readTimeoutSeconds * 3 / 4, 1, kLongestLockWaitSeconds)
                              : kLongestLockWaitSeconds;
-    const int idle = std::max(1, params_.idleTransactionSeconds);
     const QByteArray modeAndLockWait =
         QByteArray(kSessionSqlMode) + ", innodb_lock_wait_timeout=" + QByteArray::number(lockWait);
-    QByteArray sql = modeAndLockWait + ", idle_transaction_timeout=" + QByteArray::number(idle);
+    idleBoundIsSessionWide_ = false;
+    QByteArray sql = modeAndLockWait + ", idle_transaction_timeout=" + QByteArray::number(writeTransactionIdleBound());
     bool ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
     idleBoundIsSessionWide_ = !ok && mysql_errno(m) == kUnknownSystemVariable;
     if (idleBoundIsSessionWide_) {
-        sql = modeAndLockWait + ", wait_timeout=" + QByteArray::number(std::max(idle, kIdleSessionSeconds));
+        sql = modeAndLockWait + ", wait_timeout=" + QByteArray::number(writeTransactionIdleBound());
         ok = mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) == 0;
     }
     if (ok)
-        idleBound_ = idleBoundIsSessionWide_ ? std::max(idle, kIdleSessionSeconds) : idle;
+        idleBound_ = writeTransactionIdleBound();
     if (!ok)
         *error = makeError(ErrorKind::NotConnected, mysql_errno(m),
                            QStringLiteral("the session's sql_mode and limits could not be set: ") +
@@ -494,15 +494,18 @@ SqlStatus Connection::runGuarded(const QString& sql, bool retryOutsideTransactio
     return status;
 }
 
+int Connection::writeTransactionIdleBound() const
+{
+    const int idle = std::max(1, params_.idleTransactionSeconds);
+    return idleBoundIsSessionWide_ ? std::max(idle, kIdleSessionSeconds) : idle;
+}
+
 // A write transaction is bounded; a read-only snapshot, which locks no row,
 // is not: a large export over a slow link keeps it open while its rows are
 // on their way, long after the server handed them to the network.
 SqlStatus Connection::boundIdleTransactionsFor(TransactionKind kind)
 {
-    const int wanted = kind == TransactionKind::ReadOnlySnapshot
-                           ? 0
-                           : (idleBoundIsSessionWide_ ? std::max(params_.idleTransactionSeconds, kIdleSessionSeconds)
-                                                      : std::max(1, params_.idleTransactionSeconds));
+    const int wanted = kind == TransactionKind::ReadOnlySnapshot ? 0 : writeTransactionIdleBound();
     if (wanted == idleBound_) {
         SqlStatus done;
         done.ok = true;

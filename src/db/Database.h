@@ -282,6 +282,9 @@ private:
     // Sets the session's bound on an idle open transaction for the kind of
     // transaction that starts next, where it is not set so already.
     SqlStatus boundIdleTransactionsFor(TransactionKind kind);
+    // That bound for a write transaction: on a server without it, the
+    // session's idle limit, kept above the keep-alive.
+    int writeTransactionIdleBound() const;
     // The status flags of the server's last reply.
     unsigned serverStatus() const;
     bool readsInPieces(const QString& sql) const;

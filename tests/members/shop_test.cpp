@@ -38,6 +38,15 @@ QByteArray jpeg(int size = 8)
     return bytes;
 }
 
+// A product with only its code and the day it was recorded.
+ShopProduct productCoded(const QString& code)
+{
+    ShopProduct p;
+    p.code = code;
+    p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    return p;
+}
+
 // Answers every request on a loopback port with one fixed reply.
 class HttpResponder : public QTcpServer {
 public:
@@ -319,9 +328,7 @@ private slots:
     {
         QByteArray large = jpeg();
         large.append(QByteArray(1024 * 1024, 'x'));
-        ShopProduct p;
-        p.code = QStringLiteral("CAR-9");
-        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        ShopProduct p = productCoded(QStringLiteral("CAR-9"));
         qint64 brokenAt = 0;
         const AddProductOutcome outcome =
             addProduct(conn(), p, QStringLiteral("pic"), ftp(), large, {}, [&brokenAt](qint64 sent) {
@@ -381,9 +388,7 @@ private slots:
 
     void twoClientsAddOneCode()
     {
-        ShopProduct p;
-        p.code = QStringLiteral("TWIN");
-        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        ShopProduct p = productCoded(QStringLiteral("TWIN"));
         const QByteArray pictures[2] = {jpeg(8), jpeg(16)};
         AddProductOutcome outcomes[2];
         std::thread clients[2];
@@ -419,9 +424,7 @@ private slots:
         QVERIFY(c);
         QByteArray picture = jpeg();
         picture.append(QByteArray(256 * 1024, 'x'));
-        ShopProduct p;
-        p.code = QStringLiteral("SLOW");
-        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        ShopProduct p = productCoded(QStringLiteral("SLOW"));
         bool held = false;
         const AddProductOutcome outcome =
             addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&held](qint64 sent) {
@@ -460,9 +463,7 @@ private slots:
         QVERIFY(c);
         QByteArray picture = jpeg();
         picture.append(QByteArray(256 * 1024, 'x'));
-        ShopProduct p;
-        p.code = QStringLiteral("CAR-7");
-        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        ShopProduct p = productCoded(QStringLiteral("CAR-7"));
         bool stored = false;
         const AddProductOutcome outcome =
             addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&](qint64 sent) {
@@ -521,9 +522,7 @@ private slots:
     void changedProductIsNotTakenBack()
     {
         const QString folder = remote(QStringLiteral("P6.jpg"));
-        ShopProduct p;
-        p.code = QStringLiteral("P6");
-        p.recordedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        ShopProduct p = productCoded(QStringLiteral("P6"));
         db::ConnectionPtr c = db::Connection::open(config_.connectionParams());
         QVERIFY(c);
         const AddProductOutcome outcome = addProduct(

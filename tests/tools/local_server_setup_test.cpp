@@ -82,6 +82,15 @@ class LocalServerSetupTest : public QObject {
                         configPath, database, appUser, roomInFiles, end);
     }
 
+    // A run on the test server killed outright once it has reached stage.
+    static testdb::SetUpToolRun runKilledAfter(const QString& configPath, const QString& stage)
+    {
+        testdb::SetUpToolEnd end;
+        end.stopAfter = stage;
+        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        return runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+    }
+
     static void dropEverything(db::Connection* owner)
     {
         // kOther first: a table there may refer to one in kDatabase.
@@ -693,10 +702,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("removal/tarvix.ini"));
-        testdb::SetUpToolEnd killedEnd;
-        killedEnd.stopAfter = QStringLiteral("tables-laid-down");
-        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        const testdb::SetUpToolRun killed = runKilledAfter(configPath, QStringLiteral("tables-laid-down"));
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
         QVERIFY(markedUnfinished(owner_.get()));
@@ -776,10 +782,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("referred/tarvix.ini"));
-        testdb::SetUpToolEnd killedEnd;
-        killedEnd.stopAfter = QStringLiteral("tables-laid-down");
-        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        const testdb::SetUpToolRun killed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        const testdb::SetUpToolRun killed = runKilledAfter(configPath, QStringLiteral("tables-laid-down"));
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
         QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kOther)).ok);
@@ -866,11 +869,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("granted/tarvix.ini"));
 
-        testdb::SetUpToolEnd killedEnd;
-        killedEnd.stopAfter = QStringLiteral("account-granted");
-        killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        const testdb::SetUpToolRun killed =
-            runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, killedEnd);
+        const testdb::SetUpToolRun killed = runKilledAfter(configPath, QStringLiteral("account-granted"));
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
         QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
