@@ -39,8 +39,11 @@ void unregister(WorkerJob* job)
 
 db::Connection* WorkerContext::database()
 {
-    // A cancelled job opens nothing more.
-    if (!connection_ && !connectionTried_ && !isCancelled()) {
+    // A cancelled job opens nothing more, unless it is a write that was
+    // told to finish: that one does its whole work, however early the
+    // cancel came, until it is broken off.
+    const bool stopped = isCancelled() && job_->breaksOff_.load();
+    if (!connection_ && !connectionTried_ && !stopped) {
         connectionTried_ = true;
         connection_ = openWorkerConnection();
         if (connection_) {

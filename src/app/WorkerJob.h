@@ -36,7 +36,9 @@ public:
     // job stops at the next row. A statement of the job's connection that is
     // waiting for the server then fails at once, whatever the network does,
     // and the connection is not opened again: a job that finds a failure
-    // once cancelled ends as cancelled, not as failed.
+    // once cancelled ends as cancelled, not as failed. A job that finishes
+    // its writes when cancelled (WorkerJob::finishWritesWhenCancelled) still
+    // opens its connection until it is broken off.
     bool isCancelled() const;
 
 private:

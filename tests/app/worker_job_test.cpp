@@ -292,6 +292,44 @@ private slots:
         QCOMPARE(root->query(QStringLiteral("select ckbt from zvk_qxsz")).readText(0), stored);
     }
 
+    void cancelledBeforeItsConnection_data()
+    {
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<bool>("brokenOff");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a write told to finish") << true << false << "written";
+        QTest::newRow("a write broken off") << true << true << "";
+        QTest::newRow("a read") << false << false << "";
+    }
+    // The cancel comes before the job's thread has asked for its
+    // connection (the window closed, or a busy machine started it late).
+    void cancelledBeforeItsConnection()
+    {
+        QFETCH(bool, writes);
+        QFETCH(bool, brokenOff);
+        QFETCH(QString, stored);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("update zvk_qxsz set ckbt=''")).ok);
+        QSemaphore go;
+        std::atomic<bool> opened{false};
+        WorkerJob* job = WorkerJob::start([&](WorkerContext& ctx) {
+            go.acquire();
+            db::Connection* c = ctx.database();
+            opened = c != nullptr;
+            if (c)
+                db::runInTransaction(c, [&] { return c->exec(QStringLiteral("update zvk_qxsz set ckbt='written'")).ok; });
+        });
+        if (writes)
+            job->finishWritesWhenCancelled();
+        app::cancelAllWorkerJobs();
+        if (brokenOff)
+            job->breakOff();
+        go.release();
+        QVERIFY(app::waitForAllWorkerJobs(30000));
+        QCOMPARE(bool(opened), !stored.isEmpty());
+        QCOMPARE(root->query(QStringLiteral("select ckbt from zvk_qxsz")).readText(0), stored);
+    }
+
     void jobWithoutADatabase()
     {
         ClientConfiguration bad = config_;

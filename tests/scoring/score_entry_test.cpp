@@ -1060,8 +1060,9 @@ private slots:
         });
         QVERIFY(app::waitForAllWorkerJobs(20000));
         release.join();
-        QCOMPARE(record("s1", "01", "A001"), QStringLiteral("1/2/3/hu1/Y"));
         QTRY_VERIFY(!page_->isUploadRunning());
+        QCOMPARE(script_->messages(), QStringList{scoring::uploadDoneText(1)});
+        QCOMPARE(record("s1", "01", "A001"), QStringLiteral("1/2/3/hu1/Y"));
         QVERIFY(button("按钮4")->isEnabled());
         QCOMPARE(button("按钮4")->text(), QStringLiteral("上传成绩"));
     }
