@@ -156,8 +156,25 @@ void WorkerJob::breakOff()
 {
     breaksOff_.store(true);
     const std::lock_guard lock(connectionLock_);
+    brokenOff_ = true;
     if (connection_)
         connection_->interrupt();
+    if (breakOffAction_)
+        breakOffAction_();
+}
+
+BreakOffAction::BreakOffAction(WorkerContext& context, std::function<void()> action) : job_(context.job_)
+{
+    const std::lock_guard lock(job_->connectionLock_);
+    job_->breakOffAction_ = std::move(action);
+    if (job_->brokenOff_ && job_->breakOffAction_)
+        job_->breakOffAction_();
+}
+
+BreakOffAction::~BreakOffAction()
+{
+    const std::lock_guard lock(job_->connectionLock_);
+    job_->breakOffAction_ = {};
 }
 
 bool WorkerJob::isFinished() const { return !thread_ || thread_->isFinished(); }

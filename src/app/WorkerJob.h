@@ -43,10 +43,26 @@ public:
 
 private:
     friend class WorkerJob;
+    friend class BreakOffAction;
     explicit WorkerContext(WorkerJob* job) : job_(job) {}
     WorkerJob* job_;
     db::ConnectionPtr connection_;
     bool connectionTried_ = false;
+};
+
+// While it lives, breaking its job off also runs action: on the thread that
+// breaks the job off, or at once when the job was broken off already. For a
+// wait of the job's that its database connection does not cover, such as a
+// transfer to another server; action must be safe to run from any thread.
+class BreakOffAction {
+public:
+    BreakOffAction(WorkerContext& context, std::function<void()> action);
+    ~BreakOffAction();
+    BreakOffAction(const BreakOffAction&) = delete;
+    BreakOffAction& operator=(const BreakOffAction&) = delete;
+
+private:
+    WorkerJob* job_;
 };
 
 // A job on a worker thread of its own, started from a button handler that
@@ -97,6 +113,7 @@ private:
     void onThreadFinished();
 
     friend class WorkerContext;
+    friend class BreakOffAction;
     Body body_;
     // The login connection's write check when the job started: the job's
     // writes are the logged-in account's and confirm it the same way.
@@ -104,10 +121,12 @@ private:
     QThread* thread_ = nullptr;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> breaksOff_{true};  // a cancel breaks off its statements
+    bool brokenOff_ = false;  // under connectionLock_
     // The job's open connection, which cancel() interrupts from the
     // starting thread; set and cleared by the job's thread under the lock.
     std::mutex connectionLock_;
     db::Connection* connection_ = nullptr;
+    std::function<void()> breakOffAction_;  // under connectionLock_; see BreakOffAction
 };
 
 // Shutdown of the main window: asks every running job to stop, and waits for

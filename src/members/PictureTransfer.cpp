@@ -3,15 +3,48 @@
 #include <QList>
 #include <QUrl>
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace members {
 
+void TransferInterruption::interrupt()
+{
+    const std::lock_guard lock(lock_);
+    interrupted_.store(true);
+    // A wait on the socket ends at once, whatever the network does.
+    for (int socket : sockets_)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+bool TransferInterruption::adopt(int socket)
+{
+    const std::lock_guard lock(lock_);
+    if (interrupted_.load())
+        return false;
+    sockets_.push_back(socket);
+    return true;
+}
+
+void TransferInterruption::release(int socket)
+{
+    const std::lock_guard lock(lock_);
+    sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), socket), sockets_.end());
+}
+
 namespace {
-constexpr long kConnectSeconds = 10;
-constexpr long kTransferSeconds = 120;
+// How long a session may wait on the server: to connect, for each reply,
+// and in all (connecting included).
+struct Bounds {
+    long connect;
+    long reply;
+    long whole;
+};
+// A picture of up to 5 MB, outside any transaction.
+constexpr Bounds kTransferBounds{10, 10, 120};
+constexpr Bounds kCommandBounds{4, 4, kCommandSessionSeconds};
 
 void initialiseCurl()
 {
@@ -22,23 +55,51 @@ void initialiseCurl()
 // Header lines FTP answers with when only asked about a file: not wanted.
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+curl_socket_t openSocket(void* data, curlsocktype, curl_sockaddr* address);
+int closeSocket(void* data, curl_socket_t socket);
+int keepGoing(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
 struct Easy {
     CURL* handle;
     char error[CURL_ERROR_SIZE] = {};
-    Easy() : handle((initialiseCurl(), curl_easy_init()))
+    TransferInterruption own;
+    TransferInterruption* interruption;
+    std::vector<curl_socket_t> sockets;  // open now
+    curl_socket_t control = CURL_SOCKET_BAD;  // the session's first connection
+
+    Easy(const Bounds& bounds, TransferInterruption* given)
+        : handle((initialiseCurl(), curl_easy_init())), interruption(given ? given : &own)
     {
         if (!handle)
             return;
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferSeconds);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, bounds.connect);
+        // Without it a reply, the QUIT's too, is waited for two minutes.
+        curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, bounds.reply);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, bounds.whole);
+        // A name lookup that timed out is not waited for at the clean-up.
+        curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+        // Also asked about once a second while a reply is awaited.
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, keepGoing);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     }
     ~Easy()
     {
-        if (handle)
-            curl_easy_cleanup(handle);
+        if (!handle)
+            return;
+        // The clean-up would send QUIT and wait for its answer, a wait that
+        // no bound of the session covers: the server ends the session when
+        // its connection closes.
+        for (curl_socket_t socket : sockets)
+            ::shutdown(socket, SHUT_RDWR);
+        curl_easy_cleanup(handle);
     }
     Easy(const Easy&) = delete;
     Easy& operator=(const Easy&) = delete;
@@ -48,6 +109,44 @@ struct Easy {
         return QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
     }
 };
+
+curl_socket_t openSocket(void* data, curlsocktype, curl_sockaddr* address)
+{
+    auto* e = static_cast<Easy*>(data);
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket == CURL_SOCKET_BAD)
+        return CURL_SOCKET_BAD;
+    if (!e->interruption->adopt(socket)) {
+        ::close(socket);
+        return CURL_SOCKET_BAD;
+    }
+    e->sockets.push_back(socket);
+    if (e->control == CURL_SOCKET_BAD)
+        e->control = socket;
+    return socket;
+}
+
+int closeSocket(void* data, curl_socket_t socket)
+{
+    auto* e = static_cast<Easy*>(data);
+    e->interruption->release(socket);
+    e->sockets.erase(std::remove(e->sockets.begin(), e->sockets.end(), socket), e->sockets.end());
+    if (socket == e->control) {
+        // The control connection is reset rather than closed: a command
+        // given up on that still waits to be sent is dropped, not carried
+        // out late, once the add has gone on without it. (Nothing else is
+        // left to send on it: every command before was answered.)
+        const linger reset{1, 0};
+        setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        e->control = CURL_SOCKET_BAD;
+    }
+    return ::close(socket);
+}
+
+int keepGoing(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Easy*>(data)->interruption->isInterrupted() ? 1 : 0;
+}
 
 QByteArray folderUrl(const FtpTarget& t)
 {
@@ -111,11 +210,11 @@ size_t writeDownload(char* data, size_t size, size_t count, void* target)
 bool looksLikeJpeg(const QByteArray& bytes) { return bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3)); }
 
 TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, const QByteArray& bytes,
-                             const std::function<bool(qint64 sent)>& keepGoing)
+                             const std::function<bool(qint64 sent)>& keepGoing, TransferInterruption* interruption)
 {
     const QByteArray user = target.account.toUtf8(), password = target.password.toUtf8();
     const QByteArray url = fileUrl(target, fileName);
-    Easy e;
+    Easy e(kTransferBounds, interruption);
     if (!e.handle)
         return {false, QStringLiteral("FTP")};
     Upload upload{&bytes, &keepGoing};
@@ -133,10 +232,11 @@ TransferResult uploadPicture(const FtpTarget& target, const QString& fileName, c
 
 namespace {
 // Sends FTP commands in the picture folder, one after the other; the first
-// that the server refuses ends them.
-TransferResult runCommands(const FtpTarget& target, const QList<QByteArray>& commands)
+// that the server refuses ends them, unless it starts with "*".
+TransferResult runCommands(const FtpTarget& target, const QList<QByteArray>& commands,
+                           TransferInterruption* interruption)
 {
-    Easy e;
+    Easy e(kCommandBounds, interruption);
     if (!e.handle)
         return {false, QStringLiteral("FTP")};
     const QByteArray user = target.account.toUtf8(), password = target.password.toUtf8();
@@ -156,14 +256,17 @@ TransferResult runCommands(const FtpTarget& target, const QList<QByteArray>& com
 }
 }  // namespace
 
-TransferResult deletePicture(const FtpTarget& target, const QString& fileName)
+TransferResult deletePicture(const FtpTarget& target, const QString& fileName, TransferInterruption* interruption)
 {
-    return runCommands(target, {"DELE " + fileName.toUtf8()});
+    return runCommands(target, {"DELE " + fileName.toUtf8()}, interruption);
 }
 
-TransferResult renamePicture(const FtpTarget& target, const QString& fromName, const QString& toName)
+TransferResult renamePicture(const FtpTarget& target, const QString& fromName, const QString& toName,
+                             TransferInterruption* interruption)
 {
-    return runCommands(target, {"RNFR " + fromName.toUtf8(), "RNTO " + toName.toUtf8()});
+    // A failed delete (no such file) does not stop the rename.
+    return runCommands(target, {"*DELE " + toName.toUtf8(), "RNFR " + fromName.toUtf8(), "RNTO " + toName.toUtf8()},
+                       interruption);
 }
 
 std::optional<QByteArray> fetchPicture(const QString& address, qint64 maxBytes)
@@ -171,7 +274,7 @@ std::optional<QByteArray> fetchPicture(const QString& address, qint64 maxBytes)
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return std::nullopt;
-    Easy e;
+    Easy e(kTransferBounds, nullptr);
     if (!e.handle)
         return std::nullopt;
     const QByteArray encoded = url.toEncoded();

@@ -216,13 +216,19 @@ void ShopPage::onAddProductClicked()
                         config.pictureFtpPassword};
     const QString webHost = config.pictureWebHost;
     const QByteArray picture = picture_;
-    const auto hook = beforeCommit_;
+    const AddProductHooks testHooks = addHooks_;
 
     addButton_->setEnabled(false);
     // Set by the job when the product's commit lost its reply.
     auto outcomeUnknown = std::make_shared<std::atomic<bool>>(false);
     addJob_ = app::WorkerJob::startForPage(this, nullptr, [=](app::WorkerContext& ctx) {
-        const AddProductOutcome outcome = addProduct(ctx.database(), product, webHost, ftp, picture, hook);
+        // Breaking the job off (the window closing) ends its waits on the
+        // picture server as it ends those on the database.
+        TransferInterruption interruption;
+        const app::BreakOffAction breakOff(ctx, [&interruption] { interruption.interrupt(); });
+        AddProductHooks hooks = testHooks;
+        hooks.interruption = &interruption;
+        const AddProductOutcome outcome = addProduct(ctx.database(), product, webHost, ftp, picture, hooks);
         *outcomeUnknown = outcome.error.kind == db::ErrorKind::OutcomeUnknown;
         switch (outcome.stage) {
         case AddProductOutcome::Stage::Added: ctx.message(QStringLiteral("添加模型产品成功！")); break;
@@ -238,7 +244,8 @@ void ShopPage::onAddProductClicked()
         }
         }
     });
-    // The product and its picture are stored together or not at all.
+    // The product and its picture are stored together or not at all; a
+    // plain cancel lets the add finish.
     addJob_->finishWritesWhenCancelled();
     QPointer<QPushButton> button(addButton_);
     connect(addJob_, &app::WorkerJob::finished, this, [this, button, outcomeUnknown] {

@@ -2,7 +2,8 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
+
+#include "members/ShopProducts.h"
 
 class QCheckBox;
 class QLabel;
@@ -10,9 +11,6 @@ class QLineEdit;
 class QPushButton;
 namespace app {
 class WorkerJob;
-}
-namespace db {
-class Connection;
 }
 namespace ui {
 class CellGrid;
@@ -33,8 +31,9 @@ public:
     // Waits (processing events) until the running add and sample read are
     // done; false when msecs ran out. For tests and shutdown.
     bool waitForJobs(int msecs);
-    // Runs before the product's commit on the worker's connection (tests).
-    void setBeforeCommitHook(std::function<void(db::Connection*)> hook) { beforeCommit_ = std::move(hook); }
+    // For tests: the hooks every add runs with from now on (see
+    // AddProductHooks; the interruption is the add's own).
+    void setAddHooks(AddProductHooks hooks) { addHooks_ = std::move(hooks); }
     // The picture as chosen.
     QByteArray pictureBytes() const { return picture_; }
 
@@ -63,7 +62,7 @@ private:
     QByteArray picture_;
     QPointer<app::WorkerJob> addJob_;
     QPointer<app::WorkerJob> sampleJob_;
-    std::function<void(db::Connection*)> beforeCommit_;
+    AddProductHooks addHooks_;
 };
 
 }  // namespace members

@@ -80,75 +80,93 @@ QString passingName(const QString& fileName)
     return fileName + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
 }
 
-// Inserts a product's row (its values in the insert's order) and commits
-// it, unless its code is taken or another stored product shows a picture of
-// its name; out then says why. The transaction has ended when it returns.
-bool storeRow(db::Connection* connection, const QVariantList& row, const QString& fileName,
-              const std::function<void(db::Connection*)>& beforeCommit, AddProductOutcome& out)
+const QString kInsertProduct = QStringLiteral(
+    "insert into zvk_mxcglb (nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf, sxrq) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+enum class Stored { Yes, No, Unknown };
+
+// Inserts a product's row (its values in the insert's order), gives its
+// uploaded picture the final name and commits, unless its code is taken or
+// another stored product shows a picture of its name; out then says why.
+// *renamed tells whether the picture took its final name. The transaction
+// has ended when it returns.
+Stored storeWithPicture(db::Connection* connection, const QVariantList& row, const QString& fileName,
+                        const QString& passing, const FtpTarget& ftp, const AddProductHooks& hooks,
+                        AddProductOutcome& out, bool* renamed)
 {
     db::Transaction transaction(connection);
-    if (!transaction.isActive())
-        return false;
-    const db::SqlStatus inserted = connection->exec(
-        QStringLiteral("insert into zvk_mxcglb (nocp, cptp, cplj, cpmc, cpcs, cpgg, cpsm, cpdj, sxf, sxrq) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        row);
+    if (!transaction.isActive()) {
+        out.error = connection->lastError();
+        return Stored::No;
+    }
+    const db::SqlStatus inserted = connection->exec(kInsertProduct, row);
     if (!inserted.ok) {
         out.stage = inserted.error.code == 1062 ? AddProductOutcome::Stage::Duplicate : AddProductOutcome::Stage::Failed;
         out.reason = inserted.error.userMessage();
-        return false;
+        return Stored::No;
     }
     const std::optional<bool> shown = pictureShownByAnother(connection, row.at(0).toString(), fileName);
     if (!shown) {
         out.error = connection->lastError();
-        return false;
+        return Stored::No;
     }
     if (*shown) {
         out.stage = AddProductOutcome::Stage::UploadFailed;
         out.reason = QStringLiteral("服务器上已有同名图片：") + fileName;
-        return false;
+        return Stored::No;
     }
-    if (beforeCommit)
-        beforeCommit(connection);
-    if (!transaction.commit()) {
-        out.error = connection->lastError();
-        return false;
+    // The picture is in place before the row can be seen. Only commands go
+    // to the picture server here, no transfer, bounded well within the
+    // transaction's idle bound.
+    const TransferResult moved = renamePicture(ftp, passing, fileName, hooks.interruption);
+    if (!moved.ok) {
+        out.stage = AddProductOutcome::Stage::UploadFailed;
+        out.reason = moved.reason;
+        return Stored::No;
     }
-    return true;
+    *renamed = true;
+    if (hooks.beforeCommit)
+        hooks.beforeCommit(connection);
+    if (transaction.commit())
+        return Stored::Yes;
+    out.error = connection->lastError();
+    return out.error.kind == db::ErrorKind::OutcomeUnknown ? Stored::Unknown : Stored::No;
 }
 
-// Deletes the row that an add stored (row: its values, in the insert's
-// order) while it is still as that add wrote it: a row that somebody has
-// changed since is theirs now, and stays.
-db::TransactionResult takeBack(db::Connection* connection, const QVariantList& row)
+// After a COMMIT that surely failed: the picture that took its final name
+// goes again, unless a product holds the code by now, as another add of the
+// code may have put its own picture there since. The code is held by
+// inserting the row once more in a transaction that is rolled back: the key
+// holds off any other add of the code until then, whatever the session's
+// isolation level (a locking read that finds no row holds off an insert
+// only under REPEATABLE READ). When that cannot be done the picture stays:
+// one that no product shows is harmless, one that a product shows is not.
+void removeUnlessStored(db::Connection* connection, const QVariantList& row, const QString& fileName,
+                        const FtpTarget& ftp, const AddProductHooks& hooks)
 {
-    return db::runInTransaction(connection, [&] {
-        const db::SqlStatus deleted = connection->exec(
-            QStringLiteral("delete from zvk_mxcglb where nocp=? and cptp<=>? and cplj<=>? and cpmc<=>? and "
-                           "cpcs<=>? and cpgg<=>? and cpsm<=>? and cpdj<=>cast(? as decimal(10,2)) and sxf<=>? "
-                           "and sxrq<=>cast(? as datetime)"),
-            row);
-        return deleted.ok && deleted.rows == 1;
-    });
+    db::Transaction transaction(connection);
+    if (!transaction.isActive() || !connection->exec(kInsertProduct, row).ok)
+        return;
+    if (hooks.beforeRemovingPicture)
+        hooks.beforeRemovingPicture(connection);
+    deletePicture(ftp, fileName, hooks.interruption);
 }
 }  // namespace
 
 AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, const QString& webHost,
-                             const FtpTarget& ftp, const QByteArray& picture,
-                             const std::function<void(db::Connection*)>& beforeCommit,
-                             const std::function<bool(qint64 sent)>& keepUploading,
-                             const std::function<void(db::Connection*)>& afterCommit)
+                             const FtpTarget& ftp, const QByteArray& picture, const AddProductHooks& hooks)
 {
     AddProductOutcome out;
     if (!connection)
         return out;
     const QString fileName = pictureFileName(p.code);
     const QString passing = passingName(fileName);
-    const TransferResult uploaded = uploadPicture(ftp, passing, picture, keepUploading);
+    const TransferResult uploaded = uploadPicture(ftp, passing, picture, hooks.keepUploading, hooks.interruption);
     if (!uploaded.ok) {
         // What reached the server of a broken-off upload goes.
         if (uploaded.began)
-            deletePicture(ftp, passing);
+            deletePicture(ftp, passing, hooks.interruption);
         out.stage = AddProductOutcome::Stage::UploadFailed;
         out.reason = uploaded.reason;
         return out;
@@ -156,29 +174,18 @@ AddProductOutcome addProduct(db::Connection* connection, const ShopProduct& p, c
     const QVariantList row{p.code, pictureAddress(webHost, fileName), p.pictureLink, p.name, p.maker,
                            p.description, p.sizeSpecs, amountText(p.price), p.online,
                            p.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
-    if (!storeRow(connection, row, fileName, beforeCommit, out)) {
-        // A product whose commit lost its reply may have been stored, and
-        // then shows the picture under its final name.
-        if (out.error.kind != db::ErrorKind::OutcomeUnknown || !renamePicture(ftp, passing, fileName).ok)
-            deletePicture(ftp, passing);
-        return out;
+    bool renamed = false;
+    switch (storeWithPicture(connection, row, fileName, passing, ftp, hooks, out, &renamed)) {
+    case Stored::Yes: out.stage = AddProductOutcome::Stage::Added; break;
+    // The product may have been stored, and then shows its picture.
+    case Stored::Unknown: break;
+    case Stored::No:
+        if (renamed)
+            removeUnlessStored(connection, row, fileName, ftp, hooks);
+        else
+            deletePicture(ftp, passing, hooks.interruption);
+        break;
     }
-    if (afterCommit)
-        afterCommit(connection);
-    const TransferResult renamed = renamePicture(ftp, passing, fileName);
-    if (renamed.ok) {
-        out.stage = AddProductOutcome::Stage::Added;
-        return out;
-    }
-    // A product is not left stored without its picture.
-    const db::TransactionResult takenBack = takeBack(connection, row);
-    deletePicture(ftp, passing);
-    if (!takenBack.committed) {
-        out.error = takenBack.error;
-        return out;
-    }
-    out.stage = AddProductOutcome::Stage::UploadFailed;
-    out.reason = renamed.reason;
     return out;
 }
 

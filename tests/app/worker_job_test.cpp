@@ -330,6 +330,54 @@ private slots:
         QCOMPARE(root->query(QStringLiteral("select ckbt from zvk_qxsz")).readText(0), stored);
     }
 
+    // A wait of the job's outside its connection (a transfer to another
+    // server) is ended by the action it sets: when the job is broken off,
+    // or at once when it was already, and never by a plain cancel of a
+    // write told to finish.
+    void breakOffAction_data()
+    {
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("a read, cancelled") << false << "cancel" << true;
+        QTest::newRow("a write told to finish, cancelled") << true << "cancel" << false;
+        QTest::newRow("a write told to finish, the window closed") << true << "close" << true;
+        QTest::newRow("a write broken off before the action is set") << true << "before" << true;
+    }
+    void breakOffAction()
+    {
+        QFETCH(bool, writes);
+        QFETCH(QString, how);
+        QFETCH(bool, runs);
+        QSemaphore go, set, woken;
+        std::atomic<bool> ran{false};
+        std::atomic<bool> wokenInTime{false};
+        WorkerJob* job = WorkerJob::start([&](WorkerContext& ctx) {
+            go.acquire();
+            const app::BreakOffAction action(ctx, [&] {
+                ran = true;
+                woken.release();
+            });
+            set.release();
+            wokenInTime = woken.tryAcquire(1, 3000);
+        });
+        if (writes)
+            job->finishWritesWhenCancelled();
+        if (how == QLatin1String("before")) {
+            job->cancel();
+            job->breakOff();
+        }
+        go.release();
+        QVERIFY(set.tryAcquire(1, 30000));
+        if (how == QLatin1String("cancel"))
+            job->cancel();
+        else if (how == QLatin1String("close"))
+            QVERIFY(app::stopAllWorkerJobs(200));
+        QVERIFY(app::waitForAllWorkerJobs(30000));
+        QCOMPARE(bool(ran), runs);
+        QCOMPARE(bool(wokenInTime), runs);
+    }
+
     void jobWithoutADatabase()
     {
         ClientConfiguration bad = config_;

@@ -1,10 +1,14 @@
 // The equipment shop: a product stored with its picture on the test FTP
 // server that ./test starts, every refusal leaving no row and no file, two
-// clients adding one code, and the sample picture read over HTTP.
+// clients adding one code, links to either server lost or silent at any
+// step with no product ever stored without its picture, and the sample
+// picture read over HTTP.
 #include "app/ClientConfiguration.h"
+#include "app/WorkerJob.h"
 #include "members/PictureTransfer.h"
 #include "members/ShopPage.h"
 #include "members/ShopProducts.h"
+#include "support/FtpControlProxy.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/Typing.h"
 #include "ui/CellGrid.h"
@@ -15,6 +19,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
@@ -108,6 +113,51 @@ class ShopTest : public QObject {
     {
         const app::ClientConfiguration& c = app::clientConfiguration();
         return {c.pictureFtpHost, c.pictureFtpPort, c.pictureFtpAccount, c.pictureFtpPassword};
+    }
+    // Stored products whose picture is not on the server under its name.
+    QStringList productsWithoutPicture() const
+    {
+        QStringList missing;
+        for (const QString& code : rows(QStringLiteral("select nocp from zvk_mxcglb")))
+            if (!QFileInfo(remote(pictureFileName(code))).isFile())
+                missing << code;
+        return missing;
+    }
+    // The shop holds one product, code, whose address names its picture on
+    // webHost, and the picture server that picture alone, byte for byte.
+    void holdsOnly(const QString& code, const QString& webHost, const QByteArray& picture) const
+    {
+        const QString file = pictureFileName(code);
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
+                 QStringList{code + QStringLiteral("|http://") + webHost + QStringLiteral("/image/") + file});
+        QCOMPARE(imageFiles(), QStringList{file});
+        QCOMPARE(remoteBytes(file), picture);
+    }
+    // Clicks 添加 and, until the add ends, looks every 50 ms whether a
+    // product is stored without its picture; whileRunning, when given, is
+    // called each time too. The messages shown, and in missing what was
+    // seen stored without a picture.
+    QStringList addWatching(ShopPage* page, QStringList* missing, const std::function<void()>& whileRunning = {})
+    {
+        ui::DialogScript script;
+        child<QPushButton>(page, "按钮37")->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (!page->waitForJobs(50) && clock.elapsed() < 30000) {
+            *missing << productsWithoutPicture();
+            if (whileRunning)
+                whileRunning();
+        }
+        *missing << productsWithoutPicture();
+        missing->removeDuplicates();
+        if (!page->waitForJobs(0))
+            return {QStringLiteral("still running")};
+        return script.messages();
+    }
+    // The picture server's FTP port through proxy from now on.
+    static void ftpThrough(const testdb::FtpControlProxy& proxy)
+    {
+        app::clientConfiguration().pictureFtpPort = proxy.port();
     }
     void choosePicture(ShopPage* page, const QString& path)
     {
@@ -301,13 +351,22 @@ private slots:
     // A picture left under a code's name by an add that failed (a partial
     // upload, or a failed commit whose picture could not be removed while
     // the picture server was down) belongs to no product: the next add of
-    // the code replaces it.
+    // the code replaces it, also on a server that refuses to rename a file
+    // onto another.
+    void leftPictureIsReplaced_data()
+    {
+        QTest::addColumn<bool>("refusesRenameOntoAFile");
+        QTest::newRow("server that replaces the file") << false;
+        QTest::newRow("server that refuses a rename onto a file") << true;
+    }
     void leftPictureIsReplaced()
     {
-        {
-            QFile f(remote(QStringLiteral("CAR-9.jpg")));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(jpeg(64).left(100));
+        QFETCH(bool, refusesRenameOntoAFile);
+        putRemote(QStringLiteral("CAR-9.jpg"), jpeg(64).left(100));
+        testdb::FtpControlProxy proxy(config_.pictureFtpPort);
+        if (refusesRenameOntoAFile) {
+            proxy.refuseRenameOntoFilesIn(ftpRoot_ + QStringLiteral("/wwwroot/image"));
+            ftpThrough(proxy);
         }
         const QByteArray picture = jpeg();
         ShopPage page;
@@ -315,11 +374,7 @@ private slots:
         choosePicture(&page, writeFile(QStringLiteral("p.jpg"), picture));
         fill(&page, QStringLiteral("CAR-9"));
         QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
-        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
-                 QStringList{QStringLiteral("CAR-9|http://pic.example.org/image/CAR-9.jpg")});
-        QFile f(remote(QStringLiteral("CAR-9.jpg")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), picture);
+        holdsOnly(QStringLiteral("CAR-9"), QStringLiteral("pic.example.org"), picture);
     }
 
     // An upload that breaks off part-way leaves no part of the picture on
@@ -331,12 +386,12 @@ private slots:
         ShopProduct p = productCoded(QStringLiteral("CAR-9"));
         qint64 brokenAt = 0;
         const AddProductOutcome outcome =
-            addProduct(conn(), p, QStringLiteral("pic"), ftp(), large, {}, [&brokenAt](qint64 sent) {
-                if (sent < 256 * 1024)
-                    return true;
-                brokenAt = sent;
-                return false;
-            });
+            addProduct(conn(), p, QStringLiteral("pic"), ftp(), large, {.keepUploading = [&brokenAt](qint64 sent) {
+                           if (sent < 256 * 1024)
+                               return true;
+                           brokenAt = sent;
+                           return false;
+                       }});
         QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::UploadFailed));
         QVERIFY(brokenAt > 0 && brokenAt < large.size());
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
@@ -353,20 +408,94 @@ private slots:
         QCOMPARE(f.readAll(), picture);
     }
 
-    // The commit fails after the upload: the picture is removed again.
+    // The commit fails for sure once the picture has its final name: the
+    // picture goes again, unless another add of the code has stored its
+    // product meanwhile, whose picture it is by then.
+    void failedCommitRemovesThePicture_data()
+    {
+        QTest::addColumn<bool>("anotherAddMeanwhile");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another add of the code stored meanwhile") << true;
+    }
     void failedCommitRemovesThePicture()
     {
+        QFETCH(bool, anotherAddMeanwhile);
+        const FtpTarget target = ftp();
+        const db::ConnectionParams params = config_.connectionParams();
+        const QByteArray othersPicture = jpeg(16);
+        AddProductOutcome other;
         ShopPage page;
         page.load();
-        page.setBeforeCommitHook([](db::Connection* c) {
+        page.setAddHooks({.beforeCommit = [&](db::Connection* c) {
             db::ConnectionPtr root = testdb::rootConnection();
             root->exec(QStringLiteral("kill %1").arg(c->threadId()));
-        });
+            if (!anotherAddMeanwhile)
+                return;
+            db::ConnectionPtr second = db::Connection::open(params);
+            other = addProduct(second.get(), productCoded(QStringLiteral("P3")), QStringLiteral("pic.example.org"),
+                               target, othersPicture);
+        }});
         choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
         fill(&page, QStringLiteral("P3"));
         QCOMPARE(add(&page), QStringList{QStringLiteral("操作失败！")});
-        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
-        QCOMPARE(imageFiles(), QStringList());
+        if (!anotherAddMeanwhile) {
+            QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+            QCOMPARE(imageFiles(), QStringList());
+            return;
+        }
+        QCOMPARE(int(other.stage), int(AddProductOutcome::Stage::Added));
+        holdsOnly(QStringLiteral("P3"), QStringLiteral("pic.example.org"), othersPicture);
+    }
+
+    // After a COMMIT refused for sure, the code is held while the picture
+    // goes again: another add of the code that comes meanwhile waits, then
+    // stores its product with its own picture, whatever the isolation level
+    // of the failed add's session.
+    void anotherAddWaitsWhileThePictureGoes_data()
+    {
+        QTest::addColumn<QString>("isolation");
+        QTest::newRow("repeatable read") << "REPEATABLE READ";
+        QTest::newRow("read committed") << "READ COMMITTED";
+    }
+    void anotherAddWaitsWhileThePictureGoes()
+    {
+        QFETCH(QString, isolation);
+        testdb::StatementBreakingProxy proxy(config_.databasePort);
+        app::ClientConfiguration proxied = config_;
+        proxied.databaseServer = QStringLiteral("127.0.0.1");
+        proxied.databasePort = proxy.port();
+        db::ConnectionPtr first = db::Connection::open(proxied.connectionParams());
+        db::ConnectionPtr second = db::Connection::open(config_.connectionParams());
+        QVERIFY(first && second);
+        QVERIFY(first->exec(QStringLiteral("set session transaction isolation level ") + isolation).ok);
+        const unsigned long secondSession = second->threadId();
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        const FtpTarget target = ftp();
+        const QByteArray secondPicture = jpeg(16);
+        AddProductOutcome secondOutcome;
+        bool secondWaited = false;
+        QString isolationThen;
+        std::thread secondAdd;
+        proxy.cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut::RefusedAsDeadlock);
+        const AddProductOutcome firstOutcome = addProduct(
+            first.get(), productCoded(QStringLiteral("HELD")), QStringLiteral("pic"), target, jpeg(8),
+            {.beforeRemovingPicture = [&](db::Connection* c) {
+                isolationThen = c->query(QStringLiteral("select @@tx_isolation")).readText(0);
+                secondAdd = std::thread([&] {
+                    secondOutcome = addProduct(second.get(), productCoded(QStringLiteral("HELD")),
+                                               QStringLiteral("pic"), target, secondPicture);
+                });
+                secondWaited = testdb::waitsForRowLock(root.get(), secondSession);
+            }});
+        if (secondAdd.joinable())
+            secondAdd.join();
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(isolationThen, QString(isolation).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QCOMPARE(int(firstOutcome.stage), int(AddProductOutcome::Stage::Failed));
+        QVERIFY(firstOutcome.error.isDeadlock());
+        QVERIFY(secondWaited);
+        QCOMPARE(int(secondOutcome.stage), int(AddProductOutcome::Stage::Added));
+        holdsOnly(QStringLiteral("HELD"), QStringLiteral("pic"), secondPicture);
     }
 
     // The commit's reply is lost once the server had it: the product may
@@ -384,6 +513,121 @@ private slots:
         QVERIFY(login.proxy().hasCut());
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb where nocp='P4'")), qint64(1));
         QCOMPARE(imageFiles(), QStringList{QStringLiteral("P4.jpg")});
+    }
+
+    // The links to both servers are lost once the picture has its final
+    // name, as the COMMIT goes: no product is ever stored without its
+    // picture, the user is told whether it was added or may have been, and
+    // once the links are back the same add goes through when nothing was
+    // stored.
+    void linksLostAtTheCommit_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("stored");
+        const QString mayHave = QStringLiteral("操作失败！\n与数据库服务器的连接在服务器保存数据时断开，"
+                                               "数据可能已经保存，请在服务器恢复应答后重新查看。");
+        QTest::newRow("COMMIT lost on its way")
+            << int(testdb::StatementBreakingProxy::Cut::BeforeTheServerHasIt) << QStringLiteral("操作失败！") << false;
+        QTest::newRow("COMMIT's reply lost")
+            << int(testdb::StatementBreakingProxy::Cut::AfterTheServerAnswered) << mayHave << true;
+    }
+    void linksLostAtTheCommit()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, message);
+        QFETCH(bool, stored);
+        testdb::LoginThroughProxy login(config_);
+        testdb::FtpControlProxy ftpProxy(config_.pictureFtpPort);
+        ftpThrough(ftpProxy);
+        ShopPage page;
+        page.load();
+        page.setAddHooks({.beforeCommit = [&](db::Connection*) {
+            ftpProxy.setCut(true);
+            login.proxy().cutNext(QStringLiteral("COMMIT"), testdb::StatementBreakingProxy::Cut(how));
+        }});
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("LINK1"));
+        QStringList missing;
+        QCOMPARE(addWatching(&page, &missing), QStringList{message});
+        QVERIFY(login.proxy().hasCut());
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), stored ? 1 : 0);
+
+        ftpProxy.setCut(false);
+        page.setAddHooks({});
+        const QByteArray picture = jpeg(24);
+        choosePicture(&page, writeFile(QStringLiteral("q.jpg"), picture));
+        fill(&page, QStringLiteral("LINK1"));
+        QCOMPARE(add(&page), QStringList{stored ? QStringLiteral("该产品编号已存在，不得添加！！！")
+                                                : QStringLiteral("添加模型产品成功！")});
+        QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
+                 QStringList{QStringLiteral("LINK1|http://pic.example.org/image/LINK1.jpg")});
+        QCOMPARE(productsWithoutPicture(), QStringList());
+        if (!stored)
+            QCOMPARE(remoteBytes(QStringLiteral("LINK1.jpg")), picture);
+    }
+
+    // The picture server's control link falls silent: as the picture is to
+    // take its final name inside the product's transaction, or as it is to
+    // go up. Left alone, the add ends within the bound of a session of
+    // commands, stores nothing and says so; with the window closed it ends
+    // within the close's wait, and at once when the close breaks it off.
+    // Nothing is ever stored without its picture, and the same add goes
+    // through afterwards.
+    void silentPictureServer_data()
+    {
+        QTest::addColumn<QByteArray>("silentAt");
+        QTest::addColumn<int>("closeWaitMs");  // -1: the window stays open
+        QTest::newRow("rename, left alone") << QByteArray("RNFR") << -1;
+        QTest::newRow("rename, window closed") << QByteArray("RNFR") << app::kShutdownWaitMs;
+        QTest::newRow("rename, broken off by the close") << QByteArray("RNFR") << 200;
+        QTest::newRow("upload, broken off by the close") << QByteArray("STOR") << 200;
+    }
+    void silentPictureServer()
+    {
+        QFETCH(QByteArray, silentAt);
+        QFETCH(int, closeWaitMs);
+        testdb::FtpControlProxy proxy(config_.pictureFtpPort);
+        proxy.silenceAt(silentAt);
+        ftpThrough(proxy);
+        ShopPage page;
+        page.load();
+        choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
+        fill(&page, QStringLiteral("CAR-2"));
+        QStringList missing;
+        bool closed = false;
+        bool allStopped = false;
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList messages = addWatching(&page, &missing, [&] {
+            if (closeWaitMs >= 0 && !closed && proxy.hasSilenced()) {
+                closed = true;
+                allStopped = app::stopAllWorkerJobs(closeWaitMs);
+            }
+        });
+        const qint64 took = clock.elapsed();
+        QVERIFY(proxy.hasSilenced());
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
+        if (closeWaitMs >= 0) {
+            QVERIFY(closed);
+            QVERIFY(allStopped);
+        } else {
+            QCOMPARE(messages.size(), 1);
+            const QString failed = QStringLiteral("图片无法上传，添加失败！\n");
+            QVERIFY2(messages.first().startsWith(failed) && messages.first().size() > failed.size(),
+                     qPrintable(messages.first()));
+            QVERIFY2(took < (kCommandSessionSeconds + 10) * 1000, qPrintable(QString::number(took)));
+            QCOMPARE(imageFiles(), QStringList());
+        }
+
+        const QByteArray picture = jpeg(24);
+        choosePicture(&page, writeFile(QStringLiteral("q.jpg"), picture));
+        fill(&page, QStringLiteral("CAR-2"));
+        QCOMPARE(add(&page), QStringList{QStringLiteral("添加模型产品成功！")});
+        QCOMPARE(productsWithoutPicture(), QStringList());
+        QCOMPARE(remoteBytes(QStringLiteral("CAR-2.jpg")), picture);
     }
 
     void twoClientsAddOneCode()
@@ -427,13 +671,13 @@ private slots:
         ShopProduct p = productCoded(QStringLiteral("SLOW"));
         bool held = false;
         const AddProductOutcome outcome =
-            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&held](qint64 sent) {
-                if (sent > 0 && !held) {
-                    held = true;
-                    std::this_thread::sleep_for(std::chrono::seconds(4));
-                }
-                return true;
-            });
+            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {.keepUploading = [&held](qint64 sent) {
+                           if (sent > 0 && !held) {
+                               held = true;
+                               std::this_thread::sleep_for(std::chrono::seconds(4));
+                           }
+                           return true;
+                       }});
         QVERIFY(held);
         QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::Added));
         QCOMPARE(rows(QStringLiteral("select nocp, cptp from zvk_mxcglb")),
@@ -466,15 +710,16 @@ private slots:
         ShopProduct p = productCoded(QStringLiteral("CAR-7"));
         bool stored = false;
         const AddProductOutcome outcome =
-            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {}, [&](qint64 sent) {
-                if (sent > 0 && !stored) {
-                    stored = true;
-                    exec(QStringLiteral("insert into zvk_mxcglb (nocp, cptp) values (?, 'http://old/image/CAR-7.jpg')"),
-                         {otherCode});
-                    putRemote(QStringLiteral("CAR-7.jpg"), "the other's picture");
-                }
-                return true;
-            });
+            addProduct(c.get(), p, QStringLiteral("pic"), ftp(), picture, {.keepUploading = [&](qint64 sent) {
+                           if (sent > 0 && !stored) {
+                               stored = true;
+                               exec(QStringLiteral("insert into zvk_mxcglb (nocp, cptp) values (?, "
+                                                   "'http://old/image/CAR-7.jpg')"),
+                                    {otherCode});
+                               putRemote(QStringLiteral("CAR-7.jpg"), "the other's picture");
+                           }
+                           return true;
+                       }});
         QVERIFY(stored);
         QCOMPARE(int(outcome.stage), stage);
         if (!reason.isEmpty())
@@ -485,16 +730,16 @@ private slots:
         QCOMPARE(remoteBytes(QStringLiteral("CAR-7.jpg")), QByteArray("the other's picture"));
     }
 
-    // The picture cannot take its final name once the product is stored (a
-    // folder holds that name): the product is taken back, no picture of the
-    // add stays, and the user is told that the picture could not go up.
-    void refusedRenameTakesTheProductBack_data()
+    // The picture cannot take its final name (a folder holds that name): the
+    // product is not stored, no picture of the add stays, and the user is
+    // told that the picture could not go up.
+    void refusedRenameStoresNothing_data()
     {
         QTest::addColumn<bool>("beforeTheAdd");
         QTest::newRow("folder made before the add") << true;
-        QTest::newRow("folder made while the add runs") << false;
+        QTest::newRow("folder made while the picture goes up") << false;
     }
-    void refusedRenameTakesTheProductBack()
+    void refusedRenameStoresNothing()
     {
         QFETCH(bool, beforeTheAdd);
         const QString folder = remote(QStringLiteral("P5.jpg"));
@@ -504,7 +749,10 @@ private slots:
         page.load();
         bool made = beforeTheAdd;
         if (!beforeTheAdd)
-            page.setBeforeCommitHook([&made, folder](db::Connection*) { made = QDir().mkdir(folder); });
+            page.setAddHooks({.keepUploading = [&made, folder](qint64) {
+                made = made || QDir().mkdir(folder);
+                return true;
+            }});
         choosePicture(&page, writeFile(QStringLiteral("p.jpg"), jpeg()));
         fill(&page, QStringLiteral("P5"));
         const QStringList messages = add(&page);
@@ -515,24 +763,6 @@ private slots:
         QCOMPARE(intOf(QStringLiteral("select count(*) from zvk_mxcglb")), 0);
         QCOMPARE(imageFiles(), QStringList());
         QVERIFY(QFileInfo(folder).isDir());
-    }
-
-    // A product that somebody changed between its commit and the refused
-    // rename is theirs: it stays, and the add fails without a word of success.
-    void changedProductIsNotTakenBack()
-    {
-        const QString folder = remote(QStringLiteral("P6.jpg"));
-        ShopProduct p = productCoded(QStringLiteral("P6"));
-        db::ConnectionPtr c = db::Connection::open(config_.connectionParams());
-        QVERIFY(c);
-        const AddProductOutcome outcome = addProduct(
-            c.get(), p, QStringLiteral("pic"), ftp(), jpeg(), [folder](db::Connection*) { QDir().mkdir(folder); }, {},
-            [](db::Connection*) { exec(QStringLiteral("update zvk_mxcglb set sxf='Y' where nocp='P6'")); });
-        QCOMPARE(int(outcome.stage), int(AddProductOutcome::Stage::Failed));
-        QVERIFY(!outcome.error.isSet());  // told as a plain failure: "操作失败！"
-        QCOMPARE(rows(QStringLiteral("select nocp, cptp, sxf from zvk_mxcglb")),
-                 QStringList{QStringLiteral("P6|http://pic/image/P6.jpg|Y")});
-        QCOMPARE(imageFiles(), QStringList());
     }
 
     void onlineFlagAndRowColour()

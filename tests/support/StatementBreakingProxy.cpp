@@ -1,9 +1,8 @@
 #include "support/StatementBreakingProxy.h"
 
+#include "support/LoopbackSockets.h"
 #include "support/TestDatabase.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,20 +20,6 @@ constexpr char kPrepare = 0x16;
 constexpr char kExecute = 0x17;
 constexpr char kClose = 0x19;
 constexpr char kFetch = 0x1c;
-
-bool sendAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 // The length of the packet at the start of buffer with its 4-byte header;
 // 0 while it is not complete.
@@ -54,9 +39,7 @@ quint32 littleEndian32(const char* p)
 }
 }  // namespace
 
-struct StatementBreakingProxy::Pair {
-    int client = -1;
-    int server = -1;
+struct StatementBreakingProxy::Pair : LinkedSockets {
     QByteArray fromClient, fromServer;
     std::map<quint32, QByteArray> statements;  // prepared statement id -> text
     QByteArray preparing;                       // text of the prepare awaiting its id
@@ -67,48 +50,20 @@ struct StatementBreakingProxy::Pair {
     QByteArray toClient;  // throttled: what the server sent, not yet passed on
     qint64 sentToClient = 0;
     QElapsedTimer throttledSince;
-
-    void close()
-    {
-        if (client >= 0)
-            ::close(client);
-        if (server >= 0)
-            ::close(server);
-        client = server = -1;
-    }
 };
 
 StatementBreakingProxy::StatementBreakingProxy(unsigned serverPort) : serverPort_(serverPort)
 {
-    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
-    a.sin_port = 0;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, 16) != 0 ||
-        pipe(wakeFds_) != 0)
-        return;
-    socklen_t len = sizeof a;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    serving_.start([this] { serve(); });
 }
 
 StatementBreakingProxy::~StatementBreakingProxy()
 {
-    if (wakeFds_[1] >= 0) {
-        const char stop = 's';
-        (void)!::write(wakeFds_[1], &stop, 1);
-    }
-    if (thread_.joinable())
-        thread_.join();
+    serving_.stop();
     for (Pair* p : pairs_) {
         p->close();
         delete p;
     }
-    for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 void StatementBreakingProxy::cutNext(const QString& start, Cut how)
@@ -162,8 +117,7 @@ void StatementBreakingProxy::closeSilentLinks()
         const std::lock_guard lock(mutex_);
         closeSilent_ = true;
     }
-    const char wake = 'w';
-    (void)!::write(wakeFds_[1], &wake, 1);
+    serving_.wake();
 }
 
 void StatementBreakingProxy::throttleToClients(qint64 bytesPerSecond)
@@ -172,8 +126,7 @@ void StatementBreakingProxy::throttleToClients(qint64 bytesPerSecond)
         const std::lock_guard lock(mutex_);
         bytesPerSecond_ = bytesPerSecond;
     }
-    const char wake = 'w';
-    (void)!::write(wakeFds_[1], &wake, 1);
+    serving_.wake();
 }
 
 void StatementBreakingProxy::forwardTo(const QString& address, unsigned port)
@@ -223,7 +176,7 @@ void StatementBreakingProxy::serve()
 {
     for (;;) {
         const size_t polled = pairs_.size();
-        std::vector<pollfd> fds{{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds{{serving_.wakeFd(), POLLIN, 0}, {serving_.listenFd(), POLLIN, 0}};
         for (Pair* p : pairs_) {
             // A silent link is not read at all: what either side sends
             // stays unheard (poll passes over a negative descriptor).
@@ -237,8 +190,7 @@ void StatementBreakingProxy::serve()
             return;
         }
         if (fds[0].revents) {
-            char wake = 0;
-            if (::read(wakeFds_[0], &wake, 1) != 1 || wake != 'w')
+            if (!serving_.takeWakeUp())
                 return;
             bool closeSilent = false;
             {
@@ -288,21 +240,19 @@ void StatementBreakingProxy::serve()
 
 void StatementBreakingProxy::accept()
 {
-    const int client = ::accept(listenFd_, nullptr, nullptr);
+    const int client = ::accept(serving_.listenFd(), nullptr, nullptr);
     if (client < 0)
         return;
-    const int server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
+    QByteArray address;
+    unsigned port = 0;
     {
         const std::lock_guard lock(mutex_);
-        a.sin_addr.s_addr = inet_addr(serverAddress_.constData());
-        a.sin_port = htons(static_cast<quint16>(serverPort_));
+        address = serverAddress_;
+        port = serverPort_;
     }
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const int server = connectTo(address, port);
+    if (server < 0) {
         ::close(client);
-        if (server >= 0)
-            ::close(server);
         return;
     }
     auto* p = new Pair;

@@ -4,8 +4,9 @@
 
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "support/LoopbackSockets.h"
 
 #include "app/ClientConfiguration.h"
 
@@ -47,7 +48,7 @@ public:
     StatementBreakingProxy(const StatementBreakingProxy&) = delete;
     StatementBreakingProxy& operator=(const StatementBreakingProxy&) = delete;
 
-    unsigned port() const { return port_; }  // 0 when it could not listen
+    unsigned port() const { return serving_.port(); }  // 0 when it could not listen
 
     // The next statement whose text starts with start (letter case and
     // leading blanks aside) is cut as how says, once. Several cuts may wait
@@ -85,12 +86,9 @@ private:
     // Takes the first waiting cut that text meets at this step (how); false when none.
     bool takeCut(const QByteArray& text, bool atPrepare, Cut* how);
 
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
-    unsigned port_ = 0;
+    ServingThread serving_;
     unsigned serverPort_ = 0;
     QByteArray serverAddress_ = "127.0.0.1";  // both under mutex_
-    std::thread thread_;
 
     mutable std::mutex mutex_;
     struct Waiting {
