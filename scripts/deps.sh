@@ -59,7 +59,10 @@ tarvix_build_dir() {
 # TARVIX_SANITIZER_REPORTS names a folder, memory errors and leaks are
 # reported in files there (tarvix_sanitizer_reports) rather than on the
 # programs' error output, which a test may swallow; undefined behaviour is
-# reported on the error output whatever its runtime is told.
+# reported on the error output whatever its runtime is told. A leak report
+# lists the address of each block leaked, by which the web engine module
+# adds the stack of a block whose kept stack misses the code of ours that
+# asked for it (src/webengine/AllocationNotes.cpp).
 tarvix_sanitizer_options() {
   [ "${TARVIX_SANITIZE:-0}" = 1 ] || return 0
   local s="$1/scripts/sanitizers" log=""
@@ -68,7 +71,7 @@ tarvix_sanitizer_options() {
     log=":log_path=$TARVIX_SANITIZER_REPORTS/report:log_exe_name=1"
   fi
   export ASAN_OPTIONS="detect_leaks=1:suppressions=$s/asan.supp$log"
-  export LSAN_OPTIONS="suppressions=$s/lsan.supp:print_suppressions=0$log"
+  export LSAN_OPTIONS="suppressions=$s/lsan.supp:print_suppressions=0:report_objects=1$log"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$s/ubsan.supp"
 }
 
