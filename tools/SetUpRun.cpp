@@ -74,7 +74,7 @@ int SetUpRun::undoAndFail(const QString& why)
                             "administrator with the DROP right with:\n    %1")
                  .arg(onServer.left.join(QStringLiteral("\n    "))));
     for (const QString& account : onServer.kept)
-        fail(QStringLiteral("kept: %1, which this run made and another set-up has taken up since").arg(account));
+        fail(QStringLiteral("kept, as this run made it but another set-up has taken it up since: %1").arg(account));
     for (const QString& account : onServer.notRestored)
         fail(QStringLiteral("the account %1 keeps the new password this run gave it (its earlier one could not be "
                             "given back); clients whose settings hold the earlier one cannot log in until the same "

@@ -865,6 +865,9 @@ private slots:
         QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
 
         const testdb::SetUpToolRun refused = runOnTestServer(configPath);
+        // The other database's clients still log in, with every right.
+        QVERIFY(testdb::settingsReachDatabase(otherConfig));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("the account 't_sock_app'@'localhost' is there and another "
                                                      "installation may use it (it holds rights on t_sock_x2)")),
@@ -874,8 +877,6 @@ private slots:
                  qPrintable(refused.err));
         QVERIFY(!refused.out.contains(QStringLiteral("password:")));
         QVERIFY(markedUnfinished(owner_.get()));
-        QVERIFY(testdb::settingsReachDatabase(otherConfig));
-        QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
 
         const testdb::SetUpToolRun own =
             runOnTestServer(configPath, kDatabase, kAppUser + QStringLiteral("_own"));
@@ -888,6 +889,50 @@ private slots:
         QVERIFY(testdb::settingsReachDatabase(otherConfig));
         QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
         QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QString()));
+    }
+
+    // A run interrupted after it made its account, which another set-up of
+    // another database took up meanwhile (a new password, rights there):
+    // the run takes away its database and its rights on it, but not the
+    // account, which keeps that password and those rights, and says so.
+    void runUndoneKeepsTheAccountAnotherSetUpTookUpMeanwhile()
+    {
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kOther)).ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("meanwhile/tarvix.ini"));
+        const QString taken = QStringLiteral("TakenUp1234567890");
+        testdb::SetUpToolEnd end;
+        end.stopAfter = QStringLiteral("account-granted");
+        bool takenUp = true;
+        end.whileStopped = [&](qint64 pid) {
+            for (const char* host : {"localhost", "127.0.0.1"}) {
+                const QString account = QStringLiteral("'%1'@'%2'").arg(kAppUser, QLatin1String(host));
+                takenUp = takenUp &&
+                          owner_->exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, taken)).ok &&
+                          owner_
+                              ->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                                         .arg(db::grantPatternFor(kOther), account))
+                              .ok;
+            }
+            ::kill(static_cast<pid_t>(pid), SIGINT);
+        };
+        const testdb::SetUpToolRun failed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        QVERIFY(failed.stopped);
+        QVERIFY(takenUp);
+        QCOMPARE(failed.exitCode, 1);
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), 2);
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            QVERIFY2(failed.err.contains(QStringLiteral("kept, as this run made it but another set-up has taken it up "
+                                                        "since: the account 't_sock_app'@'%1' (it holds rights on "
+                                                        "t_sock_x2")
+                                             .arg(QLatin1String(host))),
+                     qPrintable(failed.err));
+            QCOMPARE(db::logsInWith(owner_.get(), kAppUser, QLatin1String(host), taken), std::optional<bool>(true));
+        }
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QString()));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), QStringList(2, QStringLiteral("SIUD")));
     }
 
     // Two databases on one server with the same account: a run whose
@@ -915,6 +960,7 @@ private slots:
         }
 
         const testdb::SetUpToolRun secondRun = runOnTestServer(second, kOther);
+        QVERIFY(testdb::settingsReachDatabase(first));
         if (settingsHoldItsPassword) {
             QVERIFY2(secondRun.exitCode == 0, qPrintable(secondRun.err));
             QVERIFY(testdb::settingsReachDatabase(second));
@@ -927,7 +973,6 @@ private slots:
             QVERIFY(!db::databaseExists(owner_.get(), kOther));
             QVERIFY(!QFileInfo::exists(QFileInfo(second).absolutePath()));
         }
-        QVERIFY(testdb::settingsReachDatabase(first));
         QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
     }
 
