@@ -1,6 +1,7 @@
 #include "SetUpRun.h"
 
 #include "RunSignals.h"
+#include "db/SetUpRemoval.h"
 #include "db/UnfinishedSetUp.h"
 
 #include <cstdio>
@@ -19,10 +20,21 @@ SetUpRun::SetUpRun(const QString& settingsPath, const QString& database, const Q
 {
 }
 
-bool SetUpRun::markUnfinished(const QStringList& hosts, QString* error)
+bool SetUpRun::markUnfinished(QString* error)
 {
-    marked_ = db::markSetUpUnfinished(admin_, made_, hosts, error);
+    marked_ = db::markSetUpUnfinished(admin_, made_, error);
     return marked_;
+}
+
+db::NoteMade SetUpRun::noteMade()
+{
+    return [this](const char* step, QString* error) {
+        if (interruptedAfter(step)) {
+            error->clear();
+            return false;
+        }
+        return !marked_ || db::noteInSetUpMark(admin_, made_, error);
+    };
 }
 
 bool SetUpRun::interruptedAfter(const char* step)
@@ -46,8 +58,8 @@ int SetUpRun::undoAndFail(const QString& why)
     const db::Removal onServer = db::removeInstallation(admin_, made_);
     const HandOverFiles::Removal inFiles = files_.removeWhatWasMade();
     const QStringList removed = onServer.removed + inFiles.removed;
-    if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && inFiles.left.isEmpty() &&
-        inFiles.notPutBack.isEmpty()) {
+    if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
+        inFiles.left.isEmpty() && inFiles.notPutBack.isEmpty()) {
         if (removed.isEmpty())
             fail(QStringLiteral("the run had made nothing yet, so nothing is left behind; %1").arg(sameCommand));
         else
@@ -61,6 +73,8 @@ int SetUpRun::undoAndFail(const QString& why)
         fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
                             "administrator with the DROP right with:\n    %1")
                  .arg(onServer.left.join(QStringLiteral("\n    "))));
+    for (const QString& account : onServer.kept)
+        fail(QStringLiteral("kept, as this run made it but another set-up has taken it up since: %1").arg(account));
     for (const QString& account : onServer.notRestored)
         fail(QStringLiteral("the account %1 keeps the new password this run gave it (its earlier one could not be "
                             "given back); clients whose settings hold the earlier one cannot log in until the same "

@@ -23,9 +23,12 @@ public:
     db::NewInstallation& made() { return made_; }
     // Marks the database the run lays down (made().database, which holds
     // nothing yet) as not finished, before anything goes into it; finish()
-    // takes the mark away as the run's last step. hosts: those the run
-    // gives the application account.
-    bool markUnfinished(const QStringList& hosts, QString* error);
+    // takes the mark away as the run's last step.
+    bool markUnfinished(QString* error);
+    // What grantApplicationAccount tells of each account and right it makes:
+    // noted in the mark, when there is one (see UnfinishedSetUp.h). Its
+    // steps are also steps of interruptedAfter.
+    db::NoteMade noteMade();
     HandOverFiles& files() { return files_; }
     RunOutput& output() { return output_; }
 

@@ -9,8 +9,11 @@
 // away the database and accounts it made, gives an account that was there
 // the way it logged in and the rights it had and puts back a settings file
 // it replaced. A database whose set-up a run began and never finished (a
-// run killed outright) is taken away, with the rights that run granted an
-// account that was there, and laid down again.
+// run killed outright) is taken away, with the accounts that run made and
+// the rights it granted an account that was there, and laid down again. An
+// account that another installation may use (it holds rights on another
+// database) is never dropped, and keeps its password: a run whose settings
+// hold another is refused.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -33,14 +36,18 @@
 // "admin", is part of the run: a run whose output cannot be written, or
 // that is interrupted (SIGINT, SIGHUP, SIGTERM), is undone as a failed one.
 // A new database is marked unfinished before anything goes into it, and
-// the mark is taken away as the run's last step, once that password is out.
+// the mark is taken away as the run's last step, once that password is out;
+// in between, the mark names each account and right once the run has made
+// it.
 #include "app/ClientConfiguration.h"
+#include "db/AccountUse.h"
 #include "db/DatabaseInstaller.h"
 #include "db/SetUpRights.h"
 #include "db/UnfinishedSetUp.h"
 #include "HandOverFiles.h"
 #include "RunSignals.h"
 #include "SetUpRun.h"
+#include "UnfinishedRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -177,44 +184,6 @@ struct Options {
 // The hosts of the local server's application account.
 const QStringList kLocalHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
 
-// What a database holds whose set-up a run (who) began and never finished.
-QString unfinishedInstallation(const QString& who)
-{
-    return QStringLiteral("an installation that %1 of this tool began and never finished (cut off before it was "
-                          "done, so nobody can count on its password of \"admin\")")
-        .arg(who);
-}
-
-// Takes away what a run that never finished left in the local server's
-// database (and the accounts it made), and says so; false, having said
-// what is left and how to remove it, when that cannot be done.
-bool removeUnfinished(db::Connection* admin, const Options& o, const db::UnfinishedSetUp& left,
-                      tools::RunOutput& out)
-{
-    db::NewInstallation dead{.database = o.database,
-                             .databaseMade = left.databaseMade,
-                             .tablesLaidDown = !left.databaseMade,
-                             .account = o.appUser};
-    for (const auto& [user, host] : left.accounts)
-        if (user == o.appUser && kLocalHosts.contains(host))
-            dead.hosts << host;
-    for (const db::NewInstallation::AddedRights& added : left.rightsAdded)
-        if (added.user == o.appUser && kLocalHosts.contains(added.host))
-            dead.rightsAdded.push_back(added);
-    const db::Removal removal = db::removeInstallation(admin, dead);
-    if (!removal.left.isEmpty()) {
-        fail(QStringLiteral("the database %1 holds %2; it could not be removed, which an administrator does "
-                            "with:\n    %3")
-                 .arg(o.database, unfinishedInstallation(QStringLiteral("an earlier run")),
-                      removal.left.join(QStringLiteral("\n    "))));
-        return false;
-    }
-    out.print(QStringLiteral("The database %1 held %2: removed (%3); it is laid down again.\n")
-                  .arg(o.database, unfinishedInstallation(QStringLiteral("an earlier run")),
-                       removal.removed.join(QStringLiteral(", "))));
-    return true;
-}
-
 int setUpLocalServer(const Options& o)
 {
     db::ConnectionParams adminParams;
@@ -246,7 +215,27 @@ int setUpLocalServer(const Options& o)
     if (db::databaseExists(admin.get(), o.database) &&
         !db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
         return run.undoAndFail(error);
-    if (unfinished && !removeUnfinished(admin.get(), o, *unfinished, run.output()))
+
+    // The settings file of the local server: its account gets the password
+    // the file holds (a new one when it holds none), so a server whose data
+    // folder was made anew matches the file again. Not an account another
+    // installation may use, though, unless that is its password already:
+    // their settings hold it.
+    const bool existed = QFileInfo::exists(o.configPath);
+    app::ClientConfiguration config = app::loadClientConfiguration(o.configPath);
+    static const QRegularExpression plainPassword(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
+    const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
+                                                                                       : db::randomPassword(24);
+    const std::optional<QString> locksOut =
+        db::passwordChangeLocksOut(admin.get(), o.appUser, kLocalHosts, o.database, appPassword, &error);
+    if (!locksOut)
+        return run.undoAndFail(error);
+    if (!locksOut->isEmpty())
+        return fail(QStringLiteral("%1; nothing was changed. Give the database %2 an account of its own with "
+                                   "--app-user NAME")
+                        .arg(*locksOut, o.database));
+    if (unfinished && !tools::removeUnfinished(admin.get(), o.database, *unfinished, run.output()))
         return 1;
     const bool databaseThere = db::databaseExists(admin.get(), o.database);
     // An empty database, as a run cut off right after it made it leaves,
@@ -259,7 +248,7 @@ int setUpLocalServer(const Options& o)
                 return run.undoAndFail(error);
             run.made().databaseMade = true;
         }
-        if (!run.markUnfinished(kLocalHosts, &error))
+        if (!run.markUnfinished(&error))
             return run.undoAndFail(error);
         if (run.interruptedAfter("database-made"))
             return run.undoAndFail({});
@@ -275,17 +264,8 @@ int setUpLocalServer(const Options& o)
             return run.undoAndFail(c ? error : err.message);
     }
 
-    // The settings file of the local server: its account gets the password
-    // the file holds (a new one when it holds none), so a server whose data
-    // folder was made anew matches the file again.
-    const bool existed = QFileInfo::exists(o.configPath);
-    app::ClientConfiguration config = app::loadClientConfiguration(o.configPath);
-    static const QRegularExpression plainPassword(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
-    const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
-                                                                                       : db::randomPassword(24);
     if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, kLocalHosts,
-                                     &run.made()))
+                                     &run.made(), run.noteMade()))
         return run.undoAndFail(error);
     if (run.interruptedAfter("account-granted"))
         return run.undoAndFail({});
@@ -469,11 +449,7 @@ int setUpSharedServer(const Options& o)
     if (!db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
         return fail(error + QStringLiteral("; nothing was changed"));
     if (unfinished)
-        return fail(QStringLiteral("the database %1 holds %2; nothing was changed. What that run left is removed "
-                                   "by an administrator with the DROP right with:\n    %3\nand then the same "
-                                   "command sets the server up")
-                        .arg(o.database, unfinishedInstallation(QStringLiteral("a run")),
-                             db::unfinishedSetUpRemoval(o.database, *unfinished).join(QStringLiteral("\n    "))));
+        return fail(tools::unfinishedRefusal(admin.get(), o.database, o.appUser, *unfinished));
     if (db::databaseHasTables(admin.get(), o.database))
         return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
     const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
@@ -490,7 +466,7 @@ int setUpSharedServer(const Options& o)
             return run.undoAndFail(error);
         run.made().databaseMade = true;
     }
-    if (!run.markUnfinished({o.appHost}, &error))
+    if (!run.markUnfinished(&error))
         return run.undoAndFail(error);
     if (run.interruptedAfter("database-made"))
         return run.undoAndFail({});
@@ -503,7 +479,7 @@ int setUpSharedServer(const Options& o)
         return run.undoAndFail({});
     const QString appPassword = db::randomPassword(24);
     if (!db::grantApplicationAccount(admin.get(), o.database, o.appUser, appPassword, &error, {o.appHost},
-                                     &run.made()))
+                                     &run.made(), run.noteMade()))
         return run.undoAndFail(error);
     if (run.interruptedAfter("account-granted"))
         return run.undoAndFail({});

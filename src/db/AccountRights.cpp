@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace db {
 
@@ -99,6 +100,21 @@ QString loginWaysStatement(Connection* admin, const QString& account, const QLis
         clauses << QStringLiteral("%1 AS %2").arg(*plugin, *string);
     }
     return QStringLiteral("ALTER USER %1 IDENTIFIED WITH %2").arg(account, clauses.join(QStringLiteral(" OR ")));
+}
+
+std::optional<bool> logsInWith(Connection* admin, const QString& user, const QString& host, const QString& password)
+{
+    const std::optional<QList<LoginWay>> ways = readLoginWays(admin, user, host, nullptr);
+    if (!ways)
+        return std::nullopt;
+    // A server without PASSWORD() (MySQL 8) cannot compare it.
+    ResultSet hashed = runQuery(admin, QStringLiteral("select PASSWORD(?) as h"), {password});
+    if (!hashed.isValid() || hashed.rowCount() != 1)
+        return false;
+    const QString hash = hashed.readText(QStringLiteral("h"));
+    return std::any_of(ways->begin(), ways->end(), [&hash](const LoginWay& way) {
+        return way.plugin == QLatin1String("mysql_native_password") && !hash.isEmpty() && way.string == hash;
+    });
 }
 
 QStringList rowRights()

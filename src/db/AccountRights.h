@@ -31,6 +31,12 @@ std::optional<QList<LoginWay>> readLoginWays(Connection* admin, const QString& u
 // server. Empty (with error) when the server does not answer.
 QString loginWaysStatement(Connection* admin, const QString& account, const QList<LoginWay>& ways, QString* error);
 
+// Whether the account 'user'@'host' logs in with password, as the server
+// hashes it for its own password plugin; a way it cannot be compared with
+// (another plugin) counts as another password. Nothing when the server does
+// not tell.
+std::optional<bool> logsInWith(Connection* admin, const QString& user, const QString& host, const QString& password);
+
 // The row rights the set-up gives its application account on a database.
 QStringList rowRights();
 // Those of rights that are row rights, in the order of rowRights().

@@ -1,11 +1,9 @@
 #include "db/DatabaseInstaller.h"
 
 #include "db/PasswordHash.h"
-#include "db/UnfinishedSetUp.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <algorithm>
 #include <sodium.h>
 
 namespace db {
@@ -160,8 +158,16 @@ QString accountError(const QString& what, const QString& account, const DbError&
 }  // namespace
 
 bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user, const QString& password,
-                             QString* error, const QStringList& hosts, NewInstallation* made)
+                             QString* error, const QStringList& hosts, NewInstallation* made, const NoteMade& note)
 {
+    const auto noted = [&](const char* step) {
+        QString why;
+        if (!note || note(step, &why))
+            return true;
+        if (error)
+            *error = why;
+        return false;
+    };
     static const QRegularExpression safePassword(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{8,64}")));
     bool plain = isPlainName(database) && isPlainName(user) && safePassword.match(password).hasMatch() &&
                  !hosts.isEmpty();
@@ -184,6 +190,7 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
         const bool existed = there.readInt(QStringLiteral("n")) > 0;
         // How the account logs in now and which of the rights it holds
         // there, so that a run that fails can give back exactly that.
+        bool addsRights = false;
         if (existed && made) {
             const auto unreadable = [&](const QString& why) {
                 if (error)
@@ -206,8 +213,17 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
             // well have been made.
             made->passwordsChanged.push_back({account, user, host, *before, restore});
             const QStringList added = rowRightsLacking(*held);
-            if (!added.isEmpty())
+            addsRights = !added.isEmpty();
+            if (addsRights) {
                 made->rightsAdded.push_back({account, user, host, grantPatternFor(database), added});
+                if (!noted("rights-to-grant"))
+                    return false;
+            }
+        }
+        if (made && !existed) {
+            made->hostsBeingMade << host;
+            if (!noted("account-to-make"))
+                return false;
         }
         const QString verb = existed ? QStringLiteral("ALTER USER") : QStringLiteral("CREATE USER");
         SqlStatus st = admin->exec(QStringLiteral("%1 %2 IDENTIFIED BY '%3'").arg(verb, account, password));
@@ -217,8 +233,12 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
                                       account, st.error, password);
             return false;
         }
-        if (made && !existed)
+        if (made && !existed) {
+            made->hostsBeingMade.removeAll(host);
             made->hosts << host;
+            if (!noted("account-made"))
+                return false;
+        }
         // On the database name alone: in a grant _ and % match any
         // character, so the plain name would reach other databases too.
         if (!runAll(admin,
@@ -226,6 +246,11 @@ bool grantApplicationAccount(Connection* admin, const QString& database, const Q
                          .arg(grantPatternFor(database), account)},
                     error))
             return false;
+        if (addsRights) {
+            made->rightsAdded.back().granted = true;
+            if (!noted("rights-granted"))
+                return false;
+        }
     }
     return true;
 }
@@ -243,102 +268,6 @@ bool databaseHasTables(Connection* admin, const QString& name)
     ResultSet r = admin->query(
         QStringLiteral("select count(*) as n from information_schema.TABLES where TABLE_SCHEMA=?"), {name});
     return r.readInt(QStringLiteral("n")) > 0;
-}
-
-namespace {
-// A statement that removes something and may run again; once more on a new
-// connection when the old one was lost.
-bool removeOnce(Connection* admin, const QString& statement)
-{
-    SqlStatus st = runSql(admin, statement);
-    if (!st.ok && (st.error.kind == ErrorKind::ConnectionLost || st.error.kind == ErrorKind::NotConnected))
-        st = runSql(admin, statement);
-    return st.ok;
-}
-}  // namespace
-
-QString revokeStatement(const NewInstallation::AddedRights& added)
-{
-    return QStringLiteral("REVOKE %1 ON `%2`.* FROM %3")
-        .arg(added.rights.join(QStringLiteral(", ")), added.pattern, added.account);
-}
-
-Removal removeInstallation(Connection* admin, const NewInstallation& made)
-{
-    Removal r;
-    // Each is read again after: a statement the server takes may still
-    // change nothing.
-    for (const NewInstallation::ChangedAccount& changed : made.passwordsChanged) {
-        removeOnce(admin, changed.restore);
-        if (readLoginWays(admin, changed.user, changed.host, nullptr) == changed.before)
-            r.removed << QStringLiteral("the earlier password of the account %1 given back").arg(changed.account);
-        else
-            r.notRestored << changed.account;
-    }
-    for (const NewInstallation::AddedRights& added : made.rightsAdded) {
-        const QString revoke = revokeStatement(added);
-        // Refused also when they are gone already, which is what it is for.
-        removeOnce(admin, revoke);
-        const std::optional<QStringList> held = rowRightsHeld(admin, added.user, added.host, added.pattern);
-        const bool taken = held && std::none_of(added.rights.begin(), added.rights.end(),
-                                                [&](const QString& right) { return held->contains(right); });
-        if (taken)
-            r.removed << QStringLiteral("the rights %1 on %2 granted to the account %3 taken back")
-                             .arg(added.rights.join(QStringLiteral(", ")), made.database, added.account);
-        else
-            r.left << revoke + QLatin1Char(';');
-    }
-    for (const QString& host : made.hosts) {
-        const QString account = accountName(made.account, host);
-        if (removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
-            r.removed << QStringLiteral("the account %1").arg(account);
-        else
-            r.left << QStringLiteral("DROP USER %1;").arg(account);
-    }
-    if (made.databaseMade) {
-        if (removeOnce(admin, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(made.database)))
-            r.removed << QStringLiteral("the database %1").arg(made.database);
-        else
-            r.left << QStringLiteral("DROP DATABASE `%1`;").arg(made.database);
-    }
-    if (!made.tablesLaidDown)
-        return r;
-    // The database held no tables before the run: every table in it is the run's.
-    ResultSet tables =
-        runQuery(admin, QStringLiteral("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA=?"),
-                 {made.database});
-    if (!tables.isValid()) {
-        r.left << QStringLiteral("DROP TABLE `%1`.<each of its tables>;").arg(made.database);
-        return r;
-    }
-    int dropped = 0;
-    bool othersLeft = false;
-    std::optional<QString> mark;
-    for (tables.seekRow(0); !tables.atEnd(); tables.nextRow()) {
-        const QString table = tables.readText(0);
-        if (isSetUpMark(table)) {
-            mark = table;
-            continue;
-        }
-        const QString drop = dropTableStatement(made.database, table);
-        if (removeOnce(admin, drop)) {
-            ++dropped;
-        } else {
-            othersLeft = true;
-            r.left << drop + QLatin1Char(';');
-        }
-    }
-    // The mark only once every other table is gone (see isSetUpMark).
-    if (mark) {
-        const QString drop = dropTableStatement(made.database, *mark);
-        if (!othersLeft && removeOnce(admin, drop))
-            ++dropped;
-        else
-            r.left << drop + QLatin1Char(';');
-    }
-    if (dropped > 0)
-        r.removed << QStringLiteral("the tables laid down in the database %1").arg(made.database);
-    return r;
 }
 
 bool upgradeSchema(Connection* connection, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "db/AccountRights.h"
@@ -35,17 +36,23 @@ QStringList readRegionList(const QString& path);
 // lie on that one database may grant on it, not on the wider pattern.
 QString grantPatternFor(const QString& name);
 struct NewInstallation;
+// Told each time made changes, with the step just taken: "account-to-make"
+// and "rights-to-grant" before the change, "account-made" and
+// "rights-granted" once the server has done it. The set-up rewrites its
+// mark of an unfinished run there. False (with error, which may be empty)
+// stops before the next change.
+using NoteMade = std::function<bool(const char* step, QString* error)>;
 // Creates (or gives a new password to) an account with SELECT, INSERT,
 // UPDATE and DELETE on the database of that name and no other, for each of
 // hosts (host names or patterns such as 10.0.%). With made, notes there the
 // hosts for which the account was made here, and for those where it was
 // there already how it logged in before and which of those rights it held
 // on the database (read before it is changed; when that cannot be read,
-// nothing is changed). No error names the password.
+// nothing is changed), and tells note of each. No error names the password.
 bool grantApplicationAccount(Connection* admin, const QString& database, const QString& user,
                              const QString& password, QString* error,
                              const QStringList& hosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")},
-                             NewInstallation* made = nullptr);
+                             NewInstallation* made = nullptr, const NoteMade& note = {});
 // True when an account of that name exists for any host; nothing when the
 // server does not tell.
 std::optional<bool> accountExists(Connection* admin, const QString& user);
@@ -63,6 +70,9 @@ struct NewInstallation {
     bool tablesLaidDown = false;
     QString account;
     QStringList hosts;  // the account was made for each of these hosts
+    // Hosts for which the run is making the account and has not yet been
+    // told that it did: a run cut off there may or may not have made it.
+    QStringList hostsBeingMade;
     // Accounts that were there and that the run gave a new password: how
     // each logged in before, and the statement that gives that back.
     struct ChangedAccount {
@@ -79,20 +89,12 @@ struct NewInstallation {
         QString user, host;
         QString pattern;  // as granted on
         QStringList rights;
+        // Noted before the GRANT, which may then fail or its answer be lost;
+        // true once the server has said it granted them.
+        bool granted = false;
     };
     std::vector<AddedRights> rightsAdded;
 };
-// The statement that takes back those rights again (no ";").
-QString revokeStatement(const NewInstallation::AddedRights& added);
-struct Removal {
-    QStringList removed;      // what was taken away or given back, in words
-    QStringList left;         // what could not be, as the statements that remove it
-    QStringList notRestored;  // accounts that keep the password the run gave them
-};
-// Takes it away again after a run that failed part-way, gives the accounts
-// it changed exactly the ways they logged in before and takes back the
-// rights it granted them; each is read again to see that it is so.
-Removal removeInstallation(Connection* admin, const NewInstallation& made);
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
 // 'user'@'host', of plain names.

@@ -15,11 +15,19 @@
 // mark was left by a run that never finished (killed, the machine losing
 // power, the server lost): nobody saw its password, and its rows may stop
 // half-way. The mark is a table of its own, which the program never reads;
-// its comment says what the run makes, and only an account that may alter
+// its comment says what the run made, and only an account that may alter
 // tables can change it (the application account cannot). Like every table,
 // it has a primary key: servers set to refuse tables without one (as
 // clusters often are) take it too. A database without the mark, such as
 // one laid down by an earlier version of the tool, counts as finished.
+//
+// The comment names an account as the run's own only once the server has
+// said it made it, and a right it granted an account that was there only
+// once the server has said it granted it: before each, it names what the
+// run is about to make or grant. What a run cut off in between may have
+// made is never taken for its own: a removal takes away only what the mark
+// says the run made (the earlier version's mark named accounts and rights
+// before they were made: only as about to be made).
 namespace db {
 
 struct UnfinishedSetUp {
@@ -27,18 +35,31 @@ struct UnfinishedSetUp {
     // database that was there.
     bool databaseMade = false;
     QStringList tables;  // the tables in the database now, the mark's among them
-    // The accounts (user, host) the run was to make that are there now.
+    // The accounts (user, host) the run made that are there now and that no
+    // other installation may use: those the removal drops.
     QList<std::pair<QString, QString>> accounts;
-    // The row rights on the database the run was to grant to accounts that
-    // were there before it, as far as they hold them now.
+    // The row rights on the database to take back, as far as the accounts
+    // hold them now: those the run granted to accounts that were there
+    // before it, and those of an account it made that stays.
     std::vector<NewInstallation::AddedRights> rightsAdded;
+    // Accounts the run made that another installation may use now (another
+    // set-up took one up): they stay, with their password and every right
+    // but on this database. In words.
+    QStringList kept;
+    // What the run was about to make or grant when it was cut off and is
+    // there now: it may be the run's or another's, so it stays. In words,
+    // with the statement that removes it.
+    QStringList possiblyLeft;
 };
 
 // Marks made.database, which holds nothing yet: notes whether the run made
-// it, which of the accounts made.account@hosts are not there yet (those
-// the run makes) and which of the row rights on it those that are there
-// lack (those the run grants them).
-bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, const QStringList& hosts, QString* error);
+// it, and what made names besides (see noteInSetUpMark).
+bool markSetUpUnfinished(Connection* admin, const NewInstallation& made, QString* error);
+
+// Rewrites the mark of made.database to name what made says now: the
+// accounts the run made and is making (hosts, hostsBeingMade) and the
+// rights it granted and is granting accounts that were there (rightsAdded).
+bool noteInSetUpMark(Connection* admin, const NewInstallation& made, QString* error);
 
 // Takes the mark away: the run is done.
 bool markSetUpFinished(Connection* admin, const QString& database, QString* error);
@@ -57,5 +78,7 @@ QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetU
 // leaves the database still marked, not a half database without the mark,
 // which would count as finished.
 bool isSetUpMark(const QString& table);
+// The mark's table name.
+QString setUpMarkTable();
 
 }  // namespace db

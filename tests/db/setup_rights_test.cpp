@@ -13,7 +13,8 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QStringList>("grants");
         QTest::addColumn<QStringList>("missing");
-        const QString all = QStringLiteral("CREATE, DROP, SELECT, INSERT, UPDATE, DELETE, CREATE USER, GRANT OPTION");
+        const QString all =
+            QStringLiteral("CREATE, DROP, ALTER, SELECT, INSERT, UPDATE, DELETE, CREATE USER, GRANT OPTION");
         const auto list = [](const QString& names) {
             return names.isEmpty() ? QStringList() : names.split(QStringLiteral(", "));
         };
@@ -26,18 +27,25 @@ private slots:
             << "tarvix" << QStringList{"GRANT ALL PRIVILEGES ON *.* TO `dba`@`%`"} << list("GRANT OPTION");
         QTest::newRow("every right listed, as MySQL writes it")
             << "tarvix"
-            << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, RELOAD, PROCESS, CREATE USER ON *.* "
-                           "TO `dba`@`%` WITH GRANT OPTION",
+            << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, RELOAD, PROCESS, ALTER, CREATE USER ON "
+                           "*.* TO `dba`@`%` WITH GRANT OPTION",
                            "GRANT APPLICATION_PASSWORD_ADMIN,AUDIT_ADMIN ON *.* TO `dba`@`%` WITH GRANT OPTION"}
             << list("");
         QTest::newRow("without UPDATE")
             << "tarvix"
-            << QStringList{"GRANT SELECT, INSERT, DELETE, CREATE, DROP, CREATE USER ON *.* TO `dba`@`%` WITH GRANT "
-                           "OPTION"}
+            << QStringList{"GRANT SELECT, INSERT, DELETE, CREATE, DROP, ALTER, CREATE USER ON *.* TO `dba`@`%` WITH "
+                           "GRANT OPTION"}
             << list("UPDATE");
+        // The mark of an unfinished set-up is rewritten as the run makes things.
+        QTest::newRow("without ALTER")
+            << "tarvix"
+            << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, CREATE USER ON *.* TO `dba`@`%` WITH "
+                           "GRANT OPTION"}
+            << list("ALTER");
         QTest::newRow("without DROP and GRANT OPTION")
             << "tarvix"
-            << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, CREATE USER ON *.* TO `dba`@`localhost`"}
+            << QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, CREATE USER ON *.* TO "
+                           "`dba`@`localhost`"}
             << list("DROP, GRANT OPTION");
         QTest::newRow("nothing but USAGE") << "tarvix" << QStringList{"GRANT USAGE ON *.* TO `dba`@`%`"} << list(all);
         QTest::newRow("on the database, CREATE USER and SELECT on the server")
@@ -48,8 +56,8 @@ private slots:
         QTest::newRow("on a pattern that covers the database")
             << "t_shared"
             << QStringList{"GRANT SELECT, CREATE USER ON *.* TO `dba`@`%`",
-                           "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP ON `t\\_%`.* TO `dba`@`%` WITH GRANT "
-                           "OPTION"}
+                           "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER ON `t\\_%`.* TO `dba`@`%` WITH "
+                           "GRANT OPTION"}
             << list("");
         QTest::newRow("an unescaped _ matches any character")
             << "tax"
@@ -60,12 +68,12 @@ private slots:
             << "tax"
             << QStringList{"GRANT SELECT, CREATE USER ON *.* TO `dba`@`%`",
                            "GRANT ALL PRIVILEGES ON `t\\_x`.* TO `dba`@`%` WITH GRANT OPTION"}
-            << list("CREATE, DROP, INSERT, UPDATE, DELETE, GRANT OPTION");
+            << list("CREATE, DROP, ALTER, INSERT, UPDATE, DELETE, GRANT OPTION");
         QTest::newRow("on another database")
             << "tarvix"
             << QStringList{"GRANT SELECT, CREATE USER ON *.* TO `dba`@`%`",
                            "GRANT ALL PRIVILEGES ON `other`.* TO `dba`@`%` WITH GRANT OPTION"}
-            << list("CREATE, DROP, INSERT, UPDATE, DELETE, GRANT OPTION");
+            << list("CREATE, DROP, ALTER, INSERT, UPDATE, DELETE, GRANT OPTION");
         QTest::newRow("grant option on another database only")
             << "tarvix"
             << QStringList{"GRANT ALL PRIVILEGES ON *.* TO `dba`@`%`",
@@ -81,11 +89,18 @@ private slots:
             << QStringList{"GRANT CREATE USER ON *.* TO `dba`@`%`",
                            "GRANT ALL PRIVILEGES ON `tarvix`.* TO `dba`@`%` WITH GRANT OPTION"}
             << list("SELECT on mysql");
-        QTest::newRow("SELECT on mysql.user")
+        // Enough to see which accounts exist, but not what one holds.
+        QTest::newRow("SELECT on mysql.user alone")
             << "tarvix"
             << QStringList{"GRANT CREATE USER ON *.* TO `dba`@`%`",
                            "GRANT ALL PRIVILEGES ON `tarvix`.* TO `dba`@`%` WITH GRANT OPTION",
                            "GRANT SELECT ON `mysql`.`user` TO `dba`@`%`"}
+            << list("SELECT on mysql");
+        QTest::newRow("SELECT on mysql")
+            << "tarvix"
+            << QStringList{"GRANT CREATE USER ON *.* TO `dba`@`%`",
+                           "GRANT ALL PRIVILEGES ON `tarvix`.* TO `dba`@`%` WITH GRANT OPTION",
+                           "GRANT SELECT ON `mysql`.* TO `dba`@`%`"}
             << list("");
         QTest::newRow("tables and routines count for nothing")
             << "tarvix"
@@ -103,7 +118,8 @@ private slots:
                            "GRANT UPDATE ON `tarvix`.* TO `dba`@`127.0.0.1`",
                            "GRANT `inner_role` TO `setup_role`",
                            "GRANT CREATE USER ON *.* TO `setup_role`",
-                           "GRANT INSERT, CREATE, DROP, DELETE ON `tarvix`.* TO `setup_role` WITH GRANT OPTION",
+                           "GRANT INSERT, CREATE, DROP, ALTER, DELETE ON `tarvix`.* TO `setup_role` WITH GRANT "
+                           "OPTION",
                            "GRANT SELECT ON *.* TO `inner_role`",
                            "SET DEFAULT ROLE `setup_role` FOR `dba`@`127.0.0.1`"}
             << list("");

@@ -18,6 +18,7 @@
 #include "db/Codes.h"
 #include "db/AccountRights.h"
 #include "db/DatabaseInstaller.h"
+#include "db/SetUpRemoval.h"
 #include "support/FileBytes.h"
 #include "support/PrivateServer.h"
 #include "support/SetUpTool.h"
@@ -25,6 +26,7 @@
 
 #include "support/PausedServer.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -812,6 +814,219 @@ private slots:
                  qPrintable(again.out));
         QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
         QVERIFY(!markedUnfinished(owner_.get()));
+    }
+
+    // The application account is one for every database laid down with the
+    // same --app-user. A run killed outright, then a set-up of another
+    // database with that account, which finishes: a run of the killed one's
+    // command that would give the account another password is refused,
+    // changing nothing, and the other database's settings still log in. With
+    // an account of its own, it takes away what the killed run left, but
+    // not the account, which keeps its password and its rights on the other
+    // database and loses only those on this one, and lays the database down
+    // again.
+    void accountAnotherSetUpUsesIsKept_data()
+    {
+        QTest::addColumn<QString>("killedAfter");
+        QTest::addColumn<QString>("removed");  // what the run with an account of its own says it removed
+        QTest::addColumn<QString>("kept");     // and says stays; empty: nothing
+        const QString taken =
+            QStringLiteral("the rights SELECT, INSERT, UPDATE, DELETE on t_sock_x1 granted to the account "
+                           "'t_sock_app'@'%1' taken back");
+        const QString keptAccount =
+            QStringLiteral("the account 't_sock_app'@'%1' (it holds rights on t_sock_x2: another installation may use "
+                           "it), with its password and those rights");
+        QTest::newRow("killed before it made the account, which another set-up made since")
+            << QStringLiteral("database-made") << QStringLiteral("removed (the database t_sock_x1); it is laid down again.")
+            << QString();
+        QTest::newRow("killed after it made the account, which another set-up took up since")
+            << QStringLiteral("account-granted")
+            << QStringLiteral("removed (%1, %2, the database t_sock_x1)")
+                   .arg(taken.arg(QStringLiteral("localhost")), taken.arg(QStringLiteral("127.0.0.1")))
+            << QStringLiteral("Kept, as that run made it but another set-up has taken it up since: %1; %2.")
+                   .arg(keptAccount.arg(QStringLiteral("localhost")), keptAccount.arg(QStringLiteral("127.0.0.1")));
+    }
+    void accountAnotherSetUpUsesIsKept()
+    {
+        QFETCH(QString, killedAfter);
+        QFETCH(QString, removed);
+        QFETCH(QString, kept);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("trial/tarvix.ini"));
+        const QString otherConfig = folder.filePath(QStringLiteral("season/tarvix.ini"));
+        const testdb::SetUpToolRun killed = runKilledAfter(configPath, killedAfter);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        const testdb::SetUpToolRun other = runOnTestServer(otherConfig, kOther);
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QVERIFY(testdb::settingsReachDatabase(otherConfig));
+        const QStringList allRows(2, QStringLiteral("SIUD"));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
+
+        const testdb::SetUpToolRun refused = runOnTestServer(configPath);
+        // The other database's clients still log in, with every right.
+        QVERIFY(testdb::settingsReachDatabase(otherConfig));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("the account 't_sock_app'@'localhost' is there and another "
+                                                     "installation may use it (it holds rights on t_sock_x2)")),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QStringLiteral("nothing was changed. Give the database t_sock_x1 an account of "
+                                                     "its own with --app-user NAME")),
+                 qPrintable(refused.err));
+        QVERIFY(!refused.out.contains(QStringLiteral("password:")));
+        QVERIFY(markedUnfinished(owner_.get()));
+
+        const testdb::SetUpToolRun own =
+            runOnTestServer(configPath, kDatabase, kAppUser + QStringLiteral("_own"));
+        QVERIFY2(own.exitCode == 0, qPrintable(own.err));
+        QVERIFY2(own.out.contains(removed), qPrintable(own.out));
+        QCOMPARE(own.out.contains(QStringLiteral("Kept")), !kept.isEmpty());
+        QVERIFY2(own.out.contains(kept), qPrintable(own.out));
+        QVERIFY2(adminLogsIn(own.out, configPath), qPrintable(own.out));
+        QVERIFY(!markedUnfinished(owner_.get()));
+        QVERIFY(testdb::settingsReachDatabase(otherConfig));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QString()));
+    }
+
+    // A run interrupted after it made its account, which another set-up of
+    // another database took up meanwhile (a new password, rights there):
+    // the run takes away its database and its rights on it, but not the
+    // account, which keeps that password and those rights, and says so.
+    void runUndoneKeepsTheAccountAnotherSetUpTookUpMeanwhile()
+    {
+        QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kOther)).ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("meanwhile/tarvix.ini"));
+        const QString taken = QStringLiteral("TakenUp1234567890");
+        testdb::SetUpToolEnd end;
+        end.stopAfter = QStringLiteral("account-granted");
+        bool takenUp = true;
+        end.whileStopped = [&](qint64 pid) {
+            for (const char* host : {"localhost", "127.0.0.1"}) {
+                const QString account = QStringLiteral("'%1'@'%2'").arg(kAppUser, QLatin1String(host));
+                takenUp = takenUp &&
+                          owner_->exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY '%2'").arg(account, taken)).ok &&
+                          owner_
+                              ->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                                         .arg(db::grantPatternFor(kOther), account))
+                              .ok;
+            }
+            ::kill(static_cast<pid_t>(pid), SIGINT);
+        };
+        const testdb::SetUpToolRun failed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        QVERIFY(failed.stopped);
+        QVERIFY(takenUp);
+        QCOMPARE(failed.exitCode, 1);
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), 2);
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            QVERIFY2(failed.err.contains(QStringLiteral("kept, as this run made it but another set-up has taken it up "
+                                                        "since: the account 't_sock_app'@'%1' (it holds rights on "
+                                                        "t_sock_x2")
+                                             .arg(QLatin1String(host))),
+                     qPrintable(failed.err));
+            QCOMPARE(db::logsInWith(owner_.get(), kAppUser, QLatin1String(host), taken), std::optional<bool>(true));
+        }
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QString()));
+        QCOMPARE(rowRightsOn(owner_.get(), kOther), QStringList(2, QStringLiteral("SIUD")));
+    }
+
+    // Two databases on one server with the same account: a run whose
+    // settings do not hold the account's password is refused before it
+    // changes anything, as the new password would lock out the first one's
+    // clients; with settings that hold it, it goes on.
+    void accountOfAnotherInstallationKeepsItsPassword_data()
+    {
+        QTest::addColumn<bool>("settingsHoldItsPassword");
+        QTest::newRow("settings of its own") << false;
+        QTest::newRow("settings that hold the account's password") << true;
+    }
+    void accountOfAnotherInstallationKeepsItsPassword()
+    {
+        QFETCH(bool, settingsHoldItsPassword);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString first = folder.filePath(QStringLiteral("first/tarvix.ini"));
+        const QString second = folder.filePath(QStringLiteral("second/tarvix.ini"));
+        const testdb::SetUpToolRun firstRun = runOnTestServer(first);
+        QVERIFY2(firstRun.exitCode == 0, qPrintable(firstRun.err));
+        if (settingsHoldItsPassword) {
+            QVERIFY(QDir().mkpath(QFileInfo(second).absolutePath()));
+            QVERIFY(QFile::copy(first, second));
+        }
+
+        const testdb::SetUpToolRun secondRun = runOnTestServer(second, kOther);
+        QVERIFY(testdb::settingsReachDatabase(first));
+        if (settingsHoldItsPassword) {
+            QVERIFY2(secondRun.exitCode == 0, qPrintable(secondRun.err));
+            QVERIFY(testdb::settingsReachDatabase(second));
+        } else {
+            QCOMPARE(secondRun.exitCode, 1);
+            QVERIFY2(secondRun.err.contains(QStringLiteral("the account 't_sock_app'@'localhost' is there and another "
+                                                           "installation may use it (it holds rights on t_sock_x1), "
+                                                           "whose settings hold its password")),
+                     qPrintable(secondRun.err));
+            QVERIFY(!db::databaseExists(owner_.get(), kOther));
+            QVERIFY(!QFileInfo::exists(QFileInfo(second).absolutePath()));
+        }
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
+    }
+
+    // A run killed outright between making an account or granting rights to
+    // one that was there and its mark naming them: the next run cannot tell
+    // its own from another set-up's, so it takes neither and says they stay,
+    // removes the rest and lays the database down again, taking the account
+    // up.
+    void whatTheMarkDoesNotNameYetStays_data()
+    {
+        QTest::addColumn<QString>("killedAfter");
+        QTest::addColumn<bool>("accountThere");  // before the runs, for both hosts
+        QTest::addColumn<QStringList>("rightsAfterKill");
+        QTest::addColumn<QString>("stays");
+        QTest::newRow("an account made, not yet named")
+            << QStringLiteral("account-made") << false << QStringList(2, QString())
+            << QStringLiteral("the account 't_sock_app'@'localhost', which that run was about to make when it was cut "
+                              "off (once nothing uses it, DROP USER 't_sock_app'@'localhost' removes it)");
+        QTest::newRow("rights granted, not yet named")
+            << QStringLiteral("rights-granted") << true << QStringList{QStringLiteral("SIUD"), QString()}
+            << QStringLiteral("the rights SELECT, INSERT, UPDATE, DELETE on t_sock_x1 of the account "
+                              "'t_sock_app'@'localhost', which that run was about to grant when it was cut off (once "
+                              "nothing uses them, REVOKE SELECT, INSERT, UPDATE, DELETE ON `t\\_sock\\_x1`.* FROM "
+                              "'t_sock_app'@'localhost' takes them back)");
+    }
+    void whatTheMarkDoesNotNameYetStays()
+    {
+        QFETCH(QString, killedAfter);
+        QFETCH(bool, accountThere);
+        QFETCH(QStringList, rightsAfterKill);
+        QFETCH(QString, stays);
+        if (accountThere)
+            for (const char* host : {"localhost", "127.0.0.1"})
+                QVERIFY(owner_->exec(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'Earlier12'")
+                                         .arg(kAppUser, QLatin1String(host)))
+                            .ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("unnamed/tarvix.ini"));
+        const testdb::SetUpToolRun killed = runKilledAfter(configPath, killedAfter);
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), accountThere ? 2 : 1);
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), rightsAfterKill);
+
+        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("removed (the database t_sock_x1); it is laid down again.\n  Kept, "
+                                                   "as it cannot be told whether that run or another set-up made it: ") +
+                                    stays + QLatin1Char('.')),
+                 qPrintable(again.out));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QVERIFY(!markedUnfinished(owner_.get()));
+        QCOMPARE(rowRightsOn(owner_.get(), kDatabase), QStringList(2, QStringLiteral("SIUD")));
     }
 
     // A run killed outright after it granted its row rights on a new

@@ -15,6 +15,7 @@
 #include "db/Codes.h"
 #include "db/DatabaseInstaller.h"
 #include "db/PasswordHash.h"
+#include "db/SetUpRemoval.h"
 #include "db/SetUpRights.h"
 #include "support/PrivateServer.h"
 #include "support/ServerWithoutTls.h"
@@ -33,6 +34,10 @@ namespace {
 const QString kDatabase = QStringLiteral("t_shared_setup");
 const QString kAppUser = QStringLiteral("t_shared_app");
 const QString kAdmin = QStringLiteral("t_shared_dba");
+// Another database laid down with the same account, and an account of its
+// own for kDatabase.
+const QString kOtherDatabase = QStringLiteral("t_shared_other");
+const QString kOwnAppUser = QStringLiteral("t_shared_own");
 
 using ToolRun = testdb::SetUpToolRun;
 
@@ -44,6 +49,7 @@ enum Cause {
     AdministratorWithoutGrantOption,
     AdministratorWithoutUpdate,
     AdministratorWithoutDrop,
+    AdministratorWithoutAlter,
     // Rights on two patterns that both cover the database: the server takes
     // those of the narrower alone and refuses CREATE DATABASE.
     RightsSplitOverTwoPatterns,
@@ -95,9 +101,33 @@ class SharedServerSetupTest : public QObject {
         return testdb::runSetUpTool(arguments, adminPassword_.toUtf8() + '\n', workingFolder, roomInFiles, end);
     }
 
+    // Ends a run killed outright (kill -9, a power loss) once it has
+    // reached stage.
+    static testdb::SetUpToolEnd killOutrightAfter(const QString& stage)
+    {
+        testdb::SetUpToolEnd end;
+        end.stopAfter = stage;
+        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+        return end;
+    }
+
+    // The local form, as ./run runs it, on the test server: the account for
+    // localhost and 127.0.0.1.
+    static ToolRun runLocalForm(const QString& database, const QString& configPath,
+                                const testdb::SetUpToolEnd& end = {})
+    {
+        return testdb::runSetUpTool({QStringLiteral("--socket"), qEnvironmentVariable("TARVIX_TEST_SOCKET"),
+                                     QStringLiteral("--port"), qEnvironmentVariable("TARVIX_TEST_PORT"),
+                                     QStringLiteral("--database"), database, QStringLiteral("--app-user"), kAppUser,
+                                     QStringLiteral("--config"), configPath},
+                                    {}, {}, std::nullopt, end);
+    }
+
     void dropEverything()
     {
         owner_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kDatabase));
+        owner_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kOtherDatabase));
+        owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kOwnAppUser));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kAppUser));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1\n'").arg(kAppUser));
         owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(kAppUser));
@@ -123,13 +153,13 @@ class SharedServerSetupTest : public QObject {
 
     // The row rights of the application account at 127.0.0.1 on the
     // database, as "SIUD" letters.
-    QString rowRights()
+    QString rowRights(const QString& database = kDatabase)
     {
         return owner_
             ->query(QStringLiteral("select concat(if(Select_priv='Y','S',''), if(Insert_priv='Y','I',''), "
                                    "if(Update_priv='Y','U',''), if(Delete_priv='Y','D','')) as r from mysql.db "
                                    "where User=? and Host='127.0.0.1' and Db=?"),
-                    {kAppUser, db::grantPatternFor(kDatabase)})
+                    {kAppUser, db::grantPatternFor(database)})
             .readText("r");
     }
 
@@ -388,6 +418,8 @@ private slots:
             << int(AdministratorWithoutUpdate) << -1 << false << QStringLiteral("lacks UPDATE;") << QString() << false;
         QTest::newRow("administrator without DROP")
             << int(AdministratorWithoutDrop) << -1 << false << QStringLiteral("lacks DROP;") << QString() << false;
+        QTest::newRow("administrator without ALTER")
+            << int(AdministratorWithoutAlter) << -1 << false << QStringLiteral("lacks ALTER;") << QString() << false;
         QTest::newRow("rights split over two database patterns")
             << int(RightsSplitOverTwoPatterns) << -1 << false
             << QStringLiteral("the run had made nothing yet, so nothing is left behind") << QStringLiteral("removed")
@@ -451,11 +483,18 @@ private slots:
             break;
         case AdministratorWithoutUpdate:
             QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, DELETE, CREATE, DROP, "
-                                                                    "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
+                                                                    "ALTER, CREATE USER ON *.* TO %1 WITH GRANT "
+                                                                    "OPTION")));
             break;
         case AdministratorWithoutDrop:
             QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
-                                                                    "CREATE USER ON *.* TO %1 WITH GRANT OPTION")));
+                                                                    "ALTER, CREATE USER ON *.* TO %1 WITH GRANT "
+                                                                    "OPTION")));
+            break;
+        case AdministratorWithoutAlter:
+            QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, "
+                                                                    "DROP, CREATE USER ON *.* TO %1 WITH GRANT "
+                                                                    "OPTION")));
             break;
         case RightsSplitOverTwoPatterns:
             QVERIFY(grantAdministrator(owner_.get(), QStringLiteral("GRANT SELECT, CREATE USER ON *.* TO %1")));
@@ -519,6 +558,7 @@ private slots:
         case AdministratorWithoutGrantOption:
         case AdministratorWithoutUpdate:
         case AdministratorWithoutDrop:
+        case AdministratorWithoutAlter:
         case RightsSplitOverTwoPatterns:
             QVERIFY(grantUsualAdministrator(owner_.get()));
             break;
@@ -645,10 +685,8 @@ private slots:
         QVERIFY(admin.isValid());
         const QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
         const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()};
-        testdb::SetUpToolEnd end;
-        end.stopAfter = killedAfter;
-        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        const ToolRun killed = runTool(QStringLiteral("127.0.0.2"), command, {}, 0, std::nullopt, end);
+        const ToolRun killed =
+            runTool(QStringLiteral("127.0.0.2"), command, {}, 0, std::nullopt, killOutrightAfter(killedAfter));
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
         const bool accountLeft = appAccountThere();
@@ -700,6 +738,92 @@ private slots:
         QVERIFY(testdb::settingsReachDatabase(configPath));
     }
 
+    // The application account is one for every database laid down with the
+    // same --app-user. A run killed outright, and its account then one it
+    // did not make, or one another set-up has taken up since: the
+    // statements named leave it, with its password and its rights on the
+    // other database, taking back only those on this one; the refusal says
+    // that it stays and that the same command needs another --app-user,
+    // with which it then sets the server up.
+    void accountThatRunDidNotMakeOrAnotherSetUpUsesStays_data()
+    {
+        QTest::addColumn<QString>("killedAfter");
+        QTest::addColumn<QString>("otherSetUp");  // "shared", "local", or none: of the other database
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("stays");  // empty: nothing said to stay
+        const QString dropDatabase = QStringLiteral("DROP DATABASE `t_shared_setup`;");
+        QTest::newRow("killed before it made the account, which another set-up made since")
+            << QStringLiteral("database-made") << QStringLiteral("shared") << QStringList{dropDatabase} << QString();
+        QTest::newRow("killed after it made the account, which another set-up took up since")
+            << QStringLiteral("account-granted") << QStringLiteral("local")
+            << QStringList{QStringLiteral("REVOKE SELECT, INSERT, UPDATE, DELETE ON `t\\_shared\\_setup`.* FROM "
+                                          "'t_shared_app'@'127.0.0.1';"),
+                           dropDatabase}
+            << QStringLiteral("Kept, as that run made it but another set-up has taken it up since: the account "
+                              "'t_shared_app'@'127.0.0.1' (it holds rights on t_shared_other: another installation "
+                              "may use it), with its password and those rights.");
+        QTest::newRow("killed after it made the account, before its mark named it")
+            << QStringLiteral("account-made") << QString() << QStringList{dropDatabase}
+            << QStringLiteral("Kept, as it cannot be told whether that run or another set-up made it: the account "
+                              "'t_shared_app'@'127.0.0.1', which that run was about to make when it was cut off (once "
+                              "nothing uses it, DROP USER 't_shared_app'@'127.0.0.1' removes it).");
+    }
+    void accountThatRunDidNotMakeOrAnotherSetUpUsesStays()
+    {
+        QFETCH(QString, killedAfter);
+        QFETCH(QString, otherSetUp);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, stays);
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString configPath = admin.filePath(QStringLiteral("trial/school.ini"));
+        const QString otherConfig = admin.filePath(QStringLiteral("season/school.ini"));
+        const QStringList command{QStringLiteral("--config"), configPath, QStringLiteral("--ca-file"), testCa()};
+        const ToolRun killed =
+            runTool(QStringLiteral("127.0.0.2"), command, {}, 0, std::nullopt, killOutrightAfter(killedAfter));
+        QVERIFY(killed.stopped);
+        QCOMPARE(killed.exitCode, -1);
+        ToolRun other;
+        if (otherSetUp == QLatin1String("shared"))
+            other = runTool(QStringLiteral("127.0.0.2"), {QStringLiteral("--config"), otherConfig,
+                                                          QStringLiteral("--ca-file"), testCa(),
+                                                          QStringLiteral("--database"), kOtherDatabase});
+        else if (otherSetUp == QLatin1String("local"))
+            other = runLocalForm(kOtherDatabase, otherConfig);
+        if (!otherSetUp.isEmpty()) {
+            QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+            QVERIFY(testdb::settingsReachDatabase(otherConfig));
+            QCOMPARE(rowRights(kOtherDatabase), QStringLiteral("SIUD"));
+        }
+
+        const ToolRun refused = runTool(QStringLiteral("127.0.0.2"), command);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("never finished")), qPrintable(refused.err));
+        QCOMPARE(namedStatements(refused.err), statements);
+        QVERIFY2(refused.err.contains(QStringLiteral("and then the same command with another --app-user sets the "
+                                                     "server up ('t_shared_app'@'")),
+                 qPrintable(refused.err));
+        QCOMPARE(refused.err.contains(QStringLiteral("Kept")), !stays.isEmpty());
+        QVERIFY2(refused.err.contains(stays), qPrintable(refused.err));
+        QVERIFY(!refused.out.contains(QStringLiteral("password:")));
+
+        for (const QString& statement : std::as_const(statements))
+            QVERIFY2(owner_->exec(statement).ok, qPrintable(statement));
+        QVERIFY(appAccountThere());
+        QCOMPARE(rowRights(), QString());
+        if (!otherSetUp.isEmpty()) {
+            QVERIFY(testdb::settingsReachDatabase(otherConfig));
+            QCOMPARE(rowRights(kOtherDatabase), QStringLiteral("SIUD"));
+        }
+        const ToolRun again =
+            runTool(QStringLiteral("127.0.0.2"), command + QStringList{QStringLiteral("--app-user"), kOwnAppUser});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
+        QVERIFY(testdb::settingsReachDatabase(configPath));
+        if (!otherSetUp.isEmpty())
+            QVERIFY(testdb::settingsReachDatabase(otherConfig));
+    }
+
     // A run of the local form killed outright after it granted its row
     // rights on the new database to an account that was there: the shared
     // form names, besides what removes the rest, the REVOKE that takes back
@@ -713,15 +837,8 @@ private slots:
                     .ok);
         QTemporaryDir admin;
         QVERIFY(admin.isValid());
-        testdb::SetUpToolEnd end;
-        end.stopAfter = QStringLiteral("account-granted");
-        end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        const ToolRun killed = testdb::runSetUpTool(
-            {QStringLiteral("--socket"), qEnvironmentVariable("TARVIX_TEST_SOCKET"), QStringLiteral("--port"),
-             qEnvironmentVariable("TARVIX_TEST_PORT"), QStringLiteral("--database"), kDatabase,
-             QStringLiteral("--app-user"), kAppUser, QStringLiteral("--config"),
-             admin.filePath(QStringLiteral("local/tarvix.ini"))},
-            {}, {}, std::nullopt, end);
+        const ToolRun killed = runLocalForm(kDatabase, admin.filePath(QStringLiteral("local/tarvix.ini")),
+                                            killOutrightAfter(QStringLiteral("account-granted")));
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
         QCOMPARE(rowRights(), QStringLiteral("SIUD"));
