@@ -115,6 +115,12 @@ private slots:
             << QStringLiteral("select id, v from wide order by id") << 20 << 21;
         // 65,536 / 211 = 310 rows a piece: three full pieces and the rest.
         QTest::newRow("narrow columns") << QStringLiteral("select id, v from big order by id") << kRows << 4;
+        // Numbers and a date at the width they travel in (4, 8 and 12 bytes,
+        // and 13 for a decimal's 12 characters), not at their width as
+        // text: 1,524 rows a piece, all of them in one.
+        QTest::newRow("numbers and a date")
+            << QStringLiteral("select id, id+0e0 as d, now() as t, cast(id as decimal(10,2)) as m from big order by id")
+            << kRows << 1;
     }
 
     void piecesBoundByTheWidestPossibleRow()
