@@ -36,12 +36,13 @@ struct ConnectionParams {
     // program never waits on a person or a file transfer inside a
     // transaction, and a write transaction reads a result that grows with
     // the data a small piece at a time (queryInPieces), so a live client is
-    // never that long silent however slow its link. A read-only snapshot holds no row locks and has no
-    // such bound. (A server without this bound gets the session's idle
-    // limit instead, kept above the two-minute keep-alive.) A row lock is
-    // waited for three quarters of the read timeout, so that a wait ends as
-    // the server's "lock wait timeout", told as such, before the client
-    // gives the statement up as a lost connection.
+    // never that long silent however slow its link. A read-only snapshot
+    // holds no row locks and has no such bound. (A server without this
+    // bound gets the session's idle limit instead, kept above the
+    // two-minute keep-alive.) A row lock is waited for three quarters of
+    // the read timeout, so that a wait ends as the server's "lock wait
+    // timeout", told as such, before the client gives the statement up as
+    // a lost connection.
     int idleTransactionSeconds = 30;
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
