@@ -1,6 +1,7 @@
 // Registration on the regional workload: opening the page of a unit with 200
 // athletes and paging through them, saving an athlete, importing 5,000
 // entries and exporting 15,000.
+#include "support/AthleteInput.h"
 #include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/TestDatabase.h"
@@ -85,45 +86,9 @@ void measurePage(const bench::RegionalData& data)
     std::printf("  shown last: page %s, %d rows\n", qPrintable(pageBox->text()), grid->gridRows() - 1);
 }
 
-AthleteSaveInput athleteInput(const bench::RegionalData& data, int n)
-{
-    AthleteSaveInput in;
-    in.mode = 1;
-    in.account = data.largeFormAccount;
-    in.category = data.largeFormCategory;
-    const auto form = std::find_if(data.forms.begin(), data.forms.end(), [&](const bench::RegionalForm& f) {
-        return f.account == data.largeFormAccount && f.category == data.largeFormCategory;
-    });
-    in.group = form->group;
-    in.usesMembership = QStringLiteral("Y");
-    in.maxItemsPerAthlete = 3;
-    // The limit the dialog passes on: the settings row the fixture wrote.
-    in.maxAthletesPerForm = app::systemSettings().maxEntrantsPerCategory;
-    in.currentYear = QDate::currentDate().year();
-    in.actor = {data.largeFormAccount, db::UserRole::Unit, QString()};
-    in.entryNumber = QStringLiteral("9%1").arg(n, 9, 10, QLatin1Char('0'));
-    in.name = QStringLiteral("测试选手");
-    in.memberNumber = QStringLiteral("32010220120101%1").arg(n % 10000, 4, 10, QLatin1Char('0'));
-    in.unitText = QStringLiteral("单位");
-    in.groupText = db::groupName(form->group);
-    in.sex = QStringLiteral("男");
-    for (const bench::RegionalItem& item : data.items) {
-        if (item.category != in.category || !db::groupSetOffers(item.groupSet, in.group))
-            continue;
-        AthleteItemRow row;
-        row.code = item.code;
-        row.name = item.name;
-        row.ticked = in.rows.isEmpty() || (in.rows.size() == 1 && !item.remark && !item.teammates);
-        row.remark = item.remark ? QStringLiteral("1次") : QString();
-        row.teammates = item.teammates ? QStringLiteral("队友") : QString();
-        in.rows << row;
-    }
-    return in;
-}
-
 void save(const bench::RegionalData& data, int n)
 {
-    const AthleteSaveResult r = saveAthlete(app::loginConnection(), athleteInput(data, n));
+    const AthleteSaveResult r = saveAthlete(app::loginConnection(), bench::newAthleteInput(data, n));
     bench::require(r.status == SaveStatus::Saved,
                    QStringLiteral("save an athlete: ") + r.message + QLatin1Char(' ') + r.error.message);
 }

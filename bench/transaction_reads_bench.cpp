@@ -1,11 +1,12 @@
 // Reads inside transactions on the regional workload with its results part.
-// A write transaction reads its results a piece at a time through a cursor,
-// so that a slow client is never silent to the server for long; reads
-// outside a transaction and in a read-only snapshot come whole. Measures a
-// large result (the 15,000 score records of a category, and the 2,000 of
-// one item) both ways, and a thousand one-row reads, the
-// case that pays the cursor's extra round trip, both ways. Prints medians
-// and the ratios.
+// A read whose result grows with the data asks for pieces: a write
+// transaction reads it a piece at a time through a cursor, so that a slow
+// client is never silent to the server for long; outside a transaction and
+// in a read-only snapshot it comes whole. Measures a large result (the
+// 15,000 score records of a category, and the 2,000 of one item) read so,
+// and a thousand one-row reads, which come whole everywhere, in each of
+// the three places. Prints medians and the ratios of the write transaction
+// to the snapshot.
 #include "support/Failure.h"
 #include "support/RegionalFixture.h"
 #include "support/ResultsFixture.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-int readAll(db::Connection* c, const QString& sql, const QVariantList& values)
+int readAll(db::Connection* c, const QString& sql, const QVariantList& values, bool inPieces = false)
 {
-    const db::ResultSet r = c->query(sql, values);
+    const db::ResultSet r = inPieces ? c->queryInPieces(sql, values) : c->query(sql, values);
     if (!r.isValid())
         bench::fail(r.error().message + QStringLiteral(" in ") + sql);
     return r.rowCount();
@@ -40,16 +41,16 @@ int inTransaction(db::Connection* c, std::optional<db::TransactionKind> kind, co
     return rows;
 }
 
-// One measured read three ways; prints the ratio of the write transaction's
-// pieces to the snapshot's whole result.
+// One measured read three ways; prints the ratio of the write transaction
+// to the snapshot.
 void measure(db::Connection* c, const QString& what, int expectedRows, const std::function<int()>& read)
 {
     double whole = 0;
-    double pieces = 0;
+    double written = 0;
     const std::pair<QString, std::optional<db::TransactionKind>> ways[] = {
         {QStringLiteral("outside a transaction"), std::nullopt},
         {QStringLiteral("read-only snapshot"), db::TransactionKind::ReadOnlySnapshot},
-        {QStringLiteral("write transaction, in pieces"), db::TransactionKind::ReadWrite},
+        {QStringLiteral("write transaction"), db::TransactionKind::ReadWrite},
     };
     for (const auto& [way, kind] : ways) {
         const double ms = bench::report(what + QStringLiteral(", ") + way, bench::timeRuns(7, [&] {
@@ -60,9 +61,9 @@ void measure(db::Connection* c, const QString& what, int expectedRows, const std
         if (kind == db::TransactionKind::ReadOnlySnapshot)
             whole = ms;
         if (kind == db::TransactionKind::ReadWrite)
-            pieces = ms;
+            written = ms;
     }
-    bench::reportRatio(what + QStringLiteral(": in pieces / whole"), pieces, whole);
+    bench::reportRatio(what + QStringLiteral(": write transaction / snapshot"), written, whole);
 }
 
 }  // namespace
@@ -88,13 +89,13 @@ int main(int argc, char** argv)
     std::printf("category %s: %d score records; item %s: %d\n", qPrintable(work.largeCategory), categoryRecords,
                 qPrintable(work.largeItem), itemRecords);
 
-    measure(c.get(), QStringLiteral("every score record of a category"), categoryRecords, [&] {
-        return readAll(c.get(), QStringLiteral("SELECT * FROM zvk_cjb WHERE lbdm=?"), {work.largeCategory});
+    measure(c.get(), QStringLiteral("every score record of a category, in pieces"), categoryRecords, [&] {
+        return readAll(c.get(), QStringLiteral("SELECT * FROM zvk_cjb WHERE lbdm=?"), {work.largeCategory}, true);
     });
     // The shape of the ranking's read: the columns of an item's records it ranks by.
-    measure(c.get(), QStringLiteral("an item's records"), itemRecords, [&] {
+    measure(c.get(), QStringLiteral("an item's records, in pieces"), itemRecords, [&] {
         return readAll(c.get(), QStringLiteral("SELECT yhm, sfzh, xb, zb, cj11, cj12 FROM zvk_cjb WHERE lbdm=? AND mxxm=?"),
-                       {work.largeCategory, work.largeItem});
+                       {work.largeCategory, work.largeItem}, true);
     });
     // A thousand reads of one row each, as a loop over records does.
     const db::ResultSet keys = c->query(QStringLiteral("SELECT yhm, sfzh FROM zvk_cjb WHERE lbdm=? AND mxxm=? LIMIT 1000"),

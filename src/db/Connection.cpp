@@ -16,6 +16,7 @@
 namespace db {
 
 using detail::isConnectionLoss;
+using detail::isSelect;
 using detail::looksLikeRead;
 using detail::makeError;
 
@@ -297,10 +298,13 @@ unsigned Connection::serverStatus() const
     return status;
 }
 
-// The account's check reads one row: it needs no cursor.
-bool Connection::readsInPieces(const QString& sql) const
+// Only a SELECT opens a cursor: any other statement that returns rows (SHOW,
+// EXPLAIN, CHECK TABLE) gets none, and asking for one would leave its rows
+// unread on the connection.
+bool Connection::readsInPieces(const QString& sql, Rows rows) const
 {
-    return inTransaction_ && transactionKind_ == TransactionKind::ReadWrite && sql != writeCheck_.sql;
+    return rows == Rows::InPieces && inTransaction_ && transactionKind_ == TransactionKind::ReadWrite &&
+           isSelect(sql);
 }
 
 bool Connection::transactionEndedOnServer() const
@@ -319,9 +323,19 @@ SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
 
 ResultSet Connection::query(const QString& sql, const QVariantList& params)
 {
+    return queryAs(sql, params, Rows::Whole);
+}
+
+ResultSet Connection::queryInPieces(const QString& sql, const QVariantList& params)
+{
+    return queryAs(sql, params, Rows::InPieces);
+}
+
+ResultSet Connection::queryAs(const QString& sql, const QVariantList& params, Rows rows)
+{
     ResultSet result;
     SqlStatus status = needsWriteCheck(sql) ? runCheckedWrite(sql, params, &result)
-                                            : run(sql, params, &result, looksLikeRead(sql));
+                                            : run(sql, params, &result, looksLikeRead(sql), rows);
     if (!status.ok) {
         result = ResultSet();
         result.error_ = status.error;
@@ -329,9 +343,9 @@ ResultSet Connection::query(const QString& sql, const QVariantList& params)
     return result;
 }
 
-SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead)
+SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead, Rows rows)
 {
-    return runGuarded(sql, retryRead, [&](bool* sent) { return execOnce(sql, params, result, sent); });
+    return runGuarded(sql, retryRead, [&](bool* sent) { return execOnce(sql, params, result, sent, rows); });
 }
 
 // A statement that sets a session variable changes no table, and a

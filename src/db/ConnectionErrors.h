@@ -38,6 +38,13 @@ inline bool looksLikeRead(const QString& sql)
            head.startsWith(QLatin1String("set names"));
 }
 
+// True when the statement's first word is SELECT.
+inline bool isSelect(const QString& sql)
+{
+    const QString head = sql.trimmed().left(7).toLower();
+    return head.startsWith(QLatin1String("select")) && (head.size() == 6 || !head.at(6).isLetterOrNumber());
+}
+
 inline DbError makeError(ErrorKind kind, unsigned code, const QString& message, const QString& sql)
 {
     DbError e;

@@ -34,14 +34,15 @@ struct ConnectionParams {
     // holds: a client whose network went silent mid-save must not block
     // every other school until the server's own idle limit of hours. The
     // program never waits on a person or a file transfer inside a
-    // transaction, and reads the results of a write transaction a small
-    // piece at a time, so a live client is never that long silent however
-    // slow its link. A read-only snapshot holds no row locks and has no
-    // such bound. (A server without this bound gets the session's idle
-    // limit instead, kept above the two-minute keep-alive.) A row lock is
-    // waited for three quarters of the read timeout, so that a wait ends as
-    // the server's "lock wait timeout", told as such, before the client
-    // gives the statement up as a lost connection.
+    // transaction, and a write transaction reads a result that grows with
+    // the data a small piece at a time (queryInPieces), so a live client is
+    // never that long silent however slow its link. A read-only snapshot
+    // holds no row locks and has no such bound. (A server without this
+    // bound gets the session's idle limit instead, kept above the
+    // two-minute keep-alive.) A row lock is waited for three quarters of
+    // the read timeout, so that a wait ends as the server's "lock wait
+    // timeout", told as such, before the client gives the statement up as
+    // a lost connection.
     int idleTransactionSeconds = 30;
     // CA certificates that sign the server's certificate (PEM); empty: the
     // system's. Used for every server that is not on this machine.
@@ -210,6 +211,18 @@ public:
     // whose connection goes. Once a statement of the transaction has run, a
     // lost connection fails the rest of it and nothing is retried.
     ResultSet query(const QString& sql, const QVariantList& params = {});
+    // A SELECT whose result grows with the competition or the association
+    // (every record of an item, the entry numbers of a whole category), as
+    // query() otherwise. Inside a write transaction its rows come through a
+    // cursor, a piece of at most about 64 KB at a time, each sized by the
+    // widest row the result's columns can hold: the server counts a
+    // client's silence from the moment it has handed its answer to the
+    // network, and a whole large result still on its way over a slow link
+    // would count as silence. Each piece costs a round trip and the cursor
+    // a temporary table on the server, so a read whose result is small by
+    // its nature (by key, a count, one form's rows) uses query(). Anywhere
+    // else, and for any other statement, the result comes whole.
+    ResultSet queryInPieces(const QString& sql, const QVariantList& params = {});
 
     // From now on every write (a statement other than a read) first runs
     // check, once per transaction: inside a read-write transaction before
@@ -287,13 +300,19 @@ private:
     int writeTransactionIdleBound() const;
     // The status flags of the server's last reply.
     unsigned serverStatus() const;
-    bool readsInPieces(const QString& sql) const;
+    // How a statement's rows are asked for: whole, or in pieces, which only
+    // a SELECT in a write transaction gets (readsInPieces).
+    enum class Rows { Whole, InPieces };
+    bool readsInPieces(const QString& sql, Rows rows) const;
     bool transactionEndedOnServer() const;
+    ResultSet queryAs(const QString& sql, const QVariantList& params, Rows rows);
     // sent: set once the statement itself has gone to the server (after its
     // prepare), so that a loss from then on may have left it done.
-    SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr);
+    SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr,
+                       Rows rows = Rows::Whole);
     SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result, bool* sent);
-    SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead);
+    SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead,
+                  Rows rows = Rows::Whole);
     bool needsWriteCheck(const QString& sql) const;
     SqlStatus runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result);
     SqlStatus confirmWriteCheck(const QString& sql);

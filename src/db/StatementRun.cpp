@@ -140,14 +140,72 @@ DbError noDateError(qsizetype index, const QString& sql)
 // than its idle bound for the next statement, and it counts that wait from
 // the moment it has handed the whole result to the network: a large result
 // still on its way to a slow client would count as that client's silence.
-// There a result is read through a cursor, a piece at a time, each piece
-// small enough to arrive well within the bound over a slow link.
-constexpr unsigned long kPieceBytes = 64 * 1024;
-constexpr unsigned long kFirstPieceRows = 128;
-constexpr unsigned long kMostPieceRows = 8192;
+// A read that asks for it comes there through a cursor, a piece at a time,
+// each piece small enough to arrive well within the bound over a slow link.
+constexpr quint64 kPieceBytes = 64 * 1024;
+constexpr quint64 kMostPieceRows = 8192;
 // Without the whole result at hand the widest value of a column is not
 // known: a cell wider than this is read on its own.
 constexpr unsigned long kCellBuffer = 8192;
+
+// The bytes of a length-encoded string's length.
+quint64 lengthPrefixBytes(quint64 length)
+{
+    return length < 251 ? 1 : length < (1 << 16) ? 3 : length < (1 << 24) ? 4 : 9;
+}
+
+// The bytes a cell of the column takes in a row of the binary protocol: a
+// number or a date has its fixed size whatever the metadata says of its
+// width as text; anything else is a length-encoded string of textBytes.
+quint64 cellBytes(const MYSQL_FIELD& field, quint64 textBytes)
+{
+    switch (field.type) {
+    case MYSQL_TYPE_NULL:
+        return 0;
+    case MYSQL_TYPE_TINY:
+        return 1;
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return 2;
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_FLOAT:
+        return 4;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DOUBLE:
+        return 8;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return 12;  // a length byte and up to 11 bytes of date, time and fraction
+    case MYSQL_TYPE_TIME:
+        return 13;
+    default:
+        return lengthPrefixBytes(textBytes) + textBytes;
+    }
+}
+
+// A row's packet header, its marker byte and its bitmap of NULL cells.
+quint64 rowOverheadBytes(unsigned columns) { return 4 + 1 + (quint64(columns) + 7 + 2) / 8; }
+
+// The widest row the result's columns can hold. A column's length in the
+// metadata is its greatest width in bytes of the connection's character
+// set (two a character in GBK); a TEXT or BLOB column's is its type's
+// limit, so that such a result comes a row at a time.
+quint64 widestPossibleRow(const MYSQL_FIELD* fields, unsigned columns)
+{
+    quint64 bytes = rowOverheadBytes(columns);
+    for (unsigned c = 0; c < columns; ++c)
+        bytes += cellBytes(fields[c], fields[c].length);
+    return bytes;
+}
+
+// As many rows as fit a piece at the given width of a row.
+unsigned long rowsPerPiece(quint64 rowBytes)
+{
+    const quint64 rows = kPieceBytes / std::max<quint64>(rowBytes, 1);
+    return static_cast<unsigned long>(std::clamp<quint64>(rows, 1, kMostPieceRows));
+}
 
 struct StmtCloser {
     void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
@@ -157,7 +215,8 @@ using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtCloser>;
 
 }  // namespace
 
-SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent)
+SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent,
+                               Rows rows)
 {
     SqlStatus status;
     auto sqlBytes = toGbk(sql);
@@ -213,12 +272,10 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     my_bool updateMax = 1;
     mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
-    const bool inPieces = readsInPieces(sql) && mysql_stmt_field_count(stmt.get()) > 0;
+    const bool inPieces = readsInPieces(sql, rows) && mysql_stmt_field_count(stmt.get()) > 0;
     if (inPieces) {
         unsigned long cursor = CURSOR_TYPE_READ_ONLY;
-        unsigned long rows = kFirstPieceRows;
         mysql_stmt_attr_set(stmt.get(), STMT_ATTR_CURSOR_TYPE, &cursor);
-        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &rows);
     }
     // The prepare was answered, so the connection stood until now: from here
     // on the server may get the statement and run it, whatever reaches us.
@@ -277,6 +334,13 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
     }
     if (!cursorOpen)
         data->ends.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt.get())) * columns);
+    // Each piece, the first too, holds as many rows as fit its size at the
+    // widest a row can be, or at the widest row read so far where that is
+    // wider still: a wide row late in the result never makes a large piece.
+    quint64 rowBytes = cursorOpen ? widestPossibleRow(fields, columns) : 0;
+    unsigned long pieceRows = rowsPerPiece(rowBytes);
+    if (cursorOpen)
+        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &pieceRows);
     for (;;) {
         int rc = mysql_stmt_fetch(stmt.get());
         if (rc == MYSQL_NO_DATA)
@@ -285,11 +349,14 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
             status.error = stmtError(stmt.get());
             return status;
         }
+        quint64 thisRow = rowOverheadBytes(columns);
         for (unsigned c = 0; c < columns; ++c) {
             if (nulls[c]) {
                 data->appendNull();
                 continue;
             }
+            if (cursorOpen)
+                thisRow += cellBytes(fields[c], lengths[c]);
             if (rc == MYSQL_DATA_TRUNCATED && lengths[c] > binds[c].buffer_length) {
                 QByteArray whole(static_cast<qsizetype>(lengths[c]), '\0');
                 MYSQL_BIND one;
@@ -305,15 +372,10 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
                 data->appendCell(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
             }
         }
-        if (cursorOpen) {
-            // The next piece holds as many rows as fit its size at the
-            // width of the rows read so far (a row also costs its packet's
-            // header and a length byte a cell).
-            const qsizetype rowsRead = data->rowCount();
-            const qsizetype bytesRead = data->bytes.size() + rowsRead * (4 + qsizetype(columns));
-            unsigned long rows = static_cast<unsigned long>(std::clamp<qsizetype>(
-                qsizetype(kPieceBytes) * rowsRead / std::max<qsizetype>(bytesRead, 1), 1, kMostPieceRows));
-            mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &rows);
+        if (cursorOpen && thisRow > rowBytes) {
+            rowBytes = thisRow;
+            pieceRows = rowsPerPiece(rowBytes);
+            mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREFETCH_ROWS, &pieceRows);
         }
     }
     status.ok = true;

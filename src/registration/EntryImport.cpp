@@ -134,9 +134,10 @@ struct ImportWork {
         }
         // Entry numbers are unique in the category over all units: those of
         // other units are refused, the unit's own athletes take new items.
-        // Both are kept by collation key.
+        // Both are kept by collation key. The other units' numbers grow with
+        // the association: they come in pieces.
         QSet<QString> othersNumbers;
-        db::ResultSet others = c->query(
+        db::ResultSet others = c->queryInPieces(
             QStringLiteral("select distinct sfzh from zvk_xsbm where lbdm=? and yhm<>?"), {category, account});
         if (!others.isValid())
             return fail(others.error());

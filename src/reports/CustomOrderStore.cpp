@@ -59,11 +59,11 @@ CustomOrderSave saveCustomOrders(db::Connection* connection, const QString& cate
         missing.clear();
         // Lock the item's entries at the host unit, in key order, before any
         // write: a second save of the item waits here for the first, and the
-        // orders compared below stay as read until the commit.
+        // orders compared below stay as read until the commit. They grow
+        // with the competition: they come in pieces.
         QVariantList lockValues{categoryCode, itemCode};
         lockValues += scope.values;
-        db::ResultSet held = db::runQuery(
-            connection,
+        db::ResultSet held = connection->queryInPieces(
             QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, ifnull(zvk_xsbm.user4,0) as user4 from zvk_xsbm"
                            " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
                            " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and ") +

@@ -108,8 +108,8 @@ RunOutcome rankItem(db::Connection* connection, const QString& categoryCode, con
                        {categoryCode, itemCode});
         if (!cleared.ok)
             return fail(cleared.error);
-        db::ResultSet rows =
-            db::runQuery(connection, rankingQuery(order, scope, partition), {categoryCode, itemCode});
+        // Every valid record of the item: it grows with the competition.
+        db::ResultSet rows = connection->queryInPieces(rankingQuery(order, scope, partition), {categoryCode, itemCode});
         if (!rows.isValid())
             return fail(rows.error());
 

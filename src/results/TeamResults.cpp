@@ -115,7 +115,9 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         const db::SqlStatus reset = resetTeamColumns(connection, categoryCode, itemCode);
         if (!reset.ok)
             return fail(reset.error);
-        db::ResultSet rows = db::runQuery(connection, membersQuery, {categoryCode, itemCode});
+        // Every ranked record of the item, and below the totals of up to a
+        // thousand members at a time: they come in pieces.
+        db::ResultSet rows = connection->queryInPieces(membersQuery, {categoryCode, itemCode});
         if (!rows.isValid())
             return fail(rows.error());
 
@@ -179,7 +181,7 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
                 }
                 members += static_cast<int>(complete[next].size());
             }
-            db::ResultSet totals = db::runQuery(connection, totalsQuery.arg(tuples.join(QLatin1Char(','))), bound);
+            db::ResultSet totals = connection->queryInPieces(totalsQuery.arg(tuples.join(QLatin1Char(','))), bound);
             if (!totals.isValid())
                 return fail(totals.error());
             QHash<QString, QVariantList> totalsOf;
@@ -234,10 +236,10 @@ RunOutcome rankTeams(db::Connection* connection, const QString& categoryCode, co
     };
     const db::TransactionResult tr = db::runInTransaction(connection, [&]() -> bool {
         ranked = 0;
-        // The teams in their order; this read also locks the item's team records.
+        // The teams in their order; this read also locks the item's team
+        // records. Both reads grow with the competition: they come in pieces.
         const QString teamKey = comparisonKey(QStringLiteral("c.yhm"));
-        db::ResultSet teams = db::runQuery(
-            connection,
+        db::ResultSet teams = connection->queryInPieces(
             QStringLiteral("SELECT c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0 GROUP BY c.zb, c.yhm "
                            "ORDER BY c.zb, MIN(c.ttmch), c.yhm FOR UPDATE")
                 .arg(teamKey, kItemCondition),
@@ -255,8 +257,7 @@ RunOutcome rankTeams(db::Connection* connection, const QString& categoryCode, co
         for (int i = 0; i < keys.size(); ++i)
             placeOf.insert(keys.at(i), places[static_cast<size_t>(i)]);
         // Every team record gets its team's place, found by its key.
-        db::ResultSet members = db::runQuery(
-            connection,
+        db::ResultSet members = connection->queryInPieces(
             QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0")
                 .arg(teamKey, kItemCondition),
             {categoryCode, itemCode});

@@ -44,11 +44,12 @@ QVariantList entryNumbers(const UploadJob& job, const std::vector<const ParsedRo
 }
 
 // The keys of the item's records among rows. A locking read sees what other
-// connections committed after this transaction's first read.
+// connections committed after this transaction's first read. As many as an
+// item has entrants, up to a statement's rows: they come in pieces.
 std::optional<QSet<QString>> storedKeys(db::Connection* connection, const UploadJob& job,
                                         const std::vector<const ParsedRow*>& rows, bool locking)
 {
-    db::ResultSet stored = connection->query(
+    db::ResultSet stored = connection->queryInPieces(
         QStringLiteral("select yhm, sfzh from zvk_cjb where lbdm=? and mxxm=? and sfzh in (") +
             marks(static_cast<int>(rows.size()), QStringLiteral("?")) + QLatin1Char(')') +
             (locking ? QStringLiteral(" lock in share mode") : QString()),
@@ -93,7 +94,9 @@ db::SqlStatus insertRecords(db::Connection* connection, const UploadJob& job, co
 // commit; the item's records among the rows; one insert of the rest, each
 // copying its locked entry. When another upload stored one of the rows
 // meanwhile, the insert fails on the key: a locking read then finds the rows
-// it stored, those are refused, and the rest is inserted again.
+// it stored, those are refused, and the rest is inserted again. Both reads
+// hold a row for every entrant of the item the upload reaches: they come in
+// pieces.
 UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job, const std::function<void(int)>& afterRow)
 {
     UploadOutcome outcome;
@@ -130,7 +133,7 @@ UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job, con
             for (size_t r = first; r < last; ++r)
                 chunk.push_back(&rows[r]);
             const int count = static_cast<int>(chunk.size());
-            db::ResultSet entries = connection->query(
+            db::ResultSet entries = connection->queryInPieces(
                 QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.zb from zvk_xsbm"
                                " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
                                " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and zvk_xsbm.sfzh in (") +

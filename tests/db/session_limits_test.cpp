@@ -2,9 +2,10 @@
 // long for its client, so that a client gone silent lets go of its locks;
 // but it counts that wait from the moment it handed a result to the
 // network. A live client on a slow link is still receiving then: it must
-// not be cut, neither in a write transaction that reads a large result nor
-// in a read-only snapshot. A client that truly goes quiet inside a write
-// transaction is still cut within the bound.
+// not be cut, neither in a write transaction that reads a large result in
+// pieces (wide rows too, first or late in the result) nor in a read-only
+// snapshot. A client that truly goes quiet inside a write transaction is
+// still cut within the bound.
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 
@@ -19,6 +20,10 @@ constexpr int kRows = 10000;
 constexpr qint64 kSlowLinkBytesPerSecond = 200 * 1024;
 // The result takes about five seconds over the slow link: well over the bound.
 constexpr int kIdleBoundSeconds = 2;
+// Wide rows of 60 KB each, 12 MB in all, over a link of a megabyte a second.
+constexpr int kWideRows = 200;
+constexpr int kWideCharacters = 30000;  // two bytes each in GBK
+constexpr qint64 kWideLinkBytesPerSecond = 1024 * 1024;
 
 }  // namespace
 
@@ -63,7 +68,7 @@ private slots:
         clock.start();
         int rowsRead = 0;
         const db::TransactionResult done = db::runInTransaction(c.get(), [&] {
-            const db::ResultSet all = c->query(QStringLiteral("select id, v from big order by id for update"));
+            const db::ResultSet all = c->queryInPieces(QStringLiteral("select id, v from big order by id for update"));
             rowsRead = all.rowCount();
             return all.isValid() && c->exec(QStringLiteral("update big set v='changed' where id=1")).ok;
         });
@@ -73,6 +78,58 @@ private slots:
         QVERIFY2(clock.elapsed() > 2000 * kIdleBoundSeconds, "the link was not slow enough to show anything");
         QCOMPARE(valueOfFirstRow(), QStringLiteral("changed"));
         QVERIFY(testdb::rootConnection(config_.databaseName)->exec(QStringLiteral("update big set v=repeat('x', 96) where id=1")).ok);
+    }
+
+    // Rows that are wide by their column come a few to a piece whatever came
+    // before them: the first piece holds no more of them than any other, and
+    // narrow rows first do not make the piece that holds them larger.
+    void wideRowsOverASlowLink_data()
+    {
+        QTest::addColumn<int>("narrowRows");
+        QTest::newRow("wide rows from the first") << 0;
+        QTest::newRow("wide rows after narrow ones") << 300;
+    }
+
+    void wideRowsOverASlowLink()
+    {
+        QFETCH(int, narrowRows);
+        db::ConnectionPtr root = testdb::rootConnection(config_.databaseName);
+        QVERIFY(root->exec(QStringLiteral("drop table if exists wide")).ok);
+        QVERIFY(root->exec(QStringLiteral("create table wide (id int not null primary key, v varchar(%1) not null)")
+                               .arg(kWideCharacters))
+                    .ok);
+        if (narrowRows > 0)
+            QVERIFY(root->exec(QStringLiteral("insert into wide select seq, 'x' from seq_1_to_%1").arg(narrowRows)).ok);
+        const QString wideText(kWideCharacters, QChar(0x5bbd));  // 宽
+        QVERIFY(root->exec(QStringLiteral("insert into wide select seq, repeat(?, %1) from seq_%2_to_%3")
+                               .arg(kWideCharacters)
+                               .arg(narrowRows + 1)
+                               .arg(narrowRows + kWideRows),
+                           {QString(QChar(0x5bbd))})
+                    .ok);
+
+        testdb::StatementBreakingProxy proxy(config_.databasePort);
+        db::ConnectionPtr c = client(proxy.port());
+        QVERIFY(c);
+        proxy.throttleToClients(kWideLinkBytesPerSecond);
+        QElapsedTimer clock;
+        clock.start();
+        int rowsRead = 0;
+        QString lastValue;
+        const db::TransactionResult done = db::runInTransaction(c.get(), [&] {
+            const db::ResultSet all = c->queryInPieces(QStringLiteral("select id, v from wide order by id for update"));
+            rowsRead = all.rowCount();
+            db::ResultSet last = all;
+            last.seekRow(rowsRead - 1);
+            lastValue = last.readText("v");
+            return all.isValid() && c->exec(QStringLiteral("update wide set v='changed' where id=1")).ok;
+        });
+        QVERIFY2(done.committed, qPrintable(done.error.message));
+        QCOMPARE(done.attempts, 1);
+        QCOMPARE(rowsRead, narrowRows + kWideRows);
+        QVERIFY(lastValue == wideText);
+        QVERIFY2(clock.elapsed() > 2000 * kIdleBoundSeconds, "the link was not slow enough to show anything");
+        QCOMPARE(root->query(QStringLiteral("select v from wide where id=1")).readText("v"), QStringLiteral("changed"));
     }
 
     // A read-only snapshot locks no row: it has no bound at all.

@@ -3,6 +3,8 @@
 #include "support/LoopbackSockets.h"
 #include "support/TestDatabase.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 
 namespace testdb {
 
@@ -48,12 +51,15 @@ struct StatementBreakingProxy::Pair : LinkedSockets {
     bool silentAtNextCommand = false;
     bool silent = false;  // nothing passes any more; both sides stay open
     QByteArray toClient;  // throttled: what the server sent, not yet passed on
+    // Delayed: packets on their way, each with the time it falls due.
+    std::deque<std::pair<qint64, QByteArray>> lateToServer, lateToClient;
     qint64 sentToClient = 0;
     QElapsedTimer throttledSince;
 };
 
 StatementBreakingProxy::StatementBreakingProxy(unsigned serverPort) : serverPort_(serverPort)
 {
+    clock_.start();
     serving_.start([this] { serve(); });
 }
 
@@ -129,6 +135,15 @@ void StatementBreakingProxy::throttleToClients(qint64 bytesPerSecond)
     serving_.wake();
 }
 
+void StatementBreakingProxy::delayEachWay(int milliseconds)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        delayMs_ = std::max(0, milliseconds);
+    }
+    serving_.wake();
+}
+
 void StatementBreakingProxy::forwardTo(const QString& address, unsigned port)
 {
     const std::lock_guard lock(mutex_);
@@ -167,6 +182,73 @@ int StatementBreakingProxy::sendThrottled()
     return nextMs;
 }
 
+int StatementBreakingProxy::sendDelayed()
+{
+    const qint64 now = clock_.elapsed();
+    qint64 next = -1;
+    for (Pair* p : pairs_) {
+        for (auto* late : {&p->lateToServer, &p->lateToClient}) {
+            while (!late->empty() && late->front().first <= now && p->client >= 0) {
+                const bool sent = late == &p->lateToServer ? sendAll(p->server, late->front().second.constData(),
+                                                                    late->front().second.size())
+                                                           : deliverToClient(*p, late->front().second);
+                if (!sent) {
+                    late->clear();
+                    break;
+                }
+                late->pop_front();
+            }
+            if (!late->empty() && (next < 0 || late->front().first - now < next))
+                next = std::max<qint64>(late->front().first - now, 1);
+        }
+    }
+    return static_cast<int>(next);
+}
+
+bool StatementBreakingProxy::toServer(Pair& pair, const QByteArray& packet)
+{
+    int delay = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        delay = delayMs_;
+    }
+    if (delay == 0 && pair.lateToServer.empty())
+        return sendAll(pair.server, packet.constData(), packet.size());
+    pair.lateToServer.emplace_back(clock_.elapsed() + delay, packet);
+    return true;
+}
+
+bool StatementBreakingProxy::toClient(Pair& pair, const QByteArray& packet)
+{
+    int delay = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        delay = delayMs_;
+    }
+    if (delay == 0 && pair.lateToClient.empty())
+        return deliverToClient(pair, packet);
+    pair.lateToClient.emplace_back(clock_.elapsed() + delay, packet);
+    return true;
+}
+
+bool StatementBreakingProxy::deliverToClient(Pair& pair, const QByteArray& packet)
+{
+    bool throttled = !pair.toClient.isEmpty();
+    if (!throttled) {
+        const std::lock_guard lock(mutex_);
+        throttled = bytesPerSecond_ > 0;
+    }
+    if (throttled) {
+        if (pair.toClient.isEmpty()) {
+            pair.throttledSince.start();
+            pair.sentToClient = 0;
+        }
+        pair.toClient.append(packet);
+        return true;
+    }
+    return sendAll(pair.client, packet.constData(), packet.size());
+}
+
 bool StatementBreakingProxy::matches(const QByteArray& text, const QByteArray& start) const
 {
     return !start.isEmpty() && text.trimmed().toLower().startsWith(start);
@@ -183,7 +265,9 @@ void StatementBreakingProxy::serve()
             fds.push_back({p->silent ? -1 : p->client, POLLIN, 0});
             fds.push_back({p->silent ? -1 : p->server, POLLIN, 0});
         }
-        const int waitMs = sendThrottled();
+        const int delayedMs = sendDelayed();
+        const int throttledMs = sendThrottled();
+        const int waitMs = delayedMs < 0 ? throttledMs : throttledMs < 0 ? delayedMs : std::min(delayedMs, throttledMs);
         if (poll(fds.data(), fds.size(), waitMs) < 0) {
             if (errno == EINTR)
                 continue;
@@ -255,6 +339,12 @@ void StatementBreakingProxy::accept()
         ::close(client);
         return;
     }
+    // Every packet goes on as it comes, as the client library sends its
+    // own: held back for the acknowledgement of the one before, a command
+    // would wait for the peer's delayed acknowledgement.
+    const int on = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto* p = new Pair;
     p->client = client;
     p->server = server;
@@ -331,7 +421,7 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
                 return pair.silent;
             }
         }
-        if (!sendAll(pair.server, packet.constData(), packet.size()))
+        if (!toServer(pair, packet))
             return false;
     }
     return true;
@@ -355,20 +445,7 @@ bool StatementBreakingProxy::fromServer(Pair& pair)
             if (packet.size() >= 9 && packet.at(4) == 0)
                 pair.statements[littleEndian32(packet.constData() + 5)] = pair.preparing;
         }
-        bool throttled = !pair.toClient.isEmpty();
-        if (!throttled) {
-            const std::lock_guard lock(mutex_);
-            throttled = bytesPerSecond_ > 0;
-        }
-        if (throttled) {
-            if (pair.toClient.isEmpty()) {
-                pair.throttledSince.start();
-                pair.sentToClient = 0;
-            }
-            pair.toClient.append(packet);
-            continue;
-        }
-        if (!sendAll(pair.client, packet.constData(), packet.size()))
+        if (!toClient(pair, packet))
             return false;
     }
     return true;

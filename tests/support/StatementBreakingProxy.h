@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <map>
@@ -70,6 +71,9 @@ public:
     // takes it all at once, as the buffers along a real link do, so the
     // server is done with a result long before the client has it.
     void throttleToClients(qint64 bytesPerSecond);
+    // From now on everything takes this long on its way, each way, as over
+    // a long link: a round trip costs twice as much. 0: at once.
+    void delayEachWay(int milliseconds);
     // Connections from now on go to the server at address and port, as a
     // balancer sends its clients to another node; those open stay where
     // they are.
@@ -82,6 +86,16 @@ private:
     // Passes on what came from the client; false when the pair is done.
     bool fromClient(Pair& pair);
     bool fromServer(Pair& pair);
+    // Passes a packet on toward the server or the client, after the delay
+    // asked for; false when the peer is gone.
+    bool toServer(Pair& pair, const QByteArray& packet);
+    bool toClient(Pair& pair, const QByteArray& packet);
+    // What the server sent, as it reaches the client's side of the link
+    // (throttled or not).
+    bool deliverToClient(Pair& pair, const QByteArray& packet);
+    // Passes on what has waited out its delay; the milliseconds until more
+    // is due, or -1 when nothing waits.
+    int sendDelayed();
     bool matches(const QByteArray& text, const QByteArray& start) const;
     // Takes the first waiting cut that text meets at this step (how); false when none.
     bool takeCut(const QByteArray& text, bool atPrepare, Cut* how);
@@ -101,6 +115,8 @@ private:
     std::vector<Pair*> pairs_;
     bool closeSilent_ = false;  // asked for, done by the serving thread
     qint64 bytesPerSecond_ = 0;  // toward the clients; 0: not throttled
+    int delayMs_ = 0;            // each way; 0: none
+    QElapsedTimer clock_;        // when delayed packets fall due
     // Hands each client what is due of its throttled answers; the
     // milliseconds until more is due, or -1 when nothing waits.
     int sendThrottled();
