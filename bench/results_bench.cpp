@@ -5,6 +5,9 @@
 // had it (a read per partition or team, one statement per record, each
 // committed alone) under the same rules; both must leave the same result
 // columns. Prints medians, the ratios and whether the limits are kept.
+// Then the team results, team places and ranking of those items on loopback
+// and through the test proxy with 20 ms each way, in turns, with the round
+// trips and fetches the server counts for each.
 #include "app/Session.h"
 #include "results/CompositeScores.h"
 #include "results/IndividualRanking.h"
@@ -14,13 +17,17 @@
 #include "results/TeamResults.h"
 #include "support/RegionalFixture.h"
 #include "support/ResultsFixture.h"
+#include "support/SessionCounters.h"
+#include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
 #include "ui/CellGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -267,6 +274,56 @@ void checkSame(const QString& what, const QStringList& fast, const QStringList& 
         std::exit(2);
 }
 
+// ------------------------------------------------------------ over a long link
+
+constexpr int kLinkRounds = 5;
+constexpr int kLinkDelayMs = 20;
+
+struct Link {
+    QString name;
+    db::ConnectionPtr connection;
+};
+
+struct LinkStep {
+    QString name;
+    std::function<void(db::Connection*)> run;
+};
+
+// Each step once on each link per round, the first round a warm-up; prints
+// per step what the server counted on loopback and the medians on both
+// links with their ratio.
+void compareLinks(std::vector<Link>& links, const std::vector<LinkStep>& steps)
+{
+    std::map<std::pair<size_t, size_t>, std::vector<double>> millis;  // (step, link)
+    std::map<std::pair<size_t, size_t>, testdb::SessionCost> costs;
+    for (int round = 0; round <= kLinkRounds; ++round) {
+        for (size_t s = 0; s < steps.size(); ++s) {
+            for (size_t l = 0; l < links.size(); ++l) {
+                double ms = 0;
+                const std::optional<testdb::SessionCost> cost = testdb::sessionCostOf(links[l].connection.get(), [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    steps[s].run(links[l].connection.get());
+                    ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+                });
+                if (!cost)
+                    fail(QStringLiteral("read the session's counters"));
+                costs[{s, l}] = *cost;
+                if (round > 0)
+                    millis[{s, l}].push_back(ms);
+            }
+        }
+    }
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const testdb::SessionCost& cost = costs[{s, 0}];
+        std::printf("%s: %s\n", qPrintable(steps[s].name), qPrintable(cost.describe()));
+        double medians[2] = {0, 0};
+        for (size_t l = 0; l < links.size(); ++l)
+            medians[l] = bench::report(QStringLiteral("  ") + links[l].name, millis[{s, l}]);
+        bench::reportRatio(QStringLiteral("  %1 / %2").arg(links[1].name, links[0].name), medians[1], medians[0]);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -361,5 +418,43 @@ int main(int argc, char** argv)
                       QStringLiteral("SELECT COUNT(*) n FROM zvk_cjb WHERE lbdm=? AND mxxm=? AND sfyx='Y'"), {cat, big})
                                                                       .readInt(QStringLiteral("n"))),
                   bench::timeRuns(5, [&] { panel.fillIndividualResultsGrid(cat, big); }), 500);
+
+    // The set-based runs on loopback and over a long link.
+    testdb::StatementBreakingProxy proxy(config.databasePort);
+    if (proxy.port() == 0)
+        fail(QStringLiteral("the proxy does not listen"));
+    proxy.delayEachWay(kLinkDelayMs);
+    const db::ConnectionParams direct = config.connectionParams();
+    db::ConnectionParams proxied = direct;
+    proxied.host = QStringLiteral("127.0.0.1");
+    proxied.port = proxy.port();
+    std::vector<Link> links;
+    links.push_back({QStringLiteral("loopback"), db::connectDatabase(direct)});
+    links.push_back({QStringLiteral("%1 ms each way").arg(kLinkDelayMs), db::connectDatabase(proxied)});
+    for (const Link& l : links)
+        if (!l.connection)
+            fail(QStringLiteral("connect on ") + l.name);
+    std::printf("over a long link, in turns (%d rounds after a warm-up):\n", kLinkRounds);
+    compareLinks(links, {
+        {QStringLiteral("team members and totals, 15,000 records"),
+         [&](db::Connection* on) {
+             for (const QString& item : work.largeItems)
+                 if (!results::computeTeamResults(on, cat, item).done())
+                     fail(QStringLiteral("teams over the link"));
+         }},
+        {QStringLiteral("team places, 15,000 records"),
+         [&](db::Connection* on) {
+             for (const QString& item : work.largeItems)
+                 if (!results::rankTeams(on, cat, item).done())
+                     fail(QStringLiteral("team places over the link"));
+         }},
+        {QStringLiteral("ranking and awards, 2,000 records"),
+         [&](db::Connection* on) {
+             if (!results::rankItem(on, cat, big).done())
+                 fail(QStringLiteral("ranking over the link"));
+         }},
+    });
+    checkSame(QStringLiteral("teams of the 15,000 records after the link runs"), teamsFastColumns,
+              resultColumns(c, cat, work.largeItems));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "results/IndividualRanking.h"
 
+#include "db/CollationKey.h"
 #include "results/JoinedUpdate.h"
 #include "results/Ranking.h"
 #include "results/ScoreText.h"
@@ -9,7 +10,8 @@ namespace results {
 namespace {
 
 // One read of the item's valid records in ranking order, partition after
-// partition; partition columns come first as p0, p1, p2.
+// partition; partition columns come first as p0, p1, p2. Sorting by a text
+// column puts the values its collation takes as equal next to each other.
 QString rankingQuery(const rules::RankingOrder& order, RankScope scope, RankPartition partition)
 {
     QStringList keys;
@@ -17,12 +19,12 @@ QString rankingQuery(const rules::RankingOrder& order, RankScope scope, RankPart
     if (scope != RankScope::All) {
         // A record without a registration form in the category is not ranked.
         from += QStringLiteral(" JOIN zvk_bmxxb b ON b.yhm=c.yhm AND b.mxlb=c.lbdm");
-        keys << comparisonKey(scope == RankScope::ByHostUnit ? QStringLiteral("b.dddw") : QStringLiteral("b.xx"));
+        keys << (scope == RankScope::ByHostUnit ? QStringLiteral("b.dddw") : QStringLiteral("b.xx"));
     }
     if (partition != RankPartition::ByGender)
         keys << QStringLiteral("c.zb");
     if (partition != RankPartition::ByGroup)
-        keys << comparisonKey(QStringLiteral("c.xb"));
+        keys << QStringLiteral("c.xb");
     QStringList columns = {QStringLiteral("c.yhm"), QStringLiteral("c.sfzh")};
     QStringList orderBy;
     for (int i = 0; i < keys.size(); ++i) {
@@ -36,6 +38,8 @@ QString rankingQuery(const rules::RankingOrder& order, RankScope scope, RankPart
         .arg(columns.join(QStringLiteral(", ")), from, orderBy.join(QStringLiteral(", ")));
 }
 
+// Names of schools and host units, and sexes, equal in the server's
+// collation (letter case, trailing blanks) are one partition.
 QString partitionOf(const db::ResultSet& rows)
 {
     QString key;
@@ -43,17 +47,12 @@ QString partitionOf(const db::ResultSet& rows)
         const QString column = QStringLiteral("p%1").arg(i);
         if (!rows.hasColumn(column))
             break;
-        key += rows.isNull(column) ? QStringLiteral("\x01|") : rows.readText(column) + QLatin1Char('|');
+        key += rows.isNull(column) ? QStringLiteral("\x01|") : db::collationKey(rows.readText(column)) + QLatin1Char('|');
     }
     return key;
 }
 
 }  // namespace
-
-QString comparisonKey(const QString& column)
-{
-    return QStringLiteral("HEX(WEIGHT_STRING(TRIM(TRAILING ' ' FROM %1)))").arg(column);
-}
 
 std::optional<RankingRules> readRankingRules(db::Connection* connection, const QString& categoryCode,
                                              const QString& itemCode, db::DbError* error)

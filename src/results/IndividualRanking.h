@@ -30,9 +30,4 @@ RunOutcome rankItem(db::Connection* connection, const QString& categoryCode, con
 // pm 0, jjh 0, jjm empty for every record of the item.
 RunOutcome clearRanking(db::Connection* connection, const QString& categoryCode, const QString& itemCode);
 
-// The part of a statement that names a text column's value for telling
-// partitions and teams apart as the server's comparisons do (letter case and
-// trailing blanks ignored): "HEX(WEIGHT_STRING(TRIM(TRAILING ' ' FROM col)))".
-QString comparisonKey(const QString& column);
-
 }  // namespace results

@@ -70,30 +70,4 @@ db::SqlStatus runJoinedUpdate(db::Connection* connection, const JoinedUpdate& up
     return total;
 }
 
-db::SqlStatus runKeyedUpdate(db::Connection* connection, const QString& assignment, const QVariantList& assignmentValues,
-                             const QString& condition, const QVariantList& conditionValues, const QStringList& keyColumns,
-                             const std::vector<QVariantList>& keys, int keysPerStatement)
-{
-    db::SqlStatus total;
-    total.ok = true;
-    const QString tuple = QLatin1Char('(') + QStringList(keyColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                          QLatin1Char(')');
-    const size_t step = static_cast<size_t>(std::max(1, keysPerStatement));
-    for (size_t from = 0; from < keys.size(); from += step) {
-        const size_t count = std::min(step, keys.size() - from);
-        QVariantList values = assignmentValues;
-        values += conditionValues;
-        for (size_t i = from; i < from + count; ++i)
-            values += keys[i];
-        const QString sql = QStringLiteral("UPDATE zvk_cjb SET %1 WHERE %2 AND (%3) IN (%4)")
-                                .arg(assignment, condition, keyColumns.join(QLatin1Char(',')),
-                                     QStringList(static_cast<qsizetype>(count), tuple).join(QLatin1Char(',')));
-        db::SqlStatus st = db::runSql(connection, sql, values);
-        if (!st.ok)
-            return st;
-        total.rows += st.rows;
-    }
-    return total;
-}
-
 }  // namespace results

@@ -9,8 +9,9 @@
 // Writing computed values into many score records with few statements:
 //   UPDATE zvk_cjb c JOIN (SELECT ? AS k1, ? AS v1 UNION ALL SELECT ?, ? ...) t
 //     ON c.k1 <=> t.k1 SET c.v1 = t.v1 WHERE <condition on c>
-// a few hundred rows at a time, every value bound. Needs neither a temporary
-// table nor window functions.
+// a thousand rows at a time, every value bound: over a long link each
+// statement costs two round trips. Needs neither a temporary table nor
+// window functions.
 namespace results {
 
 struct JoinedColumn {
@@ -26,17 +27,10 @@ struct JoinedUpdate {
     QVariantList conditionValues;
 };
 
-// One value for many records: UPDATE zvk_cjb SET <assignment> WHERE
-// <condition> AND (k1, k2) IN ((?, ?), ...), a few hundred keys at a time.
-// Keys hold one value per key column. status.rows: records matched.
-db::SqlStatus runKeyedUpdate(db::Connection* connection, const QString& assignment, const QVariantList& assignmentValues,
-                             const QString& condition, const QVariantList& conditionValues, const QStringList& keyColumns,
-                             const std::vector<QVariantList>& keys, int keysPerStatement = 500);
-
 // Rows hold the keys, then the values, in the order declared. status.rows is
 // the number of records matched over all statements; the first failing
 // statement ends the writing.
 db::SqlStatus runJoinedUpdate(db::Connection* connection, const JoinedUpdate& update,
-                              const std::vector<QVariantList>& rows, int rowsPerStatement = 250);
+                              const std::vector<QVariantList>& rows, int rowsPerStatement = 1000);
 
 }  // namespace results

@@ -1,11 +1,10 @@
 #include "results/TeamResults.h"
 
-#include "results/IndividualRanking.h"
+#include "db/CollationKey.h"
 #include "results/JoinedUpdate.h"
 #include "results/Ranking.h"
 
 #include <QHash>
-#include <map>
 
 namespace results {
 
@@ -16,6 +15,14 @@ const QString kItemCondition = QStringLiteral("c.lbdm=? AND c.mxxm=?");
 QString nullableKey(const db::ResultSet& row, const QString& column)
 {
     return row.isNull(column) ? QStringLiteral("\x01") : row.readText(column);
+}
+
+// A team: the records of one group whose unit accounts the server's
+// collation takes as equal (letter case, trailing blanks).
+QString teamOf(const db::ResultSet& row)
+{
+    return nullableKey(row, QStringLiteral("zb")) + QLatin1Char('|') +
+           db::collationKey(row.readText(QStringLiteral("yhm")));
 }
 
 QVariant nullableReal(const db::ResultSet& row, const QString& column)
@@ -88,21 +95,20 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
             return RunOutcome::refused(kNoTeamFormed + QLatin1Char('\n') + order.error.message);
     }
 
-    const QString teamKey = comparisonKey(QStringLiteral("c.yhm"));
     const QString memberOrder = rules.sizes.isMixed() ? orderByTerms(order, QStringLiteral("c."))
                                                       : QStringLiteral("c.pm ASC");
-    const QString membersQuery =
-        QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, c.xb, c.pm, %1 AS team FROM zvk_cjb c "
-                       "WHERE %2 AND c.pm>0 ORDER BY c.zb, team, %3, c.sfzh")
-            .arg(teamKey, kItemCondition, memberOrder);
-    // Sums over the members of complete teams, named by their keys: the
-    // members are not marked yet when their totals are read.
+    // Sorted by account, a team's records come one after another.
+    const QString membersQuery = QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, c.xb, c.pm FROM zvk_cjb c "
+                                                "WHERE %1 AND c.pm>0 ORDER BY c.zb, c.yhm, %2, c.sfzh")
+                                     .arg(kItemCondition, memberOrder);
+    // Sums over the members of complete teams, per team: the members are
+    // not marked yet when their totals are read.
     const QString totalsQuery =
-        QStringLiteral("SELECT c.zb, %1 AS team, SUM(c.cj11)+0e0 AS s1, SUM(c.cj12)+0e0 AS s2, "
+        QStringLiteral("SELECT c.zb, c.yhm, SUM(c.cj11)+0e0 AS s1, SUM(c.cj12)+0e0 AS s2, "
                        "SUM(c.cj13)+0e0 AS s3, SUM(c.cj14)+0e0 AS s4, SUM(c.cj15)+0e0 AS s5, "
                        "SUM(c.cj16)+0e0 AS s6, SUM(c.pm) AS ranks FROM zvk_cjb c "
-                       "WHERE %2 AND (c.yhm, c.sfzh) IN (%3) GROUP BY c.zb, c.yhm")
-            .arg(teamKey, kItemCondition);
+                       "WHERE %1 AND (c.yhm, c.sfzh) IN (%2) GROUP BY c.zb, c.yhm")
+            .arg(kItemCondition);
 
     int completeTeams = 0;
     db::DbError failure;
@@ -121,9 +127,13 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!rows.isValid())
             return fail(rows.error());
 
-        std::map<int, std::vector<QVariantList>> incomplete;  // ttpm -> (yhm, sfzh) of members of incomplete teams
-        std::vector<std::vector<QVariantList>> complete;      // per complete team: (yhm, sfzh, ttpm) of its members
-        QStringList completeKeys;                             // group and team key of each complete team
+        // What each member gets: (yhm, sfzh, ttpm, ttcj1..6, ttmch). Members
+        // of incomplete teams get their position and the zeros the reset
+        // wrote, in the same statements as the others.
+        std::vector<QVariantList> values;
+        const QVariantList noTotals = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0};
+        std::vector<std::vector<QVariantList>> complete;  // per complete team: (yhm, sfzh, ttpm) of its members
+        QStringList completeKeys;                         // teamOf() each complete team
         std::vector<TeamCandidate> candidates;
         std::vector<std::pair<QString, QString>> keys;
         QString current;
@@ -133,10 +143,11 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
             for (size_t i = 0; i < candidates.size(); ++i) {
                 if (pick.positions[i] == 0)
                     continue;
+                const QVariantList member = {keys[i].first, keys[i].second, pick.positions[i]};
                 if (pick.complete)
-                    members.push_back({keys[i].first, keys[i].second, pick.positions[i]});
+                    members.push_back(member);
                 else
-                    incomplete[pick.positions[i]].push_back({keys[i].first, keys[i].second});
+                    values.push_back(member + noTotals);
             }
             if (pick.complete) {
                 complete.push_back(members);
@@ -146,7 +157,7 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
             keys.clear();
         };
         for (rows.seekRow(0); !rows.atEnd(); rows.nextRow()) {
-            const QString team = nullableKey(rows, QStringLiteral("zb")) + QLatin1Char('|') + rows.readText(QStringLiteral("team"));
+            const QString team = teamOf(rows);
             if (team != current && !candidates.empty())
                 flush();
             current = team;
@@ -156,20 +167,9 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!candidates.empty())
             flush();
 
-        // Members of incomplete teams get their position only: a handful of
-        // positions, one statement for each.
-        for (const auto& [position, members] : incomplete) {
-            const db::SqlStatus st =
-                runKeyedUpdate(connection, QStringLiteral("ttpm=?"), {position}, QStringLiteral("lbdm=? AND mxxm=?"),
-                               {categoryCode, itemCode}, {QStringLiteral("yhm"), QStringLiteral("sfzh")}, members);
-            if (!st.ok)
-                return fail(st.error);
-        }
-
         // Members of complete teams get their position and their team's
-        // totals and rank sum in one write, by their key. The totals are read
-        // for whole teams, about a thousand members at a time.
-        std::vector<QVariantList> values;
+        // totals and rank sum, all members in one write by their key. The
+        // totals are read for whole teams, about a thousand members at a time.
         for (size_t first = 0; first < complete.size();) {
             QStringList tuples;
             QVariantList bound = {categoryCode, itemCode};
@@ -190,9 +190,7 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
                 for (int i = 1; i <= 6; ++i)
                     teamValues << nullableReal(totals, QStringLiteral("s%1").arg(i));
                 teamValues << totals.readInt(QStringLiteral("ranks"));
-                totalsOf.insert(nullableKey(totals, QStringLiteral("zb")) + QLatin1Char('|') +
-                                    totals.readText(QStringLiteral("team")),
-                                teamValues);
+                totalsOf.insert(teamOf(totals), teamValues);
             }
             for (size_t t = first; t < next; ++t) {
                 const auto found = totalsOf.constFind(completeKeys.at(static_cast<qsizetype>(t)));
@@ -236,50 +234,39 @@ RunOutcome rankTeams(db::Connection* connection, const QString& categoryCode, co
     };
     const db::TransactionResult tr = db::runInTransaction(connection, [&]() -> bool {
         ranked = 0;
-        // The teams in their order; this read also locks the item's team
-        // records. Both reads grow with the competition: they come in pieces.
-        const QString teamKey = comparisonKey(QStringLiteral("c.yhm"));
+        // The teams in their order, one row each; this read also locks the
+        // item's team records. It grows with the competition: it comes in
+        // pieces.
         db::ResultSet teams = connection->queryInPieces(
-            QStringLiteral("SELECT c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0 GROUP BY c.zb, c.yhm "
+            QStringLiteral("SELECT c.zb, c.yhm FROM zvk_cjb c WHERE %1 AND c.ttmch<>0 GROUP BY c.zb, c.yhm "
                            "ORDER BY c.zb, MIN(c.ttmch), c.yhm FOR UPDATE")
-                .arg(teamKey, kItemCondition),
+                .arg(kItemCondition),
             {categoryCode, itemCode});
         if (!teams.isValid())
             return fail(teams.error());
         QStringList groups;
-        QStringList keys;
+        std::vector<QVariantList> rows;  // per team: its group, one of its accounts
         for (teams.seekRow(0); !teams.atEnd(); teams.nextRow()) {
             groups << nullableKey(teams, QStringLiteral("zb"));
-            keys << groups.last() + QLatin1Char('|') + teams.readText(QStringLiteral("team"));
+            rows.push_back({teams.isNull(QStringLiteral("zb")) ? QVariant() : QVariant(teams.readInt(QStringLiteral("zb"))),
+                            teams.readText(QStringLiteral("yhm"))});
         }
         const std::vector<TeamPlace> places = placeTeams(groups);
-        QHash<QString, TeamPlace> placeOf;
-        for (int i = 0; i < keys.size(); ++i)
-            placeOf.insert(keys.at(i), places[static_cast<size_t>(i)]);
-        // Every team record gets its team's place, found by its key.
-        db::ResultSet members = connection->queryInPieces(
-            QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, %1 AS team FROM zvk_cjb c WHERE %2 AND c.ttmch<>0")
-                .arg(teamKey, kItemCondition),
-            {categoryCode, itemCode});
-        if (!members.isValid())
-            return fail(members.error());
-        std::vector<QVariantList> rows;
-        for (members.seekRow(0); !members.atEnd(); members.nextRow()) {
-            const TeamPlace p = placeOf.value(nullableKey(members, QStringLiteral("zb")) + QLatin1Char('|') +
-                                              members.readText(QStringLiteral("team")));
-            rows.push_back({members.readText(QStringLiteral("yhm")), members.readText(QStringLiteral("sfzh")), p.position,
-                            awardName(p.level), static_cast<int>(p.level)});
-        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] << places[i].position << awardName(places[i].level) << static_cast<int>(places[i].level);
+        // Every team record gets its team's place: the server matches the
+        // group and the account as it grouped them, so the members need not
+        // be read.
         JoinedUpdate update;
-        update.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
+        update.keys = {{QStringLiteral("zb"), JoinedColumn::Kind::Integer}, {QStringLiteral("yhm")}};
         update.values = {{QStringLiteral("ttmc"), JoinedColumn::Kind::Integer},
                          {QStringLiteral("ttjj")},
                          {QStringLiteral("ttjjh"), JoinedColumn::Kind::Integer}};
-        update.condition = kItemCondition;
+        update.condition = kItemCondition + QStringLiteral(" AND c.ttmch<>0");
         update.conditionValues = {categoryCode, itemCode};
         if (const db::SqlStatus st = runJoinedUpdate(connection, update, rows); !st.ok)
             return fail(st.error);
-        ranked = static_cast<int>(keys.size());
+        ranked = static_cast<int>(rows.size());
         if (beforeCommit)
             beforeCommit();
         return true;

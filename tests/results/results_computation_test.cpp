@@ -212,6 +212,41 @@ private slots:
         QCOMPARE(text(QStringLiteral("SELECT CONCAT(jjh, '/', jjm) FROM zvk_cjb WHERE sfzh='n'")), QStringLiteral("0/"));
     }
 
+    // Names the server's collation takes as equal (letter case, trailing
+    // blanks) are one partition: u1's and u2's spelled so rank together, as
+    // they do by their common host unit; sexes spelled so rank together as
+    // 男 and 女 do.
+    void partitionsJoinNamesEqualInTheCollation_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("partition");
+        QTest::addColumn<QString>("respell");
+        QTest::addColumn<QString>("ranks");
+        QTest::newRow("schools in two letter cases")
+            << 3 << 2 << "UPDATE zvk_bmxxb SET xx=IF(yhm='u1', 'Tech', 'TECH') WHERE yhm IN ('u1','u2')"
+            << "a1 b4 c2 d2 e1 f1 g1 h0 i2 n0";
+        QTest::newRow("host units, one with a trailing blank")
+            << 2 << 2 << "UPDATE zvk_bmxxb SET dddw=IF(yhm='u1', 'Jia', 'jIA  ') WHERE yhm IN ('u1','u2')"
+            << "a1 b4 c2 d2 e1 f1 g1 h0 i2 n0";
+        QTest::newRow("sexes in two letter cases and with a trailing blank")
+            << 1 << 3
+            << "UPDATE zvk_cjb SET xb=CASE WHEN sfzh IN ('a','d','b') THEN IF(xb='男', 'm ', 'f') "
+               "ELSE IF(xb='男', 'M', 'F ') END"
+            << "a3 b1 c4 d6 e2 f3 g2 h1 i4 n0";
+    }
+    void partitionsJoinNamesEqualInTheCollation()
+    {
+        QFETCH(int, scope);
+        QFETCH(int, partition);
+        QFETCH(QString, respell);
+        QFETCH(QString, ranks);
+        rankingFixture();
+        exec(conn(), respell);
+        setRules(QStringLiteral("cj11 DESC"), scope, partition);
+        QVERIFY(results::rankItem(conn(), QStringLiteral("A"), QStringLiteral("101")).done());
+        QCOMPARE(columnOf(QStringLiteral("pm")), ranks);
+    }
+
     void awardsOfAPartition()
     {
         rankingFixture();
@@ -311,9 +346,20 @@ private slots:
         QVERIFY(results::rankItem(conn(), QStringLiteral("A"), QStringLiteral("101")).done());
     }
 
+    // Records of a unit whose account is spelled in another letter case or
+    // with a trailing blank are members of its team, and get its place.
+    void teamsMadeUpBySex_data()
+    {
+        QTest::addColumn<QString>("spelling");  // of u1 in some of its records
+        QTest::newRow("as stored") << "u1";
+        QTest::newRow("letter case") << "U1";
+        QTest::newRow("trailing blank") << "u1 ";
+    }
     void teamsMadeUpBySex()
     {
+        QFETCH(QString, spelling);
         teamFixture();
+        exec(conn(), QStringLiteral("UPDATE zvk_cjb SET yhm=? WHERE sfzh IN ('p2','p4','r2')"), {spelling});
         // Group 1 ranks: q1 1, p1 2, q2 3, p2 4, q3 5, p3 6, p4 7, q4 8.
         QCOMPARE(columnOf(QStringLiteral("pm")), QStringLiteral("p12 p24 p36 p47 q11 q23 q35 q48 r11 r22 r33 r44"));
         const results::RunOutcome out = results::computeTeamResults(conn(), QStringLiteral("A"), QStringLiteral("101"));
