@@ -17,17 +17,15 @@
 #include "results/TeamResults.h"
 #include "support/RegionalFixture.h"
 #include "support/ResultsFixture.h"
-#include "support/SessionCounters.h"
+#include "support/LinkTurns.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
 #include "support/Timing.h"
 #include "ui/CellGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -279,51 +277,6 @@ void checkSame(const QString& what, const QStringList& fast, const QStringList& 
 constexpr int kLinkRounds = 5;
 constexpr int kLinkDelayMs = 20;
 
-struct Link {
-    QString name;
-    db::ConnectionPtr connection;
-};
-
-struct LinkStep {
-    QString name;
-    std::function<void(db::Connection*)> run;
-};
-
-// Each step once on each link per round, the first round a warm-up; prints
-// per step what the server counted on loopback and the medians on both
-// links with their ratio.
-void compareLinks(std::vector<Link>& links, const std::vector<LinkStep>& steps)
-{
-    std::map<std::pair<size_t, size_t>, std::vector<double>> millis;  // (step, link)
-    std::map<std::pair<size_t, size_t>, testdb::SessionCost> costs;
-    for (int round = 0; round <= kLinkRounds; ++round) {
-        for (size_t s = 0; s < steps.size(); ++s) {
-            for (size_t l = 0; l < links.size(); ++l) {
-                double ms = 0;
-                const std::optional<testdb::SessionCost> cost = testdb::sessionCostOf(links[l].connection.get(), [&] {
-                    QElapsedTimer t;
-                    t.start();
-                    steps[s].run(links[l].connection.get());
-                    ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-                });
-                if (!cost)
-                    fail(QStringLiteral("read the session's counters"));
-                costs[{s, l}] = *cost;
-                if (round > 0)
-                    millis[{s, l}].push_back(ms);
-            }
-        }
-    }
-    for (size_t s = 0; s < steps.size(); ++s) {
-        const testdb::SessionCost& cost = costs[{s, 0}];
-        std::printf("%s: %s\n", qPrintable(steps[s].name), qPrintable(cost.describe()));
-        double medians[2] = {0, 0};
-        for (size_t l = 0; l < links.size(); ++l)
-            medians[l] = bench::report(QStringLiteral("  ") + links[l].name, millis[{s, l}]);
-        bench::reportRatio(QStringLiteral("  %1 / %2").arg(links[1].name, links[0].name), medians[1], medians[0]);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -428,32 +381,37 @@ int main(int argc, char** argv)
     db::ConnectionParams proxied = direct;
     proxied.host = QStringLiteral("127.0.0.1");
     proxied.port = proxy.port();
-    std::vector<Link> links;
-    links.push_back({QStringLiteral("loopback"), db::connectDatabase(direct)});
-    links.push_back({QStringLiteral("%1 ms each way").arg(kLinkDelayMs), db::connectDatabase(proxied)});
-    for (const Link& l : links)
-        if (!l.connection)
-            fail(QStringLiteral("connect on ") + l.name);
+    const db::ConnectionPtr onLinks[] = {db::connectDatabase(direct), db::connectDatabase(proxied)};
+    const QStringList linkNames = {QStringLiteral("loopback"), QStringLiteral("%1 ms each way").arg(kLinkDelayMs)};
+    for (int l = 0; l < 2; ++l)
+        if (!onLinks[l])
+            fail(QStringLiteral("connect on ") + linkNames.at(l));
+    // Each run on the link's connection, with nothing to read beforehand.
+    const auto onLink = [&](const std::function<void(db::Connection*)>& run) {
+        return [&onLinks, run](size_t l, int) {
+            db::Connection* on = onLinks[l].get();
+            return bench::TurnRun{on, [on, run] { run(on); }};
+        };
+    };
     std::printf("over a long link, in turns (%d rounds after a warm-up):\n", kLinkRounds);
-    compareLinks(links, {
-        {QStringLiteral("team members and totals, 15,000 records"),
-         [&](db::Connection* on) {
-             for (const QString& item : work.largeItems)
-                 if (!results::computeTeamResults(on, cat, item).done())
-                     fail(QStringLiteral("teams over the link"));
-         }},
-        {QStringLiteral("team places, 15,000 records"),
-         [&](db::Connection* on) {
-             for (const QString& item : work.largeItems)
-                 if (!results::rankTeams(on, cat, item).done())
-                     fail(QStringLiteral("team places over the link"));
-         }},
-        {QStringLiteral("ranking and awards, 2,000 records"),
-         [&](db::Connection* on) {
-             if (!results::rankItem(on, cat, big).done())
-                 fail(QStringLiteral("ranking over the link"));
-         }},
-    });
+    bench::compareInTurns(linkNames,
+                          {
+                              {QStringLiteral("team members and totals, 15,000 records"), onLink([&](db::Connection* on) {
+                                   for (const QString& item : work.largeItems)
+                                       if (!results::computeTeamResults(on, cat, item).done())
+                                           fail(QStringLiteral("teams over the link"));
+                               })},
+                              {QStringLiteral("team places, 15,000 records"), onLink([&](db::Connection* on) {
+                                   for (const QString& item : work.largeItems)
+                                       if (!results::rankTeams(on, cat, item).done())
+                                           fail(QStringLiteral("team places over the link"));
+                               })},
+                              {QStringLiteral("ranking and awards, 2,000 records"), onLink([&](db::Connection* on) {
+                                   if (!results::rankItem(on, cat, big).done())
+                                       fail(QStringLiteral("ranking over the link"));
+                               })},
+                          },
+                          kLinkRounds);
     checkSame(QStringLiteral("teams of the 15,000 records after the link runs"), teamsFastColumns,
               resultColumns(c, cat, work.largeItems));
     return 0;

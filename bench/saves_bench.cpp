@@ -10,11 +10,10 @@
 #include "support/AthleteInput.h"
 #include "support/CheckInFixture.h"
 #include "support/Failure.h"
+#include "support/LinkTurns.h"
 #include "support/RegionalFixture.h"
-#include "support/SessionCounters.h"
 #include "support/StatementBreakingProxy.h"
 #include "support/TestDatabase.h"
-#include "support/Timing.h"
 
 #include "admin/OwnUnitStore.h"
 #include "app/AccountWriteCheck.h"
@@ -27,10 +26,7 @@
 #include "setup/HostUnitRecords.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
-#include <cstdio>
-#include <map>
 
 namespace {
 
@@ -62,11 +58,6 @@ struct Link {
 struct Save {
     QString name;
     std::function<std::function<void()>(Link&, int n)> prepare;
-};
-
-struct Measured {
-    std::vector<double> millis;
-    testdb::SessionCost cost;
 };
 
 }  // namespace
@@ -158,45 +149,13 @@ int main(int argc, char** argv)
          }},
     };
 
-    // In turns: each round saves each kind once on each link; the first
-    // round warms up and is not counted.
-    std::map<std::pair<size_t, size_t>, Measured> measured;  // (save, link)
-    int n = 0;
-    for (int round = 0; round <= kRounds; ++round) {
-        for (size_t s = 0; s < saves.size(); ++s) {
-            for (size_t l = 0; l < links.size(); ++l) {
-                const std::function<void()> save = saves[s].prepare(links[l], ++n);
-                db::Connection* c = s < 2 ? links[l].unit.get() : links[l].host.get();
-                double ms = 0;
-                const std::optional<testdb::SessionCost> cost = testdb::sessionCostOf(c, [&] {
-                    QElapsedTimer t;
-                    t.start();
-                    save();
-                    ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-                });
-                bench::require(cost.has_value(), QStringLiteral("read the session's counters"));
-                if (round == 0)
-                    continue;
-                Measured& m = measured[{s, l}];
-                m.millis.push_back(ms);
-                m.cost = *cost;
-            }
-        }
-    }
-    for (size_t s = 0; s < saves.size(); ++s) {
-        const testdb::SessionCost& cost = measured[{s, 0}].cost;
-        std::printf("%s: %lld round trips (%lld prepares, %lld executions, %lld fetches), %lld temporary tables, "
-                    "%lld on disk\n",
-                    qPrintable(saves[s].name), static_cast<long long>(cost.roundTrips),
-                    static_cast<long long>(cost.prepares), static_cast<long long>(cost.executes),
-                    static_cast<long long>(cost.fetches), static_cast<long long>(cost.temporaryTables),
-                    static_cast<long long>(cost.temporaryTablesOnDisk));
-        double medians[2] = {0, 0};
-        for (size_t l = 0; l < links.size(); ++l)
-            medians[l] = bench::report(QStringLiteral("  ") + saves[s].name + QStringLiteral(", ") + links[l].name,
-                                       measured[{s, l}].millis);
-        bench::reportRatio(QStringLiteral("  ") + saves[s].name + QStringLiteral(": 20 ms each way / loopback"),
-                           medians[1], medians[0]);
-    }
+    // The first two saves are the unit's, the others the host unit's.
+    std::vector<bench::TurnStep> steps;
+    for (size_t i = 0; i < saves.size(); ++i)
+        steps.push_back({saves[i].name, [&, i](size_t l, int n) {
+                             Link& link = links[l];
+                             return bench::TurnRun{i < 2 ? link.unit.get() : link.host.get(), saves[i].prepare(link, n)};
+                         }});
+    bench::compareInTurns({links[0].name, links[1].name}, steps, kRounds);
     return 0;
 }
