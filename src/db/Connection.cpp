@@ -185,8 +185,17 @@ bool Connection::setUpSession(st_mysql* m, DbError* error)
     return ok;
 }
 
+void Connection::dropKeptStatement()
+{
+    if (kept_)
+        mysql_stmt_close(kept_);
+    kept_ = nullptr;
+    keptText_.clear();
+}
+
 void Connection::disconnect()
 {
+    dropKeptStatement();
     st_mysql* m = nullptr;
     {
         const std::lock_guard lock(socketLock_);
@@ -321,6 +330,13 @@ SqlStatus Connection::exec(const QString& sql, const QVariantList& params)
     return run(sql, params, nullptr, false);
 }
 
+SqlStatus Connection::execRepeated(const QString& sql, const QVariantList& params)
+{
+    if (needsWriteCheck(sql))
+        return runCheckedWrite(sql, params, nullptr, Preparation::Kept);
+    return run(sql, params, nullptr, false, Rows::Whole, Preparation::Kept);
+}
+
 ResultSet Connection::query(const QString& sql, const QVariantList& params)
 {
     return queryAs(sql, params, Rows::Whole);
@@ -343,9 +359,11 @@ ResultSet Connection::queryAs(const QString& sql, const QVariantList& params, Ro
     return result;
 }
 
-SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead, Rows rows)
+SqlStatus Connection::run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead, Rows rows,
+                          Preparation preparation)
 {
-    return runGuarded(sql, retryRead, [&](bool* sent) { return execOnce(sql, params, result, sent, rows); });
+    return runGuarded(sql, retryRead,
+                      [&](bool* sent) { return execOnce(sql, params, result, sent, rows, preparation); });
 }
 
 // A statement that sets a session variable changes no table, and a
@@ -357,7 +375,8 @@ bool Connection::needsWriteCheck(const QString& sql) const
            !(inTransaction_ && transactionKind_ == TransactionKind::ReadOnlySnapshot);
 }
 
-SqlStatus Connection::runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result)
+SqlStatus Connection::runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result,
+                                      Preparation preparation)
 {
     if (inTransaction_) {
         if (!writeCheckPassed_) {
@@ -365,7 +384,7 @@ SqlStatus Connection::runCheckedWrite(const QString& sql, const QVariantList& pa
             if (!checked.ok)
                 return checked;
         }
-        return run(sql, params, result, false);
+        return run(sql, params, result, false, Rows::Whole, preparation);
     }
     // The check and the write commit together, or neither stays.
     if (!beginTransaction()) {
@@ -375,7 +394,7 @@ SqlStatus Connection::runCheckedWrite(const QString& sql, const QVariantList& pa
     }
     SqlStatus status = confirmWriteCheck(sql);
     if (status.ok)
-        status = run(sql, params, result, false);
+        status = run(sql, params, result, false, Rows::Whole, preparation);
     if (!status.ok) {
         rollback();
         lastError_ = status.error;

@@ -38,6 +38,13 @@ SqlStatus runSql(Connection* connection, const QString& sql, const QVariantList&
     return connection->exec(sql, params);
 }
 
+SqlStatus runSqlRepeated(Connection* connection, const QString& sql, const QVariantList& params)
+{
+    if (!connection)
+        return runSql(connection, sql, params);
+    return connection->execRepeated(sql, params);
+}
+
 ResultSet runQuery(Connection* connection, const QString& sql, const QVariantList& params)
 {
     if (!connection) {

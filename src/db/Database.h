@@ -12,6 +12,7 @@
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_stmt;
 
 // Access to the shared MariaDB/MySQL database. Every statement is sent as a
 // server-side prepared statement with its values bound; texts travel as GBK.
@@ -200,6 +201,12 @@ public:
     // commit()); with a write check, that write runs in a transaction of its
     // own (see setWriteCheck()).
     SqlStatus exec(const QString& sql, const QVariantList& params = {});
+    // As exec(), for a write that the caller runs again and again with other
+    // values (the full pieces of a write of many records): its preparation
+    // is kept while the statements sent this way have the same text, so
+    // that each later run costs one round trip, and the server describes
+    // its values once. A failure or a new connection drops it.
+    SqlStatus execRepeated(const QString& sql, const QVariantList& params);
     // A query. When the server had dropped the connection, it is opened again
     // and the query is retried once (not inside a transaction).
     //
@@ -303,24 +310,32 @@ private:
     // How a statement's rows are asked for: whole, or in pieces, which only
     // a SELECT in a write transaction gets (readsInPieces).
     enum class Rows { Whole, InPieces };
+    // Whether a statement's preparation is closed after it ran, or kept
+    // for the next statement of the same text sent so (execRepeated).
+    enum class Preparation { Once, Kept };
     bool readsInPieces(const QString& sql, Rows rows) const;
     bool transactionEndedOnServer() const;
     ResultSet queryAs(const QString& sql, const QVariantList& params, Rows rows);
     // sent: set once the statement itself has gone to the server (after its
     // prepare), so that a loss from then on may have left it done.
     SqlStatus execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent = nullptr,
-                       Rows rows = Rows::Whole);
+                       Rows rows = Rows::Whole, Preparation preparation = Preparation::Once);
     SqlStatus execText(const QByteArray& sqlBytes, const QString& sql, ResultSet* result, bool* sent);
     SqlStatus run(const QString& sql, const QVariantList& params, ResultSet* result, bool retryRead,
-                  Rows rows = Rows::Whole);
+                  Rows rows = Rows::Whole, Preparation preparation = Preparation::Once);
     bool needsWriteCheck(const QString& sql) const;
-    SqlStatus runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result);
+    SqlStatus runCheckedWrite(const QString& sql, const QVariantList& params, ResultSet* result,
+                              Preparation preparation = Preparation::Once);
+    void dropKeptStatement();
     SqlStatus confirmWriteCheck(const QString& sql);
     SqlStatus runGuarded(const QString& sql, bool retryOutsideTransaction,
                          const std::function<SqlStatus(bool* sent)>& once);
 
     ConnectionParams params_;
     st_mysql* mysql_ = nullptr;
+    // The preparation kept for execRepeated, and the text it was made of.
+    st_mysql_stmt* kept_ = nullptr;
+    QByteArray keptText_;
     DbError lastError_;
     bool inTransaction_ = false;
     bool transactionBroken_ = false;
@@ -351,6 +366,7 @@ using ConnectionPtr = std::unique_ptr<Connection>;
 ConnectionPtr connectDatabase(const ConnectionParams& params, DbError* error = nullptr);
 void closeDatabase(ConnectionPtr& connection);
 SqlStatus runSql(Connection* connection, const QString& sql, const QVariantList& params = {});
+SqlStatus runSqlRepeated(Connection* connection, const QString& sql, const QVariantList& params);
 ResultSet runQuery(Connection* connection, const QString& sql, const QVariantList& params = {});
 
 // Commits on commit(), rolls back when it goes out of scope otherwise.

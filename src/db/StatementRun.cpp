@@ -1,3 +1,4 @@
+#include "db/BoundValue.h"
 #include "db/ConnectionErrors.h"
 #include "db/GbkText.h"
 
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // One statement sent as a server-side prepared statement with its values
 // bound, and its rows read into a ResultSet.
@@ -66,42 +68,34 @@ void bindTime(BoundParams& p, size_t i, const QDate& date, const QTime* time)
 Bind bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText)
 {
     MYSQL_BIND& b = p.binds[i];
-    if (value.isNull() || !value.isValid()) {
+    switch (boundKind(value)) {
+    case BoundKind::Null:
         b.buffer_type = MYSQL_TYPE_NULL;
         return Bind::Done;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case BoundKind::Integer:
         p.ints[i] = value.toLongLong();
         b.buffer_type = MYSQL_TYPE_LONGLONG;
         b.buffer = &p.ints[i];
         return Bind::Done;
-    case QMetaType::ULongLong:
+    case BoundKind::Unsigned:
         p.ints[i] = static_cast<long long>(value.toULongLong());
         b.buffer_type = MYSQL_TYPE_LONGLONG;
         b.is_unsigned = 1;
         b.buffer = &p.ints[i];
         return Bind::Done;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case BoundKind::Real:
         p.reals[i] = value.toDouble();
         b.buffer_type = MYSQL_TYPE_DOUBLE;
         b.buffer = &p.reals[i];
         return Bind::Done;
-    case QMetaType::QDate: {
+    case BoundKind::Date: {
         const QDate date = value.toDate();
         if (!date.isValid())
             return Bind::NoDate;
         bindTime(p, i, date, nullptr);
         return Bind::Done;
     }
-    case QMetaType::QDateTime: {
+    case BoundKind::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid())
             return Bind::NoDate;
@@ -109,22 +103,22 @@ Bind bindValue(BoundParams& p, size_t i, const QVariant& value, QString* badText
         bindTime(p, i, dt.date(), &time);
         return Bind::Done;
     }
-    default: {
-        const QString text = value.toString();
-        auto bytes = toGbk(text);
-        if (!bytes) {
-            *badText = text;
-            return Bind::NotGbk;
-        }
-        p.texts[i] = *bytes;
-        p.lengths[i] = static_cast<unsigned long>(p.texts[i].size());
-        b.buffer_type = MYSQL_TYPE_STRING;
-        b.buffer = p.texts[i].data();
-        b.buffer_length = p.lengths[i];
-        b.length = &p.lengths[i];
-        return Bind::Done;
+    case BoundKind::Text:
+        break;
     }
+    const QString text = value.toString();
+    auto bytes = toGbk(text);
+    if (!bytes) {
+        *badText = text;
+        return Bind::NotGbk;
     }
+    p.texts[i] = *bytes;
+    p.lengths[i] = static_cast<unsigned long>(p.texts[i].size());
+    b.buffer_type = MYSQL_TYPE_STRING;
+    b.buffer = p.texts[i].data();
+    b.buffer_length = p.lengths[i];
+    b.length = &p.lengths[i];
+    return Bind::Done;
 }
 
 // A date the caller could not give fails the statement before it is sent,
@@ -147,12 +141,6 @@ constexpr quint64 kMostPieceRows = 8192;
 // Without the whole result at hand the widest value of a column is not
 // known: a cell wider than this is read on its own.
 constexpr unsigned long kCellBuffer = 8192;
-
-// The bytes of a length-encoded string's length.
-quint64 lengthPrefixBytes(quint64 length)
-{
-    return length < 251 ? 1 : length < (1 << 16) ? 3 : length < (1 << 24) ? 4 : 9;
-}
 
 // The bytes a cell of the column takes in a row of the binary protocol: a
 // number or a date has its fixed size whatever the metadata says of its
@@ -216,7 +204,7 @@ using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtCloser>;
 }  // namespace
 
 SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, ResultSet* result, bool* sent,
-                               Rows rows)
+                               Rows rows, Preparation preparation)
 {
     SqlStatus status;
     auto sqlBytes = toGbk(sql);
@@ -246,17 +234,29 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
                          fromGbk(QByteArray(mysql_stmt_error(s))), sql);
     };
 
-    StmtPtr stmt(mysql_stmt_init(mysql_));
-    if (!stmt) {
-        status.error = makeError(ErrorKind::ConnectionLost, mysql_errno(mysql_),
-                                 QString::fromUtf8(mysql_error(mysql_)), sql);
-        return status;
-    }
-    if (mysql_stmt_prepare(stmt.get(), sqlBytes->constData(), static_cast<unsigned long>(sqlBytes->size())) != 0) {
-        if (mysql_stmt_errno(stmt.get()) == ER_UNSUPPORTED_PS && params.isEmpty())
-            return execText(*sqlBytes, sql, result, sent);
-        status.error = stmtError(stmt.get());
-        return status;
+    // A kept preparation of the same text runs again; it is kept once more
+    // only when this run succeeds.
+    const bool keep = preparation == Preparation::Kept;
+    StmtPtr stmt;
+    if (keep && kept_ && keptText_ == *sqlBytes) {
+        stmt.reset(std::exchange(kept_, nullptr));
+        keptText_.clear();
+    } else {
+        if (keep)
+            dropKeptStatement();
+        stmt.reset(mysql_stmt_init(mysql_));
+        if (!stmt) {
+            status.error = makeError(ErrorKind::ConnectionLost, mysql_errno(mysql_),
+                                     QString::fromUtf8(mysql_error(mysql_)), sql);
+            return status;
+        }
+        if (mysql_stmt_prepare(stmt.get(), sqlBytes->constData(), static_cast<unsigned long>(sqlBytes->size())) !=
+            0) {
+            if (mysql_stmt_errno(stmt.get()) == ER_UNSUPPORTED_PS && params.isEmpty())
+                return execText(*sqlBytes, sql, result, sent);
+            status.error = stmtError(stmt.get());
+            return status;
+        }
     }
     if (mysql_stmt_param_count(stmt.get()) != static_cast<unsigned long>(params.size())) {
         status.error = makeError(ErrorKind::Statement, ER_WRONG_ARGUMENTS,
@@ -277,8 +277,9 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
         unsigned long cursor = CURSOR_TYPE_READ_ONLY;
         mysql_stmt_attr_set(stmt.get(), STMT_ATTR_CURSOR_TYPE, &cursor);
     }
-    // The prepare was answered, so the connection stood until now: from here
-    // on the server may get the statement and run it, whatever reaches us.
+    // The prepare was answered (or, for a kept one, sending found the session
+    // standing): from here on the server may get the statement and run it,
+    // whatever reaches us.
     if (sent)
         *sent = true;
     if (mysql_stmt_execute(stmt.get()) != 0) {
@@ -295,6 +296,10 @@ SqlStatus Connection::execOnce(const QString& sql, const QVariantList& params, R
             auto data = std::make_shared<ResultSet::Data>();
             result->data_ = data;
             result->current_ = 0;
+        }
+        if (keep) {
+            kept_ = stmt.release();
+            keptText_ = *sqlBytes;
         }
         return status;
     }

@@ -2,6 +2,7 @@
 
 #include "db/Codes.h"
 #include "db/OutcomeTransaction.h"
+#include "db/RowInserts.h"
 #include "registration/AthleteGrid.h"
 #include "registration/RegistrationRules.h"
 
@@ -285,20 +286,17 @@ private:
         }
         r_.sequence = static_cast<int>(seq.readInt(QStringLiteral("seq")));
         r_.entryNumber = withoutBlanks(in_.entryNumber);
-        QStringList tuples;
-        QVariantList values;
+        std::vector<QVariantList> values;
         for (const AthleteItemRow& row : in_.rows) {
             r_.changes << (row.ticked ? ItemChange::Inserted : ItemChange::None);
             if (!row.ticked)
                 continue;
-            tuples << QLatin1Char('(') + placeholders(12) + QLatin1Char(')');
-            values << in_.account << withoutBlanks(in_.name) << in_.sex << r_.entryNumber
-                   << withoutBlanks(in_.memberNumber) << in_.group << in_.category << row.code << row.remark
-                   << row.teammates << withoutBlanks(in_.instructor) << r_.sequence;
+            values.push_back({in_.account, withoutBlanks(in_.name), in_.sex, r_.entryNumber,
+                              withoutBlanks(in_.memberNumber), in_.group, in_.category, row.code, row.remark,
+                              row.teammates, withoutBlanks(in_.instructor), r_.sequence});
         }
-        if (!ok(c_->exec(QStringLiteral("insert into zvk_xsbm (%1) values %2")
-                             .arg(entryColumns(), tuples.join(QLatin1Char(','))),
-                         values)))
+        if (!ok(db::insertRows(c_, QStringLiteral("insert into zvk_xsbm (%1) values ").arg(entryColumns()),
+                               QLatin1Char('(') + placeholders(12) + QLatin1Char(')'), values)))
             return fail();
         r_.status = SaveStatus::Saved;
         return true;

@@ -3,6 +3,7 @@
 #include "db/Codes.h"
 #include "db/CollationKey.h"
 #include "db/GbkText.h"
+#include "db/RowInserts.h"
 #include "exchange/ExternalDb.h"
 #include "exchange/SheetExport.h"
 #include "registration/AthleteGrid.h"
@@ -90,7 +91,6 @@ struct ImportWork {
     const QString& account;
     const QString& category;
     const std::vector<ImportRow>& rows;
-    int perStatement;
     ImportOutcome& out;
 
     bool refuse(const QString& message)
@@ -224,29 +224,24 @@ struct ImportWork {
             itemCodes.push_back(item->code);
         }
 
-        const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
-        const int chunk = std::max(1, perStatement);
-        for (size_t start = 0; start < rows.size(); start += static_cast<size_t>(chunk)) {
-            const size_t end = std::min(rows.size(), start + static_cast<size_t>(chunk));
-            QStringList tuples;
-            QVariantList values;
-            for (size_t i = start; i < end; ++i) {
-                const ImportRow& row = rows[i];
-                tuples << tuple;
-                // Every row of an athlete carries his values, so all his rows
-                // stay alike.
-                const KnownAthlete& athlete = *athletes.constFind(db::collationKey(row.entryNumber));
-                values << account << athlete.name << athlete.sex << athlete.number << athlete.memberNumber << group
-                       << category << itemCodes[i] << row.remark << row.teammates << athlete.instructor
-                       << athlete.sequence;
-            }
-            db::SqlStatus st = c->exec(QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, "
-                                                      "xmpl, tzbz, fdy, user3) values ") +
-                                           tuples.join(QLatin1Char(',')),
-                                       values);
-            if (!st.ok)
-                return fail(st.error);
+        // Every row of an athlete carries his values, so all his rows stay
+        // alike.
+        std::vector<QVariantList> values;
+        values.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ImportRow& row = rows[i];
+            const KnownAthlete& athlete = *athletes.constFind(db::collationKey(row.entryNumber));
+            values.push_back({account, athlete.name, athlete.sex, athlete.number, athlete.memberNumber, group,
+                              category, itemCodes[i], row.remark, row.teammates, athlete.instructor,
+                              athlete.sequence});
         }
+        const db::SqlStatus inserted = db::insertRows(
+            c,
+            QStringLiteral("insert into zvk_xsbm (yhm, xsxm, xb, sfzh, hyh, zb, lbdm, mxxm, xmpl, tzbz, fdy, user3) "
+                           "values "),
+            QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"), values);
+        if (!inserted.ok)
+            return fail(inserted.error);
         const std::optional<FormTotals> totals = recountEntryFormTotals(c, account, category);
         if (!totals)
             return fail(c->lastError());
@@ -301,10 +296,10 @@ ImportSheet readImportSheet(const QString& path)
 }
 
 ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
-                            const std::vector<ImportRow>& rows, int rowsPerStatement)
+                            const std::vector<ImportRow>& rows)
 {
     ImportOutcome out;
-    ImportWork work{connection, account, category, rows, rowsPerStatement, out};
+    ImportWork work{connection, account, category, rows, out};
     const db::TransactionResult tx = db::runInTransaction(connection, [&] { return work.run(); });
     if (!tx.committed && out.status == ImportStatus::Imported) {
         out.status = ImportStatus::Failed;

@@ -64,8 +64,8 @@ struct ImportOutcome {
 // on the same terms, and all his rows are written with his values. Entry
 // numbers and item codes match as the server matches them (n001 is N001),
 // and an item is written as the category spells it.
-// rowsPerStatement rows go into one insert.
+// The rows go in as few inserts as the size of a statement allows.
 ImportOutcome importEntries(db::Connection* connection, const QString& account, const QString& category,
-                            const std::vector<ImportRow>& rows, int rowsPerStatement = 200);
+                            const std::vector<ImportRow>& rows);
 
 }  // namespace registration

@@ -1,5 +1,7 @@
 #include "results/JoinedUpdate.h"
 
+#include "db/StatementSize.h"
+
 namespace results {
 
 namespace {
@@ -18,51 +20,75 @@ QString placeholder(const JoinedColumn& column)
     return QStringLiteral("?");
 }
 
+QString firstDerivedRow(const JoinedUpdate& u)
+{
+    QStringList first;
+    for (const std::vector<JoinedColumn>* columns : {&u.keys, &u.values})
+        for (const JoinedColumn& c : *columns)
+            first << placeholder(c) + QStringLiteral(" AS ") + c.name;
+    return QStringLiteral("SELECT ") + first.join(QLatin1Char(','));
+}
+
+QString laterDerivedRow(const JoinedUpdate& u)
+{
+    QStringList later;
+    for (const std::vector<JoinedColumn>* columns : {&u.keys, &u.values})
+        for (const JoinedColumn& c : *columns)
+            later << placeholder(c);
+    return QStringLiteral(" UNION ALL SELECT ") + later.join(QLatin1Char(','));
+}
+
 QString statementFor(const JoinedUpdate& u, int rows)
 {
-    QStringList first, later, on, set;
-    for (const JoinedColumn& k : u.keys) {
-        first << placeholder(k) + QStringLiteral(" AS ") + k.name;
-        later << placeholder(k);
+    QStringList on, set;
+    for (const JoinedColumn& k : u.keys)
         on << QStringLiteral("c.%1<=>t.%1").arg(k.name);
-    }
-    for (const JoinedColumn& v : u.values) {
-        first << placeholder(v) + QStringLiteral(" AS ") + v.name;
-        later << placeholder(v);
+    for (const JoinedColumn& v : u.values)
         set << QStringLiteral("c.%1=t.%1").arg(v.name);
-    }
-    QString derived = QStringLiteral("SELECT ") + first.join(QLatin1Char(','));
-    const QString more = QStringLiteral(" UNION ALL SELECT ") + later.join(QLatin1Char(','));
+    QString derived = firstDerivedRow(u);
+    const QString more = laterDerivedRow(u);
+    derived.reserve(derived.size() + more.size() * (rows - 1));
     for (int i = 1; i < rows; ++i)
         derived += more;
     return QStringLiteral("UPDATE zvk_cjb c JOIN (%1) t ON %2 SET %3 WHERE %4")
         .arg(derived, on.join(QStringLiteral(" AND ")), set.join(QLatin1Char(',')), u.condition);
 }
 
+// As many rows as every statement may take, all of them as wide as the
+// widest: the statement of one row, which holds a row's text, stands for
+// what a statement holds besides its rows.
+int rowsPerStatement(const JoinedUpdate& u, const std::vector<QVariantList>& rows)
+{
+    db::StatementBytes row;
+    for (const QVariantList& r : rows)
+        row = db::widest(row, db::valueBytes(r));
+    row.text = db::gbkBytes(laterDerivedRow(u));
+    return db::recordsPerStatement(db::statementBytes(statementFor(u, 1), u.conditionValues), row);
+}
+
 }  // namespace
 
 db::SqlStatus runJoinedUpdate(db::Connection* connection, const JoinedUpdate& update,
-                              const std::vector<QVariantList>& rows, int rowsPerStatement)
+                              const std::vector<QVariantList>& rows)
 {
     db::SqlStatus total;
     total.ok = true;
-    const size_t step = static_cast<size_t>(std::max(1, rowsPerStatement));
+    const size_t step = static_cast<size_t>(rowsPerStatement(update, rows));
     QString fullStatement;  // the same text for every full batch
     for (size_t from = 0; from < rows.size(); from += step) {
         const size_t count = std::min(step, rows.size() - from);
-        QString sql;
-        if (count == step) {
-            if (fullStatement.isEmpty())
-                fullStatement = statementFor(update, static_cast<int>(count));
-            sql = fullStatement;
-        } else {
-            sql = statementFor(update, static_cast<int>(count));
-        }
         QVariantList values;
         for (size_t i = from; i < from + count; ++i)
             values += rows[i];
         values += update.conditionValues;
-        db::SqlStatus st = db::runSql(connection, sql, values);
+        db::SqlStatus st;
+        if (count == step) {
+            if (fullStatement.isEmpty())
+                fullStatement = statementFor(update, static_cast<int>(count));
+            st = db::runSqlRepeated(connection, fullStatement, values);
+        } else {
+            st = db::runSql(connection, statementFor(update, static_cast<int>(count)), values);
+        }
         if (!st.ok)
             return st;
         total.rows += st.rows;

@@ -9,9 +9,10 @@
 // Writing computed values into many score records with few statements:
 //   UPDATE zvk_cjb c JOIN (SELECT ? AS k1, ? AS v1 UNION ALL SELECT ?, ? ...) t
 //     ON c.k1 <=> t.k1 SET c.v1 = t.v1 WHERE <condition on c>
-// a thousand rows at a time, every value bound: over a long link each
-// statement costs two round trips. Needs neither a temporary table nor
-// window functions.
+// as many rows at a time as a statement may carry (db/StatementSize.h),
+// every value bound: over a long link the first full statement costs two
+// round trips, every later one (the same text, prepared once) one. Needs
+// neither a temporary table nor window functions.
 namespace results {
 
 struct JoinedColumn {
@@ -31,6 +32,6 @@ struct JoinedUpdate {
 // the number of records matched over all statements; the first failing
 // statement ends the writing.
 db::SqlStatus runJoinedUpdate(db::Connection* connection, const JoinedUpdate& update,
-                              const std::vector<QVariantList>& rows, int rowsPerStatement = 1000);
+                              const std::vector<QVariantList>& rows);
 
 }  // namespace results

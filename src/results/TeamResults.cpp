@@ -4,8 +4,6 @@
 #include "results/JoinedUpdate.h"
 #include "results/Ranking.h"
 
-#include <QHash>
-
 namespace results {
 
 namespace {
@@ -23,11 +21,6 @@ QString teamOf(const db::ResultSet& row)
 {
     return nullableKey(row, QStringLiteral("zb")) + QLatin1Char('|') +
            db::collationKey(row.readText(QStringLiteral("yhm")));
-}
-
-QVariant nullableReal(const db::ResultSet& row, const QString& column)
-{
-    return row.isNull(column) ? QVariant() : QVariant(row.readReal(column));
 }
 
 // Every team column of the item back to 0 or empty. Records already so are
@@ -101,13 +94,17 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
     const QString membersQuery = QStringLiteral("SELECT c.yhm, c.sfzh, c.zb, c.xb, c.pm FROM zvk_cjb c "
                                                 "WHERE %1 AND c.pm>0 ORDER BY c.zb, c.yhm, %2, c.sfzh")
                                      .arg(kItemCondition, memberOrder);
-    // Sums over the members of complete teams, per team: the members are
-    // not marked yet when their totals are read.
-    const QString totalsQuery =
-        QStringLiteral("SELECT c.zb, c.yhm, SUM(c.cj11)+0e0 AS s1, SUM(c.cj12)+0e0 AS s2, "
-                       "SUM(c.cj13)+0e0 AS s3, SUM(c.cj14)+0e0 AS s4, SUM(c.cj15)+0e0 AS s5, "
-                       "SUM(c.cj16)+0e0 AS s6, SUM(c.pm) AS ranks FROM zvk_cjb c "
-                       "WHERE %1 AND (c.yhm, c.sfzh) IN (%2) GROUP BY c.zb, c.yhm")
+    // The members of complete teams, marked by a rank sum that is not 0,
+    // get their team's totals and rank sum, summed by the server over the
+    // team as it groups them (group, and account by the collation), which
+    // is the team the members were picked in.
+    const QString totalsUpdate =
+        QStringLiteral("UPDATE zvk_cjb c JOIN (SELECT t.zb, t.yhm, SUM(t.cj11)+0e0 AS s1, SUM(t.cj12)+0e0 AS s2, "
+                       "SUM(t.cj13)+0e0 AS s3, SUM(t.cj14)+0e0 AS s4, SUM(t.cj15)+0e0 AS s5, SUM(t.cj16)+0e0 AS s6, "
+                       "SUM(t.pm) AS ranks FROM zvk_cjb t WHERE t.lbdm=? AND t.mxxm=? AND t.ttmch<>0 "
+                       "GROUP BY t.zb, t.yhm) s ON c.zb<=>s.zb AND c.yhm=s.yhm "
+                       "SET c.ttcj1=s.s1, c.ttcj2=s.s2, c.ttcj3=s.s3, c.ttcj4=s.s4, c.ttcj5=s.s5, c.ttcj6=s.s6, "
+                       "c.ttmch=s.ranks WHERE %1 AND c.ttmch<>0")
             .arg(kItemCondition);
 
     int completeTeams = 0;
@@ -121,41 +118,28 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         const db::SqlStatus reset = resetTeamColumns(connection, categoryCode, itemCode);
         if (!reset.ok)
             return fail(reset.error);
-        // Every ranked record of the item, and below the totals of up to a
-        // thousand members at a time: they come in pieces.
+        // Every ranked record of the item: it comes in pieces.
         db::ResultSet rows = connection->queryInPieces(membersQuery, {categoryCode, itemCode});
         if (!rows.isValid())
             return fail(rows.error());
 
-        // What each member gets: (yhm, sfzh, ttpm, ttcj1..6, ttmch). Members
-        // of incomplete teams get their position and the zeros the reset
-        // wrote, in the same statements as the others.
-        std::vector<QVariantList> values;
-        const QVariantList noTotals = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0};
-        std::vector<std::vector<QVariantList>> complete;  // per complete team: (yhm, sfzh, ttpm) of its members
-        QStringList completeKeys;                         // teamOf() each complete team
+        // What each member gets: (yhm, sfzh, ttpm, ttmch), where ttmch marks
+        // the members of complete teams until their rank sum replaces it;
+        // members of incomplete teams keep the zeros the reset wrote.
+        std::vector<QVariantList> members;
         std::vector<TeamCandidate> candidates;
         std::vector<std::pair<QString, QString>> keys;
-        QString current;
         const auto flush = [&] {
             const TeamPick pick = pickTeamMembers(candidates, rules.sizes);
-            std::vector<QVariantList> members;
             for (size_t i = 0; i < candidates.size(); ++i) {
-                if (pick.positions[i] == 0)
-                    continue;
-                const QVariantList member = {keys[i].first, keys[i].second, pick.positions[i]};
-                if (pick.complete)
-                    members.push_back(member);
-                else
-                    values.push_back(member + noTotals);
+                if (pick.positions[i] != 0)
+                    members.push_back({keys[i].first, keys[i].second, pick.positions[i], pick.complete ? 1 : 0});
             }
-            if (pick.complete) {
-                complete.push_back(members);
-                completeKeys << current;
-            }
+            completeTeams += pick.complete ? 1 : 0;
             candidates.clear();
             keys.clear();
         };
+        QString current;
         for (rows.seekRow(0); !rows.atEnd(); rows.nextRow()) {
             const QString team = teamOf(rows);
             if (team != current && !candidates.empty())
@@ -167,51 +151,20 @@ RunOutcome computeTeamResults(db::Connection* connection, const QString& categor
         if (!candidates.empty())
             flush();
 
-        // Members of complete teams get their position and their team's
-        // totals and rank sum, all members in one write by their key. The
-        // totals are read for whole teams, about a thousand members at a time.
-        for (size_t first = 0; first < complete.size();) {
-            QStringList tuples;
-            QVariantList bound = {categoryCode, itemCode};
-            size_t next = first;
-            for (int members = 0; next < complete.size() && members < 1000; ++next) {
-                for (const QVariantList& m : complete[next]) {
-                    tuples << QStringLiteral("(?,?)");
-                    bound << m.at(0) << m.at(1);
-                }
-                members += static_cast<int>(complete[next].size());
-            }
-            db::ResultSet totals = connection->queryInPieces(totalsQuery.arg(tuples.join(QLatin1Char(','))), bound);
-            if (!totals.isValid())
-                return fail(totals.error());
-            QHash<QString, QVariantList> totalsOf;
-            for (totals.seekRow(0); !totals.atEnd(); totals.nextRow()) {
-                QVariantList teamValues;
-                for (int i = 1; i <= 6; ++i)
-                    teamValues << nullableReal(totals, QStringLiteral("s%1").arg(i));
-                teamValues << totals.readInt(QStringLiteral("ranks"));
-                totalsOf.insert(teamOf(totals), teamValues);
-            }
-            for (size_t t = first; t < next; ++t) {
-                const auto found = totalsOf.constFind(completeKeys.at(static_cast<qsizetype>(t)));
-                if (found == totalsOf.cend())
-                    continue;
-                for (const QVariantList& m : complete[t])
-                    values.push_back(m + *found);
-                ++completeTeams;
-            }
-            first = next;
-        }
-        JoinedUpdate teamValues;
-        teamValues.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
-        teamValues.values.push_back({QStringLiteral("ttpm"), JoinedColumn::Kind::Integer});
-        for (int i = 1; i <= 6; ++i)
-            teamValues.values.push_back({QStringLiteral("ttcj%1").arg(i), JoinedColumn::Kind::Real});
-        teamValues.values.push_back({QStringLiteral("ttmch"), JoinedColumn::Kind::Integer});
-        teamValues.condition = kItemCondition;
-        teamValues.conditionValues = {categoryCode, itemCode};
-        if (const db::SqlStatus st = runJoinedUpdate(connection, teamValues, values); !st.ok)
+        JoinedUpdate positions;
+        positions.keys = {{QStringLiteral("yhm")}, {QStringLiteral("sfzh")}};
+        positions.values = {{QStringLiteral("ttpm"), JoinedColumn::Kind::Integer},
+                            {QStringLiteral("ttmch"), JoinedColumn::Kind::Integer}};
+        positions.condition = kItemCondition;
+        positions.conditionValues = {categoryCode, itemCode};
+        if (const db::SqlStatus st = runJoinedUpdate(connection, positions, members); !st.ok)
             return fail(st.error);
+        if (completeTeams > 0) {
+            const db::SqlStatus st =
+                db::runSql(connection, totalsUpdate, {categoryCode, itemCode, categoryCode, itemCode});
+            if (!st.ok)
+                return fail(st.error);
+        }
         if (beforeCommit)
             beforeCommit();
         return true;

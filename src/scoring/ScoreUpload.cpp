@@ -1,6 +1,7 @@
 #include "scoring/ScoreUpload.h"
 
 #include "db/CollationKey.h"
+#include "db/StatementSize.h"
 #include "scoring/ScoreText.h"
 
 #include <QHash>
@@ -12,10 +13,6 @@
 namespace scoring {
 
 namespace {
-// Rows per statement: at 19 values a row, well below the server's limit of
-// 65,535 bound values, and one statement for any grid of usual size.
-constexpr int kRowsPerStatement = 1000;
-
 struct ParsedRow {
     int index = 0;
     QVariantList scores;
@@ -62,34 +59,94 @@ std::optional<QSet<QString>> storedKeys(db::Connection* connection, const Upload
     return keys;
 }
 
+const QString kEntriesRead =
+    QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.zb from zvk_xsbm"
+                   " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
+                   " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and zvk_xsbm.sfzh in (");
+
+// As many rows as each read of a part of the upload may name by their
+// entry numbers, all of them as long as the longest.
+size_t rowsPerRead(const UploadJob& job, const std::vector<ParsedRow>& rows, const SqlCondition& scope)
+{
+    db::StatementBytes row;
+    for (const ParsedRow& p : rows)
+        row = db::widest(row, db::valueBytes({job.rows[static_cast<size_t>(p.index)].entryNumber}));
+    row.text = 2;  // "?,"
+    const db::StatementBytes fixed = db::statementBytes(
+        kEntriesRead + QStringLiteral(") and ") + scope.text + QStringLiteral(" lock in share mode"),
+        QVariantList{job.categoryCode, job.itemCode} + scope.values);
+    return static_cast<size_t>(db::recordsPerStatement(fixed, row));
+}
+
+// One record's values: its row, and the copied columns from its locked entry.
+QVariantList recordValues(const UploadJob& job, const ParsedRow& p, const db::ResultSet& entry, const QDateTime& now)
+{
+    const UploadRow& row = job.rows[static_cast<size_t>(p.index)];
+    QVariantList values{row.account,    entry.readText(QStringLiteral("xsxm")), entry.readText(QStringLiteral("xb")),
+                        row.entryNumber, entry.readInt(QStringLiteral("zb")),   job.categoryCode,
+                        job.itemCode};
+    values += p.scores;
+    values << now << job.userName;
+    return values;
+}
+
+QString insertHead(int scores)
+{
+    QString columns;
+    for (int k = 1; k <= scores; ++k)
+        columns += QStringLiteral(", cj%1").arg(k);
+    return QStringLiteral("insert into zvk_cjb (yhm, xsxm, xb, sfzh, zb, lbdm, mxxm") + columns +
+           QStringLiteral(", scrq, scyh, sfyx) values ");
+}
+
+QString insertTuple(int scores)
+{
+    return QLatin1Char('(') + marks(7 + scores + 2, QStringLiteral("?")) + QStringLiteral(",'Y')");
+}
+
 // One insert of rows that share their score count, the copied columns taken
 // from their locked entries.
 db::SqlStatus insertRecords(db::Connection* connection, const UploadJob& job, const std::vector<const ParsedRow*>& rows,
                             const db::ResultSet& entries, const QHash<QString, int>& entryRow, const QDateTime& now)
 {
     const int n = static_cast<int>(rows.front()->scores.size());
-    QString columns;
-    for (int k = 1; k <= n; ++k)
-        columns += QStringLiteral(", cj%1").arg(k);
-    const QString tuple = QLatin1Char('(') + marks(7 + n + 2, QStringLiteral("?")) + QStringLiteral(",'Y')");
     QVariantList values;
     db::ResultSet entry = entries;
     for (const ParsedRow* p : rows) {
         const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
         entry.seekRow(entryRow.value(rowKey(row.account, row.entryNumber)));
-        values << row.account << entry.readText(QStringLiteral("xsxm")) << entry.readText(QStringLiteral("xb"))
-               << row.entryNumber << entry.readInt(QStringLiteral("zb")) << job.categoryCode << job.itemCode;
-        values += p->scores;
-        values << now << job.userName;
+        values += recordValues(job, *p, entry, now);
     }
-    return connection->exec(QStringLiteral("insert into zvk_cjb (yhm, xsxm, xb, sfzh, zb, lbdm, mxxm") + columns +
-                                QStringLiteral(", scrq, scyh, sfyx) values ") +
-                                marks(static_cast<int>(rows.size()), tuple),
-                            values);
+    return connection->exec(insertHead(n) + marks(static_cast<int>(rows.size()), insertTuple(n)), values);
+}
+
+// Rows of one score count cut into inserts that each stay within the size
+// of a statement, all as wide as the widest row.
+std::vector<std::vector<const ParsedRow*>> insertPieces(const UploadJob& job, const std::vector<const ParsedRow*>& rows,
+                                                        const db::ResultSet& entries,
+                                                        const QHash<QString, int>& entryRow, const QDateTime& now)
+{
+    db::StatementBytes widestRow;
+    db::ResultSet entry = entries;
+    for (const ParsedRow* p : rows) {
+        const UploadRow& row = job.rows[static_cast<size_t>(p->index)];
+        entry.seekRow(entryRow.value(rowKey(row.account, row.entryNumber)));
+        widestRow = db::widest(widestRow, db::valueBytes(recordValues(job, *p, entry, now)));
+    }
+    const int n = static_cast<int>(rows.front()->scores.size());
+    widestRow.text = db::gbkBytes(insertTuple(n)) + 1;
+    const size_t step =
+        static_cast<size_t>(db::recordsPerStatement(db::statementBytes(insertHead(n)), widestRow));
+    std::vector<std::vector<const ParsedRow*>> pieces;
+    for (size_t from = 0; from < rows.size(); from += step)
+        pieces.emplace_back(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                            rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + step)));
+    return pieces;
 }
 }  // namespace
 
-// A few statements per thousand rows: the rows' entries within the scope,
+// A few statements per part of the rows, each part as many as a statement
+// may name (db/StatementSize.h): the rows' entries within the scope,
 // read with a share lock so that none is deleted or moved before the
 // commit; the item's records among the rows; one insert of the rest, each
 // copying its locked entry. When another upload stored one of the rows
@@ -127,17 +184,15 @@ UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job, con
         const QDateTime now = clock.readDateTime(QStringLiteral("t"));
 
         QSet<QString> seen;  // a row given twice is stored once
-        for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
-            const size_t last = std::min(rows.size(), first + kRowsPerStatement);
+        const size_t perRead = rowsPerRead(job, rows, scope);
+        for (size_t first = 0; first < rows.size(); first += perRead) {
+            const size_t last = std::min(rows.size(), first + perRead);
             std::vector<const ParsedRow*> chunk;
             for (size_t r = first; r < last; ++r)
                 chunk.push_back(&rows[r]);
             const int count = static_cast<int>(chunk.size());
             db::ResultSet entries = connection->queryInPieces(
-                QStringLiteral("select zvk_xsbm.yhm, zvk_xsbm.sfzh, zvk_xsbm.xsxm, zvk_xsbm.xb, zvk_xsbm.zb from zvk_xsbm"
-                               " join zvk_bmxxb on zvk_bmxxb.yhm=zvk_xsbm.yhm and zvk_bmxxb.mxlb=zvk_xsbm.lbdm"
-                               " where zvk_xsbm.lbdm=? and zvk_xsbm.mxxm=? and zvk_xsbm.sfzh in (") +
-                    marks(count, QStringLiteral("?")) + QStringLiteral(") and ") + scope.text +
+                kEntriesRead + marks(count, QStringLiteral("?")) + QStringLiteral(") and ") + scope.text +
                     QStringLiteral(" lock in share mode"),
                 QVariantList{job.categoryCode, job.itemCode} + entryNumbers(job, chunk) + scope.values);
             if (!entries.isValid())
@@ -162,7 +217,11 @@ UploadOutcome uploadScores(db::Connection* connection, const UploadJob& job, con
                 seen.insert(key);
                 insertable[static_cast<int>(p->scores.size())].push_back(p);
             }
-            for (auto& [n, group] : insertable) {
+            std::vector<std::vector<const ParsedRow*>> pieces;
+            for (const auto& [n, group] : insertable)
+                for (std::vector<const ParsedRow*>& piece : insertPieces(job, group, entries, entryRow, now))
+                    pieces.push_back(std::move(piece));
+            for (std::vector<const ParsedRow*>& group : pieces) {
                 while (!group.empty()) {
                     const db::SqlStatus st = insertRecords(connection, job, group, entries, entryRow, now);
                     if (afterRow)

@@ -20,6 +20,7 @@
 #include "app/AccountWriteCheck.h"
 #include "app/AppSetup.h"
 #include "app/WorkerJob.h"
+#include "db/StatementSize.h"
 #include "support/NumberBoxCases.h"
 #include "support/PdfText.h"
 #include "support/StatementBreakingProxy.h"
@@ -1287,6 +1288,40 @@ private slots:
         QCOMPARE(outcome.status, ImportStatus::Imported);
         QCOMPARE(outcome.rows, 3000);
         QCOMPARE(rows(QStringLiteral("select sfzh, tzbz from zvk_xsbm order by sfzh")), expected);
+    }
+
+    // Rows with long remarks, as many as a large school sends, go in as
+    // inserts that each stay within the size of a statement on the link,
+    // the values of their execution and the answer to their preparation
+    // too: every row stored whole.
+    void largeImportInStatementsOfBoundedSize()
+    {
+        addForm(kU1, kCat, 1, QStringLiteral("第一中学"));
+        std::vector<ImportRow> sheetRows;
+        for (int i = 1; i <= 400; ++i) {
+            ImportRow row;
+            row.sheetRow = i + 1;
+            row.entryNumber = QStringLiteral("8%1").arg(i, 5, 10, QLatin1Char('0'));
+            row.name = QStringLiteral("选手%1").arg(i);
+            row.sex = QStringLiteral("男");
+            row.idNumber = QStringLiteral("3201022016%1").arg(i, 8, 10, QLatin1Char('0'));
+            row.instructor = QString(50, QChar(0x5e08));
+            row.item = QStringLiteral("A03");
+            row.remark = QString(254, QChar(0x9891)) + QString::number(i % 10);
+            row.teammates = QString(254, QChar(0x540c)) + QString::number(i % 7);
+            sheetRows.push_back(row);
+        }
+        testdb::LoginThroughProxy login(config_);
+        login.proxy().forgetLargest();
+        const ImportOutcome outcome = importEntries(conn(), kU1, kCat, sheetRows);
+        QCOMPARE(outcome.status, ImportStatus::Imported);
+        QCOMPARE(outcome.rows, 400);
+        const testdb::StatementBreakingProxy::Largest largest = login.proxy().largest();
+        QVERIFY2(largest.command <= db::kMostStatementBytes && largest.prepareAnswer <= db::kMostStatementBytes,
+                 qPrintable(QStringLiteral("command %1 bytes, answer %2 bytes").arg(largest.command).arg(largest.prepareAnswer)));
+        QCOMPARE(rows(QStringLiteral("select count(*), sum(char_length(xmpl)=255 and char_length(tzbz)=255 and "
+                                     "char_length(fdy)=50) from zvk_xsbm where sfzh like '8%'")),
+                 QStringList{QStringLiteral("400|400")});
     }
 
     void importRefusesABadSheetWhole_data()

@@ -1,6 +1,7 @@
 // What ranking an item and computing and ranking its teams cost the server.
 // Over a long link every round trip counts: a statement costs two (its
-// prepare and its execution), and a large read one more for each piece,
+// prepare and its execution; one where it runs again with the preparation
+// of the one before), and a large read one more for each piece,
 // sized by the widest row its columns can hold. So each read holds only
 // columns whose declared width is what they need, and each run writes its
 // records with as few statements as it can.
@@ -79,22 +80,28 @@ private slots:
     // Each piece holds 65,536 bytes at the widest row; a record's account
     // takes 101 bytes at most (50 GBK characters and their length), its
     // entry number 61, a school 201, a sex 9, a number 4 or 8, a row 6 of
-    // its own. The ranking reads the rules, clears the item, reads 390-byte
-    // rows, 168 a piece (6 pieces for 1,000 records), and writes the ranks in
-    // one statement. The teams: the rules, the reset, the members in 185-byte
-    // rows, 354 a piece (3 pieces), the totals of the 80 teams in one, and
-    // one write for complete and incomplete teams alike. Their places need
-    // the teams alone, 111-byte rows, and one write. Each transaction's
-    // start and commit are two statements more.
+    // its own. A write carries as many records as the server's answer to
+    // its preparation, which describes each bound value, keeps within 64
+    // KB: 2,116 values. The ranking reads the rules, clears the item, reads
+    // 390-byte rows, 168 a piece (6 pieces for 1,000 records), and writes the
+    // ranks in three statements of up to 423 records (five values each), the
+    // second of the same text as the first and prepared with it. The
+    // teams: the rules, the reset, the members in 185-byte rows, 354 a piece
+    // (3 pieces), one write of the 460 members' positions (four values
+    // each), complete and incomplete teams alike, and one that sums the
+    // complete teams' totals on the server. Their places need the teams
+    // alone, 111-byte rows, and one write. Each transaction's start and
+    // commit are two statements more.
     void largeReadsComeInFewPieces_data()
     {
         QTest::addColumn<Run>("run");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("statements");
         QTest::addColumn<int>("fetches");
-        QTest::newRow("ranking") << Run::Ranking << kRecords << 6 << 6;
-        QTest::newRow("team members and totals") << Run::Teams << 80 << 7 << 4;
-        QTest::newRow("team places") << Run::TeamPlaces << 80 << 4 << 1;
+        QTest::addColumn<int>("reused");  // statements run again without a preparation
+        QTest::newRow("ranking") << Run::Ranking << kRecords << 8 << 6 << 1;
+        QTest::newRow("team members and totals") << Run::Teams << 80 << 7 << 3 << 0;
+        QTest::newRow("team places") << Run::TeamPlaces << 80 << 4 << 1 << 0;
     }
 
     void largeReadsComeInFewPieces()
@@ -103,6 +110,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, statements);
         QFETCH(int, fetches);
+        QFETCH(int, reused);
         // What the run stands on.
         for (Run before : {Run::Ranking, Run::Teams}) {
             if (before == run)
@@ -115,7 +123,7 @@ private slots:
         QVERIFY2(out.done(), qPrintable(out.reason + out.error.message));
         QCOMPARE(out.count, count);
         QVERIFY2(cost->executes == statements && cost->fetches == fetches &&
-                     cost->roundTrips == 2 * statements + fetches,
+                     cost->roundTrips == 2 * statements - reused + fetches,
                  qPrintable(cost->describe()));
     }
 };

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/WorkerJob.h"
 #include "db/Codes.h"
+#include "db/StatementSize.h"
 #include "scoring/EntryScope.h"
 #include "scoring/EntrySelection.h"
 #include "scoring/ScoreEntryGrid.h"
@@ -990,7 +991,8 @@ private slots:
     }
 
     // More rows than one statement holds, with refusals in the middle of
-    // each statement's rows.
+    // each statement's rows. No statement passes the size of one on the
+    // link, either way.
     void uploadSpanningStatements()
     {
         const QStringList entries = manyEntries(1205);
@@ -999,8 +1001,15 @@ private slots:
         job.rows[3].scores = {QStringLiteral("3分")};
         job.rows[500].entryNumber = QStringLiteral("nobody");
         job.rows.push_back(job.rows[7]);  // the same entry twice
+        testdb::LoginThroughProxy login(config_);
         db::ConnectionPtr own = app::openDatabaseConnection();
+        login.proxy().forgetLargest();
         const scoring::UploadOutcome outcome = scoring::uploadScores(own.get(), job);
+        own.reset();
+        const testdb::StatementBreakingProxy::Largest largest = login.proxy().largest();
+        QVERIFY2(largest.command <= db::kMostStatementBytes && largest.prepareAnswer <= db::kMostStatementBytes,
+                 qPrintable(QStringLiteral("command %1 bytes, answer %2 bytes").arg(largest.command).arg(largest.prepareAnswer)));
+        QVERIFY(login.proxy().timesRun(QStringLiteral("insert into zvk_cjb")) > 1);
         QVERIFY(outcome.committed);
         QCOMPARE(outcome.stored, 1202);
         QCOMPARE(outcome.refused, (std::vector<int>{3, 500, 1100, 1205}));

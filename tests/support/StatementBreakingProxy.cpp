@@ -55,6 +55,14 @@ struct StatementBreakingProxy::Pair : LinkedSockets {
     std::deque<std::pair<qint64, QByteArray>> lateToServer, lateToClient;
     qint64 sentToClient = 0;
     QElapsedTimer throttledSince;
+    // One packet at a time: what waits on each way, and when the packet on
+    // its way arrives.
+    QByteArray onLinkToServer, onLinkToClient;
+    qint64 linkDueToServer = 0, linkDueToClient = 0;
+    // The answer to a preparation as it comes.
+    bool answeringPrepare = false;
+    qsizetype answerBytes = 0;
+    QByteArray answeredText;
 };
 
 StatementBreakingProxy::StatementBreakingProxy(unsigned serverPort) : serverPort_(serverPort)
@@ -151,6 +159,91 @@ void StatementBreakingProxy::forwardTo(const QString& address, unsigned port)
     serverPort_ = port;
 }
 
+void StatementBreakingProxy::passOnePacketAtATime(int packetBytes, int milliseconds)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        linkPacketBytes_ = std::max(0, packetBytes);
+        linkPacketMs_ = std::max(0, milliseconds);
+    }
+    serving_.wake();
+}
+
+StatementBreakingProxy::Largest StatementBreakingProxy::largest() const
+{
+    const std::lock_guard lock(mutex_);
+    return largest_;
+}
+
+void StatementBreakingProxy::forgetLargest()
+{
+    const std::lock_guard lock(mutex_);
+    largest_ = Largest();
+}
+
+void StatementBreakingProxy::noteCommand(Pair& pair, const QByteArray& packet, const QByteArray& text)
+{
+    const std::lock_guard lock(mutex_);
+    if (pair.answeringPrepare && pair.answerBytes > largest_.prepareAnswer) {
+        largest_.prepareAnswer = pair.answerBytes;
+        largest_.preparedText = pair.answeredText;
+    }
+    if (packet.size() > largest_.command) {
+        largest_.command = packet.size();
+        largest_.commandText = text;
+    }
+    pair.answeringPrepare = packet.at(4) == kPrepare;
+    pair.answerBytes = 0;
+    pair.answeredText = text;
+}
+
+bool StatementBreakingProxy::queueOnLink(QByteArray& queue, qint64& due, const QByteArray& packet)
+{
+    int ms = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        ms = linkPacketBytes_ > 0 ? linkPacketMs_ : 0;
+    }
+    if (ms == 0 && queue.isEmpty())
+        return false;
+    if (queue.isEmpty())
+        due = clock_.elapsed() + ms;
+    queue.append(packet);
+    return true;
+}
+
+int StatementBreakingProxy::sendOnePacketAtATime()
+{
+    int bytes = 0, ms = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        bytes = std::max(1, linkPacketBytes_);
+        ms = linkPacketMs_;
+    }
+    const qint64 now = clock_.elapsed();
+    qint64 next = -1;
+    for (Pair* p : pairs_) {
+        for (const bool toServer : {true, false}) {
+            QByteArray& queue = toServer ? p->onLinkToServer : p->onLinkToClient;
+            qint64& due = toServer ? p->linkDueToServer : p->linkDueToClient;
+            if (queue.isEmpty() || p->client < 0)
+                continue;
+            if (due <= now) {
+                const qsizetype n = std::min<qsizetype>(bytes, queue.size());
+                if (!sendAll(toServer ? p->server : p->client, queue.constData(), n)) {
+                    queue.clear();
+                    continue;
+                }
+                queue.remove(0, n);
+                due = now + ms;
+            }
+            if (!queue.isEmpty() && (next < 0 || due - now < next))
+                next = std::max<qint64>(due - now, 1);
+        }
+    }
+    return static_cast<int>(next);
+}
+
 int StatementBreakingProxy::sendThrottled()
 {
     qint64 rate = 0;
@@ -212,6 +305,8 @@ bool StatementBreakingProxy::toServer(Pair& pair, const QByteArray& packet)
         const std::lock_guard lock(mutex_);
         delay = delayMs_;
     }
+    if (queueOnLink(pair.onLinkToServer, pair.linkDueToServer, packet))
+        return true;
     if (delay == 0 && pair.lateToServer.empty())
         return sendAll(pair.server, packet.constData(), packet.size());
     pair.lateToServer.emplace_back(clock_.elapsed() + delay, packet);
@@ -225,6 +320,8 @@ bool StatementBreakingProxy::toClient(Pair& pair, const QByteArray& packet)
         const std::lock_guard lock(mutex_);
         delay = delayMs_;
     }
+    if (queueOnLink(pair.onLinkToClient, pair.linkDueToClient, packet))
+        return true;
     if (delay == 0 && pair.lateToClient.empty())
         return deliverToClient(pair, packet);
     pair.lateToClient.emplace_back(clock_.elapsed() + delay, packet);
@@ -265,9 +362,10 @@ void StatementBreakingProxy::serve()
             fds.push_back({p->silent ? -1 : p->client, POLLIN, 0});
             fds.push_back({p->silent ? -1 : p->server, POLLIN, 0});
         }
-        const int delayedMs = sendDelayed();
-        const int throttledMs = sendThrottled();
-        const int waitMs = delayedMs < 0 ? throttledMs : throttledMs < 0 ? delayedMs : std::min(delayedMs, throttledMs);
+        int waitMs = -1;
+        for (const int ms : {sendDelayed(), sendThrottled(), sendOnePacketAtATime()})
+            if (ms >= 0 && (waitMs < 0 || ms < waitMs))
+                waitMs = ms;
         if (poll(fds.data(), fds.size(), waitMs) < 0) {
             if (errno == EINTR)
                 continue;
@@ -372,6 +470,12 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
         if (packet.size() > 4 && packet.at(3) == 0) {
             const char command = packet.at(4);
             const QByteArray text = packet.mid(5);
+            QByteArray statement = text;
+            if (command == kExecute && packet.size() >= 9) {
+                const auto it = pair.statements.find(littleEndian32(packet.constData() + 5));
+                statement = it != pair.statements.end() ? it->second : QByteArray();
+            }
+            noteCommand(pair, packet, statement);
             const std::lock_guard lock(mutex_);
             QByteArray run;
             Cut how = Cut::AfterTheServerAnswered;
@@ -440,6 +544,8 @@ bool StatementBreakingProxy::fromServer(Pair& pair)
         // The server has answered the cut statement: the client never hears it.
         if (pair.holding)
             return false;
+        if (pair.answeringPrepare)
+            pair.answerBytes += packet.size();
         if (pair.awaitingPrepareAnswer) {
             pair.awaitingPrepareAnswer = false;
             if (packet.size() >= 9 && packet.at(4) == 0)

@@ -78,6 +78,25 @@ public:
     // balancer sends its clients to another node; those open stay where
     // they are.
     void forwardTo(const QString& address, unsigned port);
+    // From now on each way is a link that holds one packet of at most
+    // packetBytes at a time, each taking milliseconds on its way, one after
+    // another, as a link with a long delay does: a short command and its
+    // answer cost twice that, and what is larger that many times over as it
+    // has packets. 0: at once.
+    void passOnePacketAtATime(int packetBytes, int milliseconds);
+
+    // The largest command that a client sent (a statement's text as it is
+    // sent or prepared, or the values that go with its execution) and the
+    // largest answer that the server gave to a preparation, in bytes with
+    // their packets' headers, since the proxy started or forgetLargest().
+    struct Largest {
+        qsizetype command = 0;
+        QByteArray commandText;  // the statement it belongs to
+        qsizetype prepareAnswer = 0;
+        QByteArray preparedText;
+    };
+    Largest largest() const;
+    void forgetLargest();
 
 private:
     struct Pair;
@@ -116,10 +135,21 @@ private:
     bool closeSilent_ = false;  // asked for, done by the serving thread
     qint64 bytesPerSecond_ = 0;  // toward the clients; 0: not throttled
     int delayMs_ = 0;            // each way; 0: none
+    int linkPacketBytes_ = 0;    // one packet at a time: its size, and
+    int linkPacketMs_ = 0;       // how long each takes; 0: at once
+    Largest largest_;
     QElapsedTimer clock_;        // when delayed packets fall due
     // Hands each client what is due of its throttled answers; the
     // milliseconds until more is due, or -1 when nothing waits.
     int sendThrottled();
+    // Passes on what each one-packet-at-a-time link has let through by
+    // now; the milliseconds until it lets more through, or -1.
+    int sendOnePacketAtATime();
+    // Queues a packet on such a link; false when the link is not so.
+    bool queueOnLink(QByteArray& queue, qint64& due, const QByteArray& packet);
+    // Notes the size of a command, and of the answer to the preparation it
+    // ends where it follows one.
+    void noteCommand(Pair& pair, const QByteArray& packet, const QByteArray& text);
 };
 
 // The login connection, and the connections jobs open, go through a proxy
