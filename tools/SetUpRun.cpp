@@ -55,7 +55,7 @@ int SetUpRun::undoAndFail(const QString& why)
                                     ? QStringLiteral("once the cause is mended, the same command sets the server up")
                                     : QStringLiteral("the same command sets the server up");
 
-    const db::Removal onServer = db::removeInstallation(admin_, made_);
+    const db::Removal onServer = db::removeInstallation(admin_, made_, stopHereForTests);
     const HandOverFiles::Removal inFiles = files_.removeWhatWasMade();
     const QStringList removed = onServer.removed + inFiles.removed;
     if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
