@@ -30,11 +30,15 @@
 // away what it made. On the server itself (--host 127.0.0.1), the server is
 // reached over TLS when it has it, or through --socket.
 //
-// Either way, database and account names hold only letters, digits and _,
-// and each file is written whole or not at all, an earlier one left as it
-// was when the write fails. The output, which alone shows the password of
-// "admin", is part of the run: a run whose output cannot be written, or
-// that is interrupted (SIGINT, SIGHUP, SIGTERM), is undone as a failed one.
+// Either way, set-up runs on one server take turns: each holds the
+// server's set-up lock (db/SetUpLock.h) from its first check to its last
+// change, its removal of what it made included; a run waits a minute at
+// most for another to finish. Database and account names hold only
+// letters, digits and _, and each file is written whole or not at all, an
+// earlier one left as it was when the write fails. The output, which alone
+// shows the password of "admin", is part of the run: a run whose output
+// cannot be written, or that is interrupted (SIGINT, SIGHUP, SIGTERM), is
+// undone as a failed one.
 // A new database is marked unfinished before anything goes into it, and
 // the mark is taken away as the run's last step, once that password is out;
 // in between, the mark names each account and right once the run has made
@@ -206,6 +210,8 @@ int setUpLocalServer(const Options& o)
     if (run.interruptedAfter("connected"))
         return run.undoAndFail({});
     QString error;
+    if (!run.takeTurn(&error))
+        return fail(error);
     QString adminPassword;
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
@@ -442,6 +448,8 @@ int setUpSharedServer(const Options& o)
     run.setAdmin(admin.get());
     if (run.interruptedAfter("connected"))
         return run.undoAndFail({});
+    if (!run.takeTurn(&error))
+        return fail(error);
 
     if (!checkRights(admin.get(), o, &error))
         return fail(error);

@@ -18,9 +18,11 @@ namespace db {
 // on the databases `PATTERN`" for a pattern, and one entry for any right on
 // the server as a whole, a table, its columns, a routine, a proxy or a
 // role. Rights on a database whose set-up never finished (it holds the
-// mark) count for nothing: no installation uses it; those on a database
-// this connection cannot see count. Empty when the account holds nothing
-// else, or is not there; nothing (with error) when the server does not tell.
+// mark) count for nothing: no installation uses it (read under the set-up
+// lock, which every run holds to its end, such a mark is never that of a
+// run still going); those on a database this connection cannot see count.
+// Empty when the account holds nothing else, or is not there; nothing
+// (with error) when the server does not tell.
 std::optional<QStringList> otherUses(Connection* admin, const QString& user, const QString& host,
                                      const QString& database, QString* error);
 

@@ -12,7 +12,9 @@
 // cut off outright. Either way an account the run made is dropped only
 // while no other installation may use it (see AccountUse.h); one that
 // another set-up has taken up since keeps its password and every right but
-// those on the run's database.
+// those on the run's database. Both run while admin's session holds the
+// set-up lock (SetUpLock.h), so that no other set-up takes an account up
+// between its check and its drop.
 namespace db {
 
 struct Removal {
