@@ -13,7 +13,9 @@
 // the rights it granted an account that was there, and laid down again. An
 // account that another installation may use (it holds rights on another
 // database) is never dropped, and keeps its password: a run whose settings
-// hold another is refused.
+// hold another is refused, as is one that would make the account for this
+// machine beside one of the same name at another host that another
+// installation may use.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -233,8 +235,12 @@ int setUpLocalServer(const Options& o)
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
-    const std::optional<QString> locksOut =
+    std::optional<QString> locksOut =
         db::passwordChangeLocksOut(admin.get(), o.appUser, kLocalHosts, o.database, appPassword, &error);
+    // Nor an account of this machine beside one of the same name at another
+    // host that another installation may use: it would take its clients here.
+    if (locksOut && locksOut->isEmpty())
+        locksOut = db::newAccountLocksOut(admin.get(), o.appUser, kLocalHosts, &error);
     if (!locksOut)
         return run.undoAndFail(error);
     if (!locksOut->isEmpty())

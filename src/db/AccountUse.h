@@ -36,4 +36,16 @@ QString keptAccount(const QString& user, const QString& host, const QStringList&
 std::optional<QString> passwordChangeLocksOut(Connection* admin, const QString& user, const QStringList& hosts,
                                               const QString& database, const QString& password, QString* error);
 
+// Before the account user is made for one of hosts where it is not there
+// yet: why that would lock out another installation that may use an
+// account of the same name at another host (it holds rights on any
+// database): the server takes a client to the account of the most
+// specific host that matches it, so that installation's clients on this
+// machine would reach the new one, with another password. Empty when it
+// would not, or when the account is there for each of hosts already (no
+// new account comes between); nothing (with error) when the server does
+// not tell.
+std::optional<QString> newAccountLocksOut(Connection* admin, const QString& user, const QStringList& hosts,
+                                          QString* error);
+
 }  // namespace db

@@ -13,7 +13,9 @@
 // server that refuses tables without a primary key takes every table the
 // run makes; set-up runs on one server take turns (a removal of an account
 // and another set-up that takes it up, a run that waits a minute at most, a
-// run whose session is lost changing nothing more).
+// run whose session is lost changing nothing more); no account of this
+// machine is made beside one of the same name at another host that
+// another installation may use.
 // After each, the same command (the cause mended) succeeds.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
@@ -1481,6 +1483,98 @@ private slots:
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(!again.err.contains(QStringLiteral("another set-up is running")));
         QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+    }
+
+    // An account of the same name at another host, which another
+    // installation may use (it holds rights on a database): the server
+    // takes a client to the account of the most specific host, so an
+    // account of this machine made beside it would take that
+    // installation's clients here, with another password. Such a run is
+    // refused as one that would change that account's password, changing
+    // nothing, and that account still logs in from this machine. One that
+    // holds no rights stands in nobody's way; where the accounts of this
+    // machine are there already (an earlier build made them), the run
+    // makes none and goes on.
+    void accountOfTheSameNameAtAnotherHostIsNotShadowed_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("rightsOn");  // empty: none
+        QTest::addColumn<bool>("localAccountsBefore");
+        QTest::addColumn<QString>("refusal");   // empty: the run goes on
+        const QString inUse = QStringLiteral("the account 't_sock_app'@'%1' is there and another installation may "
+                                             "use it (it holds rights on %2): this run would make the account "
+                                             "'t_sock_app'@'localhost' beside it");
+        QTest::newRow("any host, rights on another database")
+            << QStringLiteral("%") << kOther << false << inUse.arg(QStringLiteral("%"), kOther);
+        QTest::newRow("a pattern of hosts, rights on another database")
+            << QStringLiteral("10.%") << kOther << false << inUse.arg(QStringLiteral("10.%"), kOther);
+        QTest::newRow("a network and its mask, which the tool cannot read rights of")
+            << QStringLiteral("10.0.0.0/255.0.0.0") << kOther << false
+            << QStringLiteral("the account 't_sock_app'@'10.0.0.0/255.0.0.0' is there and another installation may "
+                              "use it (it holds rights this tool cannot read)");
+        QTest::newRow("any host, rights on this database")
+            << QStringLiteral("%") << kDatabase << false << inUse.arg(QStringLiteral("%"), kDatabase);
+        QTest::newRow("any host, no rights") << QStringLiteral("%") << QString() << false << QString();
+        QTest::newRow("any host, rights on another database, this machine's accounts there already")
+            << QStringLiteral("%") << kOther << true << QString();
+    }
+    void accountOfTheSameNameAtAnotherHostIsNotShadowed()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, rightsOn);
+        QFETCH(bool, localAccountsBefore);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("beside/tarvix.ini"));
+        if (localAccountsBefore) {
+            const testdb::SetUpToolRun earlier = runOnTestServer(configPath);
+            QVERIFY2(earlier.exitCode == 0, qPrintable(earlier.err));
+        }
+        const QString elsewhere = QStringLiteral("'%1'@'%2'").arg(kAppUser, host);
+        const QString password = QStringLiteral("Elsewhere12345");
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(elsewhere, password)).ok);
+        if (!rightsOn.isEmpty())
+            QVERIFY(owner_->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                                     .arg(db::grantPatternFor(rightsOn), elsewhere))
+                        .ok);
+        const QString recordBefore =
+            owner_->query(QStringLiteral("select Priv as p from mysql.global_priv where User=? and Host=?"),
+                          {kAppUser, host})
+                .readText("p");
+        QVERIFY(!recordBefore.isEmpty());
+        const int accountsBefore = accountsNamed(owner_.get(), kAppUser);
+        const QByteArray settingsBefore = fileBytes(configPath);
+
+        const testdb::SetUpToolRun run = runOnTestServer(configPath);
+        QCOMPARE(owner_
+                     ->query(QStringLiteral("select Priv as p from mysql.global_priv where User=? and Host=?"),
+                             {kAppUser, host})
+                     .readText("p"),
+                 recordBefore);
+        if (refusal.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QVERIFY(testdb::settingsReachDatabase(configPath));
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("nothing was changed. Give the database t_sock_x1 an account of its "
+                                                 "own with --app-user NAME")),
+                 qPrintable(run.err));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), accountsBefore);
+        QCOMPARE(fileBytes(configPath), settingsBefore);
+        if (host == QLatin1String("%")) {
+            // Still that installation's account for a client on this machine.
+            db::ConnectionParams fromHere;
+            fromHere.host = QStringLiteral("127.0.0.1");
+            fromHere.port = qEnvironmentVariable("TARVIX_TEST_PORT").toUInt();
+            fromHere.user = kAppUser;
+            fromHere.password = password;
+            db::DbError err;
+            QVERIFY2(db::connectDatabase(fromHere, &err), qPrintable(err.message));
+        }
     }
 
 private:
