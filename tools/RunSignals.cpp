@@ -57,9 +57,12 @@ QString interruptionText()
 
 void stopHereForTests(const char* step)
 {
+    static bool stopped = false;
     const char* at = std::getenv("TARVIX_INITDB_STOP_AFTER");
-    if (at && std::strcmp(at, step) == 0)
+    if (!stopped && at && std::strcmp(at, step) == 0) {
+        stopped = true;
         std::raise(SIGSTOP);
+    }
 }
 
 }  // namespace tools

@@ -22,8 +22,9 @@ QString interruptionText();
 
 // For the tests of the tool only: when the environment variable
 // TARVIX_INITDB_STOP_AFTER names this step, the tool stops itself (SIGSTOP)
-// here, so that a test can send it a signal at this step, or hold the
-// server, before it goes on. Unset in normal use, and then nothing.
+// here the first time it reaches it (a step taken for each account too),
+// so that a test can send it a signal at this step, or hold the server,
+// before it goes on. Unset in normal use, and then nothing.
 void stopHereForTests(const char* step);
 
 }  // namespace tools

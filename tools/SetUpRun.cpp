@@ -1,6 +1,7 @@
 #include "SetUpRun.h"
 
 #include "RunSignals.h"
+#include "db/SetUpLock.h"
 #include "db/SetUpRemoval.h"
 #include "db/UnfinishedSetUp.h"
 
@@ -8,16 +9,73 @@
 
 namespace tools {
 
-int fail(const QString& what)
+void tell(const QString& what)
 {
     std::fprintf(stderr, "tarvix-initdb: %s\n", what.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+int fail(const QString& what)
+{
+    tell(what);
     return 1;
 }
 
 SetUpRun::SetUpRun(const QString& settingsPath, const QString& database, const QString& account)
     : made_{.database = database, .account = account}, files_(settingsPath)
 {
+}
+
+bool SetUpRun::takeTurn(QString* why)
+{
+    // A second at a time, so that an interrupt ends the wait.
+    for (int waited = 0;; ++waited) {
+        switch (db::takeSetUpLock(admin_, 1, why)) {
+        case db::SetUpLockTaken::Taken:
+            turn_ = true;
+            return true;
+        case db::SetUpLockTaken::Failed:
+            *why += QStringLiteral("; nothing was changed");
+            return false;
+        case db::SetUpLockTaken::Busy:
+            break;
+        }
+        if (interruption() != 0) {
+            *why = QStringLiteral("the run was %1 while it waited for another set-up to finish; nothing was changed")
+                       .arg(interruptionText());
+            return false;
+        }
+        const auto holder = [this] {
+            return QStringLiteral("the session %1 on the server holds its set-up lock %2")
+                .arg(db::setUpLockHolder(admin_))
+                .arg(db::setUpLockName());
+        };
+        if (waited + 1 >= kTurnWaitSeconds) {
+            *why = QStringLiteral("another set-up on this server has not finished within %1 s (%2); nothing was "
+                                  "changed. Run this again once it is done (a set-up stopped with Ctrl-Z holds the "
+                                  "lock until it goes on or ends)")
+                       .arg(kTurnWaitSeconds)
+                       .arg(holder());
+            return false;
+        }
+        if (waited == 0)
+            tell(QStringLiteral("another set-up is running on this server (%1): waiting up to %2 s for it to finish")
+                     .arg(holder())
+                     .arg(kTurnWaitSeconds));
+    }
+}
+
+bool SetUpRun::madeOnServer() const
+{
+    return made_.databaseMade || made_.tablesLaidDown || !made_.hosts.isEmpty() || !made_.hostsBeingMade.isEmpty() ||
+           !made_.passwordsChanged.empty() || !made_.rightsAdded.empty();
+}
+
+void SetUpRun::endTurn()
+{
+    if (turn_)
+        db::releaseSetUpLock(admin_);
+    turn_ = false;
 }
 
 bool SetUpRun::markUnfinished(QString* error)
@@ -55,10 +113,19 @@ int SetUpRun::undoAndFail(const QString& why)
                                     ? QStringLiteral("once the cause is mended, the same command sets the server up")
                                     : QStringLiteral("the same command sets the server up");
 
-    const db::Removal onServer = db::removeInstallation(admin_, made_);
+    // With the session lost, so is the lock: another set-up may have taken
+    // its turn since, and this run's reading of what is there may be out of
+    // date. It changes nothing more on the server, and leaves what it made
+    // as a run cut off outright does, for the next run to find.
+    const bool turnLost = turn_ && !db::holdsSetUpLock(admin_);
+    const bool leftUnfinished = turnLost && madeOnServer();
+    db::Removal onServer;
+    if (!turnLost)
+        onServer = db::removeInstallation(admin_, made_, stopHereForTests);
+    endTurn();
     const HandOverFiles::Removal inFiles = files_.removeWhatWasMade();
     const QStringList removed = onServer.removed + inFiles.removed;
-    if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
+    if (!leftUnfinished && onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
         inFiles.left.isEmpty() && inFiles.notPutBack.isEmpty()) {
         if (removed.isEmpty())
             fail(QStringLiteral("the run had made nothing yet, so nothing is left behind; %1").arg(sameCommand));
@@ -69,6 +136,21 @@ int SetUpRun::undoAndFail(const QString& why)
     }
     if (!removed.isEmpty())
         fail(QStringLiteral("undone: %1").arg(removed.join(QStringLiteral(", "))));
+    if (leftUnfinished) {
+        QStringList changed;
+        for (const db::NewInstallation::ChangedAccount& account : made_.passwordsChanged)
+            changed << account.account;
+        fail(QStringLiteral("the session with the server was lost, and with it this run's hold on the set-up lock "
+                            "%1, so the run changes nothing more there: what it made on the server stays as a run "
+                            "cut off outright leaves it%2%3; the same command finds it and says what becomes of it")
+                 .arg(db::setUpLockName(),
+                      marked_ ? QStringLiteral(" (the database %1 marked unfinished)").arg(made_.database) : QString(),
+                      changed.isEmpty() ? QString()
+                                        : QStringLiteral(", and %1 may keep the new password this run gave it, which "
+                                                         "clients whose settings hold the earlier one cannot log in "
+                                                         "with until the same command has succeeded")
+                                              .arg(changed.join(QStringLiteral(", ")))));
+    }
     if (!onServer.left.isEmpty())
         fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
                             "administrator with the DROP right with:\n    %1")
@@ -98,6 +180,7 @@ int SetUpRun::finish()
     QString error;
     if (marked_ && !db::markSetUpFinished(admin_, made_.database, &error))
         return undoAndFail(error + QStringLiteral("; the password of \"admin\" shown above is void"));
+    endTurn();
     return 0;
 }
 

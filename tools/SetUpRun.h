@@ -20,6 +20,15 @@ public:
     // on the server is undone through it.
     void setAdmin(db::Connection* admin) { admin_ = admin; }
 
+    // Takes the server's set-up lock (db/SetUpLock.h) before the run's
+    // first check; waits for another set-up that holds it at most
+    // kTurnWaitSeconds, saying so. The run holds it to its end: finish()
+    // and undoAndFail() let it go. False (with why, which says that
+    // nothing was changed) when the other did not finish in that time, the
+    // run was interrupted meanwhile, or the server did not answer.
+    static constexpr int kTurnWaitSeconds = 60;
+    bool takeTurn(QString* why);
+
     db::NewInstallation& made() { return made_; }
     // Marks the database the run lays down (made().database, which holds
     // nothing yet) as not finished, before anything goes into it; finish()
@@ -47,14 +56,21 @@ public:
     int finish();
 
 private:
+    void endTurn();
+    // Whether the run has made or changed anything on the server.
+    bool madeOnServer() const;
+
     db::Connection* admin_ = nullptr;
+    bool turn_ = false;
     bool marked_ = false;
     db::NewInstallation made_;
     HandOverFiles files_;
     RunOutput output_;
 };
 
-// Writes "tarvix-initdb: what" to standard error; returns 1.
+// Writes "tarvix-initdb: what" to standard error.
+void tell(const QString& what);
+// The same; returns 1.
 int fail(const QString& what);
 
 }  // namespace tools

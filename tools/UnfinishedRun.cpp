@@ -2,6 +2,7 @@
 
 #include "db/DatabaseInstaller.h"
 #include "db/SetUpRemoval.h"
+#include "RunSignals.h"
 #include "SetUpRun.h"
 
 namespace tools {
@@ -34,7 +35,7 @@ QString whatStays(const db::UnfinishedSetUp& left)
 bool removeUnfinished(db::Connection* admin, const QString& database, const db::UnfinishedSetUp& left,
                       RunOutput& out)
 {
-    const db::Removal removal = db::removeUnfinishedSetUp(admin, database, left);
+    const db::Removal removal = db::removeUnfinishedSetUp(admin, database, left, stopHereForTests);
     if (!removal.left.isEmpty()) {
         fail(QStringLiteral("the database %1 holds %2; it could not be removed, which an administrator does "
                             "with:\n    %3")

@@ -13,7 +13,9 @@
 // the rights it granted an account that was there, and laid down again. An
 // account that another installation may use (it holds rights on another
 // database) is never dropped, and keeps its password: a run whose settings
-// hold another is refused.
+// hold another is refused, as is one that would make the account for this
+// machine beside one of the same name at another host that another
+// installation may use.
 //
 // An association's shared server:
 //   tarvix-initdb --host HOST [--port N] --admin-user NAME --app-host PATTERN
@@ -30,11 +32,15 @@
 // away what it made. On the server itself (--host 127.0.0.1), the server is
 // reached over TLS when it has it, or through --socket.
 //
-// Either way, database and account names hold only letters, digits and _,
-// and each file is written whole or not at all, an earlier one left as it
-// was when the write fails. The output, which alone shows the password of
-// "admin", is part of the run: a run whose output cannot be written, or
-// that is interrupted (SIGINT, SIGHUP, SIGTERM), is undone as a failed one.
+// Either way, set-up runs on one server take turns: each holds the
+// server's set-up lock (db/SetUpLock.h) from its first check to its last
+// change, its removal of what it made included; a run waits a minute at
+// most for another to finish. Database and account names hold only
+// letters, digits and _, and each file is written whole or not at all, an
+// earlier one left as it was when the write fails. The output, which alone
+// shows the password of "admin", is part of the run: a run whose output
+// cannot be written, or that is interrupted (SIGINT, SIGHUP, SIGTERM), is
+// undone as a failed one.
 // A new database is marked unfinished before anything goes into it, and
 // the mark is taken away as the run's last step, once that password is out;
 // in between, the mark names each account and right once the run has made
@@ -206,6 +212,8 @@ int setUpLocalServer(const Options& o)
     if (run.interruptedAfter("connected"))
         return run.undoAndFail({});
     QString error;
+    if (!run.takeTurn(&error))
+        return fail(error);
     QString adminPassword;
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
@@ -227,8 +235,12 @@ int setUpLocalServer(const Options& o)
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{16,64}")));
     const QString appPassword = plainPassword.match(config.databasePassword).hasMatch() ? config.databasePassword
                                                                                        : db::randomPassword(24);
-    const std::optional<QString> locksOut =
+    std::optional<QString> locksOut =
         db::passwordChangeLocksOut(admin.get(), o.appUser, kLocalHosts, o.database, appPassword, &error);
+    // Nor an account of this machine beside one of the same name at another
+    // host that another installation may use: it would take its clients here.
+    if (locksOut && locksOut->isEmpty())
+        locksOut = db::newAccountLocksOut(admin.get(), o.appUser, kLocalHosts, &error);
     if (!locksOut)
         return run.undoAndFail(error);
     if (!locksOut->isEmpty())
@@ -442,6 +454,8 @@ int setUpSharedServer(const Options& o)
     run.setAdmin(admin.get());
     if (run.interruptedAfter("connected"))
         return run.undoAndFail({});
+    if (!run.takeTurn(&error))
+        return fail(error);
 
     if (!checkRights(admin.get(), o, &error))
         return fail(error);

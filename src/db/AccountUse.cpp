@@ -5,6 +5,8 @@
 #include "db/GrantLines.h"
 #include "db/UnfinishedSetUp.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -101,6 +103,44 @@ std::optional<QString> passwordChangeLocksOut(Connection* admin, const QString& 
         return QStringLiteral("the account %1 is there and another installation may use it (it holds %2), whose "
                               "settings hold its password: this run would give it another and lock them out")
             .arg(accountName(user, host), uses->join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
+std::optional<QString> newAccountLocksOut(Connection* admin, const QString& user, const QStringList& hosts,
+                                          QString* error)
+{
+    // Roles are rows of their own, without a host.
+    ResultSet accounts =
+        runQuery(admin, QStringLiteral("select Host as h from mysql.user where User=? and Host<>''"), {user});
+    if (!accounts.isValid()) {
+        if (error)
+            *error = QStringLiteral("cannot read the server's accounts: ") + accounts.error().message;
+        return std::nullopt;
+    }
+    QStringList there;
+    for (accounts.seekRow(0); !accounts.atEnd(); accounts.nextRow())
+        there << accounts.readText(QStringLiteral("h"));
+    const auto made =
+        std::find_if(hosts.begin(), hosts.end(), [&there](const QString& host) { return !there.contains(host); });
+    if (made == hosts.end())
+        return QString();
+    for (const QString& host : std::as_const(there)) {
+        if (hosts.contains(host))
+            continue;
+        // Rights on any database count, the run's own too: that
+        // installation's clients would lose them on this machine.
+        const std::optional<QStringList> uses =
+            isPlainHost(host) ? otherUses(admin, user, host, QString(), error)
+                              : std::optional<QStringList>(QStringList{QStringLiteral("rights this tool cannot read")});
+        if (!uses)
+            return std::nullopt;
+        if (uses->isEmpty())
+            continue;
+        return QStringLiteral("the account %1 is there and another installation may use it (it holds %2): this run "
+                              "would make the account %3 beside it, to which the server then takes that "
+                              "installation's clients on this machine, with another password, and lock them out")
+            .arg(accountName(user, host), uses->join(QStringLiteral(", ")), accountName(user, *made));
     }
     return QString();
 }

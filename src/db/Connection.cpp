@@ -67,6 +67,15 @@ std::unique_ptr<Connection> Connection::open(const ConnectionParams& params, DbE
 
 bool Connection::connectNow(DbError* error)
 {
+    if (sessionKept_) {
+        const DbError e = makeError(
+            ErrorKind::NotConnected, 0, QStringLiteral("the session was lost, and with it what the server held for it"),
+            {});
+        if (error)
+            *error = e;
+        lastError_ = e;
+        return false;
+    }
     MYSQL* m = mysql_init(nullptr);
     if (!m) {
         if (error)

@@ -243,6 +243,11 @@ public:
 
     const DbError& lastError() const { return lastError_; }
     bool isConnected() const { return mysql_ != nullptr; }
+    // While kept, a session that is lost is not opened again: every later
+    // statement fails as not connected. For what the server holds for the
+    // session alone (the set-up tool's named lock), which a new session
+    // would run without.
+    void keepSession(bool keep) { sessionKept_ = keep; }
     // How many statements have failed because the server could not be
     // reached (the connection lost and not opened again, or not secure), and
     // the last such error: a caller that reads through a store, which keeps
@@ -338,6 +343,7 @@ private:
     QByteArray keptText_;
     DbError lastError_;
     bool inTransaction_ = false;
+    bool sessionKept_ = false;
     bool transactionBroken_ = false;
     bool committing_ = false;  // the open transaction's own COMMIT is running
     DbError brokenBy_;  // why the open transaction can no longer commit

@@ -38,10 +38,12 @@ void takeBackRights(Connection* admin, const NewInstallation::AddedRights& added
 // An account the run made: dropped while no other installation may use it;
 // otherwise it keeps its password and all but its rights on database.
 void takeAwayAccount(Connection* admin, const QString& user, const QString& host, const QString& database,
-                     Removal* r)
+                     const RemovalStep& step, Removal* r)
 {
     const QString account = accountName(user, host);
     const std::optional<QStringList> uses = otherUses(admin, user, host, database, nullptr);
+    if (step)
+        step("account-checked");
     if (uses && uses->isEmpty()) {
         if (removeOnce(admin, QStringLiteral("DROP USER IF EXISTS %1").arg(account)))
             r->removed << QStringLiteral("the account %1").arg(account);
@@ -118,7 +120,7 @@ QString revokeStatement(const NewInstallation::AddedRights& added)
         .arg(added.rights.join(QStringLiteral(", ")), added.pattern, added.account);
 }
 
-Removal removeInstallation(Connection* admin, const NewInstallation& made)
+Removal removeInstallation(Connection* admin, const NewInstallation& made, const RemovalStep& step)
 {
     Removal r;
     // Each is read again after: a statement the server takes may still
@@ -133,18 +135,19 @@ Removal removeInstallation(Connection* admin, const NewInstallation& made)
     for (const NewInstallation::AddedRights& added : made.rightsAdded)
         takeBackRights(admin, added, made.database, &r);
     for (const QString& host : made.hosts)
-        takeAwayAccount(admin, made.account, host, made.database, &r);
+        takeAwayAccount(admin, made.account, host, made.database, step, &r);
     removeDatabaseOrTables(admin, made.database, made.databaseMade, made.tablesLaidDown, &r);
     return r;
 }
 
-Removal removeUnfinishedSetUp(Connection* admin, const QString& database, const UnfinishedSetUp& left)
+Removal removeUnfinishedSetUp(Connection* admin, const QString& database, const UnfinishedSetUp& left,
+                              const RemovalStep& step)
 {
     Removal r;
     for (const NewInstallation::AddedRights& added : left.rightsAdded)
         takeBackRights(admin, added, database, &r);
     for (const auto& [user, host] : left.accounts)
-        takeAwayAccount(admin, user, host, database, &r);
+        takeAwayAccount(admin, user, host, database, step, &r);
     removeDatabaseOrTables(admin, database, left.databaseMade, !left.databaseMade, &r);
     return r;
 }

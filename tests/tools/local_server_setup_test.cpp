@@ -11,13 +11,18 @@
 // it made and the rights it granted and lays it down again, the mark last,
 // so that its removal killed part-way leaves the database still marked; a
 // server that refuses tables without a primary key takes every table the
-// run makes.
+// run makes; set-up runs on one server take turns (a removal of an account
+// and another set-up that takes it up, a run that waits a minute at most, a
+// run whose session is lost changing nothing more); no account of this
+// machine is made beside one of the same name at another host that
+// another installation may use.
 // After each, the same command (the cause mended) succeeds.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
 #include "db/AccountRights.h"
 #include "db/DatabaseInstaller.h"
+#include "db/SetUpLock.h"
 #include "db/SetUpRemoval.h"
 #include "support/FileBytes.h"
 #include "support/PrivateServer.h"
@@ -27,6 +32,7 @@
 #include "support/PausedServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -159,6 +165,23 @@ class LocalServerSetupTest : public QObject {
                admin::login::checkLogin(app.get(), db::UserRole::Super, QStringLiteral("admin"), printed.captured(1),
                                         {})
                    .ok;
+    }
+
+    // Whether a session waits for a named lock (the set-up's) while the run
+    // in thread goes on; false once that run has ended without waiting, or
+    // after half a minute.
+    static bool waitsForTheLock(db::Connection* owner, QThread* thread)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000 && !thread->isFinished()) {
+            if (owner->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where "
+                                            "STATE='User lock'"))
+                    .readInt("n") > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     static bool markedUnfinished(db::Connection* owner)
@@ -1225,6 +1248,333 @@ private slots:
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
         QVERIFY(testdb::settingsReachDatabase(configPath));
+    }
+
+    // Two set-ups with one --app-user on one server, one of them a removal
+    // of the account, which the other takes up (rights on its own
+    // database, its own password): they take turns, the one that comes
+    // second waiting for the first to end, and says so. So the removal
+    // either drops the account before the other takes it up (which then
+    // makes it anew), or finds it taken up and keeps it; the other
+    // installation's settings log in either way. On a server of this
+    // program's own, where no other program's set-up waits for a turn.
+    void removalAndAnotherSetUpTakeTurns_data()
+    {
+        QTest::addColumn<bool>("leftovers");     // the removal of what a killed run left; else a failed run's undo
+        QTest::addColumn<bool>("removalFirst");  // the removal has read the account when the other starts
+        QTest::addColumn<QString>("said");       // by the removal, of the account
+        const QString accounts =
+            QStringLiteral("the account 't_sock_app'@'localhost', the account 't_sock_app'@'127.0.0.1', the database "
+                           "t_sock_x1");
+        QTest::newRow("a failed run's undo has read the account")
+            << false << true << QStringLiteral("everything this run made is removed again (") + accounts;
+        QTest::newRow("a killed run's removal has read the account")
+            << true << true << QStringLiteral("removed (") + accounts + QStringLiteral("); it is laid down again.");
+        QTest::newRow("the other has taken the account up when a killed run's removal starts")
+            << true << false
+            << QStringLiteral("Kept, as that run made it but another set-up has taken it up since: the account "
+                              "'t_sock_app'@'localhost' (it holds rights on t_sock_x2: another installation may use "
+                              "it), with its password and those rights");
+    }
+    void removalAndAnotherSetUpTakeTurns()
+    {
+        QFETCH(bool, leftovers);
+        QFETCH(bool, removalFirst);
+        QFETCH(QString, said);
+        QVERIFY(privateServer().isRunning());
+        db::ConnectionPtr owner = server_->rootConnection();
+        QVERIFY(owner);
+        dropEverything(owner.get());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString trial = folder.filePath(QStringLiteral("trial/tarvix.ini"));
+        const QString season = folder.filePath(QStringLiteral("season/tarvix.ini"));
+        const auto runHere = [this](const QString& configPath, const QString& database, const QString& appUser,
+                                    std::optional<qint64> room, const testdb::SetUpToolEnd& end) {
+            return runLocal(server_->socket(), server_->port(), configPath, database, appUser, room, end);
+        };
+        if (leftovers) {
+            testdb::SetUpToolEnd killedEnd;
+            killedEnd.stopAfter = QStringLiteral("account-granted");
+            killedEnd.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
+            QVERIFY(runHere(trial, kDatabase, kAppUser, std::nullopt, killedEnd).stopped);
+        }
+        // The removal: the killed run's command with an account of its own,
+        // or a run that makes the account and cannot write its settings.
+        const auto removal = [&](const testdb::SetUpToolEnd& end) {
+            return leftovers ? runHere(trial, kDatabase, kAppUser + QStringLiteral("_own"), std::nullopt, end)
+                             : runHere(trial, kDatabase, kAppUser, 0, end);
+        };
+        const auto other = [&](const testdb::SetUpToolEnd& end) {
+            return runHere(season, kOther, kAppUser, std::nullopt, end);
+        };
+        // The second starts while the first is stopped there, which goes on
+        // once the second waits for its turn (or has ended).
+        testdb::SetUpToolRun second;
+        std::unique_ptr<QThread> secondThread;
+        bool secondWaited = false;
+        testdb::SetUpToolEnd firstEnd;
+        firstEnd.stopAfter = removalFirst ? QStringLiteral("account-checked") : QStringLiteral("account-granted");
+        firstEnd.whileStopped = [&](qint64) {
+            secondThread.reset(QThread::create([&] { second = removalFirst ? other({}) : removal({}); }));
+            secondThread->start();
+            secondWaited = waitsForTheLock(owner.get(), secondThread.get());
+            // Past its first second of waiting, which it tells.
+            QThread::msleep(1500);
+        };
+        const testdb::SetUpToolRun first = removalFirst ? removal(firstEnd) : other(firstEnd);
+        QVERIFY2(first.stopped, qPrintable(first.err));
+        QVERIFY(secondThread && secondThread->wait(180000));
+        const testdb::SetUpToolRun& removalRun = removalFirst ? first : second;
+        const testdb::SetUpToolRun& otherRun = removalFirst ? second : first;
+
+        QVERIFY2(otherRun.exitCode == 0, qPrintable(otherRun.err));
+        QVERIFY(testdb::settingsReachDatabase(season));
+        QCOMPARE(rowRightsOn(owner.get(), kOther), QStringList(2, QStringLiteral("SIUD")));
+        QVERIFY2(removalRun.out.contains(said) || removalRun.err.contains(said),
+                 qPrintable(removalRun.out + removalRun.err));
+        QCOMPARE(removalRun.exitCode, leftovers ? 0 : 1);
+        QVERIFY(secondWaited);
+        QVERIFY2(second.err.contains(QStringLiteral("another set-up is running on this server (the session ")),
+                 qPrintable(second.err));
+        QCOMPARE(db::databaseExists(owner.get(), kDatabase), leftovers);
+    }
+
+    // The run's session with the server ends part-way (a link lost, an
+    // administrator's KILL), and with it the set-up lock: the run changes
+    // nothing more on the server, where another set-up may have had its
+    // turn since, and leaves what it made as a run cut off outright does
+    // (its files go). The same command takes that away under the lock and
+    // lays the database down again.
+    void runWhoseSessionIsLostChangesNothingMore_data()
+    {
+        QTest::addColumn<QString>("stopAfter");
+        QTest::addColumn<int>("accountsLeft");
+        QTest::addColumn<QString>("removedNext");
+        QTest::newRow("after the tables were laid down")
+            << QStringLiteral("tables-laid-down") << 0 << QStringLiteral("removed (the database t_sock_x1)");
+        QTest::newRow("after the account was made")
+            << QStringLiteral("account-granted") << 2
+            << QStringLiteral("removed (the account 't_sock_app'@'localhost', the account 't_sock_app'@'127.0.0.1', "
+                              "the database t_sock_x1)");
+    }
+    void runWhoseSessionIsLostChangesNothingMore()
+    {
+        QFETCH(QString, stopAfter);
+        QFETCH(int, accountsLeft);
+        QFETCH(QString, removedNext);
+        QVERIFY(privateServer().isRunning());
+        db::ConnectionPtr owner = server_->rootConnection();
+        QVERIFY(owner);
+        dropEverything(owner.get());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("lost/tarvix.ini"));
+
+        testdb::SetUpToolEnd end;
+        end.stopAfter = stopAfter;
+        qulonglong holder = 0;
+        bool ended = false;
+        end.whileStopped = [&](qint64) {
+            holder = db::setUpLockHolder(owner.get());
+            ended = holder != 0 && owner->exec(QStringLiteral("KILL CONNECTION ?"), {holder}).ok;
+        };
+        const testdb::SetUpToolRun lost =
+            runLocal(server_->socket(), server_->port(), configPath, kDatabase, kAppUser, std::nullopt, end);
+        QVERIFY(lost.stopped);
+        QVERIFY2(ended, "the run held no set-up lock");
+        QCOMPARE(lost.exitCode, 1);
+        QVERIFY2(lost.err.contains(QStringLiteral("the session with the server was lost, and with it this run's hold "
+                                                  "on the set-up lock tarvix_setup, so the run changes nothing more "
+                                                  "there: what it made on the server stays as a run cut off outright "
+                                                  "leaves it (the database t_sock_x1 marked unfinished)")),
+                 qPrintable(lost.err));
+        QVERIFY(markedUnfinished(owner.get()));
+        QCOMPARE(accountsNamed(owner.get(), kAppUser), accountsLeft);
+        QVERIFY(!QFileInfo::exists(configPath));
+
+        const testdb::SetUpToolRun again = runLocal(server_->socket(), server_->port(), configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("The database t_sock_x1 held an installation that an earlier run "
+                                                   "of this tool began and never finished")),
+                 qPrintable(again.out));
+        QVERIFY2(again.out.contains(removedNext + QStringLiteral("; it is laid down again.")), qPrintable(again.out));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QVERIFY(!markedUnfinished(owner.get()));
+    }
+
+    // Another set-up holds the server's set-up lock: a run waits for it,
+    // saying so and naming its session, a minute at most, or until it is
+    // interrupted; then it is refused, having changed nothing, and once the
+    // lock is free the same command sets the server up.
+    void runWaitsForAnotherSetUpsTurnAndNoLonger_data()
+    {
+        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the other does not finish within a minute")
+            << false
+            << QStringLiteral("another set-up on this server has not finished within 60 s (the session %1 on the "
+                              "server holds its set-up lock tarvix_setup); nothing was changed");
+        QTest::newRow("interrupted while it waits")
+            << true
+            << QStringLiteral("the run was interrupted (SIGINT) while it waited for another set-up to finish; "
+                              "nothing was changed");
+    }
+    void runWaitsForAnotherSetUpsTurnAndNoLonger()
+    {
+        QFETCH(bool, interrupted);
+        QFETCH(QString, refusal);
+        QVERIFY(privateServer().isRunning());
+        db::ConnectionPtr owner = server_->rootConnection();
+        QVERIFY(owner);
+        dropEverything(owner.get());
+        db::ConnectionPtr other = server_->rootConnection();
+        QVERIFY(other);
+        QString error;
+        QCOMPARE(db::takeSetUpLock(other.get(), 0, &error), db::SetUpLockTaken::Taken);
+        const QString session = QString::number(other->threadId());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("busy/tarvix.ini"));
+
+        testdb::SetUpToolEnd end;
+        bool waited = false;
+        if (interrupted) {
+            end.stopAfter = QStringLiteral("connected");
+            end.whileStopped = [&](qint64 pid) {
+                ::kill(static_cast<pid_t>(pid), SIGCONT);
+                QElapsedTimer since;
+                since.start();
+                while (!waited && since.elapsed() < 10000) {
+                    waited = owner->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST "
+                                                         "where STATE='User lock'"))
+                                 .readInt("n") > 0;
+                    QThread::msleep(20);
+                }
+                // Past its first second of waiting, which it tells.
+                QThread::msleep(1500);
+                ::kill(static_cast<pid_t>(pid), SIGINT);
+            };
+        }
+        QElapsedTimer took;
+        took.start();
+        const testdb::SetUpToolRun refused =
+            runLocal(server_->socket(), server_->port(), configPath, kDatabase, kAppUser, std::nullopt, end);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("another set-up is running on this server (the session %1 on "
+                                                     "the server holds its set-up lock tarvix_setup): waiting up to "
+                                                     "60 s for it to finish")
+                                          .arg(session)),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(refusal.contains(QLatin1String("%1")) ? refusal.arg(session) : refusal),
+                 qPrintable(refused.err));
+        if (interrupted) {
+            QVERIFY(waited);
+            QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        } else {
+            QVERIFY2(took.elapsed() >= 59000, qPrintable(QString::number(took.elapsed())));
+        }
+        QVERIFY(!db::databaseExists(owner.get(), kDatabase));
+        QCOMPARE(accountsNamed(owner.get(), kAppUser), 0);
+        QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+
+        db::releaseSetUpLock(other.get());
+        const testdb::SetUpToolRun again = runLocal(server_->socket(), server_->port(), configPath);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(!again.err.contains(QStringLiteral("another set-up is running")));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+    }
+
+    // An account of the same name at another host, which another
+    // installation may use (it holds rights on a database): the server
+    // takes a client to the account of the most specific host, so an
+    // account of this machine made beside it would take that
+    // installation's clients here, with another password. Such a run is
+    // refused as one that would change that account's password, changing
+    // nothing, and that account still logs in from this machine. One that
+    // holds no rights stands in nobody's way; where the accounts of this
+    // machine are there already (an earlier build made them), the run
+    // makes none and goes on.
+    void accountOfTheSameNameAtAnotherHostIsNotShadowed_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("rightsOn");  // empty: none
+        QTest::addColumn<bool>("localAccountsBefore");
+        QTest::addColumn<QString>("refusal");   // empty: the run goes on
+        const QString inUse = QStringLiteral("the account 't_sock_app'@'%1' is there and another installation may "
+                                             "use it (it holds rights on %2): this run would make the account "
+                                             "'t_sock_app'@'localhost' beside it");
+        QTest::newRow("any host, rights on another database")
+            << QStringLiteral("%") << kOther << false << inUse.arg(QStringLiteral("%"), kOther);
+        QTest::newRow("a pattern of hosts, rights on another database")
+            << QStringLiteral("10.%") << kOther << false << inUse.arg(QStringLiteral("10.%"), kOther);
+        QTest::newRow("a network and its mask, which the tool cannot read rights of")
+            << QStringLiteral("10.0.0.0/255.0.0.0") << kOther << false
+            << QStringLiteral("the account 't_sock_app'@'10.0.0.0/255.0.0.0' is there and another installation may "
+                              "use it (it holds rights this tool cannot read)");
+        QTest::newRow("any host, rights on this database")
+            << QStringLiteral("%") << kDatabase << false << inUse.arg(QStringLiteral("%"), kDatabase);
+        QTest::newRow("any host, no rights") << QStringLiteral("%") << QString() << false << QString();
+        QTest::newRow("any host, rights on another database, this machine's accounts there already")
+            << QStringLiteral("%") << kOther << true << QString();
+    }
+    void accountOfTheSameNameAtAnotherHostIsNotShadowed()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, rightsOn);
+        QFETCH(bool, localAccountsBefore);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("beside/tarvix.ini"));
+        if (localAccountsBefore) {
+            const testdb::SetUpToolRun earlier = runOnTestServer(configPath);
+            QVERIFY2(earlier.exitCode == 0, qPrintable(earlier.err));
+        }
+        const QString elsewhere = QStringLiteral("'%1'@'%2'").arg(kAppUser, host);
+        const QString password = QStringLiteral("Elsewhere12345");
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(elsewhere, password)).ok);
+        if (!rightsOn.isEmpty())
+            QVERIFY(owner_->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO %2")
+                                     .arg(db::grantPatternFor(rightsOn), elsewhere))
+                        .ok);
+        const QString recordBefore =
+            owner_->query(QStringLiteral("select Priv as p from mysql.global_priv where User=? and Host=?"),
+                          {kAppUser, host})
+                .readText("p");
+        QVERIFY(!recordBefore.isEmpty());
+        const int accountsBefore = accountsNamed(owner_.get(), kAppUser);
+        const QByteArray settingsBefore = fileBytes(configPath);
+
+        const testdb::SetUpToolRun run = runOnTestServer(configPath);
+        QCOMPARE(owner_
+                     ->query(QStringLiteral("select Priv as p from mysql.global_priv where User=? and Host=?"),
+                             {kAppUser, host})
+                     .readText("p"),
+                 recordBefore);
+        if (refusal.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QVERIFY(testdb::settingsReachDatabase(configPath));
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("nothing was changed. Give the database t_sock_x1 an account of its "
+                                                 "own with --app-user NAME")),
+                 qPrintable(run.err));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), accountsBefore);
+        QCOMPARE(fileBytes(configPath), settingsBefore);
+        if (host == QLatin1String("%")) {
+            // Still that installation's account for a client on this machine.
+            db::ConnectionParams fromHere;
+            fromHere.host = QStringLiteral("127.0.0.1");
+            fromHere.port = qEnvironmentVariable("TARVIX_TEST_PORT").toUInt();
+            fromHere.user = kAppUser;
+            fromHere.password = password;
+            db::DbError err;
+            QVERIFY2(db::connectDatabase(fromHere, &err), qPrintable(err.message));
+        }
     }
 
 private:

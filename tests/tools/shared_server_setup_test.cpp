@@ -9,7 +9,8 @@
 // left and the statements that remove it, the REVOKE of rights it granted
 // an account that was there among them and the drop of its mark last; run on the server itself, it
 // reaches a server that requires TLS; a server that refuses tables without
-// a primary key takes every table it makes.
+// a primary key takes every table it makes; it takes turns with a run of
+// the local form.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
@@ -23,9 +24,11 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 
@@ -822,6 +825,60 @@ private slots:
         QVERIFY(testdb::settingsReachDatabase(configPath));
         if (!otherSetUp.isEmpty())
             QVERIFY(testdb::settingsReachDatabase(otherConfig));
+    }
+
+    // A shared-form run and a local-form run of one --app-user on one
+    // server take turns. The local form is about to make the account for
+    // this machine when the shared form starts, which waits for its end
+    // (and says so), then finds the account there and is refused, changing
+    // nothing; the local installation's settings log in. Without turns, the
+    // local form would give the account the shared form had just made at
+    // 127.0.0.1 its own password, locking out the schools.
+    void sharedAndLocalFormTakeTurns()
+    {
+        QTemporaryDir admin;
+        QVERIFY(admin.isValid());
+        const QString localConfig = admin.filePath(QStringLiteral("local/tarvix.ini"));
+        const QString schoolConfig = admin.filePath(QStringLiteral("handover/school.ini"));
+        ToolRun shared;
+        std::unique_ptr<QThread> sharedThread;
+        bool sharedWaited = false;
+        testdb::SetUpToolEnd localEnd;
+        localEnd.stopAfter = QStringLiteral("account-to-make");
+        localEnd.whileStopped = [&](qint64) {
+            sharedThread.reset(QThread::create([&] {
+                shared = runTool(QStringLiteral("127.0.0.2"), {QStringLiteral("--config"), schoolConfig,
+                                                               QStringLiteral("--ca-file"), testCa()});
+            }));
+            sharedThread->start();
+            QElapsedTimer since;
+            since.start();
+            while (!sharedWaited && !sharedThread->isFinished() && since.elapsed() < 30000) {
+                sharedWaited = owner_
+                                   ->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST "
+                                                          "where STATE='User lock' and USER=?"),
+                                           {kAdmin})
+                                   .readInt("n") > 0;
+                QThread::msleep(20);
+            }
+            // Past its first second of waiting, which it tells.
+            QThread::msleep(1500);
+        };
+        const ToolRun local = runLocalForm(kOtherDatabase, localConfig, localEnd);
+        QVERIFY(local.stopped);
+        QVERIFY(sharedThread && sharedThread->wait(180000));
+
+        QVERIFY2(local.exitCode == 0, qPrintable(local.err));
+        QVERIFY(testdb::settingsReachDatabase(localConfig));
+        QCOMPARE(shared.exitCode, 1);
+        QVERIFY2(shared.err.contains(QStringLiteral("the account t_shared_app exists already; choose another with "
+                                                    "--app-user")),
+                 qPrintable(shared.err));
+        QVERIFY(sharedWaited);
+        QVERIFY2(shared.err.contains(QStringLiteral("another set-up is running on this server (the session ")),
+                 qPrintable(shared.err));
+        QVERIFY(!db::databaseExists(owner_.get(), kDatabase));
+        QVERIFY(!QFileInfo::exists(QFileInfo(schoolConfig).absolutePath()));
     }
 
     // A run of the local form killed outright after it granted its row
