@@ -84,7 +84,7 @@ private slots:
     // its preparation, which describes each bound value, keeps within 64
     // KB: 2,116 values. The ranking reads the rules, clears the item, reads
     // 390-byte rows, 168 a piece (6 pieces for 1,000 records), and writes the
-    // ranks in three statements of up to 423 records (five values each), the
+    // ranks in three statements of up to 422 records (five values each), the
     // second of the same text as the first and prepared with it. The
     // teams: the rules, the reset, the members in 185-byte rows, 354 a piece
     // (3 pieces), one write of the 460 members' positions (four values
