@@ -11,9 +11,7 @@ SqlStatus insertRows(Connection* connection, const QString& insert, const QStrin
 {
     SqlStatus total;
     total.ok = true;
-    StatementBytes row;
-    for (const QVariantList& r : rows)
-        row = widest(row, valueBytes(r));
+    StatementBytes row = widestValues(rows);
     row.text = gbkBytes(tuple) + 1;  // and its comma
     const size_t step = static_cast<size_t>(recordsPerStatement(statementBytes(insert), row));
     const auto statementOf = [&](size_t rowCount) {

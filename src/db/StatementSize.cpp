@@ -83,6 +83,14 @@ StatementBytes widest(const StatementBytes& a, const StatementBytes& b)
     return {std::max(a.text, b.text), std::max(a.values, b.values), std::max(a.count, b.count)};
 }
 
+StatementBytes widestValues(const std::vector<QVariantList>& records)
+{
+    StatementBytes most;
+    for (const QVariantList& r : records)
+        most = widest(most, valueBytes(r));
+    return most;
+}
+
 int recordsPerStatement(const StatementBytes& fixed, const StatementBytes& record)
 {
     qsizetype most = std::numeric_limits<int>::max();

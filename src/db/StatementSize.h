@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 // How many records one statement may carry. A write of many records (a
 // derived table of keys and values, the rows of an insert, the keys of an
@@ -33,6 +34,8 @@ StatementBytes valueBytes(const QVariantList& values);
 // The widest of each part of a and b: a record as wide as the widest of
 // several, which every one of them fits.
 StatementBytes widest(const StatementBytes& a, const StatementBytes& b);
+// The values of the widest of records (each a record's values), part by part.
+StatementBytes widestValues(const std::vector<QVariantList>& records);
 
 // The bytes of a text in GBK, or more: a character outside ASCII is
 // counted as two.

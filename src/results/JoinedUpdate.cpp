@@ -59,9 +59,7 @@ QString statementFor(const JoinedUpdate& u, int rows)
 // what a statement holds besides its rows.
 int rowsPerStatement(const JoinedUpdate& u, const std::vector<QVariantList>& rows)
 {
-    db::StatementBytes row;
-    for (const QVariantList& r : rows)
-        row = db::widest(row, db::valueBytes(r));
+    db::StatementBytes row = db::widestValues(rows);
     row.text = db::gbkBytes(laterDerivedRow(u));
     return db::recordsPerStatement(db::statementBytes(statementFor(u, 1), u.conditionValues), row);
 }
