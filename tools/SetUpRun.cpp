@@ -26,43 +26,69 @@ SetUpRun::SetUpRun(const QString& settingsPath, const QString& database, const Q
 {
 }
 
-bool SetUpRun::takeTurn(QString* why)
+SetUpRun::Wait SetUpRun::waitForLock(QString* error, const std::function<void()>& busy)
 {
-    // A second at a time, so that an interrupt ends the wait.
     for (int waited = 0;; ++waited) {
-        switch (db::takeSetUpLock(admin_, 1, why)) {
+        switch (db::takeSetUpLock(admin_, 1, error)) {
         case db::SetUpLockTaken::Taken:
             turn_ = true;
-            return true;
+            return Wait::Taken;
         case db::SetUpLockTaken::Failed:
-            *why += QStringLiteral("; nothing was changed");
-            return false;
+            return Wait::Failed;
         case db::SetUpLockTaken::Busy:
             break;
         }
-        if (interruption() != 0) {
-            *why = QStringLiteral("the run was %1 while it waited for another set-up to finish; nothing was changed")
-                       .arg(interruptionText());
-            return false;
-        }
-        const auto holder = [this] {
-            return QStringLiteral("the session %1 on the server holds its set-up lock %2")
-                .arg(db::setUpLockHolder(admin_))
-                .arg(db::setUpLockName());
-        };
-        if (waited + 1 >= kTurnWaitSeconds) {
-            *why = QStringLiteral("another set-up on this server has not finished within %1 s (%2); nothing was "
-                                  "changed. Run this again once it is done (a set-up stopped with Ctrl-Z holds the "
-                                  "lock until it goes on or ends)")
-                       .arg(kTurnWaitSeconds)
-                       .arg(holder());
-            return false;
-        }
+        if (interruption() != 0)
+            return Wait::Interrupted;
+        if (waited + 1 >= kTurnWaitSeconds)
+            return Wait::Held;
         if (waited == 0)
-            tell(QStringLiteral("another set-up is running on this server (%1): waiting up to %2 s for it to finish")
-                     .arg(holder())
-                     .arg(kTurnWaitSeconds));
+            busy();
     }
+}
+
+void SetUpRun::tellFilesLeft(const HandOverFiles::Removal& inFiles)
+{
+    if (!inFiles.left.isEmpty())
+        fail(QStringLiteral("left behind, to be removed: %1").arg(inFiles.left.join(QStringLiteral(", "))));
+    for (const QString& settings : inFiles.notPutBack)
+        fail(QStringLiteral("the settings file %1 holds the settings of this run, not those it held before (they "
+                            "could not be put back)")
+                 .arg(settings));
+}
+
+QString SetUpRun::lockHolder() const
+{
+    return QStringLiteral("the session %1 on the server holds its set-up lock %2")
+        .arg(db::setUpLockHolder(admin_))
+        .arg(db::setUpLockName());
+}
+
+bool SetUpRun::takeTurn(QString* why)
+{
+    switch (waitForLock(why, [this] {
+        tell(QStringLiteral("another set-up is running on this server (%1): waiting up to %2 s for it to finish")
+                 .arg(lockHolder())
+                 .arg(kTurnWaitSeconds));
+    })) {
+    case Wait::Taken:
+        return true;
+    case Wait::Failed:
+        *why += QStringLiteral("; nothing was changed");
+        return false;
+    case Wait::Interrupted:
+        *why = QStringLiteral("the run was %1 while it waited for another set-up to finish; nothing was changed")
+                   .arg(interruptionText());
+        return false;
+    case Wait::Held:
+        *why = QStringLiteral("another set-up on this server has not finished within %1 s (%2); nothing was "
+                              "changed. Run this again once it is done (a set-up stopped with Ctrl-Z holds the "
+                              "lock until it goes on or ends)")
+                   .arg(kTurnWaitSeconds)
+                   .arg(lockHolder());
+        return false;
+    }
+    return false;
 }
 
 bool SetUpRun::madeOnServer() const
@@ -78,10 +104,30 @@ void SetUpRun::endTurn()
     turn_ = false;
 }
 
+bool SetUpRun::makeDatabase(bool there, QString* error)
+{
+    if (there) {
+        made_.tablesLaidDown = true;
+    } else {
+        databaseAsked_ = true;
+        if (!db::createDatabase(admin_, made_.database, error))
+            return false;
+        made_.databaseMade = true;
+    }
+    return markUnfinished(error);
+}
+
 bool SetUpRun::markUnfinished(QString* error)
 {
+    markAsked_ = true;
     marked_ = db::markSetUpUnfinished(admin_, made_, error);
     return marked_;
+}
+
+bool SetUpRun::sessionLost()
+{
+    lost_ = lost_ || (turn_ && !db::holdsSetUpLock(admin_));
+    return lost_;
 }
 
 db::NoteMade SetUpRun::noteMade()
@@ -117,15 +163,13 @@ int SetUpRun::undoAndFail(const QString& why)
     // its turn since, and this run's reading of what is there may be out of
     // date. It changes nothing more on the server, and leaves what it made
     // as a run cut off outright does, for the next run to find.
-    const bool turnLost = turn_ && !db::holdsSetUpLock(admin_);
-    const bool leftUnfinished = turnLost && madeOnServer();
-    db::Removal onServer;
-    if (!turnLost)
-        onServer = db::removeInstallation(admin_, made_, stopHereForTests);
+    if (sessionLost() && (madeOnServer() || databaseAsked_ || markAsked_))
+        return leaveAfterLoss();
+    const db::Removal onServer = db::removeInstallation(admin_, made_, stopHereForTests);
     endTurn();
     const HandOverFiles::Removal inFiles = files_.removeWhatWasMade();
     const QStringList removed = onServer.removed + inFiles.removed;
-    if (!leftUnfinished && onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
+    if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
         inFiles.left.isEmpty() && inFiles.notPutBack.isEmpty()) {
         if (removed.isEmpty())
             fail(QStringLiteral("the run had made nothing yet, so nothing is left behind; %1").arg(sameCommand));
@@ -136,21 +180,6 @@ int SetUpRun::undoAndFail(const QString& why)
     }
     if (!removed.isEmpty())
         fail(QStringLiteral("undone: %1").arg(removed.join(QStringLiteral(", "))));
-    if (leftUnfinished) {
-        QStringList changed;
-        for (const db::NewInstallation::ChangedAccount& account : made_.passwordsChanged)
-            changed << account.account;
-        fail(QStringLiteral("the session with the server was lost, and with it this run's hold on the set-up lock "
-                            "%1, so the run changes nothing more there: what it made on the server stays as a run "
-                            "cut off outright leaves it%2%3; the same command finds it and says what becomes of it")
-                 .arg(db::setUpLockName(),
-                      marked_ ? QStringLiteral(" (the database %1 marked unfinished)").arg(made_.database) : QString(),
-                      changed.isEmpty() ? QString()
-                                        : QStringLiteral(", and %1 may keep the new password this run gave it, which "
-                                                         "clients whose settings hold the earlier one cannot log in "
-                                                         "with until the same command has succeeded")
-                                              .arg(changed.join(QStringLiteral(", ")))));
-    }
     if (!onServer.left.isEmpty())
         fail(QStringLiteral("not everything this run made could be removed; left on the server, removed by an "
                             "administrator with the DROP right with:\n    %1")
@@ -162,12 +191,7 @@ int SetUpRun::undoAndFail(const QString& why)
                             "given back); clients whose settings hold the earlier one cannot log in until the same "
                             "command has succeeded, which writes the new one into the settings file")
                  .arg(account));
-    if (!inFiles.left.isEmpty())
-        fail(QStringLiteral("left behind, to be removed: %1").arg(inFiles.left.join(QStringLiteral(", "))));
-    for (const QString& settings : inFiles.notPutBack)
-        fail(QStringLiteral("the settings file %1 holds the settings of this run, not those it held before (they "
-                            "could not be put back)")
-                 .arg(settings));
+    tellFilesLeft(inFiles);
     return 1;
 }
 
@@ -178,8 +202,24 @@ int SetUpRun::finish()
                                                             "of a new database) would be lost"));
     // Only now, with its password out, is the new database an installation.
     QString error;
-    if (marked_ && !db::markSetUpFinished(admin_, made_.database, &error))
-        return undoAndFail(error + QStringLiteral("; the password of \"admin\" shown above is void"));
+    if (marked_) {
+        finishing_ = true;
+        if (!db::markSetUpFinished(admin_, made_.database, &error)) {
+            if (!sessionLost())
+                return undoAndFail(error + QStringLiteral("; the password of \"admin\" shown above is void"));
+            // The statement may have gone through before the session was lost.
+            lookAgain();
+            if (seen_ && seen_->adminIsThisRuns) {
+                endTurn();
+                tell(QStringLiteral("the session with the server was lost as the run marked the database %1 as "
+                                    "set up, and a new session shows that it is: the database is set up, and the "
+                                    "password of \"admin\" shown above holds")
+                         .arg(made_.database));
+                return 0;
+            }
+            return undoAndFail(error);
+        }
+    }
     endTurn();
     return 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "db/DatabaseInstaller.h"
+#include "db/UnfinishedSetUp.h"
 #include "HandOverFiles.h"
 #include "RunOutput.h"
 
@@ -10,6 +13,14 @@
 // done (a step that fails, an interrupt, output that cannot be written), it
 // ends through undoAndFail: what it made is taken away, what it changed is
 // put back, and what cannot be is named.
+//
+// A run whose session with the server is lost part-way cannot know whether
+// the statement it had sent took effect, and has lost the set-up lock with
+// the session. Before it says anything of the server, it looks again on a
+// new session, once the lock is its own again (so that the lost session
+// has ended, and its statement with it): a run whose last statement, the
+// one that marks the database set up, took effect is done; otherwise it
+// changes nothing more and says what the server holds.
 namespace tools {
 
 class SetUpRun {
@@ -30,10 +41,14 @@ public:
     bool takeTurn(QString* why);
 
     db::NewInstallation& made() { return made_; }
-    // Marks the database the run lays down (made().database, which holds
-    // nothing yet) as not finished, before anything goes into it; finish()
-    // takes the mark away as the run's last step.
-    bool markUnfinished(QString* error);
+    // Makes the database the run lays down (made().database), or takes the
+    // empty one that is there (there), and marks it as not finished before
+    // anything goes into it; finish() takes the mark away as the run's
+    // last step.
+    bool makeDatabase(bool there, QString* error);
+    // The tables are laid down, "admin" with this password: finish() checks
+    // it when the answer to its last statement is lost.
+    void noteAdminPassword(const QString& password) { adminPassword_ = password; }
     // What grantApplicationAccount tells of each account and right it makes:
     // noted in the mark, when there is one (see UnfinishedSetUp.h). Its
     // steps are also steps of interruptedAfter.
@@ -56,13 +71,53 @@ public:
     int finish();
 
 private:
+    // Asks for the set-up lock a second at a time (an interrupt ends the
+    // wait), kTurnWaitSeconds at most; busy is told once, after the first
+    // second it was held.
+    enum class Wait { Taken, Held, Interrupted, Failed };
+    Wait waitForLock(QString* error, const std::function<void()>& busy);
     void endTurn();
+    // Who holds the set-up lock, in words.
+    QString lockHolder() const;
+    bool markUnfinished(QString* error);
     // Whether the run has made or changed anything on the server.
     bool madeOnServer() const;
+    // Whether the session that holds the set-up lock was lost (noted, so
+    // that a new session taken later counts as lost too).
+    bool sessionLost();
+
+    // What a new session shows of the run's database once the session was
+    // lost.
+    struct SeenAgain {
+        db::SetUpState state;
+        // "admin" holds the password this run showed (read only when the
+        // database is set up: tables, and no mark).
+        bool adminIsThisRuns = false;
+    };
+    // Looks on a new session, with the lock taken again, once: sets seen_,
+    // or unseenWhy_ when that cannot be done.
+    void lookAgain();
+    // The end of undoAndFail once the session was lost: the files go
+    // unless the database may be set up, and what the server holds is told.
+    int leaveAfterLoss();
+    // What leaveAfterLoss says of the server.
+    QString afterLossText() const;
+    // Names the files that could not be removed or put back.
+    static void tellFilesLeft(const HandOverFiles::Removal& inFiles);
 
     db::Connection* admin_ = nullptr;
     bool turn_ = false;
+    bool lost_ = false;
     bool marked_ = false;
+    // Statements sent whose answers may have been lost: the database's
+    // CREATE, the mark's, and the mark's removal at the end.
+    bool databaseAsked_ = false;
+    bool markAsked_ = false;
+    bool finishing_ = false;
+    QString adminPassword_;
+    bool looked_ = false;
+    std::optional<SeenAgain> seen_;
+    QString unseenWhy_;  // why the new session showed nothing
     db::NewInstallation made_;
     HandOverFiles files_;
     RunOutput output_;

@@ -1,6 +1,7 @@
 #include "UnfinishedRun.h"
 
 #include "db/DatabaseInstaller.h"
+#include "db/SetUpLock.h"
 #include "db/SetUpRemoval.h"
 #include "RunSignals.h"
 #include "SetUpRun.h"
@@ -36,6 +37,15 @@ bool removeUnfinished(db::Connection* admin, const QString& database, const db::
                       RunOutput& out)
 {
     const db::Removal removal = db::removeUnfinishedSetUp(admin, database, left, stopHereForTests);
+    // Its statements may have gone through or not; the mark goes last, so
+    // what is left of it still holds the mark, or nothing does.
+    if (!removal.left.isEmpty() && !db::holdsSetUpLock(admin)) {
+        fail(QStringLiteral("the database %1 holds %2; the session with the server was lost as the run removed it, "
+                            "and with it the run's hold on the set-up lock %3, so the run changes nothing more "
+                            "there: the same command finds what is left of it and removes it")
+                 .arg(database, unfinishedInstallation(QStringLiteral("an earlier run")), db::setUpLockName()));
+        return false;
+    }
     if (!removal.left.isEmpty()) {
         fail(QStringLiteral("the database %1 holds %2; it could not be removed, which an administrator does "
                             "with:\n    %3")

@@ -44,7 +44,9 @@
 // A new database is marked unfinished before anything goes into it, and
 // the mark is taken away as the run's last step, once that password is out;
 // in between, the mark names each account and right once the run has made
-// it.
+// it. A run whose session with the server is lost cannot know whether the
+// statement it had sent took effect: it looks again on a new session before
+// it says what the server holds (tools/SetUpRun.h).
 #include "app/ClientConfiguration.h"
 #include "db/AccountUse.h"
 #include "db/DatabaseInstaller.h"
@@ -220,8 +222,7 @@ int setUpLocalServer(const Options& o)
     // What a run of this tool began and never finished is no installation:
     // nobody saw its password. It is taken away and laid down anew.
     std::optional<db::UnfinishedSetUp> unfinished;
-    if (db::databaseExists(admin.get(), o.database) &&
-        !db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
+    if (!db::readUnfinishedSetUp(admin.get(), o.database, &unfinished, &error))
         return run.undoAndFail(error);
 
     // The settings file of the local server: its account gets the password
@@ -249,18 +250,13 @@ int setUpLocalServer(const Options& o)
                         .arg(*locksOut, o.database));
     if (unfinished && !tools::removeUnfinished(admin.get(), o.database, *unfinished, run.output()))
         return 1;
-    const bool databaseThere = db::databaseExists(admin.get(), o.database);
+    const std::optional<db::SetUpState> found = db::readSetUpState(admin.get(), o.database, &error);
+    if (!found)
+        return run.undoAndFail(error);
     // An empty database, as a run cut off right after it made it leaves,
     // gets the tables.
-    if (!databaseThere || !db::databaseHasTables(admin.get(), o.database)) {
-        if (databaseThere) {
-            run.made().tablesLaidDown = true;
-        } else {
-            if (!db::createDatabase(admin.get(), o.database, &error))
-                return run.undoAndFail(error);
-            run.made().databaseMade = true;
-        }
-        if (!run.markUnfinished(&error))
+    if (found->tables == 0) {
+        if (!run.makeDatabase(found->databaseThere, &error))
             return run.undoAndFail(error);
         if (run.interruptedAfter("database-made"))
             return run.undoAndFail({});
@@ -268,6 +264,7 @@ int setUpLocalServer(const Options& o)
         if (!password)
             return run.undoAndFail(error);
         adminPassword = *password;
+        run.noteAdminPassword(adminPassword);
         if (run.interruptedAfter("tables-laid-down"))
             return run.undoAndFail({});
     } else {
@@ -373,9 +370,37 @@ int refuseWithInstructions(const Options& o, const QString& why)
     return 1;
 }
 
-QString sessionValue(db::Connection* c, const QString& statement)
+// A value of SHOW … LIKE; nothing (with error) when it cannot be read.
+std::optional<QString> sessionValue(db::Connection* c, const QString& statement, QString* error)
 {
-    return db::runQuery(c, statement).readText(QStringLiteral("Value"));
+    db::ResultSet r = db::runQuery(c, statement);
+    if (!r.isValid()) {
+        *error = QStringLiteral("cannot read whether the server has TLS: ") + r.error().message;
+        return std::nullopt;
+    }
+    return r.readText(QStringLiteral("Value"));
+}
+
+// For a server reached on its own machine: when it has no certificate yet,
+// how to give it one; when it has, that it must hold the schools' name;
+// nothing (with error) when that cannot be read.
+std::optional<QString> localTlsNote(db::Connection* admin, const Options& o, QString* error)
+{
+    const std::optional<QString> cipher =
+        sessionValue(admin, QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"), error);
+    const std::optional<QString> haveSsl =
+        cipher ? sessionValue(admin, QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'"), error) : std::nullopt;
+    if (!haveSsl)
+        return std::nullopt;
+    if (cipher->isEmpty() && *haveSsl != QLatin1String("YES"))
+        return certificateInstructions(serverNameForClients(o),
+                                       QStringLiteral("Hand ca.pem to the schools with the settings file.")) +
+               QLatin1Char('\n');
+    if (!db::isLocalServer(db::ConnectionParams{.host = serverNameForClients(o)}))
+        return QStringLiteral("  Reached on its own machine, the server's certificate was not checked for the "
+                              "name\n  %1, which the schools use: it must hold that name.\n\n")
+            .arg(serverNameForClients(o));
+    return QString();
 }
 
 // Before anything is made: the account holds the rights the set-up needs.
@@ -383,7 +408,8 @@ bool checkRights(db::Connection* admin, const Options& o, QString* error)
 {
     const std::optional<QStringList> grants = db::ownGrants(admin);
     if (!grants) {
-        *error = QStringLiteral("cannot read the rights of %1: %2").arg(o.adminUser, admin->lastError().message);
+        *error = QStringLiteral("cannot read the rights of %1: %2; nothing was changed")
+                     .arg(o.adminUser, admin->lastError().message);
         return false;
     }
     const QStringList missing = db::missingSetUpRights(*grants, o.database);
@@ -464,23 +490,30 @@ int setUpSharedServer(const Options& o)
         return fail(error + QStringLiteral("; nothing was changed"));
     if (unfinished)
         return fail(tools::unfinishedRefusal(admin.get(), o.database, o.appUser, *unfinished));
-    if (db::databaseHasTables(admin.get(), o.database))
+    const std::optional<db::SetUpState> found = db::readSetUpState(admin.get(), o.database, &error);
+    if (!found)
+        return fail(error + QStringLiteral("; nothing was changed"));
+    if (found->tables > 0)
         return fail(QStringLiteral("the database %1 already holds tables; nothing was changed").arg(o.database));
     const std::optional<bool> accountThere = db::accountExists(admin.get(), o.appUser);
     if (!accountThere)
-        return fail(QStringLiteral("cannot read the server's accounts: ") + admin->lastError().message);
+        return fail(QStringLiteral("cannot read the server's accounts: %1; nothing was changed")
+                        .arg(admin->lastError().message));
     if (*accountThere)
         return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
 
-    // From here on, a run that ends before it is done takes away what it made.
-    if (db::databaseExists(admin.get(), o.database)) {
-        run.made().tablesLaidDown = true;
-    } else {
-        if (!db::createDatabase(admin.get(), o.database, &error))
-            return run.undoAndFail(error);
-        run.made().databaseMade = true;
+    // Reached on its own machine, the server's certificate has not been
+    // checked for the schools' name: read now, before anything is made, so
+    // that a read that fails is no word about the server.
+    std::optional<QString> tlsNote;
+    if (db::isLocalServer(adminParams)) {
+        tlsNote = localTlsNote(admin.get(), o, &error);
+        if (!tlsNote)
+            return fail(error + QStringLiteral("; nothing was changed"));
     }
-    if (!run.markUnfinished(&error))
+
+    // From here on, a run that ends before it is done takes away what it made.
+    if (!run.makeDatabase(found->databaseThere, &error))
         return run.undoAndFail(error);
     if (run.interruptedAfter("database-made"))
         return run.undoAndFail({});
@@ -489,6 +522,7 @@ int setUpSharedServer(const Options& o)
     const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
     if (!adminPassword)
         return run.undoAndFail(error);
+    run.noteAdminPassword(*adminPassword);
     if (run.interruptedAfter("tables-laid-down"))
         return run.undoAndFail({});
     const QString appPassword = db::randomPassword(24);
@@ -521,22 +555,8 @@ int setUpSharedServer(const Options& o)
                              "hand it over as you would a key).\n")
                   .arg(o.configPath));
     out.print(adminPasswordText(*adminPassword));
-    // Reached on its own machine, the server's certificate has not been
-    // checked for the schools' name: when it has none yet, how to give it one.
-    if (db::isLocalServer(adminParams)) {
-        const bool encrypted =
-            !sessionValue(admin.get(), QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).isEmpty();
-        const bool serverHasTls =
-            sessionValue(admin.get(), QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")) == QLatin1String("YES");
-        if (!encrypted && !serverHasTls)
-            out.print(certificateInstructions(serverNameForClients(o),
-                                              QStringLiteral("Hand ca.pem to the schools with the settings file.")) +
-                      QLatin1Char('\n'));
-        else if (!db::isLocalServer(db::ConnectionParams{.host = serverNameForClients(o)}))
-            out.print(QStringLiteral("  Reached on its own machine, the server's certificate was not checked for the "
-                                     "name\n  %1, which the schools use: it must hold that name.\n\n")
-                          .arg(serverNameForClients(o)));
-    }
+    if (tlsNote)
+        out.print(*tlsNote);
     out.print(handOverText(o));
     return run.finish();
 }

@@ -245,6 +245,17 @@ bool Connection::reopenAfterLoss(DbError* why)
     return reopened;
 }
 
+bool Connection::openNewSession(DbError* why)
+{
+    sessionKept_ = false;
+    DbError reason;
+    if (reopenAfterLoss(&reason))
+        return true;
+    if (why)
+        *why = reason;
+    return false;
+}
+
 // The rest of the open transaction fails with a lost connection, or with why
 // when the server that answers again is not secure: the user is told that.
 void Connection::markTransactionLost(const DbError& why)

@@ -248,6 +248,11 @@ public:
     // session alone (the set-up tool's named lock), which a new session
     // would run without.
     void keepSession(bool keep) { sessionKept_ = keep; }
+    // Once a kept session was lost: opens a new one (not kept), ending the
+    // lost one first where the server still lists it as this client's own
+    // (see endEarlierSession), so that what it held goes. False (with why)
+    // when the server cannot be reached.
+    bool openNewSession(DbError* why);
     // How many statements have failed because the server could not be
     // reached (the connection lost and not opened again, or not secure), and
     // the last such error: a caller that reads through a store, which keeps

@@ -292,6 +292,23 @@ bool addSuperUser(Connection* connection, const QString& userName, const QString
     return st.ok;
 }
 
+std::optional<bool> superUserHolds(Connection* admin, const QString& database, const QString& userName,
+                                   const QString& password, QString* error)
+{
+    if (!isPlainName(database)) {
+        *error = QStringLiteral("not a plain database name");
+        return std::nullopt;
+    }
+    ResultSet r = runQuery(admin, QStringLiteral("select mm from `%1`.zvk_yhb where yhm=? and yhlx='3'").arg(database),
+                           {userName});
+    if (!r.isValid()) {
+        *error = QStringLiteral("cannot read the super users of the database %1: %2").arg(database, r.error().message);
+        return std::nullopt;
+    }
+    return r.rowCount() == 1 &&
+           passwords::verifyPassword(r.readText(QStringLiteral("mm")), password) == passwords::Check::Match;
+}
+
 QString randomPassword(int length)
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";

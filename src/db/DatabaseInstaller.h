@@ -97,6 +97,11 @@ struct NewInstallation {
 };
 // Adds a super user with a hashed password.
 bool addSuperUser(Connection* connection, const QString& userName, const QString& password, QString* error);
+// Whether the super user userName of database logs in with password, read
+// by an administrative connection; nothing (with error) when it cannot be
+// read.
+std::optional<bool> superUserHolds(Connection* admin, const QString& database, const QString& userName,
+                                   const QString& password, QString* error);
 // 'user'@'host', of plain names.
 QString accountName(const QString& user, const QString& host);
 // The statement that drops the table of that name from database.

@@ -249,6 +249,23 @@ QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetU
     return statements;
 }
 
+std::optional<SetUpState> readSetUpState(Connection* admin, const QString& database, QString* error)
+{
+    ResultSet r = runQuery(
+        admin,
+        QStringLiteral("select (select count(*) from information_schema.SCHEMATA where SCHEMA_NAME=?) as d, "
+                       "count(*) as n, count(if(TABLE_NAME=?, 1, null)) as m from information_schema.TABLES "
+                       "where TABLE_SCHEMA=?"),
+        {database, kMarkTable, database});
+    if (!r.isValid() || r.rowCount() != 1) {
+        *error = QStringLiteral("cannot read the tables of the database %1: %2")
+                     .arg(database, r.isValid() ? QStringLiteral("no answer") : r.error().message);
+        return std::nullopt;
+    }
+    return SetUpState{r.readInt(QStringLiteral("d")) > 0, static_cast<int>(r.readInt(QStringLiteral("n"))),
+                      r.readInt(QStringLiteral("m")) > 0};
+}
+
 bool isSetUpMark(const QString& table) { return table == kMarkTable; }
 
 QString setUpMarkTable() { return kMarkTable; }

@@ -73,6 +73,15 @@ bool readUnfinishedSetUp(Connection* admin, const QString& database, std::option
 // back the rights it granted; the mark goes with the last of them.
 QStringList unfinishedSetUpRemoval(const QString& database, const UnfinishedSetUp& left);
 
+// What the server holds of database, in one read: as a run whose session
+// was lost finds it on a new session.
+struct SetUpState {
+    bool databaseThere = false;
+    int tables = 0;  // the mark among them
+    bool marked = false;
+};
+std::optional<SetUpState> readSetUpState(Connection* admin, const QString& database, QString* error);
+
 // Whether table is the mark. A removal of such a run's tables drops the
 // mark last, once every other table is gone: one cut off before then
 // leaves the database still marked, not a half database without the mark,

@@ -1,8 +1,10 @@
 // A connection opened again after a loss ends its own earlier session, which
 // may still hold locks on the server, but never another client's: session
 // ids start again from the bottom on a restarted server, and every school
-// logs in with the same account. Runs on a server of its own, which it
-// restarts.
+// logs in with the same account. A set-up's kept session whose link went
+// silent is ended so too when its connection opens a new one, and the
+// set-up lock with it. Runs on a server of its own, which it restarts.
+#include "db/SetUpLock.h"
 #include "support/PrivateServer.h"
 #include "support/StatementBreakingProxy.h"
 
@@ -145,6 +147,40 @@ private slots:
         QVERIFY2(mine.commit(), qPrintable(b->lastError().message));
         QCOMPARE(count(second, onSecond.databaseName, QStringLiteral("乙")), qint64(1));
         QCOMPARE(count(second, onSecond.databaseName, QStringLiteral("丙")), qint64(1));
+    }
+
+    // The set-up tool's session holds the server's set-up lock when its
+    // link goes silent: the tool gives the statement up, and the server
+    // would keep the session, and the lock, for hours. The new session the
+    // connection opens ends it, so that the lock can be taken again at
+    // once.
+    void lostSetUpSessionEndedByTheNewOne()
+    {
+        testdb::StatementBreakingProxy link(server_->port());
+        db::ConnectionParams params = config_.connectionParams();
+        params.host = QStringLiteral("127.0.0.1");
+        params.port = link.port();
+        params.readTimeoutSeconds = 2;
+        db::ConnectionPtr setUp = db::connectDatabase(params);
+        QVERIFY(setUp);
+        QString error;
+        QCOMPARE(db::takeSetUpLock(setUp.get(), 1, &error), db::SetUpLockTaken::Taken);
+        const unsigned long lostId = setUp->threadId();
+
+        link.cutNext(QStringLiteral("select IS_USED_LOCK"), testdb::StatementBreakingProxy::Cut::SilentBeforeTheAnswer);
+        QVERIFY(!db::holdsSetUpLock(setUp.get()));
+        QVERIFY(link.hasCut());
+        // The kept session is not opened again by itself.
+        QVERIFY(!setUp->query(QStringLiteral("select 1")).isValid());
+        db::ConnectionPtr owner = server_->rootConnection();
+        QCOMPARE(db::setUpLockHolder(owner.get()), qulonglong(lostId));
+
+        db::DbError why;
+        QVERIFY2(setUp->openNewSession(&why), qPrintable(why.message));
+        QVERIFY(setUp->threadId() != lostId);
+        QCOMPARE(db::takeSetUpLock(setUp.get(), 5, &error), db::SetUpLockTaken::Taken);
+        QVERIFY(db::holdsSetUpLock(setUp.get()));
+        db::releaseSetUpLock(setUp.get());
     }
 };
 

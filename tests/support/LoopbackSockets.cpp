@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace testdb {
 
@@ -44,6 +46,47 @@ int connectTo(const QByteArray& address, unsigned port)
     return fd;
 }
 
+namespace {
+// A new stream socket for the Unix socket at path, whose address a
+// receives; -1 when path is too long or no socket can be had.
+int unixSocketFor(const QByteArray& path, sockaddr_un* a)
+{
+    *a = {};
+    a->sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof a->sun_path)
+        return -1;
+    std::memcpy(a->sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return socket(AF_UNIX, SOCK_STREAM, 0);
+}
+}  // namespace
+
+int listenOnSocket(const QByteArray& path)
+{
+    sockaddr_un a;
+    const int fd = unixSocketFor(path, &a);
+    if (fd < 0)
+        return -1;
+    ::unlink(path.constData());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int connectToSocket(const QByteArray& path)
+{
+    sockaddr_un a;
+    const int fd = unixSocketFor(path, &a);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool sendAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -72,6 +115,8 @@ ServingThread::~ServingThread()
     for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]})
         if (fd >= 0)
             close(fd);
+    if (!socketPath_.isEmpty())
+        ::unlink(socketPath_.constData());
 }
 
 bool ServingThread::start(std::function<void()> serve)
@@ -81,6 +126,16 @@ bool ServingThread::start(std::function<void()> serve)
     if (listenFd_ < 0 || pipe(wakeFds_) != 0)
         return false;
     port_ = port;
+    thread_ = std::thread(std::move(serve));
+    return true;
+}
+
+bool ServingThread::startOnSocket(const QByteArray& path, std::function<void()> serve)
+{
+    listenFd_ = listenOnSocket(path);
+    if (listenFd_ < 0 || pipe(wakeFds_) != 0)
+        return false;
+    socketPath_ = path;
     thread_ = std::thread(std::move(serve));
     return true;
 }

@@ -14,6 +14,11 @@ namespace testdb {
 int listenOnLoopback(const char* address, unsigned* port);
 // A blocking connection to address:port; -1 when it is refused.
 int connectTo(const QByteArray& address, unsigned port);
+// A socket listening on the Unix socket at path (made anew); -1 when it
+// cannot listen.
+int listenOnSocket(const QByteArray& path);
+// A blocking connection to the Unix socket at path; -1 when it is refused.
+int connectToSocket(const QByteArray& path);
 // Sends all of data on a blocking socket; false when the peer has gone.
 bool sendAll(int fd, const char* data, qsizetype size);
 
@@ -35,6 +40,8 @@ public:
 
     // Listens and runs serve on a thread of its own; false when it cannot listen.
     bool start(std::function<void()> serve);
+    // The same on the Unix socket at path.
+    bool startOnSocket(const QByteArray& path, std::function<void()> serve);
     // Ends the thread (serve returns when takeWakeUp() is false) and waits for it.
     void stop();
     // Wakes the thread's poll on wakeFd().
@@ -51,6 +58,7 @@ private:
     int wakeFds_[2] = {-1, -1};
     unsigned port_ = 0;
     std::thread thread_;
+    QByteArray socketPath_;  // removed again when it stops
 };
 
 }  // namespace testdb

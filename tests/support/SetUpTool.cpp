@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -108,6 +109,16 @@ SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input,
     if (ended && tool.exitStatus() == QProcess::NormalExit)
         r.exitCode = tool.exitCode();
     return r;
+}
+
+QStringList statementsNamed(const QString& err)
+{
+    QStringList named;
+    static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"), QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator lines = statementLine.globalMatch(err);
+    while (lines.hasNext())
+        named << lines.next().captured(1);
+    return named;
 }
 
 bool settingsReachDatabase(const QString& configPath)

@@ -40,6 +40,10 @@ SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input 
                           const QString& workingFolder = {}, std::optional<qint64> roomInFiles = std::nullopt,
                           const SetUpToolEnd& end = {});
 
+// The statements a refusal of the tool names for an administrator, one a
+// line (indented by four, ending in ";").
+QStringList statementsNamed(const QString& err);
+
 // The settings file a run wrote reaches the database it laid down with the
 // application account (a warning says why not).
 bool settingsReachDatabase(const QString& configPath);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,6 +72,13 @@ StatementBreakingProxy::StatementBreakingProxy(unsigned serverPort) : serverPort
     serving_.start([this] { serve(); });
 }
 
+StatementBreakingProxy::StatementBreakingProxy(const QString& serverSocket, const QString& ownSocket)
+    : serverSocket_(QFile::encodeName(serverSocket))
+{
+    clock_.start();
+    serving_.startOnSocket(QFile::encodeName(ownSocket), [this] { serve(); });
+}
+
 StatementBreakingProxy::~StatementBreakingProxy()
 {
     serving_.stop();
@@ -87,10 +95,29 @@ void StatementBreakingProxy::cutNext(const QString& start, Cut how)
     cutAsked_ = true;
 }
 
+void StatementBreakingProxy::cutStatement(int index, Cut how)
+{
+    const std::lock_guard lock(mutex_);
+    cutAt_ = std::pair{static_cast<size_t>(index), how};
+    cutAsked_ = true;
+}
+
+void StatementBreakingProxy::refuseConnectionsAfterCut()
+{
+    const std::lock_guard lock(mutex_);
+    refuseAfterCut_ = true;
+}
+
 bool StatementBreakingProxy::hasCut() const
 {
     const std::lock_guard lock(mutex_);
-    return cutAsked_ && cuts_.empty();
+    return cutAsked_ && cuts_.empty() && !cutAt_;
+}
+
+std::vector<QByteArray> StatementBreakingProxy::statementsRun() const
+{
+    const std::lock_guard lock(mutex_);
+    return run_;
 }
 
 bool StatementBreakingProxy::takeCut(const QByteArray& text, bool atPrepare, Cut* how)
@@ -429,10 +456,14 @@ void StatementBreakingProxy::accept()
     unsigned port = 0;
     {
         const std::lock_guard lock(mutex_);
+        if (refuseAfterCut_ && cutMade_) {
+            ::close(client);
+            return;
+        }
         address = serverAddress_;
         port = serverPort_;
     }
-    const int server = connectTo(address, port);
+    const int server = serverSocket_.isEmpty() ? connectTo(address, port) : connectToSocket(serverSocket_);
     if (server < 0) {
         ::close(client);
         return;
@@ -486,8 +517,10 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
             } else if (command == kPrepare) {
                 pair.preparing = text;
                 pair.awaitingPrepareAnswer = true;
-                if (takeCut(text, true, &how))
+                if (takeCut(text, true, &how)) {
+                    cutMade_ = true;
                     return false;
+                }
             } else if (command == kExecute && packet.size() >= 9) {
                 const auto it = pair.statements.find(littleEndian32(packet.constData() + 5));
                 if (it != pair.statements.end()) {
@@ -497,6 +530,12 @@ bool StatementBreakingProxy::fromClient(Pair& pair)
             } else if (command == kClose && packet.size() >= 9) {
                 pair.statements.erase(littleEndian32(packet.constData() + 5));
             }
+            if (!run.isEmpty() && !cutNow && cutAt_ && cutAt_->first == run_.size()) {
+                how = cutAt_->second;
+                cutNow = true;
+                cutAt_.reset();
+            }
+            cutMade_ = cutMade_ || cutNow;
             bool silentNow = false;
             if (cutNow && how == Cut::RefusedAsDeadlock) {
                 static const QByteArray refusal = QByteArray("\xff\xbd\x04#40001", 9) +

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "support/LoopbackSockets.h"
@@ -45,19 +46,35 @@ public:
     };
 
     explicit StatementBreakingProxy(unsigned serverPort);
+    // The same between clients that connect to the Unix socket at
+    // ownSocket and the server's Unix socket at serverSocket, as a program
+    // on the server's machine reaches it (plain, as a socket always is).
+    StatementBreakingProxy(const QString& serverSocket, const QString& ownSocket);
     ~StatementBreakingProxy();
     StatementBreakingProxy(const StatementBreakingProxy&) = delete;
     StatementBreakingProxy& operator=(const StatementBreakingProxy&) = delete;
 
     unsigned port() const { return serving_.port(); }  // 0 when it could not listen
+    // Whether it listens (on its port or its socket).
+    bool isListening() const { return serving_.listenFd() >= 0; }
 
     // The next statement whose text starts with start (letter case and
     // leading blanks aside) is cut as how says, once. Several cuts may wait
     // at once, also for the same start: each takes the next statement it
     // matches.
     void cutNext(const QString& start, Cut how);
+    // The statement run as the index-th (from 0, as statementsRun() lists
+    // them, whatever connection runs it) is cut as how says; only the cuts
+    // made once a statement has gone to the server (AfterTheServerAnswered,
+    // SilentAfterTheAnswer, SilentBeforeTheAnswer).
+    void cutStatement(int index, Cut how);
+    // Once a cut has been made, every new connection is closed as soon as
+    // it comes, as by a link that is down.
+    void refuseConnectionsAfterCut();
     // Every cut asked for has happened.
     bool hasCut() const;
+    // The text of every statement run since the proxy started, in order.
+    std::vector<QByteArray> statementsRun() const;
     // How many statements whose text starts with start were run, that is
     // executed (prepared ones) or sent as text, since the proxy started.
     int timesRun(const QString& start) const;
@@ -121,6 +138,7 @@ private:
 
     ServingThread serving_;
     unsigned serverPort_ = 0;
+    QByteArray serverSocket_;  // forwarded to instead of the port, when set
     QByteArray serverAddress_ = "127.0.0.1";  // both under mutex_
 
     mutable std::mutex mutex_;
@@ -129,7 +147,10 @@ private:
         Cut how;
     };
     std::vector<Waiting> cuts_;  // cuts not made yet, in the order asked
+    std::optional<std::pair<size_t, Cut>> cutAt_;  // by index, not made yet
     bool cutAsked_ = false;
+    bool cutMade_ = false;
+    bool refuseAfterCut_ = false;
     std::vector<QByteArray> run_;  // the text of every statement run
     std::vector<Pair*> pairs_;
     bool closeSilent_ = false;  // asked for, done by the serving thread

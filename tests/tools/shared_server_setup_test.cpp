@@ -173,18 +173,6 @@ class SharedServerSetupTest : public QObject {
     }
 
 
-    // The statements a refusal names, one a line.
-    static QStringList namedStatements(const QString& err)
-    {
-        QStringList named;
-        static const QRegularExpression statementLine(QStringLiteral("^    (.+;)$"),
-                                                      QRegularExpression::MultilineOption);
-        QRegularExpressionMatchIterator lines = statementLine.globalMatch(err);
-        while (lines.hasNext())
-            named << lines.next().captured(1);
-        return named;
-    }
-
     static QString testCa() { return QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA")); }
     static QString regionsFile()
     {
@@ -703,7 +691,7 @@ private slots:
         QVERIFY(!refused.out.contains(QStringLiteral("password:")));
         QVERIFY(db::databaseHasTables(owner_.get(), kDatabase));
         QCOMPARE(appAccountThere(), accountLeft);
-        const QStringList named = namedStatements(refused.err);
+        const QStringList named = testdb::statementsNamed(refused.err);
         if (emptyDatabaseThere) {
             for (const QString& statement : statements)
                 QVERIFY2(named.contains(statement), qPrintable(named.join(QLatin1Char('\n'))));
@@ -729,7 +717,7 @@ private slots:
         const ToolRun stillRefused = runTool(QStringLiteral("127.0.0.2"), command);
         QCOMPARE(stillRefused.exitCode, 1);
         QVERIFY2(stillRefused.err.contains(QStringLiteral("began and never finished")), qPrintable(stillRefused.err));
-        QCOMPARE(namedStatements(stillRefused.err), QStringList{named.last()});
+        QCOMPARE(testdb::statementsNamed(stillRefused.err), QStringList{named.last()});
         QVERIFY(!stillRefused.out.contains(QStringLiteral("password:")));
         QVERIFY2(owner_->exec(named.last()).ok, qPrintable(named.last()));
         QCOMPARE(db::databaseExists(owner_.get(), kDatabase), emptyDatabaseThere);
@@ -802,7 +790,7 @@ private slots:
         const ToolRun refused = runTool(QStringLiteral("127.0.0.2"), command);
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("never finished")), qPrintable(refused.err));
-        QCOMPARE(namedStatements(refused.err), statements);
+        QCOMPARE(testdb::statementsNamed(refused.err), statements);
         QVERIFY2(refused.err.contains(QStringLiteral("and then the same command with another --app-user sets the "
                                                      "server up ('t_shared_app'@'")),
                  qPrintable(refused.err));
@@ -905,7 +893,7 @@ private slots:
                                                                       QStringLiteral("--ca-file"), testCa()});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("never finished")), qPrintable(refused.err));
-        const QStringList named = namedStatements(refused.err);
+        const QStringList named = testdb::statementsNamed(refused.err);
         QCOMPARE(named,
                  QStringList({QStringLiteral("DROP USER 't_shared_app'@'localhost';"),
                               QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON `t\\_shared\\_setup`.* FROM "

@@ -1,0 +1,133 @@
+// How a run ends once its session with the server was lost: it looks again
+// on a new session before it says what the server holds.
+#include "SetUpRun.h"
+
+#include "RunSignals.h"
+#include "db/SetUpLock.h"
+
+namespace tools {
+
+void SetUpRun::lookAgain()
+{
+    if (looked_)
+        return;
+    looked_ = true;
+    // The lost session's hold went with it.
+    turn_ = false;
+    db::DbError err;
+    if (!admin_->openNewSession(&err)) {
+        unseenWhy_ = QStringLiteral("no new session: ") + err.message;
+        return;
+    }
+    // Once the lock is this session's, the lost one has ended, and the
+    // statement it ran last is done or never will be.
+    QString error;
+    switch (waitForLock(&error, [this] {
+        tell(QStringLiteral("the session with the server was lost; %1 (this run's lost session until the server "
+                            "ends it, or another set-up's): waiting up to %2 s to look at what the server holds")
+                 .arg(lockHolder())
+                 .arg(kTurnWaitSeconds));
+    })) {
+    case Wait::Taken:
+        break;
+    case Wait::Failed:
+        unseenWhy_ = error;
+        return;
+    case Wait::Interrupted:
+        unseenWhy_ = QStringLiteral("the run was %1 while it waited for the set-up lock").arg(interruptionText());
+        return;
+    case Wait::Held:
+        unseenWhy_ = QStringLiteral("%1 still after %2 s").arg(lockHolder()).arg(kTurnWaitSeconds);
+        return;
+    }
+    const std::optional<db::SetUpState> state = db::readSetUpState(admin_, made_.database, &error);
+    if (!state) {
+        unseenWhy_ = error;
+        return;
+    }
+    SeenAgain seen{*state, false};
+    // Set up, by this run or another since: which, "admin" tells.
+    if (!state->marked && state->tables > 0 && !adminPassword_.isEmpty()) {
+        const std::optional<bool> holds =
+            db::superUserHolds(admin_, made_.database, QStringLiteral("admin"), adminPassword_, &error);
+        if (!holds) {
+            unseenWhy_ = error;
+            return;
+        }
+        seen.adminIsThisRuns = *holds;
+    }
+    seen_ = seen;
+}
+
+int SetUpRun::leaveAfterLoss()
+{
+    lookAgain();
+    endTurn();
+    // Its settings hold the only copy of the account's password: they stay
+    // while the database may be set up.
+    const bool maybeSetUp = finishing_ && !seen_;
+    const HandOverFiles::Removal inFiles = maybeSetUp ? HandOverFiles::Removal{} : files_.removeWhatWasMade();
+    if (!inFiles.removed.isEmpty())
+        fail(QStringLiteral("undone: %1").arg(inFiles.removed.join(QStringLiteral(", "))));
+    fail(afterLossText());
+    tellFilesLeft(inFiles);
+    return 1;
+}
+
+QString SetUpRun::afterLossText() const
+{
+    const QString database = made_.database;
+    QString text = QStringLiteral("the session with the server was lost, and with it this run's hold on the set-up "
+                                  "lock %1, so the run changes nothing more there")
+                       .arg(db::setUpLockName());
+    QStringList changed;
+    for (const db::NewInstallation::ChangedAccount& account : made_.passwordsChanged)
+        changed << account.account;
+    const QString mayKeepPassword =
+        changed.isEmpty() ? QString()
+                          : QStringLiteral(", and %1 may keep the new password this run gave it, which clients whose "
+                                           "settings hold the earlier one cannot log in with until the same command "
+                                           "has succeeded")
+                                .arg(changed.join(QStringLiteral(", ")));
+    const QString leftAsCutOff = QStringLiteral(": what it made on the server stays as a run cut off outright leaves "
+                                                "it (the database %1 %2)") +
+                                 mayKeepPassword +
+                                 QStringLiteral("; the same command finds it and says what becomes of it");
+    const QString voided = finishing_ ? QStringLiteral("; the password of \"admin\" shown above is void") : QString();
+
+    if (!seen_) {
+        text += QStringLiteral(", nor could it look at what the server holds (%1)").arg(unseenWhy_);
+        if (finishing_)
+            return text + QStringLiteral(": it cannot tell whether its last statement, which marks the database %1 "
+                                         "as set up, took effect. Once the database no longer holds the table %2 "
+                                         "(SHOW TABLES FROM `%1` shows the tables it holds), it is set up, and the "
+                                         "password of \"admin\" shown above and the settings written hold (they "
+                                         "stay); while it holds that table, the password is void, and the same "
+                                         "command finds it and says what becomes of it")
+                              .arg(database, db::setUpMarkTable());
+        if (marked_)
+            return text + leftAsCutOff.arg(database, QStringLiteral("marked unfinished"));
+        if (databaseAsked_ || markAsked_)
+            return text + leftAsCutOff.arg(database, QStringLiteral("may be there, empty or marked unfinished"));
+        return text + QStringLiteral(": the database %1 is as before the run").arg(database) + mayKeepPassword +
+               QStringLiteral("; the same command sets the server up");
+    }
+    const db::SetUpState& state = seen_->state;
+    if (state.marked)
+        return text + leftAsCutOff.arg(database, QStringLiteral("marked unfinished")) + voided;
+    if (!state.databaseThere)
+        return text + QStringLiteral(": a new session shows the database %1 is not there").arg(database) +
+               mayKeepPassword + voided + QStringLiteral("; the same command sets the server up");
+    if (state.tables == 0)
+        return text + QStringLiteral(": the database %1 is there, empty and not marked unfinished").arg(database) +
+               mayKeepPassword + voided + QStringLiteral("; the same command lays its tables down");
+    if (markAsked_)
+        return text + QStringLiteral(": another set-up has had its turn since, as the database %1 holds tables and "
+                                     "is not marked unfinished, so it holds nothing this run laid down")
+                          .arg(database) +
+               mayKeepPassword + voided;
+    return text + QStringLiteral(": the database %1 is as before the run").arg(database) + mayKeepPassword +
+           QStringLiteral("; the same command sets the server up");
+}
+
+}  // namespace tools
