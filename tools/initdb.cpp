@@ -32,7 +32,10 @@
 // away what it made. On the server itself (--host 127.0.0.1), the server is
 // reached over TLS when it has it, or through --socket.
 //
-// Either way, set-up runs on one server take turns: each holds the
+// Either way, the region names of --regions are read before anything is
+// made: a file that cannot be read, or holds no name, is refused, and a new
+// database laid down without them is said to hold none.
+// Set-up runs on one server take turns: each holds the
 // server's set-up lock (db/SetUpLock.h) from its first check to its last
 // change, its removal of what it made included; a run waits a minute at
 // most for another to finish. Database and account names hold only
@@ -164,9 +167,20 @@ QString adminPasswordText(const QString& password)
         .arg(password);
 }
 
+// A database laid down without region names: a host unit cannot be added
+// without one, and the program never writes them.
+QString noRegionsText(const QString& database)
+{
+    return QStringLiteral("  The database %1 holds no region names (no --regions file was given), and a host\n"
+                          "  unit cannot be added without one. An administrator of the server adds them,\n"
+                          "  a row for each name, with the mariadb client:\n"
+                          "    INSERT INTO `%1`.zvk_qyb (qymc) VALUES ('a region'), ('another region');\n\n")
+        .arg(database);
+}
+
 // Schema, seed rows, regions and "admin" on a new, empty database; returns
 // the password of "admin", or nothing (with error) on failure.
-std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const QString& regionsPath, QString* error)
+std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const QStringList& regions, QString* error)
 {
     db::DbError err;
     db::ConnectionPtr c = db::connectDatabase(onDb, &err);
@@ -176,7 +190,7 @@ std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const Q
     }
     if (!db::installSchema(c.get(), error))
         return std::nullopt;
-    if (!regionsPath.isEmpty() && !db::addRegions(c.get(), db::readRegionList(regionsPath), error))
+    if (!db::addRegions(c.get(), regions, error))
         return std::nullopt;
     const QString adminPassword = db::randomPassword(12);
     if (!db::addSuperUser(c.get(), QStringLiteral("admin"), adminPassword, error))
@@ -185,7 +199,8 @@ std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const Q
 }
 
 struct Options {
-    QString socket, host, adminUser, database, appUser, appHost, configPath, regionsPath, caFile, clientServer;
+    QString socket, host, adminUser, database, appUser, appHost, configPath, caFile, clientServer;
+    QStringList regions;  // from --regions, read before anything is made
     unsigned port = 0;
 };
 
@@ -260,7 +275,7 @@ int setUpLocalServer(const Options& o)
             return run.undoAndFail(error);
         if (run.interruptedAfter("database-made"))
             return run.undoAndFail({});
-        const std::optional<QString> password = layDownDatabase(onDb, o.regionsPath, &error);
+        const std::optional<QString> password = layDownDatabase(onDb, o.regions, &error);
         if (!password)
             return run.undoAndFail(error);
         adminPassword = *password;
@@ -296,6 +311,8 @@ int setUpLocalServer(const Options& o)
     }
     if (!adminPassword.isEmpty())
         run.output().print(adminPasswordText(adminPassword));
+    if (!adminPassword.isEmpty() && o.regions.isEmpty())
+        run.output().print(noRegionsText(o.database));
     return run.finish();
 }
 
@@ -519,7 +536,7 @@ int setUpSharedServer(const Options& o)
         return run.undoAndFail({});
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
-    const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regionsPath, &error);
+    const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regions, &error);
     if (!adminPassword)
         return run.undoAndFail(error);
     run.noteAdminPassword(*adminPassword);
@@ -555,6 +572,8 @@ int setUpSharedServer(const Options& o)
                              "hand it over as you would a key).\n")
                   .arg(o.configPath));
     out.print(adminPasswordText(*adminPassword));
+    if (o.regions.isEmpty())
+        out.print(noRegionsText(o.database));
     if (tlsNote)
         out.print(*tlsNote);
     out.print(handOverText(o));
@@ -612,7 +631,6 @@ int main(int argc, char* argv[])
     o.clientServer = parser.value(clientServerOpt);
     o.caFile = parser.value(caOpt);
     o.configPath = parser.isSet(configOpt) ? parser.value(configOpt) : app::clientConfigurationPath();
-    o.regionsPath = parser.value(regionsOpt);
 
     if (o.host.isEmpty() && o.socket.isEmpty())
         parser.showHelp(2);
@@ -621,5 +639,19 @@ int main(int argc, char* argv[])
         return fail(problem);
     if (const QString problem = nameProblem(QStringLiteral("account name"), o.appUser); !problem.isEmpty())
         return fail(problem);
+    // A database without region names takes no host unit, and neither form
+    // can add them to it later: a file given that yields none is refused.
+    if (parser.isSet(regionsOpt)) {
+        QString why;
+        const QString path = parser.value(regionsOpt);
+        const std::optional<QStringList> regions = db::readRegionList(path, &why);
+        if (regions && regions->isEmpty())
+            why = QStringLiteral("it holds no region name (one a line; a line that starts with # is a comment), "
+                                 "and a host unit cannot be added without one");
+        if (!regions || regions->isEmpty())
+            return fail(QStringLiteral("the region file %1 of --regions is refused: %2; nothing was changed")
+                            .arg(shown(path), why));
+        o.regions = *regions;
+    }
     return o.host.isEmpty() ? setUpLocalServer(o) : setUpSharedServer(o);
 }

@@ -3,6 +3,7 @@
 #include "db/PasswordHash.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sodium.h>
 
@@ -97,13 +98,25 @@ bool installSchema(Connection* connection, QString* error)
     return runAll(connection, splitSqlScript(schema), error) && runAll(connection, splitSqlScript(seed), error);
 }
 
-QStringList readRegionList(const QString& path)
+std::optional<QStringList> readRegionList(const QString& path, QString* why)
 {
-    QStringList names;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *why = QStringLiteral("it is not there");
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        *why = QStringLiteral("it is a folder");
+        return std::nullopt;
+    }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return names;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
         const QString name = line.trimmed();
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')) && !names.contains(name))
             names << name;

@@ -30,7 +30,9 @@ bool databaseExists(Connection* admin, const QString& name);
 bool installSchema(Connection* connection, QString* error);
 bool addRegions(Connection* connection, const QStringList& names, QString* error);
 // Region names from a text file: one per line, "#" starts a comment line.
-QStringList readRegionList(const QString& path);
+// Nothing (with why, which names no path) when the file is not there, is a
+// folder or cannot be read; an empty list when it holds no name.
+std::optional<QStringList> readRegionList(const QString& path, QString* why);
 // The pattern that grants rights on the database name and no other: its
 // _ and % (wildcards in a grant) made plain. An administrator whose rights
 // lie on that one database may grant on it, not on the wider pattern.

@@ -137,7 +137,8 @@ private slots:
         QVERIFY(f.open());
         f.write("# comment\n东区\n\n西区\n东区\n");
         f.close();
-        QCOMPARE(db::readRegionList(f.fileName()), QStringList({QStringLiteral("东区"), QStringLiteral("西区")}));
+        QString why;
+        QCOMPARE(db::readRegionList(f.fileName(), &why), QStringList({QStringLiteral("东区"), QStringLiteral("西区")}));
     }
 
     void applicationAccountCannotChangeTables_data()

@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +65,11 @@ enum Cause {
     FilesLimitedCaThere,
     // As that, over a settings file of an earlier run.
     FilesLimitedOverEarlierSettings,
+    // --regions names a file that yields no region name.
+    RegionsNotThere,
+    RegionsAFolder,
+    RegionsUnreadable,
+    RegionsOnlyComments,
 };
 
 // The files of a folder and what they hold; nothing when it is not there.
@@ -200,20 +206,26 @@ private slots:
         owner_->exec(QStringLiteral("DROP ROLE IF EXISTS t_shared_setup_role"));
     }
 
+    // Without --regions the database holds no region names, which a host
+    // unit needs: the run says so, and how an administrator adds them.
     void newDatabaseOnASharedServer_data()
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("tls");
-        QTest::newRow("on the server itself") << QStringLiteral("127.0.0.1") << false;
-        QTest::newRow("from another machine, over TLS") << QStringLiteral("127.0.0.2") << true;
+        QTest::addColumn<bool>("regions");
+        QTest::newRow("on the server itself") << QStringLiteral("127.0.0.1") << false << true;
+        QTest::newRow("from another machine, over TLS") << QStringLiteral("127.0.0.2") << true << true;
+        QTest::newRow("without region names") << QStringLiteral("127.0.0.2") << true << false;
     }
     void newDatabaseOnASharedServer()
     {
         QFETCH(QString, host);
         QFETCH(bool, tls);
+        QFETCH(bool, regions);
         const QString configPath = dir_.filePath(QStringLiteral("school.ini"));
-        QStringList more{QStringLiteral("--config"), configPath, QStringLiteral("--regions"),
-                         QString::fromLocal8Bit(qgetenv("TARVIX_SOURCE_DIR")) + QStringLiteral("/src/db/regions.txt")};
+        QStringList more{QStringLiteral("--config"), configPath};
+        if (regions)
+            more << QStringLiteral("--regions") << regionsFile();
         if (tls)
             more << QStringLiteral("--ca-file") << QString::fromLocal8Bit(qgetenv("TARVIX_TEST_TLS_CA"));
         const ToolRun run = runTool(host, more);
@@ -234,7 +246,22 @@ private slots:
         db::DbError err;
         db::ConnectionPtr app = db::connectDatabase(config.connectionParams(), &err);
         QVERIFY2(app, qPrintable(err.message));
-        QVERIFY(app->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)") > 0);
+        QString why;
+        const qsizetype regionsInFile = regions ? db::readRegionList(regionsFile(), &why).value().size() : 0;
+        QVERIFY(!regions || regionsInFile > 0);
+        QCOMPARE(app->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), regionsInFile);
+        const QString noRegions =
+            QStringLiteral("The database t_shared_setup holds no region names (no --regions file was given), and a "
+                           "host\n  unit cannot be added without one. An administrator of the server adds them,\n  a "
+                           "row for each name, with the mariadb client:\n    INSERT INTO `t_shared_setup`.zvk_qyb "
+                           "(qymc) VALUES ('a region'), ('another region');");
+        QVERIFY2(run.out.contains(noRegions) == !regions, qPrintable(run.out));
+        if (!regions) {
+            // The statement given adds them.
+            QCOMPARE(testdb::statementsNamed(run.out).size(), 1);
+            QVERIFY(owner_->exec(testdb::statementsNamed(run.out).constFirst()).ok);
+            QCOMPARE(app->query(QStringLiteral("select count(*) from zvk_qyb")).readInt("count(*)"), 2);
+        }
         QVERIFY(app->query(QStringLiteral("select count(*) from zvk_zbb")).readInt("count(*)") > 0);
         // Rows only: no tables, and no other database.
         QVERIFY(!app->exec(QStringLiteral("create table zvk_extra (a int)")).ok);
@@ -424,6 +451,22 @@ private slots:
             << QStringLiteral("the hosts \"127.0.0.1\\n\" of --app-host are refused: it holds other characters than "
                               "letters, digits and _ . % : -")
             << QStringLiteral("DROP") << false;
+        const QString regionsRefused = QStringLiteral("the region file \"%1\" of --regions is refused: ");
+        QTest::newRow("region file not there") << int(RegionsNotThere) << -1 << false
+                                               << regionsRefused + QStringLiteral("it is not there; nothing was changed")
+                                               << QString() << false;
+        QTest::newRow("region file is a folder") << int(RegionsAFolder) << -1 << false
+                                                 << regionsRefused + QStringLiteral("it is a folder; nothing was changed")
+                                                 << QString() << false;
+        QTest::newRow("region file cannot be read")
+            << int(RegionsUnreadable) << -1 << false << regionsRefused + QStringLiteral("it cannot be read (")
+            << QString() << false;
+        QTest::newRow("region file of comments only")
+            << int(RegionsOnlyComments) << -1 << false
+            << regionsRefused + QStringLiteral("it holds no region name (one a line; a line that starts with # is a "
+                                               "comment), and a host unit cannot be added without one; nothing was "
+                                               "changed")
+            << QString() << false;
         QTest::newRow("no room for the CA certificate after the database was laid down")
             << int(FilesLimited) << 0 << false << removedOnServer + QStringLiteral("the database t_shared_setup, the folder ")
             << QString() << false;
@@ -455,6 +498,8 @@ private slots:
         QString configPath = admin.filePath(QStringLiteral("handover/school.ini"));
         const QString blocker = admin.filePath(QStringLiteral("blocker"));
         QStringList wrongName;
+        // Given after the command's own, which it overrides.
+        QString regions;
         if (emptyDatabaseThere)
             QVERIFY(owner_->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
         switch (Cause(cause)) {
@@ -513,6 +558,35 @@ private slots:
             break;
         case FilesLimited:
             break;
+        case RegionsNotThere:
+            regions = admin.filePath(QStringLiteral("regions.txt"));
+            break;
+        case RegionsAFolder:
+            regions = admin.filePath(QStringLiteral("regions"));
+            QVERIFY(QDir().mkpath(regions));
+            break;
+        case RegionsUnreadable: {
+            // Root reads a file whatever its mode: there, a file whose
+            // reading fails (the tool's own memory from address 0).
+            regions = admin.filePath(QStringLiteral("regions.txt"));
+            QFile file(regions);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("东区\n") > 0);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+            if (::geteuid() == 0)
+                regions = QStringLiteral("/proc/self/mem");
+            break;
+        }
+        case RegionsOnlyComments: {
+            regions = admin.filePath(QStringLiteral("regions.txt"));
+            QFile file(regions);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("# Region names, one a line.\n\n  \n# none yet\n") > 0);
+            break;
+        }
+        }
+        if (!regions.isEmpty()) {
+            wrongName << QStringLiteral("--regions") << regions;
+            message = message.arg(regions);
         }
         if (cause != CaNotMadeYet && cause != CaIsAFolder)
             QVERIFY(QFile::copy(testCa(), ca));
@@ -558,6 +632,10 @@ private slots:
         case FilesLimited:
         case FilesLimitedCaThere:
         case FilesLimitedOverEarlierSettings:
+        case RegionsNotThere:
+        case RegionsAFolder:
+        case RegionsUnreadable:
+        case RegionsOnlyComments:
             break;
         }
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
