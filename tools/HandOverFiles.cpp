@@ -116,11 +116,27 @@ bool HandOverFiles::writeSettings(const app::ClientConfiguration& config, QStrin
         return false;
     if (!app::saveClientConfiguration(config, settingsPath_, error))
         return false;
+    written_ = app::clientConfigurationText(config);
     if (earlier)
         replaced_ << *earlier;
     else
         madeFiles_ << settingsPath_;
     return true;
+}
+
+bool HandOverFiles::settingsAsWritten() const
+{
+    QFile file(settingsPath_);
+    return wroteSettings() && file.open(QIODevice::ReadOnly) && file.readAll() == written_ &&
+           file.error() == QFileDevice::NoError;
+}
+
+void HandOverFiles::keepWhatWasMade()
+{
+    madeFiles_.clear();
+    madeFolders_.clear();
+    replaced_.clear();
+    written_ = QByteArray();
 }
 
 HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
@@ -148,9 +164,7 @@ HandOverFiles::Removal HandOverFiles::removeWhatWasMade()
     for (const QString& folder : std::as_const(madeFolders_))
         if (!QFileInfo::exists(folder))
             r.removed << QStringLiteral("the folder %1").arg(folder);
-    madeFiles_.clear();
-    madeFolders_.clear();
-    replaced_.clear();
+    keepWhatWasMade();
     return r;
 }
 

@@ -36,6 +36,12 @@ public:
     bool placeCa(const QString& caFile, QString* error);
     bool writeSettings(const app::ClientConfiguration& config, QString* error);
 
+    QString settingsPath() const { return settingsPath_; }
+    // The run wrote the settings file, and it holds what the run wrote
+    // still (no other run has written it since).
+    bool wroteSettings() const { return !written_.isNull(); }
+    bool settingsAsWritten() const;
+
     struct Removal {
         QStringList removed;     // "the file …", "the folder …", "the earlier … put back"
         QStringList left;        // files that could not be removed
@@ -44,6 +50,9 @@ public:
     // Removes the files and folders this run made and puts back the
     // settings file it replaced.
     Removal removeWhatWasMade();
+    // Leaves the files and folders this run made, and the settings file it
+    // wrote, as they are: another run relies on them.
+    void keepWhatWasMade();
 
 private:
     QString caTarget() const;
@@ -61,6 +70,7 @@ private:
     QStringList madeFiles_;
     QStringList madeFolders_;  // deepest last
     QList<Earlier> replaced_;
+    QByteArray written_;  // the settings as this run wrote them; null while it wrote none
 };
 
 }  // namespace tools

@@ -167,7 +167,7 @@ int SetUpRun::undoAndFail(const QString& why)
         return leaveAfterLoss();
     const db::Removal onServer = db::removeInstallation(admin_, made_, stopHereForTests);
     endTurn();
-    const HandOverFiles::Removal inFiles = files_.removeWhatWasMade();
+    const HandOverFiles::Removal inFiles = takeBackFiles();
     const QStringList removed = onServer.removed + inFiles.removed;
     if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
         inFiles.left.isEmpty() && inFiles.notPutBack.isEmpty()) {

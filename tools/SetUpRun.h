@@ -20,7 +20,8 @@
 // new session, once the lock is its own again (so that the lost session
 // has ended, and its statement with it): a run whose last statement, the
 // one that marks the database set up, took effect is done; otherwise it
-// changes nothing more and says what the server holds.
+// changes nothing more and says what the server holds. The settings file it
+// wrote stays where another run relies on it by then.
 namespace tools {
 
 class SetUpRun {
@@ -104,6 +105,15 @@ private:
     QString afterLossText() const;
     // Names the files that could not be removed or put back.
     static void tellFilesLeft(const HandOverFiles::Removal& inFiles);
+    // Removes the files the run made and puts back the settings it
+    // replaced, but where another run relies on the settings now: once the
+    // session was lost, another set-up may have had its turn since, and
+    // written them anew or used them for an installation it laid down.
+    // Those stay, with what the run placed beside them, and the run says so.
+    HandOverFiles::Removal takeBackFiles();
+    // Why another run relies on the settings file this run wrote; empty
+    // when none does (as far as can be told).
+    QString settingsReliedOn() const;
 
     db::Connection* admin_ = nullptr;
     bool turn_ = false;

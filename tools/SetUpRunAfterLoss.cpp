@@ -3,7 +3,10 @@
 #include "SetUpRun.h"
 
 #include "RunSignals.h"
+#include "app/ClientConfiguration.h"
 #include "db/SetUpLock.h"
+
+#include <QFileInfo>
 
 namespace tools {
 
@@ -66,12 +69,44 @@ int SetUpRun::leaveAfterLoss()
     // Its settings hold the only copy of the account's password: they stay
     // while the database may be set up.
     const bool maybeSetUp = finishing_ && !seen_;
-    const HandOverFiles::Removal inFiles = maybeSetUp ? HandOverFiles::Removal{} : files_.removeWhatWasMade();
+    const HandOverFiles::Removal inFiles = maybeSetUp ? HandOverFiles::Removal{} : takeBackFiles();
     if (!inFiles.removed.isEmpty())
         fail(QStringLiteral("undone: %1").arg(inFiles.removed.join(QStringLiteral(", "))));
     fail(afterLossText());
     tellFilesLeft(inFiles);
     return 1;
+}
+
+HandOverFiles::Removal SetUpRun::takeBackFiles()
+{
+    const QString reliedOn = lost_ ? settingsReliedOn() : QString();
+    if (reliedOn.isEmpty())
+        return files_.removeWhatWasMade();
+    files_.keepWhatWasMade();
+    tell(QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: %2")
+             .arg(files_.settingsPath(), reliedOn));
+    return {};
+}
+
+QString SetUpRun::settingsReliedOn() const
+{
+    if (!files_.wroteSettings() || !QFileInfo::exists(files_.settingsPath()))
+        return {};
+    if (!files_.settingsAsWritten())
+        return QStringLiteral("another run has written it since this run did");
+    // Another set-up of the same command takes the account's password from
+    // the file and writes none: the file's bytes alone do not tell.
+    const app::ClientConfiguration config = app::loadClientConfiguration(files_.settingsPath());
+    db::DbError err;
+    const db::ConnectionPtr client = db::connectDatabase(config.connectionParams(), &err);
+    QString error;
+    const std::optional<db::SetUpState> state =
+        client ? db::readSetUpState(client.get(), config.databaseName, &error) : std::nullopt;
+    if (!state || state->tables == 0 || state->marked)
+        return {};
+    return QStringLiteral("its account logs in to the database %1, which is set up: the clients of that "
+                          "installation use it (another set-up may have laid it down since with these settings)")
+        .arg(config.databaseName);
 }
 
 QString SetUpRun::afterLossText() const
@@ -99,11 +134,13 @@ QString SetUpRun::afterLossText() const
         text += QStringLiteral(", nor could it look at what the server holds (%1)").arg(unseenWhy_);
         if (finishing_)
             return text + QStringLiteral(": it cannot tell whether its last statement, which marks the database %1 "
-                                         "as set up, took effect. Once the database no longer holds the table %2 "
-                                         "(SHOW TABLES FROM `%1` shows the tables it holds), it is set up, and the "
-                                         "password of \"admin\" shown above and the settings written hold (they "
-                                         "stay); while it holds that table, the password is void, and the same "
-                                         "command finds it and says what becomes of it")
+                                         "as set up, took effect, so the settings written stay. Once the database "
+                                         "no longer holds the table %2 (SHOW TABLES FROM `%1` shows the tables it "
+                                         "holds), it is set up, and the password of \"admin\" shown above holds "
+                                         "if it logs in (another set-up may have laid the database down again "
+                                         "since, with a password of its own that its run showed); while it holds "
+                                         "that table, the password is void, and the same command finds it and says "
+                                         "what becomes of it")
                               .arg(database, db::setUpMarkTable());
         if (marked_)
             return text + leftAsCutOff.arg(database, QStringLiteral("marked unfinished"));

@@ -82,8 +82,6 @@ ClientConfiguration loadClientConfiguration(const QString& path)
     return c;
 }
 
-namespace {
-
 QByteArray clientConfigurationText(const ClientConfiguration& c)
 {
     QList<std::pair<QString, QVariant>> entries{
@@ -109,8 +107,6 @@ QByteArray clientConfigurationText(const ClientConfiguration& c)
         entries.append({QStringLiteral("database/local"), true});
     return app::iniText(entries);
 }
-
-}  // namespace
 
 bool saveClientConfiguration(const ClientConfiguration& c, const QString& path, QString* error)
 {

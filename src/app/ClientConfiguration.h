@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include "db/Database.h"
@@ -45,6 +46,8 @@ ClientConfiguration& clientConfiguration();
 QString clientConfigurationPath();
 // Reads the file; a missing file leaves every value empty.
 ClientConfiguration loadClientConfiguration(const QString& path);
+// The bytes saveClientConfiguration writes for config.
+QByteArray clientConfigurationText(const ClientConfiguration& config);
 // Writes the file readable by its owner only (it holds passwords), all or
 // nothing: on failure an old file is left as it was, and error says why.
 bool saveClientConfiguration(const ClientConfiguration& config, const QString& path, QString* error = nullptr);

@@ -98,7 +98,7 @@ void FtpControlProxy::serve()
         pairs_ = open;
         if (!(fds[1].revents & POLLIN))
             continue;
-        const int client = ::accept(serving_.listenFd(), nullptr, nullptr);
+        const int client = ::accept4(serving_.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
         // While cut, a link is closed as it opens.

@@ -1,6 +1,7 @@
 #include "support/LoopbackSockets.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,7 +14,7 @@ namespace testdb {
 
 int listenOnLoopback(const char* address, unsigned* port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     sockaddr_in a{};
@@ -32,7 +33,7 @@ int listenOnLoopback(const char* address, unsigned* port)
 
 int connectTo(const QByteArray& address, unsigned port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     sockaddr_in a{};
@@ -56,7 +57,7 @@ int unixSocketFor(const QByteArray& path, sockaddr_un* a)
     if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof a->sun_path)
         return -1;
     std::memcpy(a->sun_path, path.constData(), static_cast<size_t>(path.size()));
-    return socket(AF_UNIX, SOCK_STREAM, 0);
+    return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 }  // namespace
 
@@ -123,7 +124,7 @@ bool ServingThread::start(std::function<void()> serve)
 {
     unsigned port = 0;
     listenFd_ = listenOnLoopback("127.0.0.1", &port);
-    if (listenFd_ < 0 || pipe(wakeFds_) != 0)
+    if (listenFd_ < 0 || pipe2(wakeFds_, O_CLOEXEC) != 0)
         return false;
     port_ = port;
     thread_ = std::thread(std::move(serve));
@@ -133,7 +134,7 @@ bool ServingThread::start(std::function<void()> serve)
 bool ServingThread::startOnSocket(const QByteArray& path, std::function<void()> serve)
 {
     listenFd_ = listenOnSocket(path);
-    if (listenFd_ < 0 || pipe(wakeFds_) != 0)
+    if (listenFd_ < 0 || pipe2(wakeFds_, O_CLOEXEC) != 0)
         return false;
     socketPath_ = path;
     thread_ = std::thread(std::move(serve));

@@ -7,7 +7,10 @@
 
 namespace testdb {
 
-// The plain sockets under the tests' own servers and forwarders.
+// The plain sockets under the tests' own servers and forwarders. None is
+// handed down to a program a test starts meanwhile (close on exec): a link
+// that a forwarder closes must close for both its ends, not stay open in
+// that program.
 
 // A socket listening on address (a loopback address) at a free port, which
 // *port receives; -1 when it cannot listen.

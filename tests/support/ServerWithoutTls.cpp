@@ -11,7 +11,7 @@ namespace testdb {
 
 ServerWithoutTls::ServerWithoutTls()
 {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = inet_addr("127.0.0.2");
@@ -34,7 +34,7 @@ ServerWithoutTls::~ServerWithoutTls()
 
 void ServerWithoutTls::serveOne()
 {
-    const int client = accept(fd_, nullptr, nullptr);
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
     QByteArray body;

@@ -449,7 +449,7 @@ void StatementBreakingProxy::serve()
 
 void StatementBreakingProxy::accept()
 {
-    const int client = ::accept(serving_.listenFd(), nullptr, nullptr);
+    const int client = ::accept4(serving_.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
     QByteArray address;

@@ -7,7 +7,16 @@
 // database through the local server's socket, and through the shared form
 // on the server's own machine; the local form again over the installation
 // it laid down (as every ./run does); and the local form over a database
-// whose set-up was cut off outright, which it removes first.
+// whose set-up was cut off outright, which it removes first. The
+// statements of each run are split over several functions, each of which
+// stays well within the time a test function may take; tests/CMakeLists.txt
+// runs them in parts side by side.
+// Two runs of one command, the first losing its session once it has written
+// the settings while the second waits for its turn: the second lays the
+// database down again with the account's password from those settings, so
+// the first leaves them as they are, as it does settings another run has
+// written since; settings nobody else relies on go or are put back as
+// before.
 // On a server of this program's own, reached through a forwarder on a Unix
 // socket that drops the link both ways once the server has answered the
 // statement, and lets a new connection through.
@@ -16,13 +25,16 @@
 #include "db/Codes.h"
 #include "db/Database.h"
 #include "db/DatabaseInstaller.h"
+#include "db/SetUpLock.h"
 #include "support/PrivateServer.h"
 #include "support/SetUpTool.h"
 #include "support/StatementBreakingProxy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 
@@ -30,6 +42,8 @@ namespace {
 
 const QString kDatabase = QStringLiteral("t_lost_reply");
 const QString kAppUser = QStringLiteral("t_lost_app");
+// The account of a second run that has one of its own.
+const QString kOwnAppUser = QStringLiteral("t_lost_own");
 const QString kAdmin = QStringLiteral("t_lost_dba");
 
 enum class Form {
@@ -59,6 +73,28 @@ const char* formName(Form form)
 }
 
 using Cut = testdb::StatementBreakingProxy::Cut;
+
+// How the first of two runs of one command loses its session once it has
+// written the settings.
+enum class Loss {
+    // Its link is lost as it sends the statement that marks the database
+    // set up, which never reaches the server; it looks again on a new session.
+    LinkAtTheMarksDrop,
+    // The same, and no new session gets through.
+    LinkAtTheMarksDropNoNewSession,
+    // It is stopped (as Ctrl-Z does) and an administrator ends its session.
+    StoppedAndEnded,
+};
+
+// Who runs meanwhile.
+enum class Meanwhile {
+    Nobody,
+    // The same command, which lays the database down again with the
+    // account's password from the first run's settings and writes none.
+    SameCommand,
+    // The same with an account of its own, which writes its own settings.
+    OwnAccount,
+};
 
 // What the server and the settings' folder hold after a run.
 struct Held {
@@ -94,12 +130,13 @@ class SetUpLostReplyTest : public QObject {
 
     // The tool of either form through socket (the server's own, or the
     // forwarder's).
-    testdb::SetUpToolRun runTool(Form form, const QString& socket, const testdb::SetUpToolEnd& end = {}) const
+    testdb::SetUpToolRun runTool(Form form, const QString& socket, const testdb::SetUpToolEnd& end = {},
+                                 const QString& appUser = kAppUser) const
     {
         if (form != Form::Shared)
             return testdb::runSetUpTool({QStringLiteral("--socket"), socket, QStringLiteral("--port"),
                                          QString::number(server_->port()), QStringLiteral("--database"), kDatabase,
-                                         QStringLiteral("--app-user"), kAppUser, QStringLiteral("--config"),
+                                         QStringLiteral("--app-user"), appUser, QStringLiteral("--config"),
                                          configPath()},
                                         {}, {}, std::nullopt, end);
         // On the server's own machine, through its socket: the
@@ -136,8 +173,9 @@ class SetUpLostReplyTest : public QObject {
     void dropEverything()
     {
         owner_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(kDatabase));
-        for (const char* host : {"localhost", "127.0.0.1"})
-            owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(kAppUser, QLatin1String(host)));
+        for (const QString& account : {kAppUser, kOwnAppUser})
+            for (const char* host : {"localhost", "127.0.0.1"})
+                owner_->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(account, QLatin1String(host)));
         QDir(QFileInfo(configPath()).absolutePath()).removeRecursively();
     }
 
@@ -158,6 +196,25 @@ class SetUpLostReplyTest : public QObject {
         if (settings.open(QIODevice::ReadOnly))
             h.settings = settings.readAll();
         return h;
+    }
+
+    // Whether a session waits for a named lock (the set-up's) while the run
+    // in thread goes on; false once that run has ended without waiting, or
+    // after half a minute.
+    bool waitsForTheLock(QThread* thread) const
+    {
+        db::ConnectionPtr watcher = server_->rootConnection();
+        QElapsedTimer waited;
+        waited.start();
+        while (watcher && waited.elapsed() < 30000 && !thread->isFinished()) {
+            if (watcher
+                    ->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where "
+                                           "STATE='User lock'"))
+                    .readInt("n") > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     // The password of "admin" a run printed; empty when it printed none.
@@ -234,47 +291,36 @@ class SetUpLostReplyTest : public QObject {
         QVERIFY(!held().marked);
     }
 
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        server_ = std::make_unique<testdb::PrivateServer>();
-        QVERIFY(server_->isRunning());
-        owner_ = server_->rootConnection();
-        QVERIFY(owner_);
-        adminPassword_ = db::randomPassword(20);
-        const QString account = QStringLiteral("'%1'@'localhost'").arg(kAdmin);
-        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, adminPassword_)).ok);
-        QVERIFY(owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(account)).ok);
-    }
-    void init() { dropEverything(); }
-
-    // Each statement of a whole run of each form, as a clean run through
-    // the forwarder sends them.
-    void answerLostOnceTheStatementRan_data()
+    // The statements of a whole run of form, as a clean run through the
+    // forwarder sends them, as rows: the part-th of parts, in their order.
+    void addStatementRows(Form form, int part, int parts)
     {
         QTest::addColumn<int>("form");
         QTest::addColumn<int>("index");
         QTest::addColumn<QByteArray>("statement");
         QVERIFY(server_ && server_->isRunning());
-        for (const Form form : {Form::Local, Form::Shared, Form::LocalAgain, Form::LocalOverUnfinished}) {
-            prepare(form);
-            testdb::StatementBreakingProxy proxy(server_->socket(), proxySocket());
-            QVERIFY(proxy.isListening());
-            const testdb::SetUpToolRun clean = runTool(form, proxySocket());
-            QVERIFY2(clean.exitCode == 0, qPrintable(clean.err));
-            const std::vector<QByteArray> statements = proxy.statementsRun();
-            QVERIFY(statements.size() > 10);
-            for (size_t i = 0; i < statements.size(); ++i) {
-                if (form == Form::LocalOverUnfinished && statements[i].startsWith("CREATE DATABASE"))
-                    break;
-                QTest::addRow("%s %d: %s", formName(form), static_cast<int>(i),
-                              qPrintable(shownStatement(statements[i])))
-                    << static_cast<int>(form) << static_cast<int>(i) << statements[i];
-            }
+        prepare(form);
+        testdb::StatementBreakingProxy proxy(server_->socket(), proxySocket());
+        QVERIFY(proxy.isListening());
+        const testdb::SetUpToolRun clean = runTool(form, proxySocket());
+        QVERIFY2(clean.exitCode == 0, qPrintable(clean.err));
+        std::vector<QByteArray> statements = proxy.statementsRun();
+        QVERIFY(statements.size() > 10);
+        if (form == Form::LocalOverUnfinished) {
+            const auto made = std::find_if(statements.begin(), statements.end(), [](const QByteArray& statement) {
+                return statement.startsWith("CREATE DATABASE");
+            });
+            statements.erase(made, statements.end());
         }
+        const size_t from = statements.size() * part / parts;
+        const size_t to = statements.size() * (part + 1) / parts;
+        for (size_t i = from; i < to; ++i)
+            QTest::addRow("%s %d: %s", formName(form), static_cast<int>(i), qPrintable(shownStatement(statements[i])))
+                << static_cast<int>(form) << static_cast<int>(i) << statements[i];
         dropEverything();
     }
+
+    // The row's statement loses its answer once the server has run it.
     void answerLostOnceTheStatementRan()
     {
         QFETCH(int, form);
@@ -352,6 +398,36 @@ private slots:
         sameCommandCompletes(f, lost.exitCode == 0, password);
     }
 
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        server_ = std::make_unique<testdb::PrivateServer>();
+        QVERIFY(server_->isRunning());
+        owner_ = server_->rootConnection();
+        QVERIFY(owner_);
+        adminPassword_ = db::randomPassword(20);
+        const QString account = QStringLiteral("'%1'@'localhost'").arg(kAdmin);
+        QVERIFY(owner_->exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, adminPassword_)).ok);
+        QVERIFY(owner_->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(account)).ok);
+    }
+    void init() { dropEverything(); }
+
+    // Each statement of a whole run of each form loses its answer once the
+    // server has run it, in turn.
+    void answerLostInTheFirstHalfOfALocalRun_data() { addStatementRows(Form::Local, 0, 2); }
+    void answerLostInTheFirstHalfOfALocalRun() { answerLostOnceTheStatementRan(); }
+    void answerLostInTheSecondHalfOfALocalRun_data() { addStatementRows(Form::Local, 1, 2); }
+    void answerLostInTheSecondHalfOfALocalRun() { answerLostOnceTheStatementRan(); }
+    void answerLostInTheFirstHalfOfASharedRun_data() { addStatementRows(Form::Shared, 0, 2); }
+    void answerLostInTheFirstHalfOfASharedRun() { answerLostOnceTheStatementRan(); }
+    void answerLostInTheSecondHalfOfASharedRun_data() { addStatementRows(Form::Shared, 1, 2); }
+    void answerLostInTheSecondHalfOfASharedRun() { answerLostOnceTheStatementRan(); }
+    void answerLostInALocalRunOverItsInstallation_data() { addStatementRows(Form::LocalAgain, 0, 1); }
+    void answerLostInALocalRunOverItsInstallation() { answerLostOnceTheStatementRan(); }
+    void answerLostInALocalRunOverAnUnfinishedSetUp_data() { addStatementRows(Form::LocalOverUnfinished, 0, 1); }
+    void answerLostInALocalRunOverAnUnfinishedSetUp() { answerLostOnceTheStatementRan(); }
+
     // The link stays down once the answer is lost: the run cannot look
     // again, and says what may be so. Where its last statement may have
     // set the server up, the settings stay; that statement had run, so the
@@ -408,6 +484,146 @@ private slots:
         }
         QCOMPARE(!h.settings.isEmpty(), mayBeSetUp);
         sameCommandCompletes(f, mayBeSetUp, password);
+    }
+
+    // Two runs of one command (as two ./run on one machine): the first
+    // writes the settings and loses its session; the second, waiting for its
+    // turn, then takes away what the first left and lays the database down
+    // again. The first changes nothing more on the server, and leaves the
+    // settings as they are where the second relies on them, saying why; so,
+    // after both, the settings log in to the installation that stands. Where
+    // nobody else relies on them, they go, or the earlier ones are put back,
+    // as before.
+    void settingsAnotherRunReliesOnStay_data()
+    {
+        QTest::addColumn<int>("loss");
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<bool>("earlierSettings");
+        QTest::addColumn<QString>("said");  // by the first run, of the settings
+        const QString loggedInTo = QStringLiteral("the settings file %1 stays as it is, and so does what the run "
+                                                  "placed beside it: its account logs in to the database %2, which "
+                                                  "is set up")
+                                       .arg(configPath(), kDatabase);
+        QTest::newRow("link lost at the mark's drop, the same command waits")
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::SameCommand) << false << loggedInTo;
+        QTest::newRow("stopped and its session ended, the same command meanwhile")
+            << int(Loss::StoppedAndEnded) << int(Meanwhile::SameCommand) << false << loggedInTo;
+        QTest::newRow("stopped and its session ended, another account's run writes its settings meanwhile")
+            << int(Loss::StoppedAndEnded) << int(Meanwhile::OwnAccount) << false
+            << QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: "
+                              "another run has written it since this run did")
+                   .arg(configPath());
+        QTest::newRow("link lost at the mark's drop and no new session, the same command waits")
+            << int(Loss::LinkAtTheMarksDropNoNewSession) << int(Meanwhile::SameCommand) << false
+            << QStringLiteral("so the settings written stay. Once the database no longer holds the table "
+                              "tarvix_setup_unfinished (SHOW TABLES FROM `%1` shows the tables it holds), it is set "
+                              "up, and the password of \"admin\" shown above holds if it logs in (another set-up "
+                              "may have laid the database down again since, with a password of its own that its run "
+                              "showed)")
+                   .arg(kDatabase);
+        QTest::newRow("link lost at the mark's drop, nobody else")
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << false
+            << QStringLiteral("undone: the file %1").arg(configPath());
+        QTest::newRow("link lost at the mark's drop, nobody else, over earlier settings")
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << true
+            << QStringLiteral("undone: the settings file %1 put back as it was").arg(configPath());
+    }
+    void settingsAnotherRunReliesOnStay()
+    {
+        QFETCH(int, loss);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, earlierSettings);
+        QFETCH(QString, said);
+        const Loss how = static_cast<Loss>(loss);
+        const Meanwhile who = static_cast<Meanwhile>(meanwhile);
+        dropEverything();
+        QByteArray earlier;
+        if (earlierSettings) {
+            // Settings of a server that has moved to another port since, with
+            // a password the tool takes as the account's.
+            app::ClientConfiguration config;
+            config.databaseServer = QStringLiteral("127.0.0.1");
+            config.databasePort = 1;
+            config.databaseAccount = kAppUser;
+            config.databasePassword = db::randomPassword(24);
+            config.databaseName = kDatabase;
+            config.localServer = true;
+            QVERIFY(app::saveClientConfiguration(config, configPath()));
+            earlier = app::clientConfigurationText(config);
+        }
+
+        const QString markDropped = QStringLiteral("DROP TABLE `%1`.`tarvix_setup_unfinished`").arg(kDatabase);
+        testdb::StatementBreakingProxy proxy(server_->socket(), proxySocket());
+        QVERIFY(proxy.isListening());
+        testdb::SetUpToolRun second;
+        std::unique_ptr<QThread> secondThread;
+        bool secondWaited = false;
+        bool ended = false;
+        QByteArray secondsSettings;
+        testdb::SetUpToolEnd firstEnd;
+        firstEnd.stopAfter = QStringLiteral("settings-written");
+        firstEnd.whileStopped = [&](qint64) {
+            if (who != Meanwhile::Nobody) {
+                secondThread.reset(QThread::create([&] {
+                    second = runTool(Form::Local, server_->socket(), {},
+                                     who == Meanwhile::OwnAccount ? kOwnAppUser : kAppUser);
+                }));
+                secondThread->start();
+                secondWaited = waitsForTheLock(secondThread.get());
+            }
+            if (how == Loss::StoppedAndEnded) {
+                const qulonglong holder = db::setUpLockHolder(owner_.get());
+                ended = holder != 0 && owner_->exec(QStringLiteral("KILL CONNECTION ?"), {holder}).ok;
+                if (secondThread)
+                    secondThread->wait(180000);
+                QFile settings(configPath());
+                if (settings.open(QIODevice::ReadOnly))
+                    secondsSettings = settings.readAll();
+                return;
+            }
+            proxy.cutNext(markDropped, Cut::BeforeTheServerHasIt);
+            if (how == Loss::LinkAtTheMarksDropNoNewSession)
+                proxy.refuseConnectionsAfterCut();
+            // The first run's new session comes through slowly, so that the
+            // second, waiting already, has its turn first.
+            proxy.delayEachWay(300);
+        };
+        const testdb::SetUpToolRun first =
+            runTool(Form::Local, how == Loss::StoppedAndEnded ? server_->socket() : proxySocket(), firstEnd);
+        QVERIFY(!secondThread || secondThread->wait(180000));
+        const QString words = first.out + first.err + QStringLiteral("\n--- the second run:\n") + second.out +
+                              second.err;
+        QVERIFY2(first.stopped, qPrintable(words));
+        QVERIFY(how != Loss::StoppedAndEnded || ended);
+        QVERIFY(how == Loss::StoppedAndEnded || proxy.hasCut());
+        QCOMPARE(first.exitCode, 1);
+        QVERIFY2(first.err.contains(said), qPrintable(words));
+        const QString firstsPassword = printedPassword(first.out);
+        QVERIFY(!firstsPassword.isEmpty());
+
+        if (who == Meanwhile::Nobody) {
+            // The first run's own settings: gone, or the earlier ones back.
+            QVERIFY2(held().marked, qPrintable(words));
+            QCOMPARE(held().settings, earlier);
+            const testdb::SetUpToolRun again = runTool(Form::Local, server_->socket());
+            QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+            QVERIFY2(adminLogsIn(printedPassword(again.out)), qPrintable(again.out));
+            return;
+        }
+        // The second waited for its turn and laid the database down again.
+        QVERIFY2(secondWaited, qPrintable(words));
+        QVERIFY2(second.exitCode == 0, qPrintable(words));
+        const QString secondsPassword = printedPassword(second.out);
+        QVERIFY(!secondsPassword.isEmpty() && secondsPassword != firstsPassword);
+        const Held h = held();
+        QVERIFY2(!h.marked && h.tables > 1, qPrintable(words));
+        // The settings log in to the installation that stands.
+        QVERIFY2(adminLogsIn(secondsPassword), qPrintable(words));
+        QVERIFY(!adminHoldsPassword(firstsPassword));
+        if (who == Meanwhile::OwnAccount)
+            QCOMPARE(h.settings, secondsSettings);
+        QCOMPARE(app::loadClientConfiguration(configPath()).databaseAccount,
+                 who == Meanwhile::OwnAccount ? kOwnAppUser : kAppUser);
     }
 
     void cleanupTestCase()
