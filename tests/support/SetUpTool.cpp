@@ -111,6 +111,20 @@ SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input,
     return r;
 }
 
+bool waitsForSetUpLock(db::Connection* owner, QThread* thread)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && !thread->isFinished()) {
+        if (owner->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where "
+                                        "STATE='User lock'"))
+                .readInt("n") > 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 QStringList statementsNamed(const QString& err)
 {
     QStringList named;

@@ -6,6 +6,8 @@
 
 #include "db/Database.h"
 
+class QThread;
+
 // Runs the database set-up tool (tools/initdb) of the build under test.
 namespace testdb {
 
@@ -39,6 +41,11 @@ struct SetUpToolEnd {
 SetUpToolRun runSetUpTool(const QStringList& arguments, const QByteArray& input = {},
                           const QString& workingFolder = {}, std::optional<qint64> roomInFiles = std::nullopt,
                           const SetUpToolEnd& end = {});
+
+// Whether a session waits for a named lock (the set-up's) while the run in
+// thread goes on; false once that run has ended without waiting, or after
+// half a minute. owner: a connection of the server's owner.
+bool waitsForSetUpLock(db::Connection* owner, QThread* thread);
 
 // The statements a refusal of the tool names for an administrator, one a
 // line (indented by four, ending in ";").

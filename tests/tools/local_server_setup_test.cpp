@@ -167,23 +167,6 @@ class LocalServerSetupTest : public QObject {
                    .ok;
     }
 
-    // Whether a session waits for a named lock (the set-up's) while the run
-    // in thread goes on; false once that run has ended without waiting, or
-    // after half a minute.
-    static bool waitsForTheLock(db::Connection* owner, QThread* thread)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 30000 && !thread->isFinished()) {
-            if (owner->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where "
-                                            "STATE='User lock'"))
-                    .readInt("n") > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-
     static bool markedUnfinished(db::Connection* owner)
     {
         return owner
@@ -1318,7 +1301,7 @@ private slots:
         firstEnd.whileStopped = [&](qint64) {
             secondThread.reset(QThread::create([&] { second = removalFirst ? other({}) : removal({}); }));
             secondThread->start();
-            secondWaited = waitsForTheLock(owner.get(), secondThread.get());
+            secondWaited = testdb::waitsForSetUpLock(owner.get(), secondThread.get());
             // Past its first second of waiting, which it tells.
             QThread::msleep(1500);
         };

@@ -31,7 +31,6 @@
 #include "support/StatementBreakingProxy.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -196,25 +195,6 @@ class SetUpLostReplyTest : public QObject {
         if (settings.open(QIODevice::ReadOnly))
             h.settings = settings.readAll();
         return h;
-    }
-
-    // Whether a session waits for a named lock (the set-up's) while the run
-    // in thread goes on; false once that run has ended without waiting, or
-    // after half a minute.
-    bool waitsForTheLock(QThread* thread) const
-    {
-        db::ConnectionPtr watcher = server_->rootConnection();
-        QElapsedTimer waited;
-        waited.start();
-        while (watcher && waited.elapsed() < 30000 && !thread->isFinished()) {
-            if (watcher
-                    ->query(QStringLiteral("select count(*) as n from information_schema.PROCESSLIST where "
-                                           "STATE='User lock'"))
-                    .readInt("n") > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
     }
 
     // The password of "admin" a run printed; empty when it printed none.
@@ -569,7 +549,7 @@ private slots:
                                      who == Meanwhile::OwnAccount ? kOwnAppUser : kAppUser);
                 }));
                 secondThread->start();
-                secondWaited = waitsForTheLock(secondThread.get());
+                secondWaited = testdb::waitsForSetUpLock(owner_.get(), secondThread.get());
             }
             if (how == Loss::StoppedAndEnded) {
                 const qulonglong holder = db::setUpLockHolder(owner_.get());
