@@ -41,6 +41,9 @@ public:
     // still (no other run has written it since).
     bool wroteSettings() const { return !written_.isNull(); }
     bool settingsAsWritten() const;
+    // The settings the run wrote replaced an earlier file, which a removal
+    // puts back.
+    bool replacedSettings() const { return !replaced_.isEmpty(); }
 
     struct Removal {
         QStringList removed;     // "the file …", "the folder …", "the earlier … put back"

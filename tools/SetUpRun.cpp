@@ -166,8 +166,11 @@ int SetUpRun::undoAndFail(const QString& why)
     if (sessionLost() && (madeOnServer() || databaseAsked_ || markAsked_))
         return leaveAfterLoss();
     const db::Removal onServer = db::removeInstallation(admin_, made_, stopHereForTests);
-    endTurn();
+    stopHereForTests("server-part-undone");
+    // The turn lasts until the files are dealt with too: another set-up of
+    // the same command reads the settings file.
     const HandOverFiles::Removal inFiles = takeBackFiles();
+    endTurn();
     const QStringList removed = onServer.removed + inFiles.removed;
     if (onServer.left.isEmpty() && onServer.notRestored.isEmpty() && onServer.kept.isEmpty() &&
         inFiles.left.isEmpty() && inFiles.notPutBack.isEmpty()) {

@@ -21,7 +21,9 @@
 // has ended, and its statement with it): a run whose last statement, the
 // one that marks the database set up, took effect is done; otherwise it
 // changes nothing more and says what the server holds. The settings file it
-// wrote stays where another run relies on it by then.
+// wrote stays where another run relies on it by then, or may. A run deals
+// with its files before it lets its turn go: another set-up of the same
+// command reads the settings file.
 namespace tools {
 
 class SetUpRun {
@@ -106,14 +108,21 @@ private:
     // Names the files that could not be removed or put back.
     static void tellFilesLeft(const HandOverFiles::Removal& inFiles);
     // Removes the files the run made and puts back the settings it
-    // replaced, but where another run relies on the settings now: once the
-    // session was lost, another set-up may have had its turn since, and
-    // written them anew or used them for an installation it laid down.
-    // Those stay, with what the run placed beside them, and the run says so.
+    // replaced, but where another run relies on the settings now, or may:
+    // once the session was lost, another set-up may have had its turn
+    // since, and written them anew or used them for an installation it laid
+    // down. Those stay, with what the run placed beside them, and the run
+    // says so, and how to tell where it cannot.
     HandOverFiles::Removal takeBackFiles();
-    // Why another run relies on the settings file this run wrote; empty
-    // when none does (as far as can be told).
-    QString settingsReliedOn() const;
+    // Whether another run relies on the settings file this run wrote, and
+    // why; looked at with the turn held, so that no other set-up reads the
+    // file until it is dealt with.
+    struct SettingsUse {
+        enum class Kind { Nobody, Relied, Unknown };
+        Kind kind = Kind::Nobody;
+        QString why;  // of Relied and Unknown
+    };
+    SettingsUse settingsUse() const;
 
     db::Connection* admin_ = nullptr;
     bool turn_ = false;

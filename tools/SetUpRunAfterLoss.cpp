@@ -65,11 +65,13 @@ void SetUpRun::lookAgain()
 int SetUpRun::leaveAfterLoss()
 {
     lookAgain();
-    endTurn();
     // Its settings hold the only copy of the account's password: they stay
-    // while the database may be set up.
+    // while the database may be set up. The turn taken again to look lasts
+    // until they are dealt with: another set-up of the same command, waiting
+    // for it, reads them.
     const bool maybeSetUp = finishing_ && !seen_;
     const HandOverFiles::Removal inFiles = maybeSetUp ? HandOverFiles::Removal{} : takeBackFiles();
+    endTurn();
     if (!inFiles.removed.isEmpty())
         fail(QStringLiteral("undone: %1").arg(inFiles.removed.join(QStringLiteral(", "))));
     fail(afterLossText());
@@ -79,34 +81,62 @@ int SetUpRun::leaveAfterLoss()
 
 HandOverFiles::Removal SetUpRun::takeBackFiles()
 {
-    const QString reliedOn = lost_ ? settingsReliedOn() : QString();
-    if (reliedOn.isEmpty())
+    const SettingsUse use = lost_ ? settingsUse() : SettingsUse{};
+    if (lost_)
+        stopHereForTests("settings-looked-at");
+    if (use.kind == SettingsUse::Kind::Nobody)
         return files_.removeWhatWasMade();
+    const bool replaced = files_.replacedSettings();
     files_.keepWhatWasMade();
-    tell(QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: %2")
-             .arg(files_.settingsPath(), reliedOn));
+    QString text = QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: %2")
+                       .arg(files_.settingsPath(), use.why);
+    if (use.kind == SettingsUse::Kind::Unknown) {
+        const QString database = app::loadClientConfiguration(files_.settingsPath()).databaseName;
+        text += QStringLiteral(". Another installation relies on it when its account logs in to the database %1 and "
+                               "that database is set up: it holds tables, and not the table %2 (SHOW TABLES FROM "
+                               "`%1` shows the tables it holds); otherwise it may go")
+                    .arg(database, db::setUpMarkTable());
+        if (replaced)
+            text += QStringLiteral(" (the settings it replaced are not put back)");
+    }
+    tell(text);
     return {};
 }
 
-QString SetUpRun::settingsReliedOn() const
+SetUpRun::SettingsUse SetUpRun::settingsUse() const
 {
+    using Kind = SettingsUse::Kind;
     if (!files_.wroteSettings() || !QFileInfo::exists(files_.settingsPath()))
         return {};
     if (!files_.settingsAsWritten())
-        return QStringLiteral("another run has written it since this run did");
+        return {Kind::Relied, QStringLiteral("another run has written it since this run did")};
+    // Without the turn, another set-up may be reading the file right now.
+    if (!turn_)
+        return {Kind::Unknown, QStringLiteral("the run cannot tell whether another relies on it, as it could not "
+                                              "take the set-up lock again (%1)")
+                                   .arg(unseenWhy_)};
     // Another set-up of the same command takes the account's password from
-    // the file and writes none: the file's bytes alone do not tell.
+    // the file and writes none: the file's bytes alone do not tell. Only a
+    // server that refuses the login, or knows no such database, tells that
+    // nobody does; a server that does not answer tells nothing.
     const app::ClientConfiguration config = app::loadClientConfiguration(files_.settingsPath());
     db::DbError err;
     const db::ConnectionPtr client = db::connectDatabase(config.connectionParams(), &err);
+    if (!client && err.isLoginRefused())
+        return {};
     QString error;
     const std::optional<db::SetUpState> state =
         client ? db::readSetUpState(client.get(), config.databaseName, &error) : std::nullopt;
-    if (!state || state->tables == 0 || state->marked)
+    if (!state)
+        return {Kind::Unknown, QStringLiteral("the run cannot tell whether another relies on it, as its account could "
+                                              "not look at the database %1 (%2)")
+                                   .arg(config.databaseName, client ? error : err.message)};
+    if (state->tables == 0 || state->marked)
         return {};
-    return QStringLiteral("its account logs in to the database %1, which is set up: the clients of that "
-                          "installation use it (another set-up may have laid it down since with these settings)")
-        .arg(config.databaseName);
+    return {Kind::Relied, QStringLiteral("its account logs in to the database %1, which is set up: the clients of "
+                                         "that installation use it (another set-up may have laid it down since with "
+                                         "these settings)")
+                              .arg(config.databaseName)};
 }
 
 QString SetUpRun::afterLossText() const

@@ -32,9 +32,11 @@
 // away what it made. On the server itself (--host 127.0.0.1), the server is
 // reached over TLS when it has it, or through --socket.
 //
-// Either way, the region names of --regions are read before anything is
-// made: a file that cannot be read, or holds no name, is refused, and a new
-// database laid down without them is said to hold none.
+// Either way, a run that lays a database down (a new one, or one laid down
+// again over an unfinished set-up) reads the region names of --regions
+// before anything is made: a file that is not a plain one, cannot be read or
+// holds no name is refused, and a database laid down without them is said
+// to hold none. A run over an installation that stands does not read it.
 // Set-up runs on one server take turns: each holds the
 // server's set-up lock (db/SetUpLock.h) from its first check to its last
 // change, its removal of what it made included; a run waits a minute at
@@ -200,9 +202,28 @@ std::optional<QString> layDownDatabase(const db::ConnectionParams& onDb, const Q
 
 struct Options {
     QString socket, host, adminUser, database, appUser, appHost, configPath, caFile, clientServer;
-    QStringList regions;  // from --regions, read before anything is made
+    std::optional<QString> regionsFile;  // --regions
     unsigned port = 0;
 };
+
+// The names of --regions (none without it) for a database the run is about
+// to lay down. A database without region names takes no host unit, and
+// neither form can add them to it later: a file given that yields none is
+// refused, with why, before anything is made.
+std::optional<QStringList> readRegions(const Options& o, QString* why)
+{
+    if (!o.regionsFile)
+        return QStringList();
+    const std::optional<QStringList> regions = db::readRegionList(*o.regionsFile, why);
+    if (regions && regions->isEmpty())
+        *why = QStringLiteral("it holds no region name (one a line; a line that starts with # is a comment), and a "
+                              "host unit cannot be added without one");
+    if (regions && !regions->isEmpty())
+        return regions;
+    *why = QStringLiteral("the region file %1 of --regions is refused: %2; nothing was changed")
+               .arg(shown(*o.regionsFile), *why);
+    return std::nullopt;
+}
 
 // The hosts of the local server's application account.
 const QStringList kLocalHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
@@ -263,19 +284,34 @@ int setUpLocalServer(const Options& o)
         return fail(QStringLiteral("%1; nothing was changed. Give the database %2 an account of its own with "
                                    "--app-user NAME")
                         .arg(*locksOut, o.database));
-    if (unfinished && !tools::removeUnfinished(admin.get(), o.database, *unfinished, run.output()))
-        return 1;
-    const std::optional<db::SetUpState> found = db::readSetUpState(admin.get(), o.database, &error);
-    if (!found)
-        return run.undoAndFail(error);
+    std::optional<db::SetUpState> found;
+    if (!unfinished) {
+        found = db::readSetUpState(admin.get(), o.database, &error);
+        if (!found)
+            return run.undoAndFail(error);
+    }
     // An empty database, as a run cut off right after it made it leaves,
-    // gets the tables.
+    // gets the tables, as does one laid down again; an installation that
+    // stands needs no region names.
+    std::optional<QStringList> regions;
+    if (unfinished || found->tables == 0) {
+        regions = readRegions(o, &error);
+        if (!regions)
+            return fail(error);
+    }
+    if (unfinished) {
+        if (!tools::removeUnfinished(admin.get(), o.database, *unfinished, run.output()))
+            return 1;
+        found = db::readSetUpState(admin.get(), o.database, &error);
+        if (!found)
+            return run.undoAndFail(error);
+    }
     if (found->tables == 0) {
         if (!run.makeDatabase(found->databaseThere, &error))
             return run.undoAndFail(error);
         if (run.interruptedAfter("database-made"))
             return run.undoAndFail({});
-        const std::optional<QString> password = layDownDatabase(onDb, o.regions, &error);
+        const std::optional<QString> password = layDownDatabase(onDb, regions.value_or(QStringList()), &error);
         if (!password)
             return run.undoAndFail(error);
         adminPassword = *password;
@@ -311,7 +347,7 @@ int setUpLocalServer(const Options& o)
     }
     if (!adminPassword.isEmpty())
         run.output().print(adminPasswordText(adminPassword));
-    if (!adminPassword.isEmpty() && o.regions.isEmpty())
+    if (!adminPassword.isEmpty() && !o.regionsFile)
         run.output().print(noRegionsText(o.database));
     return run.finish();
 }
@@ -519,6 +555,10 @@ int setUpSharedServer(const Options& o)
     if (*accountThere)
         return fail(QStringLiteral("the account %1 exists already; choose another with --app-user").arg(o.appUser));
 
+    const std::optional<QStringList> regions = readRegions(o, &error);
+    if (!regions)
+        return fail(error);
+
     // Reached on its own machine, the server's certificate has not been
     // checked for the schools' name: read now, before anything is made, so
     // that a read that fails is no word about the server.
@@ -536,7 +576,7 @@ int setUpSharedServer(const Options& o)
         return run.undoAndFail({});
     db::ConnectionParams onDb = adminParams;
     onDb.database = o.database;
-    const std::optional<QString> adminPassword = layDownDatabase(onDb, o.regions, &error);
+    const std::optional<QString> adminPassword = layDownDatabase(onDb, *regions, &error);
     if (!adminPassword)
         return run.undoAndFail(error);
     run.noteAdminPassword(*adminPassword);
@@ -572,7 +612,7 @@ int setUpSharedServer(const Options& o)
                              "hand it over as you would a key).\n")
                   .arg(o.configPath));
     out.print(adminPasswordText(*adminPassword));
-    if (o.regions.isEmpty())
+    if (!o.regionsFile)
         out.print(noRegionsText(o.database));
     if (tlsNote)
         out.print(*tlsNote);
@@ -639,19 +679,7 @@ int main(int argc, char* argv[])
         return fail(problem);
     if (const QString problem = nameProblem(QStringLiteral("account name"), o.appUser); !problem.isEmpty())
         return fail(problem);
-    // A database without region names takes no host unit, and neither form
-    // can add them to it later: a file given that yields none is refused.
-    if (parser.isSet(regionsOpt)) {
-        QString why;
-        const QString path = parser.value(regionsOpt);
-        const std::optional<QStringList> regions = db::readRegionList(path, &why);
-        if (regions && regions->isEmpty())
-            why = QStringLiteral("it holds no region name (one a line; a line that starts with # is a comment), "
-                                 "and a host unit cannot be added without one");
-        if (!regions || regions->isEmpty())
-            return fail(QStringLiteral("the region file %1 of --regions is refused: %2; nothing was changed")
-                            .arg(shown(path), why));
-        o.regions = *regions;
-    }
+    if (parser.isSet(regionsOpt))
+        o.regionsFile = parser.value(regionsOpt);
     return o.host.isEmpty() ? setUpLocalServer(o) : setUpSharedServer(o);
 }

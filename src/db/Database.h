@@ -95,6 +95,15 @@ struct DbError {
     // or its lock wait timed out (ER_LOCK_WAIT_TIMEOUT). Nothing of it was
     // stored.
     bool isRowBusy() const { return isDeadlock() || (kind == ErrorKind::Statement && code == 1205); }
+    // The server refused a login for its account and password
+    // (ER_ACCESS_DENIED_ERROR, ER_ACCESS_DENIED_NO_PASSWORD_ERROR) or for
+    // the database it was to open (ER_DBACCESS_DENIED_ERROR,
+    // ER_BAD_DB_ERROR); not one it could not take just then (too many
+    // connections) or that never reached it.
+    bool isLoginRefused() const
+    {
+        return kind == ErrorKind::NotConnected && (code == 1045 || code == 1698 || code == 1044 || code == 1049);
+    }
     // A message for the user where no fixed text of the page fits better.
     QString userMessage() const;
 };

@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -109,10 +114,27 @@ std::optional<QStringList> readRegionList(const QString& path, QString* why)
         *why = QStringLiteral("it is a folder");
         return std::nullopt;
     }
-    QFile f(path);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // Opened without waiting, and read only once it shows to be a plain
+    // file: a named pipe nobody writes into would hold the run for good, and
+    // a device such as /dev/zero never ends.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *why = QStringLiteral("it is not a plain file (a named pipe or a device, say), as a file of names is");
+        return std::nullopt;
+    }
+    QFile f;
+    const QByteArray bytes =
+        f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
     if (!f.isOpen() || f.error() != QFileDevice::NoError) {
         *why = QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+        if (!f.isOpen())
+            ::close(fd);
         return std::nullopt;
     }
     QStringList names;

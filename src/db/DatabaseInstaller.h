@@ -31,7 +31,8 @@ bool installSchema(Connection* connection, QString* error);
 bool addRegions(Connection* connection, const QStringList& names, QString* error);
 // Region names from a text file: one per line, "#" starts a comment line.
 // Nothing (with why, which names no path) when the file is not there, is a
-// folder or cannot be read; an empty list when it holds no name.
+// folder or anything else but a plain file, or cannot be read; an empty list
+// when it holds no name.
 std::optional<QStringList> readRegionList(const QString& path, QString* why);
 // The pattern that grants rights on the database name and no other: its
 // _ and % (wildcards in a grant) made plain. An administrator whose rights

@@ -38,6 +38,7 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using testdb::fileBytes;
 using Output = testdb::SetUpToolEnd::Output;
@@ -63,6 +64,18 @@ enum Before {
     // as its settings do.
     AccountWithoutPassword,
 };
+
+// Where a run with --regions starts from.
+enum class Ground {
+    // The installation a run laid down (as each ./run after the first finds).
+    Installation,
+    Nothing,
+    // A database whose set-up was killed once it had made the accounts.
+    Unfinished,
+};
+
+// What --regions names.
+enum class File { Empty, CommentsOnly, Missing, NamedPipe, Device };
 
 }  // namespace
 
@@ -697,6 +710,120 @@ private slots:
         QCOMPARE(adminHash(owner), hash);
     }
 
+    // ./run gives --regions on every start. A run over an installation that
+    // stands reads no region file, whatever it holds or is, and completes as
+    // ever; a run that lays a database down, a new one or one again over an
+    // unfinished set-up, refuses a file that yields no name or is no plain
+    // file (which it does not wait on) before it changes anything, and the
+    // same command with a file of names then completes.
+    void regionFileIsReadOnlyWhereADatabaseIsLaidDown_data()
+    {
+        QTest::addColumn<int>("ground");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("refusal");  // empty: the run completes
+        const QString noName = QStringLiteral("it holds no region name");
+        const QString notPlain = QStringLiteral("it is not a plain file");
+        QTest::newRow("over an installation, the file empty") << int(Ground::Installation) << int(File::Empty) << QString();
+        QTest::newRow("over an installation, comments only")
+            << int(Ground::Installation) << int(File::CommentsOnly) << QString();
+        QTest::newRow("over an installation, the file missing")
+            << int(Ground::Installation) << int(File::Missing) << QString();
+        QTest::newRow("over an installation, a named pipe")
+            << int(Ground::Installation) << int(File::NamedPipe) << QString();
+        QTest::newRow("a new database, the file empty") << int(Ground::Nothing) << int(File::Empty) << noName;
+        QTest::newRow("a new database, a named pipe") << int(Ground::Nothing) << int(File::NamedPipe) << notPlain;
+        QTest::newRow("a new database, a device") << int(Ground::Nothing) << int(File::Device) << notPlain;
+        QTest::newRow("over an unfinished set-up, the file missing")
+            << int(Ground::Unfinished) << int(File::Missing) << QStringLiteral("it is not there");
+    }
+    void regionFileIsReadOnlyWhereADatabaseIsLaidDown()
+    {
+        QFETCH(int, ground);
+        QFETCH(int, file);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("daily/tarvix.ini"));
+        const QString names = folder.filePath(QStringLiteral("names.txt"));
+        {
+            QFile f(names);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("东区\n西区\n") > 0);
+        }
+        const auto runWith = [&](const QString& regions) {
+            return testdb::runSetUpTool({QStringLiteral("--socket"), qEnvironmentVariable("TARVIX_TEST_SOCKET"),
+                                         QStringLiteral("--port"), qEnvironmentVariable("TARVIX_TEST_PORT"),
+                                         QStringLiteral("--database"), kDatabase, QStringLiteral("--app-user"),
+                                         kAppUser, QStringLiteral("--config"), configPath, QStringLiteral("--regions"),
+                                         regions});
+        };
+        switch (Ground(ground)) {
+        case Ground::Installation: {
+            const testdb::SetUpToolRun first = runWith(names);
+            QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+            break;
+        }
+        case Ground::Unfinished:
+            QVERIFY(runKilledAfter(configPath, QStringLiteral("account-granted")).stopped);
+            QVERIFY(markedUnfinished(owner_.get()));
+            break;
+        case Ground::Nothing:
+            break;
+        }
+        QString regions = folder.filePath(QStringLiteral("regions.txt"));
+        switch (File(file)) {
+        case File::Empty:
+            QVERIFY(QFile(regions).open(QIODevice::WriteOnly));
+            break;
+        case File::CommentsOnly: {
+            QFile f(regions);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("# Region names, one a line.\n\n# none yet\n") > 0);
+            break;
+        }
+        case File::Missing:
+            break;
+        case File::NamedPipe:
+            // Nobody writes into it: a run that opened it to read would wait for good.
+            QCOMPARE(::mkfifo(QFile::encodeName(regions).constData(), 0600), 0);
+            break;
+        case File::Device:
+            regions = QStringLiteral("/dev/zero");
+            break;
+        }
+        const QByteArray settingsBefore = fileBytes(configPath);
+        const bool databaseBefore = db::databaseExists(owner_.get(), kDatabase);
+        const QString hashBefore = databaseBefore && Ground(ground) == Ground::Installation ? adminHash(owner_.get())
+                                                                                           : QString();
+        const int accountsBefore = accountsNamed(owner_.get(), kAppUser);
+
+        const testdb::SetUpToolRun run = runWith(regions);
+        QVERIFY(!run.out.contains(QStringLiteral("password:")));
+        if (refusal.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QVERIFY2(!run.err.contains(QStringLiteral("region")), qPrintable(run.err));
+            QCOMPARE(fileBytes(configPath), settingsBefore);
+            QVERIFY(testdb::settingsReachDatabase(configPath));
+            QCOMPARE(adminHash(owner_.get()), hashBefore);
+            QCOMPARE(owner_->query(QStringLiteral("select count(*) as n from `%1`.zvk_qyb").arg(kDatabase)).readInt("n"),
+                     2);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        const QString said = QStringLiteral("the region file \"%1\" of --regions is refused: %2").arg(regions, refusal);
+        QVERIFY2(run.err.contains(said) && run.err.contains(QStringLiteral("; nothing was changed")),
+                 qPrintable(run.err));
+        QCOMPARE(db::databaseExists(owner_.get(), kDatabase), databaseBefore);
+        QCOMPARE(markedUnfinished(owner_.get()), Ground(ground) == Ground::Unfinished);
+        QCOMPARE(accountsNamed(owner_.get(), kAppUser), accountsBefore);
+        QCOMPARE(fileBytes(configPath), settingsBefore);
+        if (Ground(ground) == Ground::Nothing)
+            QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
+
+        const testdb::SetUpToolRun again = runWith(names);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(adminLogsIn(again.out, configPath), qPrintable(again.out));
+        QCOMPARE(owner_->query(QStringLiteral("select count(*) as n from `%1`.zvk_qyb").arg(kDatabase)).readInt("n"), 2);
+    }
+
     // A database that was there, empty, and a run killed outright after it
     // laid its tables down there; the next run, which removes them, killed
     // outright too part-way, while its drop of a table waits for another
@@ -1321,6 +1448,40 @@ private slots:
         QVERIFY2(second.err.contains(QStringLiteral("another set-up is running on this server (the session ")),
                  qPrintable(second.err));
         QCOMPARE(db::databaseExists(owner.get(), kDatabase), leftovers);
+    }
+
+    // A run undone once it has written its settings (its output lost to a
+    // full disk) holds its turn until its files are dealt with too: the
+    // same command, waiting meanwhile, never finds the settings about to
+    // go, and writes its own, which log in to the database it lays down.
+    void undoneRunsFilesGoWithinItsTurn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString configPath = folder.filePath(QStringLiteral("undone/tarvix.ini"));
+        testdb::SetUpToolRun second;
+        std::unique_ptr<QThread> secondThread;
+        bool secondWaited = false;
+        testdb::SetUpToolEnd firstEnd;
+        firstEnd.output = Output::FullDisk;
+        firstEnd.stopAfter = QStringLiteral("server-part-undone");
+        firstEnd.whileStopped = [&](qint64) {
+            secondThread.reset(QThread::create([&] { second = runOnTestServer(configPath); }));
+            secondThread->start();
+            secondWaited = testdb::waitsForSetUpLock(owner_.get(), secondThread.get());
+        };
+        const testdb::SetUpToolRun first = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, firstEnd);
+        QVERIFY(secondThread && secondThread->wait(180000));
+        const QString words = first.err + QStringLiteral("\n--- the second run:\n") + second.out + second.err;
+        QVERIFY2(first.stopped, qPrintable(words));
+        QCOMPARE(first.exitCode, 1);
+        QVERIFY2(first.err.contains(QStringLiteral("everything this run made is removed again (")) &&
+                     first.err.contains(QStringLiteral("the file %1").arg(configPath)),
+                 qPrintable(words));
+        QVERIFY2(secondWaited, qPrintable(words));
+        QVERIFY2(second.exitCode == 0, qPrintable(words));
+        QVERIFY2(adminLogsIn(second.out, configPath), qPrintable(words));
+        QVERIFY(!markedUnfinished(owner_.get()));
     }
 
     // The run's session with the server ends part-way (a link lost, an

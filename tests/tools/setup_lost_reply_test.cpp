@@ -15,8 +15,8 @@
 // the settings while the second waits for its turn: the second lays the
 // database down again with the account's password from those settings, so
 // the first leaves them as they are, as it does settings another run has
-// written since; settings nobody else relies on go or are put back as
-// before.
+// written since and settings it cannot tell of; settings nobody else relies
+// on go or are put back as before, within the first's turn.
 // On a server of this program's own, reached through a forwarder on a Unix
 // socket that drops the link both ways once the server has answered the
 // statement, and lets a new connection through.
@@ -81,6 +81,9 @@ enum class Loss {
     LinkAtTheMarksDrop,
     // The same, and no new session gets through.
     LinkAtTheMarksDropNoNewSession,
+    // The same, and the second starts waiting for its turn only once the
+    // first has taken it again and looked at the server and the settings.
+    LinkAtTheMarksDropLooksFirst,
     // It is stopped (as Ctrl-Z does) and an administrator ends its session.
     StoppedAndEnded,
 };
@@ -473,28 +476,47 @@ private slots:
     // settings as they are where the second relies on them, saying why; so,
     // after both, the settings log in to the installation that stands. Where
     // nobody else relies on them, they go, or the earlier ones are put back,
-    // as before.
+    // as before, while the first still holds its turn, so that a second
+    // that starts waiting meanwhile finds none and writes its own. A look
+    // that the server does not answer for the account (at its limit of
+    // connections) tells nothing: the settings stay, and the first says so,
+    // and how to tell.
     void settingsAnotherRunReliesOnStay_data()
     {
         QTest::addColumn<int>("loss");
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<bool>("earlierSettings");
+        // The settings' account is at its limit of connections as the first
+        // looks whether they log in.
+        QTest::addColumn<bool>("accountAtItsLimit");
         QTest::addColumn<QString>("said");  // by the first run, of the settings
         const QString loggedInTo = QStringLiteral("the settings file %1 stays as it is, and so does what the run "
                                                   "placed beside it: its account logs in to the database %2, which "
                                                   "is set up")
                                        .arg(configPath(), kDatabase);
         QTest::newRow("link lost at the mark's drop, the same command waits")
-            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::SameCommand) << false << loggedInTo;
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::SameCommand) << false << false << loggedInTo;
         QTest::newRow("stopped and its session ended, the same command meanwhile")
-            << int(Loss::StoppedAndEnded) << int(Meanwhile::SameCommand) << false << loggedInTo;
+            << int(Loss::StoppedAndEnded) << int(Meanwhile::SameCommand) << false << false << loggedInTo;
+        // The server cannot take the login just then: that tells nothing.
+        QTest::newRow("stopped and its session ended, the same command meanwhile, its account at its limit")
+            << int(Loss::StoppedAndEnded) << int(Meanwhile::SameCommand) << false << true
+            << QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: the "
+                              "run cannot tell whether another relies on it, as its account could not look at the "
+                              "database %2 (")
+                   .arg(configPath(), kDatabase);
+        // The first, nobody else's settings found, removes them in its turn:
+        // the second finds none, and writes its own.
+        QTest::newRow("link lost at the mark's drop, the same command starts waiting as the first has looked")
+            << int(Loss::LinkAtTheMarksDropLooksFirst) << int(Meanwhile::SameCommand) << false << false
+            << QStringLiteral("undone: the file %1").arg(configPath());
         QTest::newRow("stopped and its session ended, another account's run writes its settings meanwhile")
-            << int(Loss::StoppedAndEnded) << int(Meanwhile::OwnAccount) << false
+            << int(Loss::StoppedAndEnded) << int(Meanwhile::OwnAccount) << false << false
             << QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: "
                               "another run has written it since this run did")
                    .arg(configPath());
         QTest::newRow("link lost at the mark's drop and no new session, the same command waits")
-            << int(Loss::LinkAtTheMarksDropNoNewSession) << int(Meanwhile::SameCommand) << false
+            << int(Loss::LinkAtTheMarksDropNoNewSession) << int(Meanwhile::SameCommand) << false << false
             << QStringLiteral("so the settings written stay. Once the database no longer holds the table "
                               "tarvix_setup_unfinished (SHOW TABLES FROM `%1` shows the tables it holds), it is set "
                               "up, and the password of \"admin\" shown above holds if it logs in (another set-up "
@@ -502,10 +524,10 @@ private slots:
                               "showed)")
                    .arg(kDatabase);
         QTest::newRow("link lost at the mark's drop, nobody else")
-            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << false
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << false << false
             << QStringLiteral("undone: the file %1").arg(configPath());
         QTest::newRow("link lost at the mark's drop, nobody else, over earlier settings")
-            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << true
+            << int(Loss::LinkAtTheMarksDrop) << int(Meanwhile::Nobody) << true << false
             << QStringLiteral("undone: the settings file %1 put back as it was").arg(configPath());
     }
     void settingsAnotherRunReliesOnStay()
@@ -513,6 +535,7 @@ private slots:
         QFETCH(int, loss);
         QFETCH(int, meanwhile);
         QFETCH(bool, earlierSettings);
+        QFETCH(bool, accountAtItsLimit);
         QFETCH(QString, said);
         const Loss how = static_cast<Loss>(loss);
         const Meanwhile who = static_cast<Meanwhile>(meanwhile);
@@ -540,8 +563,13 @@ private slots:
         bool secondWaited = false;
         bool ended = false;
         QByteArray secondsSettings;
+        // A session of the settings' account, the only one its limit lets in.
+        db::ConnectionPtr atTheLimit;
+        const bool looksFirst = how == Loss::LinkAtTheMarksDropLooksFirst;
         testdb::SetUpToolEnd firstEnd;
-        firstEnd.stopAfter = QStringLiteral("settings-written");
+        firstEnd.stopAfter = looksFirst ? QStringLiteral("settings-looked-at") : QStringLiteral("settings-written");
+        if (looksFirst)
+            proxy.cutNext(markDropped, Cut::BeforeTheServerHasIt);
         firstEnd.whileStopped = [&](qint64) {
             if (who != Meanwhile::Nobody) {
                 secondThread.reset(QThread::create([&] {
@@ -559,8 +587,16 @@ private slots:
                 QFile settings(configPath());
                 if (settings.open(QIODevice::ReadOnly))
                     secondsSettings = settings.readAll();
+                if (accountAtItsLimit) {
+                    for (const char* host : {"localhost", "127.0.0.1"})
+                        owner_->exec(QStringLiteral("ALTER USER IF EXISTS '%1'@'%2' WITH MAX_USER_CONNECTIONS 1")
+                                         .arg(kAppUser, QLatin1String(host)));
+                    atTheLimit = db::connectDatabase(app::loadClientConfiguration(configPath()).connectionParams());
+                }
                 return;
             }
+            if (looksFirst)
+                return;
             proxy.cutNext(markDropped, Cut::BeforeTheServerHasIt);
             if (how == Loss::LinkAtTheMarksDropNoNewSession)
                 proxy.refuseConnectionsAfterCut();
@@ -575,9 +611,19 @@ private slots:
                               second.err;
         QVERIFY2(first.stopped, qPrintable(words));
         QVERIFY(how != Loss::StoppedAndEnded || ended);
+        QVERIFY(!accountAtItsLimit || atTheLimit);
+        // The first's look went nowhere another run's check could not.
+        QVERIFY2(!accountAtItsLimit || !db::connectDatabase(app::loadClientConfiguration(configPath()).connectionParams()),
+                 "the account's limit lets a second session in");
+        atTheLimit.reset();
         QVERIFY(how == Loss::StoppedAndEnded || proxy.hasCut());
         QCOMPARE(first.exitCode, 1);
         QVERIFY2(first.err.contains(said), qPrintable(words));
+        if (accountAtItsLimit)
+            QVERIFY2(first.err.contains(QStringLiteral("Another installation relies on it when its account logs in to "
+                                                       "the database %1 and that database is set up")
+                                            .arg(kDatabase)),
+                     qPrintable(words));
         const QString firstsPassword = printedPassword(first.out);
         QVERIFY(!firstsPassword.isEmpty());
 

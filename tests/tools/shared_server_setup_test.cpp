@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,8 @@ enum Cause {
     RegionsAFolder,
     RegionsUnreadable,
     RegionsOnlyComments,
+    // A named pipe nobody writes into.
+    RegionsNamedPipe,
 };
 
 // The files of a folder and what they hold; nothing when it is not there.
@@ -467,6 +470,11 @@ private slots:
                                                "comment), and a host unit cannot be added without one; nothing was "
                                                "changed")
             << QString() << false;
+        QTest::newRow("region file is a named pipe")
+            << int(RegionsNamedPipe) << -1 << false
+            << regionsRefused + QStringLiteral("it is not a plain file (a named pipe or a device, say), as a file of "
+                                               "names is; nothing was changed")
+            << QString() << false;
         QTest::newRow("no room for the CA certificate after the database was laid down")
             << int(FilesLimited) << 0 << false << removedOnServer + QStringLiteral("the database t_shared_setup, the folder ")
             << QString() << false;
@@ -583,6 +591,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("# Region names, one a line.\n\n  \n# none yet\n") > 0);
             break;
         }
+        case RegionsNamedPipe:
+            regions = admin.filePath(QStringLiteral("regions"));
+            QCOMPARE(::mkfifo(QFile::encodeName(regions).constData(), 0600), 0);
+            break;
         }
         if (!regions.isEmpty()) {
             wrongName << QStringLiteral("--regions") << regions;
@@ -636,6 +648,7 @@ private slots:
         case RegionsAFolder:
         case RegionsUnreadable:
         case RegionsOnlyComments:
+        case RegionsNamedPipe:
             break;
         }
         const ToolRun again = runTool(QStringLiteral("127.0.0.2"), command);
