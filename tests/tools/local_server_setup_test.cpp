@@ -17,6 +17,7 @@
 // machine is made beside one of the same name at another host that
 // another installation may use.
 // After each, the same command (the cause mended) succeeds.
+// On a server of the test's own, so that parts of it run side by side.
 #include "admin/LoginCheck.h"
 #include "app/ClientConfiguration.h"
 #include "db/Codes.h"
@@ -27,7 +28,6 @@
 #include "support/FileBytes.h"
 #include "support/PrivateServer.h"
 #include "support/SetUpTool.h"
-#include "support/TestDatabase.h"
 
 #include "support/PausedServer.h"
 
@@ -94,22 +94,21 @@ class LocalServerSetupTest : public QObject {
                                      QStringLiteral("--app-user"), appUser, QStringLiteral("--config"), configPath},
                                     {}, {}, roomInFiles, end);
     }
-    static testdb::SetUpToolRun runOnTestServer(const QString& configPath, const QString& database = kDatabase,
-                                                const QString& appUser = kAppUser,
-                                                std::optional<qint64> roomInFiles = std::nullopt,
-                                                const testdb::SetUpToolEnd& end = {})
+    testdb::SetUpToolRun runOnServer(const QString& configPath, const QString& database = kDatabase,
+                                     const QString& appUser = kAppUser, std::optional<qint64> roomInFiles = std::nullopt,
+                                     const testdb::SetUpToolEnd& end = {})
     {
-        return runLocal(qEnvironmentVariable("TARVIX_TEST_SOCKET"), qEnvironmentVariable("TARVIX_TEST_PORT").toUInt(),
-                        configPath, database, appUser, roomInFiles, end);
+        return runLocal(privateServer().socket(), privateServer().port(), configPath, database, appUser, roomInFiles,
+                        end);
     }
 
-    // A run on the test server killed outright once it has reached stage.
-    static testdb::SetUpToolRun runKilledAfter(const QString& configPath, const QString& stage)
+    // A run killed outright once it has reached stage.
+    testdb::SetUpToolRun runKilledAfter(const QString& configPath, const QString& stage)
     {
         testdb::SetUpToolEnd end;
         end.stopAfter = stage;
         end.whileStopped = [](qint64 pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); };
-        return runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        return runOnServer(configPath, kDatabase, kAppUser, std::nullopt, end);
     }
 
     static void dropEverything(db::Connection* owner)
@@ -193,7 +192,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        owner_ = testdb::rootConnection();
+        QVERIFY(privateServer().isRunning());
+        owner_ = privateServer().rootConnection();
         QVERIFY(owner_);
     }
     void init() { dropEverything(owner_.get()); }
@@ -207,7 +207,7 @@ private slots:
         const QString configPath = dir_.filePath(QStringLiteral("lookalike/tarvix.ini"));
 
         for (const bool first : {true, false}) {
-            const testdb::SetUpToolRun run = runOnTestServer(configPath);
+            const testdb::SetUpToolRun run = runOnServer(configPath);
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
             // A new database only the first time, and its password then.
             QCOMPARE(run.out.contains(QStringLiteral("user name: admin")), first);
@@ -253,7 +253,7 @@ private slots:
         QFETCH(QString, refusal);
         const QString configPath = dir_.filePath(QStringLiteral("names/tarvix.ini"));
         QFile::remove(configPath);
-        const testdb::SetUpToolRun refused = runOnTestServer(configPath, database, appUser);
+        const testdb::SetUpToolRun refused = runOnServer(configPath, database, appUser);
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("database and account names may hold only letters, digits and _")),
                  qPrintable(refused.err));
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(!QFile::exists(configPath));
 
         // With plain names, the same command.
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runOnServer(configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(testdb::settingsReachDatabase(configPath));
     }
@@ -356,7 +356,7 @@ private slots:
         const QString configPath = dir_.filePath(QStringLiteral("linebreak/tarvix.ini"));
         app::ClientConfiguration earlier;
         earlier.databaseServer = QStringLiteral("127.0.0.1");
-        earlier.databasePort = qEnvironmentVariable("TARVIX_TEST_PORT").toUInt();
+        earlier.databasePort = privateServer().port();
         earlier.databaseAccount = kAppUser;
         earlier.databasePassword = QStringLiteral("KnownPassword24Letters7x\n");
         earlier.databaseName = kDatabase;
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(app::saveClientConfiguration(earlier, configPath));
         QCOMPARE(app::loadClientConfiguration(configPath).databasePassword, earlier.databasePassword);
 
-        const testdb::SetUpToolRun run = runOnTestServer(configPath);
+        const testdb::SetUpToolRun run = runOnServer(configPath);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString password = app::loadClientConfiguration(configPath).databasePassword;
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{24}")))
@@ -452,7 +452,7 @@ private slots:
         QString configPath = clients;
         QString hashBefore;
         if (before != NothingYet) {
-            const testdb::SetUpToolRun first = runOnTestServer(clients);
+            const testdb::SetUpToolRun first = runOnServer(clients);
             QVERIFY2(first.exitCode == 0, qPrintable(first.err));
             hashBefore = adminHash(owner_.get());
             QVERIFY(!hashBefore.isEmpty());
@@ -494,7 +494,7 @@ private slots:
             QVERIFY(log.write(QByteArray(roomInFiles - 10, 'x')) == roomInFiles - 10);
         }
         const testdb::SetUpToolRun failed =
-            runOnTestServer(configPath, kDatabase, kAppUser,
+            runOnServer(configPath, kDatabase, kAppUser,
                             roomInFiles < 0 ? std::nullopt : std::optional<qint64>(roomInFiles), end);
         QCOMPARE(failed.stopped, !stopAfter.isEmpty());
         QCOMPARE(failed.exitCode, 1);
@@ -514,7 +514,7 @@ private slots:
                 QVERIFY(!QFileInfo::exists(QFileInfo(configPath).absolutePath()));
         }
 
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runOnServer(configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(again.out.contains(QStringLiteral("user name: admin")), before == NothingYet);
         QVERIFY(testdb::settingsReachDatabase(configPath));
@@ -581,7 +581,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString clients = folder.filePath(QStringLiteral("clients/tarvix.ini"));
-        const testdb::SetUpToolRun first = runOnTestServer(clients);
+        const testdb::SetUpToolRun first = runOnServer(clients);
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         if (!heldBefore.isEmpty())
             for (const char* host : {"localhost", "127.0.0.1"})
@@ -593,7 +593,7 @@ private slots:
         const QByteArray clientsBefore = fileBytes(clients);
 
         // No room for the settings, which would name the new database.
-        const testdb::SetUpToolRun failed = runOnTestServer(clients, kOther, kAppUser, 0);
+        const testdb::SetUpToolRun failed = runOnServer(clients, kOther, kAppUser, 0);
         QCOMPARE(failed.exitCode, 1);
         QVERIFY2(failed.err.contains(said), qPrintable(failed.err));
         QVERIFY2(failed.err.contains(QStringLiteral("everything this run made is removed again")),
@@ -603,7 +603,7 @@ private slots:
         QCOMPARE(fileBytes(clients), clientsBefore);
         QVERIFY(testdb::settingsReachDatabase(clients));
 
-        const testdb::SetUpToolRun again = runOnTestServer(clients, kOther);
+        const testdb::SetUpToolRun again = runOnServer(clients, kOther);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(again.out.contains(QStringLiteral("user name: admin")));
         QVERIFY(testdb::settingsReachDatabase(clients));
@@ -642,7 +642,7 @@ private slots:
         QFETCH(bool, earlierMark);
         // The previous version made its mark without a primary key, which
         // only a server that takes such tables can hold: one started as
-        // ./run starts the local server, not the test server.
+        // ./run starts the local server, not as this test's own is.
         std::optional<testdb::PrivateServer> local;
         db::ConnectionPtr localOwner;
         if (earlierMark) {
@@ -658,7 +658,7 @@ private slots:
         const auto runHere = [&](const testdb::SetUpToolEnd& end) {
             return earlierMark ? runLocal(local->socket(), local->port(), configPath, kDatabase, kAppUser,
                                           std::nullopt, end)
-                               : runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+                               : runOnServer(configPath, kDatabase, kAppUser, std::nullopt, end);
         };
         if (killedAfter.isEmpty()) {
             QVERIFY(owner->exec(QStringLiteral("CREATE DATABASE `%1`").arg(kDatabase)).ok);
@@ -750,8 +750,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("东区\n西区\n") > 0);
         }
         const auto runWith = [&](const QString& regions) {
-            return testdb::runSetUpTool({QStringLiteral("--socket"), qEnvironmentVariable("TARVIX_TEST_SOCKET"),
-                                         QStringLiteral("--port"), qEnvironmentVariable("TARVIX_TEST_PORT"),
+            return testdb::runSetUpTool({QStringLiteral("--socket"), privateServer().socket(),
+                                         QStringLiteral("--port"), QString::number(privateServer().port()),
                                          QStringLiteral("--database"), kDatabase, QStringLiteral("--app-user"),
                                          kAppUser, QStringLiteral("--config"), configPath, QStringLiteral("--regions"),
                                          regions});
@@ -852,7 +852,7 @@ private slots:
         const qsizetype markAt = listed.indexOf(QStringLiteral("tarvix_setup_unfinished"));
         QVERIFY(markAt >= 0 && listed.size() > 2);
         const QString held = listed.at((markAt + 1) % listed.size());
-        db::ConnectionPtr holder = testdb::rootConnection();
+        db::ConnectionPtr holder = privateServer().rootConnection();
         QVERIFY(holder && holder->beginTransaction());
         QVERIFY(holder->query(QStringLiteral("select count(*) as n from `%1`.`%2`").arg(kDatabase, held)).isValid());
 
@@ -874,7 +874,7 @@ private slots:
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         };
         const testdb::SetUpToolRun removing =
-            runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, removalEnd);
+            runOnServer(configPath, kDatabase, kAppUser, std::nullopt, removalEnd);
         QVERIFY(removing.stopped);
         QCOMPARE(removing.exitCode, -1);
         QVERIFY2(waitingSession != 0, qPrintable(removing.err));
@@ -888,7 +888,7 @@ private slots:
         holder->rollback();
         QVERIFY(db::databaseHasTables(owner_.get(), kDatabase));
 
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runOnServer(configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY2(again.out.contains(QStringLiteral("The database t_sock_x1 held an installation that an earlier run "
                                                    "of this tool began and never finished")),
@@ -927,7 +927,7 @@ private slots:
                                .arg(kOther, kDatabase))
                     .ok);
 
-        const testdb::SetUpToolRun refused = runOnTestServer(configPath);
+        const testdb::SetUpToolRun refused = runOnServer(configPath);
         QCOMPARE(refused.exitCode, 1);
         QVERIFY(!refused.out.contains(QStringLiteral("password:")));
         QStringList named;
@@ -940,7 +940,7 @@ private slots:
         QVERIFY(markedUnfinished(owner_.get()));
 
         QVERIFY(owner_->exec(QStringLiteral("DROP TABLE `%1`.child").arg(kOther)).ok);
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runOnServer(configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY2(again.out.contains(QStringLiteral("removed (the tables laid down in the database t_sock_x1); it is "
                                                    "laid down again")),
@@ -991,13 +991,13 @@ private slots:
         const testdb::SetUpToolRun killed = runKilledAfter(configPath, killedAfter);
         QVERIFY(killed.stopped);
         QCOMPARE(killed.exitCode, -1);
-        const testdb::SetUpToolRun other = runOnTestServer(otherConfig, kOther);
+        const testdb::SetUpToolRun other = runOnServer(otherConfig, kOther);
         QVERIFY2(other.exitCode == 0, qPrintable(other.err));
         QVERIFY(testdb::settingsReachDatabase(otherConfig));
         const QStringList allRows(2, QStringLiteral("SIUD"));
         QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
 
-        const testdb::SetUpToolRun refused = runOnTestServer(configPath);
+        const testdb::SetUpToolRun refused = runOnServer(configPath);
         // The other database's clients still log in, with every right.
         QVERIFY(testdb::settingsReachDatabase(otherConfig));
         QCOMPARE(rowRightsOn(owner_.get(), kOther), allRows);
@@ -1012,7 +1012,7 @@ private slots:
         QVERIFY(markedUnfinished(owner_.get()));
 
         const testdb::SetUpToolRun own =
-            runOnTestServer(configPath, kDatabase, kAppUser + QStringLiteral("_own"));
+            runOnServer(configPath, kDatabase, kAppUser + QStringLiteral("_own"));
         QVERIFY2(own.exitCode == 0, qPrintable(own.err));
         QVERIFY2(own.out.contains(removed), qPrintable(own.out));
         QCOMPARE(own.out.contains(QStringLiteral("Kept")), !kept.isEmpty());
@@ -1050,7 +1050,7 @@ private slots:
             }
             ::kill(static_cast<pid_t>(pid), SIGINT);
         };
-        const testdb::SetUpToolRun failed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        const testdb::SetUpToolRun failed = runOnServer(configPath, kDatabase, kAppUser, std::nullopt, end);
         QVERIFY(failed.stopped);
         QVERIFY(takenUp);
         QCOMPARE(failed.exitCode, 1);
@@ -1085,14 +1085,14 @@ private slots:
         QVERIFY(folder.isValid());
         const QString first = folder.filePath(QStringLiteral("first/tarvix.ini"));
         const QString second = folder.filePath(QStringLiteral("second/tarvix.ini"));
-        const testdb::SetUpToolRun firstRun = runOnTestServer(first);
+        const testdb::SetUpToolRun firstRun = runOnServer(first);
         QVERIFY2(firstRun.exitCode == 0, qPrintable(firstRun.err));
         if (settingsHoldItsPassword) {
             QVERIFY(QDir().mkpath(QFileInfo(second).absolutePath()));
             QVERIFY(QFile::copy(first, second));
         }
 
-        const testdb::SetUpToolRun secondRun = runOnTestServer(second, kOther);
+        const testdb::SetUpToolRun secondRun = runOnServer(second, kOther);
         QVERIFY(testdb::settingsReachDatabase(first));
         if (settingsHoldItsPassword) {
             QVERIFY2(secondRun.exitCode == 0, qPrintable(secondRun.err));
@@ -1151,7 +1151,7 @@ private slots:
         QCOMPARE(accountsNamed(owner_.get(), kAppUser), accountThere ? 2 : 1);
         QCOMPARE(rowRightsOn(owner_.get(), kDatabase), rightsAfterKill);
 
-        const testdb::SetUpToolRun again = runOnTestServer(configPath);
+        const testdb::SetUpToolRun again = runOnServer(configPath);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY2(again.out.contains(QStringLiteral("removed (the database t_sock_x1); it is laid down again.\n  Kept, "
                                                    "as it cannot be told whether that run or another set-up made it: ") +
@@ -1225,7 +1225,7 @@ private slots:
         testdb::SetUpToolEnd nextEnd;
         if (nextFails)
             nextEnd.output = Output::FullDisk;
-        const testdb::SetUpToolRun next = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, nextEnd);
+        const testdb::SetUpToolRun next = runOnServer(configPath, kDatabase, kAppUser, std::nullopt, nextEnd);
         if (nextFails) {
             QCOMPARE(next.exitCode, 1);
             QVERIFY2(next.err.contains(QStringLiteral("everything this run made is removed again")),
@@ -1285,7 +1285,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("open/tarvix.ini"));
-        const testdb::SetUpToolRun first = runOnTestServer(configPath);
+        const testdb::SetUpToolRun first = runOnServer(configPath);
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         // An earlier port, so that the run writes the file anew.
         app::ClientConfiguration config = app::loadClientConfiguration(configPath);
@@ -1306,7 +1306,7 @@ private slots:
             whileWritten = QFile::permissions(configPath);
             ::kill(static_cast<pid_t>(pid), SIGINT);
         };
-        const testdb::SetUpToolRun failed = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, end);
+        const testdb::SetUpToolRun failed = runOnServer(configPath, kDatabase, kAppUser, std::nullopt, end);
         QVERIFY(failed.stopped);
         QCOMPARE(failed.exitCode, 1);
         QVERIFY2(failed.err.contains(QStringLiteral("put back as it was")), qPrintable(failed.err));
@@ -1466,11 +1466,11 @@ private slots:
         firstEnd.output = Output::FullDisk;
         firstEnd.stopAfter = QStringLiteral("server-part-undone");
         firstEnd.whileStopped = [&](qint64) {
-            secondThread.reset(QThread::create([&] { second = runOnTestServer(configPath); }));
+            secondThread.reset(QThread::create([&] { second = runOnServer(configPath); }));
             secondThread->start();
             secondWaited = testdb::waitsForSetUpLock(owner_.get(), secondThread.get());
         };
-        const testdb::SetUpToolRun first = runOnTestServer(configPath, kDatabase, kAppUser, std::nullopt, firstEnd);
+        const testdb::SetUpToolRun first = runOnServer(configPath, kDatabase, kAppUser, std::nullopt, firstEnd);
         QVERIFY(secondThread && secondThread->wait(180000));
         const QString words = first.err + QStringLiteral("\n--- the second run:\n") + second.out + second.err;
         QVERIFY2(first.stopped, qPrintable(words));
@@ -1672,7 +1672,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QString configPath = folder.filePath(QStringLiteral("beside/tarvix.ini"));
         if (localAccountsBefore) {
-            const testdb::SetUpToolRun earlier = runOnTestServer(configPath);
+            const testdb::SetUpToolRun earlier = runOnServer(configPath);
             QVERIFY2(earlier.exitCode == 0, qPrintable(earlier.err));
         }
         const QString elsewhere = QStringLiteral("'%1'@'%2'").arg(kAppUser, host);
@@ -1690,7 +1690,7 @@ private slots:
         const int accountsBefore = accountsNamed(owner_.get(), kAppUser);
         const QByteArray settingsBefore = fileBytes(configPath);
 
-        const testdb::SetUpToolRun run = runOnTestServer(configPath);
+        const testdb::SetUpToolRun run = runOnServer(configPath);
         QCOMPARE(owner_
                      ->query(QStringLiteral("select Priv as p from mysql.global_priv where User=? and Host=?"),
                              {kAppUser, host})
@@ -1713,7 +1713,7 @@ private slots:
             // Still that installation's account for a client on this machine.
             db::ConnectionParams fromHere;
             fromHere.host = QStringLiteral("127.0.0.1");
-            fromHere.port = qEnvironmentVariable("TARVIX_TEST_PORT").toUInt();
+            fromHere.port = privateServer().port();
             fromHere.user = kAppUser;
             fromHere.password = password;
             db::DbError err;
