@@ -90,12 +90,12 @@ HandOverFiles::Removal SetUpRun::takeBackFiles()
     files_.keepWhatWasMade();
     QString text = QStringLiteral("the settings file %1 stays as it is, and so does what the run placed beside it: %2")
                        .arg(files_.settingsPath(), use.why);
+    // Unknown only of settings as this run wrote them, for its database.
     if (use.kind == SettingsUse::Kind::Unknown) {
-        const QString database = app::loadClientConfiguration(files_.settingsPath()).databaseName;
         text += QStringLiteral(". Another installation relies on it when its account logs in to the database %1 and "
                                "that database is set up: it holds tables, and not the table %2 (SHOW TABLES FROM "
                                "`%1` shows the tables it holds); otherwise it may go")
-                    .arg(database, db::setUpMarkTable());
+                    .arg(made_.database, db::setUpMarkTable());
         if (replaced)
             text += QStringLiteral(" (the settings it replaced are not put back)");
     }
@@ -171,7 +171,7 @@ QString SetUpRun::afterLossText() const
                                          "since, with a password of its own that its run showed); while it holds "
                                          "that table, the password is void, and the same command finds it and says "
                                          "what becomes of it")
-                              .arg(database, db::setUpMarkTable());
+                              .arg(made_.database, db::setUpMarkTable());
         if (marked_)
             return text + leftAsCutOff.arg(database, QStringLiteral("marked unfinished"));
         if (databaseAsked_ || markAsked_)
